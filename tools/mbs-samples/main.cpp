@@ -1,0 +1,36 @@
+// mbs-samples OUTDIR: writes the bundled example data file (example.mbs) and the seed images of
+// the reader's fuzz target (OUTDIR/seeds/).
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "mbs-samples/Samples.h"
+#include "virelon/io/mbs/Typedefs.h"
+
+namespace {
+
+bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: mbs-samples OUTDIR\n";
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out / "seeds");
+  const auto& typedefs = virelon::io::mbs::Typedefs::get();
+  const auto plain = mbs::tools::makeExampleImage(typedefs, false);
+  const auto stored = mbs::tools::makeExampleImage(typedefs, true);
+  if (!writeFile(out / "example.mbs", plain) || !writeFile(out / "seeds" / "example.mbs", plain) ||
+      !writeFile(out / "seeds" / "example-stored-types.mbs", stored)) {
+    std::cerr << "mbs-samples: can't write into " << out << '\n';
+    return 1;
+  }
+  return 0;
+}

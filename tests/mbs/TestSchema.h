@@ -43,25 +43,25 @@ class TestRecord : public MbsObject {
   const ComposedType& getMbsType() const override { return *MBS_TEST_RECORD; }
   void allocateNew() { allocateRecord(); }
 
-  bool getFlag() const { return data_->readBool(at(flag->getAddress())); }
-  void setFlag(bool v) { data_->writeBool(at(flag->getAddress()), v); }
-  int32_t getCount() const { return data_->readInt(at(count->getAddress())); }
-  void setCount(int32_t v) { data_->writeInt(at(count->getAddress()), v); }
-  double getRatio() const { return data_->readFloat(at(ratio->getAddress())); }
-  void setRatio(double v) { data_->writeFloat(at(ratio->getAddress()), v); }
-  std::string_view getLabel() const { return data_->readString(at(label->getAddress())); }
-  void setLabel(std::string_view v) { data_->writeString(at(label->getAddress()), v); }
+  bool getFlag() const { return data_->readBool(fieldAt(flag->getAddress())); }
+  void setFlag(bool v) { data_->writeBool(fieldAt(flag->getAddress()), v); }
+  int32_t getCount() const { return data_->readInt(fieldAt(count->getAddress())); }
+  void setCount(int32_t v) { data_->writeInt(fieldAt(count->getAddress()), v); }
+  double getRatio() const { return data_->readFloat(fieldAt(ratio->getAddress())); }
+  void setRatio(double v) { data_->writeFloat(fieldAt(ratio->getAddress()), v); }
+  std::string_view getLabel() const { return data_->readString(fieldAt(label->getAddress())); }
+  void setLabel(std::string_view v) { data_->writeString(fieldAt(label->getAddress()), v); }
   MbsIntList& getItems() {
-    items_.setAddress(data_->readInt(at(items->getAddress())));
+    items_.setAddress(data_->readInt(fieldAt(items->getAddress())));
     return items_;
   }
   MbsIntList& createItems(int32_t length) {
     items_.allocateNew(length);
-    data_->writeInt(at(items->getAddress()), items_.getAddress());
+    data_->writeInt(fieldAt(items->getAddress()), items_.getAddress());
     return items_;
   }
-  MbsDynamic getValue() const { return MbsDynamicHelper::readDynamic(*data_, at(value->getAddress())); }
-  void setValue(const MbsDynamic& v) { MbsDynamicHelper::writeDynamic(*data_, at(value->getAddress()), v); }
+  MbsDynamic getValue() const { return MbsDynamicHelper::readDynamic(*data_, fieldAt(value->getAddress())); }
+  void setValue(const MbsDynamic& v) { MbsDynamicHelper::writeDynamic(*data_, fieldAt(value->getAddress()), v); }
 
  private:
   MbsIntList items_;
@@ -86,8 +86,8 @@ class TestChild : public TestRecord {
   static const ComposedType* typeDescriptor() { return initializeType(), MBS_TEST_CHILD; }
 
   const ComposedType& getMbsType() const override { return *MBS_TEST_CHILD; }
-  int32_t getExtra() const { return data_->readInt(at(extra->getAddress())); }
-  void setExtra(int32_t v) { data_->writeInt(at(extra->getAddress()), v); }
+  int32_t getExtra() const { return data_->readInt(fieldAt(extra->getAddress())); }
+  void setExtra(int32_t v) { data_->writeInt(fieldAt(extra->getAddress()), v); }
 };
 
 inline constexpr int32_t kTestHash = 0x7E57;

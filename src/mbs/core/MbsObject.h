@@ -26,7 +26,7 @@ class MbsObject {
 
  protected:
   // The address of field offset `offset` in this record.
-  int32_t at(int32_t offset) const { return offsetAddress(address_, offset); }
+  int32_t fieldAt(int32_t offset) const { return offsetAddress(address_, offset); }
   // Writers only: reserves getMbsType().getSize() bytes and points the view at them.
   void allocateRecord();
 

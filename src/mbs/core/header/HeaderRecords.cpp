@@ -26,8 +26,8 @@ MbsList MbsHeader::new_MbsHeader_list(MbsIO& data) {
   return MbsList(data, typeDescriptor(), std::make_shared<MbsHeader>(data));
 }
 
-MbsDynamic MbsHeader::getRoot() const { return MbsDynamicHelper::readDynamic(*data_, at(root->getAddress())); }
-void MbsHeader::setRoot(const MbsDynamic& v) { MbsDynamicHelper::writeDynamic(*data_, at(root->getAddress()), v); }
+MbsDynamic MbsHeader::getRoot() const { return MbsDynamicHelper::readDynamic(*data_, fieldAt(root->getAddress())); }
+void MbsHeader::setRoot(const MbsDynamic& v) { MbsDynamicHelper::writeDynamic(*data_, fieldAt(root->getAddress()), v); }
 
 void MbsTypeInfo::initializeType() {
   if (MBS_TYPE_INFO != nullptr) return;

@@ -35,14 +35,14 @@ class MbsHeader : public MbsObject {
   const ComposedType& getMbsType() const override { return *MBS_HEADER; }
   void allocateNew() { allocateRecord(); }
 
-  int32_t getVersion() const { return data_->readInt(at(version->getAddress())); }
-  void setVersion(int32_t v) { data_->writeInt(at(version->getAddress()), v); }
-  int32_t getTypeTableHash() const { return data_->readInt(at(typeTableHash->getAddress())); }
-  void setTypeTableHash(int32_t v) { data_->writeInt(at(typeTableHash->getAddress()), v); }
-  int32_t getTypeTablePointer() const { return data_->readInt(at(typeTablePointer->getAddress())); }
-  void setTypeTablePointer(int32_t v) { data_->writeInt(at(typeTablePointer->getAddress()), v); }
-  int32_t getStringTablePointer() const { return data_->readInt(at(stringTablePointer->getAddress())); }
-  void setStringTablePointer(int32_t v) { data_->writeInt(at(stringTablePointer->getAddress()), v); }
+  int32_t getVersion() const { return data_->readInt(fieldAt(version->getAddress())); }
+  void setVersion(int32_t v) { data_->writeInt(fieldAt(version->getAddress()), v); }
+  int32_t getTypeTableHash() const { return data_->readInt(fieldAt(typeTableHash->getAddress())); }
+  void setTypeTableHash(int32_t v) { data_->writeInt(fieldAt(typeTableHash->getAddress()), v); }
+  int32_t getTypeTablePointer() const { return data_->readInt(fieldAt(typeTablePointer->getAddress())); }
+  void setTypeTablePointer(int32_t v) { data_->writeInt(fieldAt(typeTablePointer->getAddress()), v); }
+  int32_t getStringTablePointer() const { return data_->readInt(fieldAt(stringTablePointer->getAddress())); }
+  void setStringTablePointer(int32_t v) { data_->writeInt(fieldAt(stringTablePointer->getAddress()), v); }
   MbsDynamic getRoot() const;
   void setRoot(const MbsDynamic& v);
 };
@@ -64,14 +64,14 @@ class MbsTypeInfo : public MbsObject {
   const ComposedType& getMbsType() const override { return *MBS_TYPE_INFO; }
   void allocateNew() { allocateRecord(); }
 
-  std::string_view getName() const { return data_->readString(at(name->getAddress())); }
-  void setName(std::string_view v) { data_->writeString(at(name->getAddress()), v); }
-  std::string_view getParent() const { return data_->readString(at(parent->getAddress())); }
-  void setParent(std::string_view v) { data_->writeString(at(parent->getAddress()), v); }
-  int32_t getFieldsPointer() const { return data_->readInt(at(fieldsPointer->getAddress())); }
-  void setFieldsPointer(int32_t v) { data_->writeInt(at(fieldsPointer->getAddress()), v); }
-  int32_t getSize() const { return data_->readInt(at(size->getAddress())); }
-  void setSize(int32_t v) { data_->writeInt(at(size->getAddress()), v); }
+  std::string_view getName() const { return data_->readString(fieldAt(name->getAddress())); }
+  void setName(std::string_view v) { data_->writeString(fieldAt(name->getAddress()), v); }
+  std::string_view getParent() const { return data_->readString(fieldAt(parent->getAddress())); }
+  void setParent(std::string_view v) { data_->writeString(fieldAt(parent->getAddress()), v); }
+  int32_t getFieldsPointer() const { return data_->readInt(fieldAt(fieldsPointer->getAddress())); }
+  void setFieldsPointer(int32_t v) { data_->writeInt(fieldAt(fieldsPointer->getAddress()), v); }
+  int32_t getSize() const { return data_->readInt(fieldAt(size->getAddress())); }
+  void setSize(int32_t v) { data_->writeInt(fieldAt(size->getAddress()), v); }
 };
 
 class MbsFieldInfo : public MbsObject {
@@ -90,12 +90,12 @@ class MbsFieldInfo : public MbsObject {
   const ComposedType& getMbsType() const override { return *MBS_FIELD_INFO; }
   void allocateNew() { allocateRecord(); }
 
-  std::string_view getName() const { return data_->readString(at(name->getAddress())); }
-  void setName(std::string_view v) { data_->writeString(at(name->getAddress()), v); }
-  std::string_view getType() const { return data_->readString(at(type->getAddress())); }
-  void setType(std::string_view v) { data_->writeString(at(type->getAddress()), v); }
-  int32_t getFieldAddress() const { return data_->readInt(at(fieldAddress->getAddress())); }
-  void setFieldAddress(int32_t v) { data_->writeInt(at(fieldAddress->getAddress()), v); }
+  std::string_view getName() const { return data_->readString(fieldAt(name->getAddress())); }
+  void setName(std::string_view v) { data_->writeString(fieldAt(name->getAddress()), v); }
+  std::string_view getType() const { return data_->readString(fieldAt(type->getAddress())); }
+  void setType(std::string_view v) { data_->writeString(fieldAt(type->getAddress()), v); }
+  int32_t getFieldAddress() const { return data_->readInt(fieldAt(fieldAddress->getAddress())); }
+  void setFieldAddress(int32_t v) { data_->writeInt(fieldAt(fieldAddress->getAddress()), v); }
 };
 
 }  // namespace mbs

@@ -1,0 +1,131 @@
+#include "platform/store/SharedObject.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "core/Trace.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kMaxFileName = 240;  // leaves room for ".sol" and a temporary suffix under 255
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  const std::filesystem::path temporary = file.string() + ".tmp-" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  // The rename itself reaches the disk with the folder's entry.
+  const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+SharedObject::SharedObject(std::string name, std::filesystem::path file, const SharedObjectStore& owner)
+    : name_(std::move(name)), file_(std::move(file)), owner_(&owner), data_(std::make_shared<core::Map>()) {}
+
+FlushStatus SharedObject::flush() {
+  if (data_->empty()) return FlushStatus::FLUSHED;
+  return writeFileAtomically(file_, owner_->codec().encode(*data_)) ? FlushStatus::FLUSHED : FlushStatus::PENDING;
+}
+
+SharedObjectStore::SharedObjectStore(std::filesystem::path folder, std::shared_ptr<const StoreCodec> codec)
+    : folder_(std::move(folder)), codec_(std::move(codec)) {}
+
+std::optional<std::string> SharedObjectStore::fileNameFor(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (name.empty()) return std::nullopt;
+  std::string file;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                       c == '-' || (c == '.' && i > 0);
+    if (plain) {
+      file += static_cast<char>(c);
+    } else {
+      file += '%';
+      file += kHex[c >> 4];
+      file += kHex[c & 15];
+    }
+  }
+  if (file.size() > kMaxFileName) return std::nullopt;
+  return file + ".sol";
+}
+
+std::filesystem::path SharedObjectStore::defaultFolder(std::string_view appFolder) {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  std::filesystem::path base;
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    base = dataHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home != nullptr && home[0] == '/' ? home : "/tmp") / ".local" / "share";
+  }
+  return base / std::string(appFolder);
+}
+
+std::shared_ptr<SharedObject> SharedObjectStore::getLocal(std::string_view name) {
+  if (const auto it = stores_.find(name); it != stores_.end()) return it->second;
+  const std::optional<std::string> fileName = fileNameFor(name);
+  if (!fileName) throw StoreError();
+  const std::filesystem::path file = folder_ / *fileName;
+  std::shared_ptr<SharedObject> store(new SharedObject(std::string(name), file, *this));
+  if (const std::optional<std::string> text = readFile(file)) {
+    if (std::optional<core::MapRef> data = codec_->decode(*text); data && *data) {
+      store->data_ = std::move(*data);
+    } else {
+      // Keep the damaged file for the player (or a later version) instead of letting the next
+      // flush replace it.
+      const std::filesystem::path keep = file.string() + ".damaged";
+      std::error_code error;
+      std::filesystem::rename(file, keep, error);
+      core::trace("Save store \"" + std::string(name) + "\" could not be read; its file is kept as " + keep.string() +
+                  " and the store starts empty");
+    }
+  }
+  stores_.emplace(std::string(name), store);
+  return store;
+}
+
+bool SharedObjectStore::flushAll() {
+  bool all = true;
+  for (auto& [name, store] : stores_) all = store->flush() == FlushStatus::FLUSHED && all;
+  return all;
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+// The local shared-object store: named stores of values that live between runs, one file per
+// store name in a per-user folder. Within one run each name answers the same store object; its
+// data is read from the file on first use. The text of the file is written and read by a codec
+// the engine installs (the save serialization); the store only keeps bytes safe:
+//  - names are mapped to file names so that no name can reach outside the store's folder;
+//  - a flush writes a temporary file, syncs it and renames it over the old one, so a crash or a
+//    full disk never leaves a truncated save; a failed write is reported (PENDING), never silent;
+//  - a file the codec cannot read is set aside (renamed, never overwritten) before the store
+//    starts empty, so a damaged save is not lost by the next flush.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/Value.h"
+
+namespace platform {
+
+// The error a rejected store name raises.
+class StoreError : public std::runtime_error {
+ public:
+  StoreError() : std::runtime_error("Error #2134: Cannot create SharedObject.") {}
+};
+
+enum class FlushStatus { FLUSHED = 0, PENDING = 1 };
+
+// Turns a store's data into the text of its file and back.
+class StoreCodec {
+ public:
+  virtual ~StoreCodec() = default;
+  virtual std::string encode(const core::Map& data) const = 0;
+  // The data the text holds; nullopt when the text cannot be read.
+  virtual std::optional<core::MapRef> decode(std::string_view text) const = 0;
+};
+
+class SharedObjectStore;
+
+class SharedObject {
+ public:
+  const std::string& name() const { return name_; }
+  // The store's fields, in the order they were set (or read from the file).
+  core::Map& data() { return *data_; }
+  const core::MapRef& dataRef() const { return data_; }
+
+  // Writes every field to the file. A store with no field writes nothing and keeps its file.
+  FlushStatus flush();
+
+ private:
+  friend class SharedObjectStore;
+  SharedObject(std::string name, std::filesystem::path file, const SharedObjectStore& owner);
+
+  std::string name_;
+  std::filesystem::path file_;
+  const SharedObjectStore* owner_;
+  core::MapRef data_;
+};
+
+class SharedObjectStore {
+ public:
+  SharedObjectStore(std::filesystem::path folder, std::shared_ptr<const StoreCodec> codec);
+
+  // The store of that name, made and read from its file on first use. Throws StoreError for a
+  // name that cannot be a store (empty, or too long for a file name once mapped).
+  std::shared_ptr<SharedObject> getLocal(std::string_view name);
+  // Flushes every store opened in this run (at a normal exit); true when all were written.
+  bool flushAll();
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const StoreCodec& codec() const { return *codec_; }
+
+  // The file name of a store: bytes outside [A-Za-z0-9_-] and a leading dot are written as
+  // %XX, so the mapping is one-to-one and never yields a path separator or "..". nullopt for a
+  // name that cannot be a store.
+  static std::optional<std::string> fileNameFor(std::string_view name);
+  // The per-user folder for stores of the application `appFolder`: $XDG_DATA_HOME/appFolder,
+  // else ~/.local/share/appFolder.
+  static std::filesystem::path defaultFolder(std::string_view appFolder);
+
+ private:
+  std::filesystem::path folder_;
+  std::shared_ptr<const StoreCodec> codec_;
+  std::map<std::string, std::shared_ptr<SharedObject>, std::less<>> stores_;
+};
+
+// Writes `bytes` to `file` atomically: a temporary file beside it, synced, renamed over it.
+// False (and the old file untouched) when any step fails.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace platform

@@ -61,7 +61,8 @@ SharedObject::SharedObject(std::string name, std::filesystem::path file, const S
 
 FlushStatus SharedObject::flush() {
   if (data_->empty()) return FlushStatus::FLUSHED;
-  return writeFileAtomically(file_, owner_->codec().encode(*data_)) ? FlushStatus::FLUSHED : FlushStatus::PENDING;
+  return writeFileAtomically(file_, owner_->codec().encode(*data_)) ? FlushStatus::FLUSHED
+                                                                    : FlushStatus::PENDING;
 }
 
 SharedObjectStore::SharedObjectStore(std::filesystem::path folder, std::shared_ptr<const StoreCodec> codec)
@@ -73,8 +74,8 @@ std::optional<std::string> SharedObjectStore::fileNameFor(std::string_view name)
   std::string file;
   for (size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                       c == '-' || (c == '.' && i > 0);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '-' || (c == '.' && i > 0);
     if (plain) {
       file += static_cast<char>(c);
     } else {
@@ -114,8 +115,8 @@ std::shared_ptr<SharedObject> SharedObjectStore::getLocal(std::string_view name)
       const std::filesystem::path keep = file.string() + ".damaged";
       std::error_code error;
       std::filesystem::rename(file, keep, error);
-      core::trace("Save store \"" + std::string(name) + "\" could not be read; its file is kept as " + keep.string() +
-                  " and the store starts empty");
+      core::trace("Save store \"" + std::string(name) + "\" could not be read; its file is kept as " +
+                  keep.string() + " and the store starts empty");
     }
   }
   stores_.emplace(std::string(name), store);

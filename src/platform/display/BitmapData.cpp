@@ -1,0 +1,373 @@
+#include "platform/display/BitmapData.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "platform/display/Filters.h"
+#include "platform/render/PixelMath.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<uint64_t> nextImageId{1};
+
+// A copy between two images after clipping: source origin, destination origin, size.
+struct CopyArea {
+  int sx, sy, dx, dy, w, h;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// Clips srcRect to the source and the destination (placed at destPoint) to the destination.
+CopyArea clipCopy(int srcW, int srcH, const Rectangle& srcRect, int dstW, int dstH, const Point& destPoint) {
+  IntRect s = toIntRect(srcRect);
+  int dx = toIntRect({destPoint.x, destPoint.y, 0, 0}).x;
+  int dy = toIntRect({destPoint.x, destPoint.y, 0, 0}).y;
+  // Clip against the source.
+  if (s.x < 0) {
+    dx -= s.x;
+    s.width += s.x;
+    s.x = 0;
+  }
+  if (s.y < 0) {
+    dy -= s.y;
+    s.height += s.y;
+    s.y = 0;
+  }
+  s.width = std::min(s.width, srcW - s.x);
+  s.height = std::min(s.height, srcH - s.y);
+  // Clip against the destination.
+  if (dx < 0) {
+    s.x -= dx;
+    s.width += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    s.y -= dy;
+    s.height += dy;
+    dy = 0;
+  }
+  s.width = std::min(s.width, dstW - dx);
+  s.height = std::min(s.height, dstH - dy);
+  return {s.x, s.y, dx, dy, s.width, s.height};
+}
+
+uint32_t clampChannel(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<uint32_t>(v + 0.5);
+}
+
+}  // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fill)
+    : transparent_(transparent), id_(nextImageId.fetch_add(1)) {
+  if (width > 0 && height > 0 && int64_t(width) * height <= kMaxPixels) {
+    width_ = width;
+    height_ = height;
+    pixels_.assign(size_t(width) * size_t(height), fixAlpha(fill));
+  }
+}
+
+BitmapData::~BitmapData() = default;
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+  if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[size_t(y) * width_ + x];
+}
+
+void BitmapData::setPixel(int x, int y, uint32_t rgb) {
+  if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint32_t& p = pixels_[size_t(y) * width_ + x];
+  p = (p & 0xFF000000u) | (rgb & 0xFFFFFFu);
+  ++version_;
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[size_t(y) * width_ + x] = fixAlpha(argb);
+  ++version_;
+}
+
+void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
+  if (!readable_) return;
+  IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
+  if (c.isEmpty()) return;
+  uint32_t v = fixAlpha(argb);
+  for (int y = c.y; y < c.bottom(); ++y) {
+    uint32_t* row = pixels_.data() + size_t(y) * width_;
+    std::fill(row + c.x, row + c.right(), v);
+  }
+  ++version_;
+}
+
+void BitmapData::copyPixels(const BitmapData& src, const Rectangle& srcRect, const Point& destPoint,
+                            const BitmapData* alphaBitmap, const Point& alphaPoint, bool mergeAlpha) {
+  if (!readable_ || !src.readable_ || (alphaBitmap && !alphaBitmap->readable_)) return;
+  CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
+  if (a.empty()) return;
+  IntRect sr = toIntRect(srcRect);
+  // Overlapping copies within one image read from a snapshot.
+  std::vector<uint32_t> snapshot;
+  const uint32_t* sp = src.pixels_.data();
+  if (&src == this) {
+    snapshot = pixels_;
+    sp = snapshot.data();
+  }
+  int ax0 = 0, ay0 = 0;
+  if (alphaBitmap) {
+    IntRect ap = toIntRect({alphaPoint.x, alphaPoint.y, 0, 0});
+    ax0 = ap.x + (a.sx - sr.x);
+    ay0 = ap.y + (a.sy - sr.y);
+  }
+  bool srcOpaque = !src.transparent_;
+  for (int j = 0; j < a.h; ++j) {
+    const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;
+    uint32_t* d = pixels_.data() + size_t(a.dy + j) * width_ + a.dx;
+    int ay = ay0 + j;
+    for (int i = 0; i < a.w; ++i) {
+      uint32_t c = srcOpaque ? (s[i] | 0xFF000000u) : s[i];
+      if (alphaBitmap) {
+        int ax = ax0 + i;
+        if (ax < 0 || ay < 0 || ax >= alphaBitmap->width_ || ay >= alphaBitmap->height_) continue;
+        uint32_t m = alphaBitmap->transparent_
+                         ? alphaBitmap->pixels_[size_t(ay) * alphaBitmap->width_ + ax] >> 24
+                         : 255u;
+        c = (c & 0xFFFFFFu) | px::mul255(c >> 24, m) << 24;
+      }
+      d[i] = fixAlpha(mergeAlpha ? px::overStraight(c, d[i]) : c);
+    }
+  }
+  ++version_;
+}
+
+void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
+  if (!readable_) return;
+  IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
+  if (c.isEmpty()) return;
+  for (int y = c.y; y < c.bottom(); ++y) {
+    uint32_t* row = pixels_.data() + size_t(y) * width_;
+    for (int x = c.x; x < c.right(); ++x) row[x] = fixAlpha(ct.apply(row[x]));
+  }
+  ++version_;
+}
+
+void BitmapData::applyFilter(const BitmapData& src, const Rectangle& srcRect, const Point& destPoint,
+                             const BitmapFilter& filter) {
+  if (!readable_ || !src.readable_) return;
+  const auto* cm = dynamic_cast<const ColorMatrixFilter*>(&filter);
+  if (!cm) return;
+  CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
+  if (a.empty()) return;
+  std::vector<uint32_t> snapshot;
+  const uint32_t* sp = src.pixels_.data();
+  if (&src == this) {
+    snapshot = pixels_;
+    sp = snapshot.data();
+  }
+  const auto& m = cm->matrix();
+  for (int j = 0; j < a.h; ++j) {
+    const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;
+    uint32_t* d = pixels_.data() + size_t(a.dy + j) * width_ + a.dx;
+    for (int i = 0; i < a.w; ++i) {
+      uint32_t c = src.transparent_ ? s[i] : (s[i] | 0xFF000000u);
+      double r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF, al = c >> 24;
+      uint32_t nr = clampChannel(m[0] * r + m[1] * g + m[2] * b + m[3] * al + m[4]);
+      uint32_t ng = clampChannel(m[5] * r + m[6] * g + m[7] * b + m[8] * al + m[9]);
+      uint32_t nb = clampChannel(m[10] * r + m[11] * g + m[12] * b + m[13] * al + m[14]);
+      uint32_t na = clampChannel(m[15] * r + m[16] * g + m[17] * b + m[18] * al + m[19]);
+      d[i] = fixAlpha(px::pack(na, nr, ng, nb));
+    }
+  }
+  ++version_;
+}
+
+uint32_t BitmapData::threshold(const BitmapData& src, const Rectangle& srcRect, const Point& destPoint,
+                               const std::string& op, uint32_t thresholdValue, uint32_t color, uint32_t mask,
+                               bool copySource) {
+  if (!readable_ || !src.readable_) return 0;
+  enum { Lt, Le, Gt, Ge, Eq, Ne } kind;
+  if (op == "<")
+    kind = Lt;
+  else if (op == "<=")
+    kind = Le;
+  else if (op == ">")
+    kind = Gt;
+  else if (op == ">=")
+    kind = Ge;
+  else if (op == "==")
+    kind = Eq;
+  else if (op == "!=")
+    kind = Ne;
+  else
+    return 0;
+  CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
+  if (a.empty()) return 0;
+  std::vector<uint32_t> snapshot;
+  const uint32_t* sp = src.pixels_.data();
+  if (&src == this) {
+    snapshot = pixels_;
+    sp = snapshot.data();
+  }
+  uint32_t t = thresholdValue & mask;
+  uint32_t count = 0;
+  for (int j = 0; j < a.h; ++j) {
+    const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;
+    uint32_t* d = pixels_.data() + size_t(a.dy + j) * width_ + a.dx;
+    for (int i = 0; i < a.w; ++i) {
+      uint32_t p = src.transparent_ ? s[i] : (s[i] | 0xFF000000u);
+      uint32_t v = p & mask;
+      bool pass = false;
+      switch (kind) {
+        case Lt:
+          pass = v < t;
+          break;
+        case Le:
+          pass = v <= t;
+          break;
+        case Gt:
+          pass = v > t;
+          break;
+        case Ge:
+          pass = v >= t;
+          break;
+        case Eq:
+          pass = v == t;
+          break;
+        case Ne:
+          pass = v != t;
+          break;
+      }
+      if (pass) {
+        d[i] = fixAlpha(color);
+        ++count;
+      } else if (copySource) {
+        d[i] = fixAlpha(p);
+      }
+    }
+  }
+  ++version_;
+  return count;
+}
+
+void BitmapData::copyChannel(const BitmapData& src, const Rectangle& srcRect, const Point& destPoint,
+                             uint32_t srcChannel, uint32_t destChannel) {
+  if (!readable_ || !src.readable_) return;
+  auto shiftOf = [](uint32_t ch) -> int {
+    switch (ch) {
+      case Red:
+        return 16;
+      case Green:
+        return 8;
+      case Blue:
+        return 0;
+      case Alpha:
+        return 24;
+      default:
+        return -1;
+    }
+  };
+  int ss = shiftOf(srcChannel), ds = shiftOf(destChannel);
+  if (ss < 0 || ds < 0) return;
+  if (ds == 24 && !transparent_) return;  // an opaque image keeps its alpha
+  CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
+  if (a.empty()) return;
+  std::vector<uint32_t> snapshot;
+  const uint32_t* sp = src.pixels_.data();
+  if (&src == this) {
+    snapshot = pixels_;
+    sp = snapshot.data();
+  }
+  uint32_t keep = ~(0xFFu << ds);
+  for (int j = 0; j < a.h; ++j) {
+    const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;
+    uint32_t* d = pixels_.data() + size_t(a.dy + j) * width_ + a.dx;
+    for (int i = 0; i < a.w; ++i) {
+      uint32_t p = src.transparent_ ? s[i] : (s[i] | 0xFF000000u);
+      d[i] = (d[i] & keep) | ((p >> ss) & 0xFFu) << ds;
+    }
+  }
+  ++version_;
+}
+
+std::vector<uint8_t> BitmapData::getPixels(const Rectangle& r) const {
+  std::vector<uint8_t> out;
+  if (!readable_) return out;
+  IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
+  if (c.isEmpty()) return out;
+  out.reserve(size_t(c.width) * c.height * 4);
+  for (int y = c.y; y < c.bottom(); ++y)
+    for (int x = c.x; x < c.right(); ++x) {
+      uint32_t p = pixels_[size_t(y) * width_ + x];
+      out.push_back(uint8_t(p >> 24));
+      out.push_back(uint8_t(p >> 16));
+      out.push_back(uint8_t(p >> 8));
+      out.push_back(uint8_t(p));
+    }
+  return out;
+}
+
+void BitmapData::setPixels(const Rectangle& r, std::span<const uint8_t> bytes) {
+  if (!readable_) return;
+  IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
+  if (c.isEmpty()) return;
+  size_t k = 0;
+  for (int y = c.y; y < c.bottom(); ++y)
+    for (int x = c.x; x < c.right(); ++x) {
+      if (k + 4 > bytes.size()) {
+        ++version_;
+        return;
+      }
+      uint32_t p = uint32_t(bytes[k]) << 24 | uint32_t(bytes[k + 1]) << 16 | uint32_t(bytes[k + 2]) << 8 |
+                   bytes[k + 3];
+      k += 4;
+      pixels_[size_t(y) * width_ + x] = fixAlpha(p);
+    }
+  ++version_;
+}
+
+std::shared_ptr<BitmapData> BitmapData::clone() const {
+  auto c = std::make_shared<BitmapData>(0, 0, transparent_);
+  c->width_ = width_;
+  c->height_ = height_;
+  c->readable_ = readable_;
+  c->pixels_ = pixels_;
+  return c;
+}
+
+void BitmapData::dispose() {
+  width_ = height_ = 0;
+  readable_ = false;
+  std::vector<uint32_t>().swap(pixels_);
+  std::vector<uint32_t>().swap(premultiplied_);
+  ++version_;
+}
+
+void BitmapData::dropPixels() {
+  readable_ = false;
+  std::vector<uint32_t>().swap(pixels_);
+  std::vector<uint32_t>().swap(premultiplied_);
+  ++version_;
+}
+
+uint32_t* BitmapData::mutablePixels() {
+  ++version_;
+  return pixels_.data();
+}
+
+const std::vector<uint32_t>& BitmapData::premultiplied() const {
+  if (premultipliedVersion_ != version_) {
+    premultiplied_.resize(pixels_.size());
+    uint32_t allAlpha = 0xFF000000u;
+    for (size_t i = 0; i < pixels_.size(); ++i) {
+      premultiplied_[i] = px::premultiply(pixels_[i]);
+      allAlpha &= pixels_[i];
+    }
+    opaque_ = !pixels_.empty() && (allAlpha & 0xFF000000u) == 0xFF000000u;
+    premultipliedVersion_ = version_;
+  }
+  return premultiplied_;
+}
+
+}  // namespace platform

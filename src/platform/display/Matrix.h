@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "platform/display/Point.h"
+#include "platform/display/Rectangle.h"
+
+namespace platform {
+
+// 2D affine transform  | a c tx |
+//                      | b d ty |   x' = a*x + c*y + tx,  y' = b*x + d*y + ty.
+// The mutators (translate, scale, rotate, concat) append: the new operation is applied after
+// the existing transform, so calls read in the order they take effect.
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  // Side of the square a gradient box maps its unit ramp onto (-819.2 .. 819.2).
+  static constexpr double kGradientSquare = 1638.4;
+
+  Matrix() = default;
+  Matrix(double pa, double pb, double pc, double pd, double ptx, double pty)
+      : a(pa), b(pb), c(pc), d(pd), tx(ptx), ty(pty) {}
+
+  void identity() { *this = Matrix(); }
+  void setTo(double pa, double pb, double pc, double pd, double ptx, double pty) {
+    *this = Matrix(pa, pb, pc, pd, ptx, pty);
+  }
+  void translate(double dx, double dy) {
+    tx += dx;
+    ty += dy;
+  }
+  void scale(double sx, double sy);
+  void rotate(double radians);
+  // this := this followed by m.
+  void concat(const Matrix& m);
+  // This transform followed by m, as a new value.
+  Matrix then(const Matrix& m) const;
+  // Inverts in place; a singular matrix becomes a zero matrix and false is returned.
+  bool invert();
+  Matrix inverted() const {
+    Matrix m = *this;
+    m.invert();
+    return m;
+  }
+  void createBox(double sx, double sy, double rotation = 0, double ptx = 0, double pty = 0);
+  void createGradientBox(double width, double height, double rotation = 0, double ptx = 0, double pty = 0);
+
+  Point transformPoint(const Point& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  Point deltaTransformPoint(const Point& p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
+  // Bounding box of the transformed rectangle.
+  Rectangle transformRect(const Rectangle& r) const;
+  double determinant() const { return a * d - b * c; }
+  bool isAxisAligned() const { return b == 0.0 && c == 0.0; }
+
+  std::string toString() const;
+  bool operator==(const Matrix&) const = default;
+};
+
+}  // namespace platform

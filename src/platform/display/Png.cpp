@@ -1,0 +1,83 @@
+#include "platform/display/Png.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+
+std::shared_ptr<BitmapData> decodePng(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8) return nullptr;
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return nullptr;
+  if (img.width == 0 || img.height == 0 ||
+      int64_t(img.width) * int64_t(img.height) > BitmapData::kMaxPixels) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  img.format = PNG_FORMAT_ARGB;  // bytes A, R, G, B per pixel, not premultiplied
+  std::vector<uint8_t> raw(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, raw.data(), 0, nullptr)) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  auto out = BitmapData::create(int(img.width), int(img.height), true, 0);
+  uint32_t* p = out->mutablePixels();
+  size_t n = size_t(img.width) * img.height;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* q = raw.data() + i * 4;
+    p[i] = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+  }
+  return out;
+}
+
+std::vector<uint8_t> encodePng(const BitmapData& image) {
+  if (!image.readable() || image.width() == 0 || image.height() == 0) return {};
+  bool alpha = image.transparent();
+  int channels = alpha ? 4 : 3;
+  size_t n = size_t(image.width()) * image.height();
+  std::vector<uint8_t> raw(n * channels);
+  const uint32_t* p = image.pixels();
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* q = raw.data() + i * channels;
+    q[0] = uint8_t(p[i] >> 16);
+    q[1] = uint8_t(p[i] >> 8);
+    q[2] = uint8_t(p[i]);
+    if (alpha) q[3] = uint8_t(p[i] >> 24);
+  }
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = png_uint_32(image.width());
+  img.height = png_uint_32(image.height());
+  img.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(img, size, 0, raw.data(), 0, nullptr)) return {};
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&img, out.data(), &size, 0, raw.data(), 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+std::shared_ptr<BitmapData> loadPngFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return decodePng(bytes);
+}
+
+bool savePngFile(const BitmapData& image, const std::string& path) {
+  std::vector<uint8_t> bytes = encodePng(image);
+  if (bytes.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  return bool(out);
+}
+
+}  // namespace platform

@@ -1,0 +1,284 @@
+#include "platform/render/Flatten.h"
+
+#include <cmath>
+
+#include "platform/display/Bitmap.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Tilemap.h"
+
+namespace platform::render {
+
+bool hasColorMatrix(const FilterList* filters) {
+  if (!filters) return false;
+  for (const auto& f : *filters)
+    if (dynamic_cast<const ColorMatrixFilter*>(f.get())) return true;
+  return false;
+}
+
+IntRect deviceBounds(const Matrix& m, const Rectangle& local, const IntRect& clip) {
+  Rectangle r = m.transformRect(local);
+  if (!(r.width > 0) || !(r.height > 0)) return {};
+  double l = std::floor(r.x), t = std::floor(r.y);
+  double rr = std::ceil(r.right()), b = std::ceil(r.bottom());
+  // Saturate into the clip before converting, so huge or non-finite values stay defined.
+  l = std::max(l, double(clip.x));
+  t = std::max(t, double(clip.y));
+  rr = std::min(rr, double(clip.right()));
+  b = std::min(b, double(clip.bottom()));
+  if (!(rr > l) || !(b > t)) return {};
+  return {int(l), int(t), int(rr - l), int(b - t)};
+}
+
+namespace {
+
+struct State {
+  Matrix matrix;
+  ColorTransform color;
+  IntRect clip;
+};
+
+bool invisible(const ColorTransform& c) {
+  return c.alphaMultiplier <= 0 && c.alphaOffset <= 0;
+}
+
+// Rounds the translation when the bitmap's snapping asks for it.
+Matrix snapped(const Matrix& m, PixelSnapping snapping) {
+  bool unscaled = std::abs(m.a - 1) < 1e-9 && std::abs(m.d - 1) < 1e-9 && m.b == 0 && m.c == 0;
+  if (snapping == PixelSnapping::Always || (snapping == PixelSnapping::Auto && unscaled)) {
+    Matrix r = m;
+    r.tx = std::floor(m.tx + 0.5);
+    r.ty = std::floor(m.ty + 0.5);
+    return r;
+  }
+  return m;
+}
+
+class Flattener {
+ public:
+  Flattener(const FlattenOptions& o, DrawList& out) : opts_(o), out_(out.items) {}
+
+  void run(const DisplayObject& root) {
+    State s{opts_.matrix, opts_.color, opts_.clip};
+    visit(root, s, true);
+  }
+
+ private:
+  void visit(const DisplayObject& o, const State& parent, bool isRoot) {
+    State s;
+    BlendMode blend;
+    if (isRoot && opts_.ignoreRootTransform) {
+      s = parent;
+      blend = opts_.blend;
+    } else {
+      if (!o.visible()) return;
+      s.matrix = o.matrix().then(parent.matrix);
+      s.color = parent.color;
+      s.color.concat(o.colorTransform());
+      s.clip = parent.clip;
+      blend = o.blendMode();
+    }
+    if (invisible(s.color) || s.clip.isEmpty()) return;
+    if (const auto& sr = o.scrollRect()) {
+      s.clip = deviceBounds(s.matrix, {0, 0, sr->width, sr->height}, s.clip);
+      if (s.clip.isEmpty()) return;
+      s.matrix = Matrix(1, 0, 0, 1, -sr->x, -sr->y).then(s.matrix);
+    }
+    const FilterList* filters = hasColorMatrix(&o.filters()) ? &o.filters() : nullptr;
+    if (blend == BlendMode::Shader) blend = BlendMode::Normal;
+
+    const auto* container =
+        o.displayKind() == DisplayKind::Container ? static_cast<const DisplayObjectContainer*>(&o) : nullptr;
+    bool group = container && container->numChildren() > 0 && (filters || blend != BlendMode::Normal);
+    if (!group) {
+      if (blend == BlendMode::Layer) blend = BlendMode::Normal;
+      content(o, s, blend, filters);
+      if (container)
+        for (const auto& c : container->children()) visit(*c, s, false);
+      return;
+    }
+
+    size_t begin = out_.size();
+    DrawItem b;
+    b.kind = DrawItem::Kind::BeginGroup;
+    b.clip = s.clip;
+    out_.push_back(b);
+    State inner{s.matrix, ColorTransform(), s.clip};
+    content(o, inner, BlendMode::Normal, nullptr);
+    for (const auto& c : container->children()) visit(*c, inner, false);
+    // The group covers what its items touch.
+    IntRect bounds;
+    for (size_t i = begin + 1; i < out_.size(); ++i) bounds = unite(bounds, out_[i].bounds);
+    if (bounds.isEmpty()) {
+      out_.resize(begin);
+      return;
+    }
+    out_[begin].bounds = bounds;
+    DrawItem e;
+    e.kind = DrawItem::Kind::EndGroup;
+    e.blend = blend == BlendMode::Layer ? BlendMode::Normal : blend;
+    e.color = s.color;
+    e.filters = filters;
+    e.clip = s.clip;
+    e.bounds = bounds;
+    out_.push_back(e);
+  }
+
+  static IntRect unite(const IntRect& a, const IntRect& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    int r = std::max(a.right(), b.right()), bb = std::max(a.bottom(), b.bottom());
+    return {l, t, r - l, bb - t};
+  }
+
+  void content(const DisplayObject& o, const State& s, BlendMode blend, const FilterList* filters) {
+    if (const Graphics* g = o.ownGraphics()) shapes(*g, s, blend, filters);
+    switch (o.displayKind()) {
+      case DisplayKind::Bitmap: {
+        const auto& bm = static_cast<const Bitmap&>(o);
+        const BitmapData* img = bm.bitmapData().get();
+        if (!img || !img->readable() || img->width() == 0) break;
+        image(*img, {0, 0, img->width(), img->height()}, snapped(s.matrix, bm.pixelSnapping()), s.color,
+              s.clip, blend, bm.smoothing(), filters);
+        break;
+      }
+      case DisplayKind::Tilemap:
+        tilemap(static_cast<const Tilemap&>(o), s, blend, filters);
+        break;
+      case DisplayKind::Custom: {
+        DrawItem it;
+        it.kind = DrawItem::Kind::Custom;
+        it.node = &o;
+        it.matrix = s.matrix;
+        it.color = s.color;
+        it.blend = blend;
+        it.clip = s.clip;
+        it.bounds = s.clip;
+        out_.push_back(it);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void shapes(const Graphics& g, const State& s, BlendMode blend, const FilterList* filters) {
+    if (g.empty()) return;
+    for (const GraphicsDraw& d : g.draws()) {
+      Rectangle local = pathBounds(d);
+      IntRect b = deviceBounds(s.matrix, local, s.clip);
+      if (d.kind == GraphicsDraw::Kind::Stroke) {
+        // Strokes reach half their (device) width beyond the path, at least one pixel.
+        double w = std::max(d.line.thickness * std::sqrt(std::abs(s.matrix.determinant())), 1.0);
+        Rectangle dev = s.matrix.transformRect(local);
+        dev.inflate(w / 2 + 1, w / 2 + 1);
+        b = deviceBounds(Matrix(), dev, s.clip);
+      }
+      if (b.isEmpty()) continue;
+      DrawItem it;
+      it.kind = DrawItem::Kind::Shape;
+      it.shape = &d;
+      it.matrix = s.matrix;
+      it.color = s.color;
+      it.blend = blend;
+      it.filters = filters;
+      it.clip = s.clip;
+      it.bounds = b;
+      out_.push_back(it);
+    }
+  }
+
+  static Rectangle pathBounds(const GraphicsDraw& d) {
+    const auto& p = d.path.points;
+    if (p.empty()) return {};
+    double l = p[0].x, t = p[0].y, r = l, b = t;
+    for (const Point& q : p) {
+      l = std::min(l, q.x);
+      r = std::max(r, q.x);
+      t = std::min(t, q.y);
+      b = std::max(b, q.y);
+    }
+    // A degenerate (straight) path still strokes; give it a hair of area.
+    if (r - l < 1e-9) r = l + 1e-9;
+    if (b - t < 1e-9) b = t + 1e-9;
+    return {l, t, r - l, b - t};
+  }
+
+  void image(const BitmapData& img, const IntRect& src, const Matrix& m, const ColorTransform& color,
+             const IntRect& clip, BlendMode blend, bool smooth, const FilterList* filters) {
+    IntRect b = deviceBounds(m, {0, 0, double(src.width), double(src.height)}, clip);
+    if (b.isEmpty()) return;
+    DrawItem it;
+    it.kind = DrawItem::Kind::Image;
+    it.image = &img;
+    it.source = src;
+    it.matrix = m;
+    it.color = color;
+    it.blend = blend;
+    it.smooth = smooth;
+    it.filters = filters;
+    it.clip = clip;
+    it.bounds = b;
+    out_.push_back(it);
+  }
+
+  void tilemap(const Tilemap& map, const State& s, BlendMode blend, const FilterList* filters) {
+    if (!map.tileset() && map.numTiles() == 0) return;
+    IntRect clip = deviceBounds(s.matrix, {0, 0, double(map.boxWidth()), double(map.boxHeight())}, s.clip);
+    if (clip.isEmpty()) return;
+    tiles(map, map.tiles(), s.matrix, s.color, clip, blend, filters);
+  }
+
+  void tiles(const Tilemap& map, const TileContainer& group, const Matrix& m, const ColorTransform& color,
+             const IntRect& clip, BlendMode blend, const FilterList* filters) {
+    for (const TilePtr& t : group.tiles()) {
+      if (!t->visible) continue;
+      Matrix tm = t->localMatrix().then(m);
+      ColorTransform tc = color;
+      if (map.tileColorTransformEnabled) tc.concat(t->colorTransform);
+      if (map.tileAlphaEnabled) tc.alphaMultiplier *= t->alpha;
+      if (invisible(tc)) continue;
+      if (t->isContainer()) {
+        tiles(map, static_cast<const TileContainer&>(*t), tm, tc, clip, blend, filters);
+        continue;
+      }
+      const Tileset* set = t->tileset ? t->tileset.get() : map.tileset().get();
+      if (!set) continue;
+      const Rectangle* r = set->getRect(t->id);
+      const BitmapData* img = set->bitmapData().get();
+      if (!r || !img || !img->readable()) continue;
+      IntRect src = toIntRect(*r).intersection({0, 0, img->width(), img->height()});
+      if (src.isEmpty()) continue;
+      image(*img, src, tm, tc, clip, blend, map.smoothing(), filters);
+    }
+  }
+
+  const FlattenOptions& opts_;
+  std::vector<DrawItem>& out_;
+};
+
+}  // namespace
+
+void flatten(const DisplayObject& root, const FlattenOptions& options, DrawList& out) {
+  Flattener(options, out).run(root);
+}
+
+void appendImage(DrawList& out, const BitmapData& image, const Matrix& matrix, const ColorTransform& color,
+                 BlendMode blend, const IntRect& clip, bool smooth) {
+  if (!image.readable() || image.width() == 0) return;
+  IntRect b = deviceBounds(matrix, image.rect(), clip);
+  if (b.isEmpty()) return;
+  DrawItem it;
+  it.kind = DrawItem::Kind::Image;
+  it.image = &image;
+  it.source = {0, 0, image.width(), image.height()};
+  it.matrix = matrix;
+  it.color = color;
+  it.blend = blend == BlendMode::Layer || blend == BlendMode::Shader ? BlendMode::Normal : blend;
+  it.smooth = smooth;
+  it.clip = clip;
+  it.bounds = b;
+  out.items.push_back(it);
+}
+
+}  // namespace platform::render

@@ -1,0 +1,77 @@
+#pragma once
+// The game's settings, read once at start from "config/game-config.json". The code holds no
+// defaults: a key the file lacks gets the empty value of its type. Top-level fields named
+// "config-" + flag are sections merged in when the build has that flag (see `defines`).
+//
+// A second loadFromString is a reload: it traces every changed key and reapplies what each one
+// affects through the reload hooks, which the engine installs (so this class needs none of it).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Value.h"
+
+namespace virelon {
+
+struct Scale;
+
+class Config {
+ public:
+  static inline bool landscape = false;
+  static inline bool autorotate = false;
+  static inline int32_t scaleMode = 0;
+  static inline int32_t stageWidth = 0;
+  static inline int32_t stageHeight = 0;
+  static inline int32_t initSceneID = 0;
+  static inline int32_t physicsMode = 0;
+  static inline double gameScale = 0;
+  static inline bool forceHiResAssets = false;
+  static inline bool antialias = false;
+  static inline bool pixelsnap = false;
+  static inline bool startInFullScreen = false;
+  static inline bool disposeImages = false;
+  static inline bool adPositionBottom = false;
+  static inline bool testAds = false;
+  static inline bool releaseMode = false;
+  static inline bool showConsole = false;
+  static inline bool debugDraw = false;
+  static inline bool disableBackButton = false;
+  static inline bool useGciLogging = false;
+  static inline core::Map keys;
+  // Empty when the file lists no scale (the file's "scales" held none).
+  static inline std::vector<const Scale*> scales;
+  static inline core::Value toolsetInterfaceHost;  // text or null; never used (no toolset connection is made)
+  static inline core::Value toolsetInterfacePort;
+  static inline core::Value buildConfig;
+
+  // The merged settings of the last load (null before the first).
+  static inline core::Value data;
+  // The build's flags selecting "config-" sections.
+  static const core::Map& defines();
+
+  // What a changed key reapplies on a reload; an empty hook does nothing.
+  struct ReloadHooks {
+    std::function<void(bool)> setDebugDraw;
+    std::function<void()> reloadGame;
+    std::function<void()> reloadScreen;
+    std::function<void()> loadInputConfig;
+    std::function<void(bool force)> setupTracing;
+    std::function<void(bool)> setStatsVisible;
+  };
+  static inline ReloadHooks hooks;
+
+  // Parses and applies a configuration text. Throws core::JsonError with the parser's message
+  // for text that is not JSON (a missing file reads as empty text), or std::runtime_error for a
+  // JSON value that is not an object.
+  static void loadFromString(std::string_view text, bool allowReload = true);
+  // Merges the fields of `source` into `target`, applying the sections the build selects.
+  static core::Value loadMap(const core::Value& source, const core::Value& target);
+  static void setStaticFields();
+  static core::Map asMap(const core::Value& object);
+
+  static void resetStatics();
+};
+
+}  // namespace virelon

@@ -1,0 +1,24 @@
+#pragma once
+// How an actor (or, from the configuration, the whole game) moves: with the physics world,
+// with its own speeds and collision masks, or with neither.
+#include <cstdint>
+#include <string_view>
+
+namespace virelon {
+
+struct PhysicsMode {
+  static constexpr int32_t NORMAL_PHYSICS = 0;
+  static constexpr int32_t SIMPLE_PHYSICS = 1;
+  static constexpr int32_t MINIMAL_PHYSICS = 2;
+
+  // The mode of a configuration name; any other text gives NORMAL_PHYSICS.
+  static constexpr int32_t fromString(std::string_view text) {
+    if (text == "SIMPLE_PHYSICS") return SIMPLE_PHYSICS;
+    if (text == "MINIMAL_PHYSICS") return MINIMAL_PHYSICS;
+    return NORMAL_PHYSICS;
+  }
+  // A stored mode number, passed through unchanged.
+  static constexpr int32_t fromInt(int32_t mode) { return mode; }
+};
+
+}  // namespace virelon

@@ -1,10 +1,11 @@
 // mbs-samples OUTDIR: writes the bundled example data file (example.mbs) and the seed images of
-// the reader's fuzz target (OUTDIR/seeds/).
+// the reader's fuzz target (OUTDIR/seeds/), among them one image of each of the game's data files.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "mbs-samples/Samples.h"
+#include "mbs-samples/SchemaSamples.h"
 #include "virelon/io/mbs/Typedefs.h"
 
 namespace {
@@ -31,6 +32,12 @@ int main(int argc, char** argv) {
       !writeFile(out / "seeds" / "example-stored-types.mbs", stored)) {
     std::cerr << "mbs-samples: can't write into " << out << '\n';
     return 1;
+  }
+  for (const auto& [name, bytes] : mbs::tools::makeSchemaImages()) {
+    if (!writeFile(out / "seeds" / name, bytes)) {
+      std::cerr << "mbs-samples: can't write into " << out << '\n';
+      return 1;
+    }
   }
   return 0;
 }

@@ -28,10 +28,10 @@ struct Budget {
   }
 };
 
-core::Value convert(const mbs::MbsDynamic& value, int depth, Budget& budget);
+core::Value convert(const ::mbs::MbsDynamic& value, int depth, Budget& budget);
 
 // A view of its own on the record `view` shows, so the value never moves with a shared or pooled view.
-core::Value recordValue(const mbs::MbsObject& view, int32_t address) {
+core::Value recordValue(const ::mbs::MbsObject& view, int32_t address) {
   auto record = view.getMbsType().createInstance(view.getMbs());
   record->setAddress(address);
   return core::Value(std::make_shared<MbsRecordObject>(std::move(record)));
@@ -45,39 +45,39 @@ core::List readAll(Cursor& cursor, Read read) {
   return items;
 }
 
-core::Value listValue(mbs::MbsListBase& cursor, int depth, Budget& budget) {
+core::Value listValue(::mbs::MbsListBase& cursor, int depth, Budget& budget) {
   cursor.setAddress(cursor.getAddress());  // from the first element, whatever was read before
   if (!budget.take(depth, cursor.length())) return {};
   core::List items;
-  if (auto* dynamic = dynamic_cast<mbs::MbsDynamicList*>(&cursor)) {
+  if (auto* dynamic = dynamic_cast<::mbs::MbsDynamicList*>(&cursor)) {
     items = readAll(*dynamic, [&](auto& c) { return convert(c.readObject(), depth + 1, budget); });
-  } else if (auto* ints = dynamic_cast<mbs::MbsIntList*>(&cursor)) {
+  } else if (auto* ints = dynamic_cast<::mbs::MbsIntList*>(&cursor)) {
     items = readAll(*ints, [](auto& c) { return core::Value(c.readInt()); });
-  } else if (auto* floats = dynamic_cast<mbs::MbsFloatList*>(&cursor)) {
+  } else if (auto* floats = dynamic_cast<::mbs::MbsFloatList*>(&cursor)) {
     items = readAll(*floats, [](auto& c) { return core::Value(c.readFloat()); });
-  } else if (auto* bools = dynamic_cast<mbs::MbsBoolList*>(&cursor)) {
+  } else if (auto* bools = dynamic_cast<::mbs::MbsBoolList*>(&cursor)) {
     items = readAll(*bools, [](auto& c) { return core::Value(c.readBool()); });
-  } else if (auto* strings = dynamic_cast<mbs::MbsStringList*>(&cursor)) {
+  } else if (auto* strings = dynamic_cast<::mbs::MbsStringList*>(&cursor)) {
     items = readAll(*strings, [](auto& c) { return core::Value(c.readString()); });
-  } else if (auto* records = dynamic_cast<mbs::MbsList*>(&cursor)) {
+  } else if (auto* records = dynamic_cast<::mbs::MbsList*>(&cursor)) {
     items = readAll(*records, [](auto& c) {
-      const mbs::MbsObject& element = c.getNextObject();
+      const ::mbs::MbsObject& element = c.getNextObject();
       return recordValue(element, element.getAddress());
     });
   }
   return core::Value::list(std::move(items));
 }
 
-core::Value convert(const mbs::MbsDynamic& value, int depth, Budget& budget) {
+core::Value convert(const ::mbs::MbsDynamic& value, int depth, Budget& budget) {
   if (!budget.take(depth)) return {};
   return std::visit(
       [&](const auto& v) -> core::Value {
         using V = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<V, std::monostate>) {
           return {};
-        } else if constexpr (std::is_same_v<V, std::shared_ptr<mbs::MbsObject>>) {
+        } else if constexpr (std::is_same_v<V, std::shared_ptr<::mbs::MbsObject>>) {
           if (!v) return {};
-          if (auto* cursor = dynamic_cast<mbs::MbsListBase*>(v.get())) return listValue(*cursor, depth, budget);
+          if (auto* cursor = dynamic_cast<::mbs::MbsListBase*>(v.get())) return listValue(*cursor, depth, budget);
           return recordValue(*v, v->getAddress());
         } else {
           return core::Value(v);
@@ -89,14 +89,15 @@ core::Value convert(const mbs::MbsDynamic& value, int depth, Budget& budget) {
 }  // namespace
 
 std::string MbsRecordObject::toString() const {
+  if (dynamic_cast<const ::mbs::MbsListBase*>(record_.get())) return "MbsList";
   try {
     return std::string(record_->getMbsType().getName());
-  } catch (const mbs::MbsError&) {
+  } catch (const ::mbs::MbsError&) {
     return "MbsObject";
   }
 }
 
-core::Value toValue(const mbs::MbsDynamic& value) {
+core::Value toValue(const ::mbs::MbsDynamic& value) {
   Budget budget;
   return convert(value, 0, budget);
 }

@@ -15,18 +15,18 @@ namespace virelon::io {
 // shared element object of a list cursor.
 class MbsRecordObject final : public core::Object {
  public:
-  explicit MbsRecordObject(std::shared_ptr<mbs::MbsObject> record) : record_(std::move(record)) {}
+  explicit MbsRecordObject(std::shared_ptr<::mbs::MbsObject> record) : record_(std::move(record)) {}
 
-  const std::shared_ptr<mbs::MbsObject>& record() const { return record_; }
+  const std::shared_ptr<::mbs::MbsObject>& record() const { return record_; }
   template <class T>
   std::shared_ptr<T> as() const {
     return std::dynamic_pointer_cast<T>(record_);
   }
-  // The record's type name, e.g. "MbsMapElement".
+  // The record's type name, e.g. "MbsMapElement"; "MbsList" for a list cursor.
   std::string toString() const override;
 
  private:
-  std::shared_ptr<mbs::MbsObject> record_;
+  std::shared_ptr<::mbs::MbsObject> record_;
 };
 
 // Deeper or larger data is not converted: it only comes from a damaged or self-referencing file.
@@ -38,6 +38,6 @@ inline constexpr int64_t kMaxConvertedValues = 1 << 18;
 // (record elements each get a view of their own); a record becomes an MbsRecordObject. Nesting
 // beyond kMaxValueDepth, and values beyond kMaxConvertedValues, become null with one trace
 // line. Reader errors (a corrupt image) propagate.
-core::Value toValue(const mbs::MbsDynamic& value);
+core::Value toValue(const ::mbs::MbsDynamic& value);
 
 }  // namespace virelon::io

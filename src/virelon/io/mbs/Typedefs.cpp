@@ -1,5 +1,7 @@
 #include "virelon/io/mbs/Typedefs.h"
 
+#include "virelon/io/mbs/Records.h"
+
 namespace virelon::io::mbs {
 
 Typedefs& Typedefs::get() {
@@ -9,8 +11,7 @@ Typedefs& Typedefs::get() {
 
 Typedefs::Typedefs() { registerTypes(); }
 
-void Typedefs::addTypes() {
-  // The schema's record classes append their types here, in type-code order from 9.
-}
+// The record types take codes 9 to 54, in the order of the schema table.
+void Typedefs::addTypes() { appendRecordTypes(types); }
 
 }  // namespace virelon::io::mbs

@@ -1,0 +1,37 @@
+#include "virelon/io/BehaviorReader.h"
+
+#include "core/Numbers.h"
+#include "virelon/io/AttributeValues.h"
+#include "virelon/io/mbs/snippet/MbsAttributeDef.h"
+#include "virelon/io/mbs/snippet/MbsSnippetDef.h"
+
+namespace virelon::io {
+
+BehaviorDefinition BehaviorReader::readBehavior(mbs::MbsSnippetDef& record) {
+  BehaviorDefinition behavior;
+  behavior.ID = record.getId();
+  behavior.name = record.getName();
+  behavior.classname = record.getClassname();
+  behavior.isEvent = record.getAttachedEvent();
+  behavior.type = record.getType();
+  auto& attributes = record.getAttributes();
+  for (int32_t i = 0; i < attributes.length(); ++i) {
+    mbs::MbsAttributeDef& attribute = attributes.getNextObject();
+    AttributeDefinition definition = readAttribute(attribute, behavior.isEvent);
+    behavior.attributes.set(core::formatInt(definition.ID), std::move(definition));
+  }
+  return behavior;
+}
+
+AttributeDefinition BehaviorReader::readAttribute(mbs::MbsAttributeDef& record, bool forceHidden) {
+  AttributeDefinition attribute;
+  attribute.ID = record.getId();
+  attribute.fieldName = record.getName();
+  attribute.fullName = record.getFullname();
+  attribute.hidden = forceHidden || record.getHidden();
+  attribute.type = record.getType();
+  attribute.value = AttributeValues::readAttributeDef(attribute.type, record);
+  return attribute;
+}
+
+}  // namespace virelon::io

@@ -1,0 +1,208 @@
+// Engine: construction, the start of the game and the reset of its statics.
+#include "virelon/Engine.h"
+
+#include "core/Numbers.h"
+#include "core/Trace.h"
+#include "platform/display/Stage.h"
+#include "virelon/Config.h"
+#include "virelon/Input.h"
+#include "virelon/app/Host.h"
+#include "virelon/app/Universal.h"
+#include "virelon/models/PhysicsMode.h"
+
+namespace virelon {
+
+Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
+  // The graphics context's limits are read by the drawing subsystem when it creates its context.
+  shaderLayer = std::make_shared<platform::Sprite>();
+  rootObject->setMouseChildren(false);
+  rootObject->setMouseEnabled(false);
+  if (Config::debugDraw) DEBUG_DRAW = true;
+  engine = this;
+  root = std::move(rootObject);
+  isFullScreen = Config::startInFullScreen;
+  screenScaleX = unzoomedScaleX = root->scaleX();
+  screenScaleY = unzoomedScaleY = root->scaleY();
+  screenOffsetX = core::toInt32(root->x());
+  screenOffsetY = core::toInt32(root->y());
+  NO_PHYSICS = Config::physicsMode == PhysicsMode::SIMPLE_PHYSICS;
+  makeSceneLists();
+  registerHandlers();
+  try {
+    begin(Config::initSceneID);
+  } catch (...) {
+    // Nothing of a half-started engine may stay reachable.
+    removeHandlers();
+    if (engine == this) engine = nullptr;
+    throw;
+  }
+}
+
+Engine::~Engine() {
+  removeHandlers();
+  if (engine == this) engine = nullptr;
+}
+
+void Engine::makeSceneLists() {
+  whenKeyPressedListeners = core::makeMap();
+  hasKeyPressedListeners = false;
+  for (core::ListRef* list :
+       {&whenAnyKeyPressedListeners, &whenAnyKeyReleasedListeners, &whenAnyGamepadPressedListeners,
+        &whenAnyGamepadReleasedListeners, &whenUpdatedListeners, &whenDrawingListeners, &whenMousePressedListeners,
+        &whenMouseReleasedListeners, &whenMouseMovedListeners, &whenMouseDraggedListeners, &whenPausedListeners,
+        &fullscreenListeners, &screenSizeListeners, &gameScaleListeners, &whenFocusChangedListeners,
+        &whenSwipedListeners, &whenMTStartListeners, &whenMTDragListeners, &whenMTEndListeners, &nativeListeners}) {
+    *list = core::makeList();
+  }
+  tasks.clear();
+}
+
+void Engine::registerHandlers() {
+  if (stage == nullptr) return;
+  stageRef_ = stage->weak_from_this();
+  auto on = [this](std::string_view type, std::function<void()> fn) {
+    stageListeners_.emplace_back(std::string(type),
+                                 stage->addEventListener(type, [fn = std::move(fn)](platform::Event&) { fn(); }));
+  };
+  on(platform::events::kEnterFrame, [this] { onUpdate(); });
+  enterFrameId_ = stageListeners_.back().second;
+  on(platform::events::kDeactivate, [this] { onFocusLost(); });
+  on(platform::events::kActivate, [this] { onFocus(); });
+  on(platform::events::kResize, [this] { onWindowResize(); });
+  if (app::Universal::host != nullptr) {
+    app::HostWindow& window = app::Universal::host->window();
+    window.onRestore = [this] { onWindowRestore(); };
+    window.onFullScreen = [this] { onWindowFullScreen(); };
+  }
+}
+
+void Engine::removeHandlers() {
+  if (auto s = stageRef_.lock()) {
+    auto* dispatcher = static_cast<platform::EventDispatcher*>(s.get());
+    for (const auto& [type, id] : stageListeners_) dispatcher->removeEventListener(type, id);
+  }
+  stageListeners_.clear();
+  stageRef_.reset();
+  enterFrameId_ = 0;
+  if (app::Universal::host != nullptr && engine == this) {
+    app::HostWindow& window = app::Universal::host->window();
+    window.onRestore = nullptr;
+    window.onFullScreen = nullptr;
+  }
+}
+
+void Engine::stopFrames() {
+  if (auto s = stageRef_.lock(); s && enterFrameId_ != 0) {
+    static_cast<platform::EventDispatcher*>(s.get())->removeEventListener(platform::events::kEnterFrame, enterFrameId_);
+  }
+  std::erase_if(stageListeners_, [this](const auto& l) { return l.second == enterFrameId_; });
+  enterFrameId_ = 0;
+}
+
+void Engine::begin(int32_t initSceneID) {
+  loadedAtlases.clear();
+  atlasesToLoad.clear();
+  atlasesToUnload.clear();
+  Input::enable();
+  Input::define(INTERNAL_SHIFT, {16});
+  Input::define(INTERNAL_CTRL, {17});
+  landscape = Config::landscape;
+  const double w = app::Universal::logicalWidth;
+  const double h = app::Universal::logicalHeight;
+  screenWidth = core::toInt32(w);
+  screenHeight = core::toInt32(h);
+  screenWidthHalf = core::toInt32(w * 0.5);
+  screenHeightHalf = core::toInt32(h * 0.5);
+  if (parts.data) parts.data->load();
+  if (parts.data) atlasesToLoad = parts.data->activeAtlases();
+  g = DrawingContext{};
+  g.scaleX = g.scaleY = SCALE;
+  started = true;
+  tileUpdated = false;
+  shakeTimer = 0;
+  shakeIntensity = 0.01;
+  isShaking = false;
+  leave = enter = nullptr;
+  cameraX = cameraY = 0;
+  acc = 0;
+  lastTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : 0.0;
+  sceneWidth = core::toInt32(w);
+  sceneHeight = core::toInt32(h);
+
+  colorLayer = std::make_shared<platform::Shape>();
+  master = std::make_shared<platform::Sprite>();
+  hudLayer = std::make_shared<platform::Sprite>();
+  hudLayer->setName("__hud__");
+  transitionLayer = std::make_shared<platform::Sprite>();
+  debugLayer = std::make_shared<platform::Sprite>();
+  for (const platform::DisplayObjectPtr& layer :
+       {platform::DisplayObjectPtr(colorLayer), platform::DisplayObjectPtr(master), platform::DisplayObjectPtr(hudLayer),
+        platform::DisplayObjectPtr(transitionLayer), platform::DisplayObjectPtr(debugLayer),
+        platform::DisplayObjectPtr(shaderLayer)}) {
+    root->addChild(layer);
+  }
+  if (root->maskLayer) root->addChild(root->maskLayer);
+
+  gameAttributes = core::makeMap();
+  if (parts.data) {
+    for (const auto& entry : parts.data->gameAttributes()) gameAttributes->set(entry.key, entry.value);
+  }
+  setStatsVisible(Config::showConsole);
+  channels.clear();
+  for (int32_t i = 0; i < 32; ++i) channels.push_back(parts.makeSoundChannel ? parts.makeSoundChannel(i) : core::Value());
+  sceneToEnter = initSceneID;
+  // A first scene that cannot be loaded ends the start-up with its message: an empty window
+  // that never updates helps nobody.
+  if (!loadScene(initSceneID)) throw std::runtime_error("Could not load scene: " + core::formatInt(initSceneID));
+  sceneInitialized = true;
+}
+
+bool Engine::loadScene(int32_t sceneID) {
+  makeSceneLists();
+  paddingLeft = paddingRight = paddingTop = paddingBottom = 0;
+  scene = parts.scenes ? parts.scenes->loadScene(*this, sceneID) : nullptr;
+  if (!scene) {
+    core::trace("Could not load scene: " + core::formatInt(sceneID));
+    stopFrames();
+    return false;
+  }
+  if (colorLayer) {
+    colorLayer->graphics().clear();
+    colorLayer->graphics().beginFill(scene->backgroundColor(), 1);
+    colorLayer->graphics().drawRect(0, 0, double(screenWidth) * SCALE, double(screenHeight) * SCALE);
+    colorLayer->graphics().endFill();
+  }
+  return true;
+}
+
+void Engine::resetStatics() {
+  if (engine != nullptr) {
+    engine->removeHandlers();
+    engine->setStatsVisible(false);
+  }
+  SCALE = 1.0;
+  IMG_BASE.clear();
+  cameraX = cameraY = 0;
+  screenScaleX = screenScaleY = unzoomedScaleX = unzoomedScaleY = 0;
+  checkedWideScreen = isStandardIOS = isExtendedIOS = isIPhone6 = isIPhone6Plus = isTabletIOS = false;
+  engine = nullptr;
+  landscape = false;
+  screenOffsetX = screenOffsetY = screenWidth = screenHeight = sceneWidth = sceneHeight = 0;
+  screenWidthHalf = screenHeightHalf = 0;
+  paused = started = NO_PHYSICS = DEBUG_DRAW = false;
+  events = std::make_shared<event::EventMaster>();
+  elapsedTime = 0;
+  timeScale = 1.0;
+  physicsScale = 10.0;
+  ITERATIONS = 3;
+  paddingLeft = paddingRight = paddingTop = paddingBottom = 0;
+  ngID.clear();
+  ngKey.clear();
+  stage = nullptr;
+  STEP_SIZE = 10;
+  MS_PER_SEC = 1000;
+  totalElapsedTime = 0;
+  debug = false;
+}
+
+}  // namespace virelon

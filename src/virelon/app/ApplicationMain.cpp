@@ -1,0 +1,208 @@
+#include "virelon/app/ApplicationMain.h"
+
+#include <exception>
+
+#include "core/Trace.h"
+#include "platform/display/Stage.h"
+#include "platform/store/SharedObject.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/Input.h"
+#include "virelon/JsonStoreCodec.h"
+#include "virelon/app/Host.h"
+#include "virelon/app/Preloader.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/Universal.h"
+#include "virelon/models/Joystick.h"
+
+namespace virelon::app {
+
+VirelonPreloader::VirelonPreloader() {
+  addEventListener(platform::events::kComplete, [this](platform::Event&) { onLoaded(); });
+}
+
+void VirelonPreloader::onLoaded() { [[maybe_unused]] SplashBox box; }
+
+int ApplicationMain::run(Host& host) {
+  Universal::host = &host;
+  int code = -1;
+  try {
+    main();
+    code = host.exec();
+  } catch (const std::exception& e) {
+    // A failure during start-up, or one that escapes a frame, ends the program with the box.
+    host.showMessageBox("Error", e.what());
+    code = -1;
+  }
+  shutdown();
+  return code;
+}
+
+void ApplicationMain::shutdown() {
+  if (Input::store) Input::store->flushAll();
+  // Everything that refers to the host goes before the host does.
+  Input::resetStatics();
+  Engine::resetStatics();
+  models::Joystick::resetStatics();
+  retired_.clear();
+  engine.reset();
+  if (universal && rootClip) rootClip->removeChild(universal.get());
+  universal.reset();
+  if (rootClip && rootClip->parent() != nullptr) rootClip->parent()->removeChild(rootClip.get());
+  rootClip.reset();
+  Input::joysticks = nullptr;
+  Universal::host = nullptr;
+}
+
+void ApplicationMain::main() {
+  Universal::setupTracing(true);
+  Config::loadFromString(getConfigText("config/game-config.json"));
+  Input::loadInputConfig();
+  Universal::setupTracing();
+  installConfigHooks();
+  Host* host = Universal::host;
+  if (host != nullptr) {
+    if (!Engine::parts.data) Engine::parts = standInParts(host->assetsPtr());
+    Input::joysticks = host->joysticks();
+  }
+  if (!Input::store) {
+    Input::store = std::make_shared<platform::SharedObjectStore>(
+        platform::SharedObjectStore::defaultFolder(build.packageName), std::make_shared<JsonStoreCodec>());
+  }
+  create(core::Value());
+}
+
+core::Map ApplicationMain::windowAttributes() {
+  auto context = core::makeMap();
+  context->set("antialiasing", 0);
+  context->set("background", 0);
+  context->set("colorDepth", 32);
+  context->set("depth", true);
+  context->set("hardware", true);
+  context->set("stencil", true);
+  context->set("type", core::Value());
+  context->set("vsync", true);
+  core::Map attributes;
+  attributes.set("allowHighDPI", false);
+  attributes.set("alwaysOnTop", false);
+  attributes.set("borderless", false);
+  attributes.set("element", core::Value());
+  attributes.set("frameRate", 65);
+  attributes.set("fullscreen", false);
+  attributes.set("height", 640);
+  attributes.set("hidden", false);
+  attributes.set("maximized", false);
+  attributes.set("minimized", false);
+  attributes.set("parameters", core::Value::map());
+  attributes.set("resizable", false);
+  attributes.set("title", build.title);
+  attributes.set("width", 1136);
+  attributes.set("x", core::Value());
+  attributes.set("y", core::Value());
+  attributes.set("context", core::Value(context));
+  return attributes;
+}
+
+std::vector<std::string> ApplicationMain::preloadPaths(std::string_view text, std::string_view imgBase) {
+  std::vector<std::string> paths;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    if (!line.empty()) {
+      for (size_t at = line.find("IMG_BASE"); at != std::string::npos; at = line.find("IMG_BASE", at + imgBase.size())) {
+        line.replace(at, 8, imgBase);
+      }
+      paths.push_back(std::move(line));
+    }
+    start = end + 1;
+  }
+  return paths;
+}
+
+void ApplicationMain::create(const core::Value& config) {
+  Host& host = *Universal::host;
+  meta.clear();
+  meta.set("build", "1");
+  meta.set("company", "Virelon");
+  meta.set("file", build.title);
+  meta.set("name", build.title);
+  meta.set("packageName", build.packageName);
+  meta.set("version", "1.0.0");
+
+  core::Map attributes = windowAttributes();
+  if (const core::Map* overrides = config.getIfMap()) {
+    core::Map* context = attributes.get("context").getIfMap();
+    for (const auto& entry : *overrides) {
+      if (attributes.contains(entry.key)) {
+        attributes.set(entry.key, entry.value);
+      } else if (context != nullptr && context->contains(entry.key)) {
+        context->set(entry.key, entry.value);
+      }
+    }
+  }
+  host.createWindow(attributes);
+  platform::Stage& stage = host.stage();
+  stage.align = "TL";
+  stage.scaleMode = "noScale";
+  if (!rootClip) {
+    rootClip = std::make_shared<platform::Sprite>();
+    stage.addChild(rootClip);
+  }
+
+  universal = std::make_shared<Universal>();
+  rootClip->addChild(universal);  // on the stage: the screen is set up here
+
+  // The asset library loads lazily from the program's folder, so no library is loaded yet and
+  // the preload list marks nothing; it is still read, as a start-up step.
+  preloadPaths(getConfigText("config/preloadPaths.txt"), Engine::IMG_BASE);
+
+  auto preloader = std::make_shared<VirelonPreloader>();
+  rootClip->addChild(preloader);
+  platform::Event complete(platform::events::kComplete);
+  preloader->dispatchEvent(complete);
+  rootClip->removeChild(preloader.get());
+  universal->preloaderComplete();
+}
+
+void ApplicationMain::reloadGame() {
+  for (const auto& listener : std::vector<std::function<void()>>(reloadListeners)) listener();
+  if (Engine::parts.resetStatics) Engine::parts.resetStatics();
+  models::Joystick::resetStatics();
+  if (Engine::parts.data) Engine::parts.data->resetStatics();
+  Input::resetStatics();
+  Engine::resetStatics();
+  if (universal && rootClip) rootClip->removeChild(universal.get());
+  // The old engine may be the caller (a reload from inside a frame): it lives until the next
+  // reload.
+  retired_.clear();
+  if (engine) retired_.push_back(std::move(engine));
+  Input::loadInputConfig();
+  universal = std::make_shared<Universal>();
+  if (rootClip) rootClip->addChild(universal);
+  universal->preloaderComplete();
+}
+
+void ApplicationMain::installConfigHooks() {
+  Config::hooks.setDebugDraw = [](bool on) { Engine::DEBUG_DRAW = on; };
+  Config::hooks.reloadGame = [] { reloadGame(); };
+  Config::hooks.reloadScreen = [] {
+    if (Engine::engine != nullptr) Engine::engine->reloadScreen();
+  };
+  Config::hooks.loadInputConfig = [] { Input::loadInputConfig(); };
+  Config::hooks.setupTracing = [](bool force) { Universal::setupTracing(force); };
+  Config::hooks.setStatsVisible = [](bool visible) {
+    if (Engine::engine != nullptr) Engine::engine->setStatsVisible(visible);
+  };
+}
+
+void ApplicationMain::resetForTests() {
+  shutdown();
+  reloadListeners.clear();
+  Config::hooks = {};
+  Universal::host = nullptr;
+  Universal::windowWidth = Universal::windowHeight = Universal::logicalWidth = Universal::logicalHeight = 0;
+}
+
+}  // namespace virelon::app

@@ -1,0 +1,64 @@
+#pragma once
+// The platform application as the start-up and the engine use it: one window with its stage, the
+// millisecond clock, the asset library, joysticks, the "Error" message box and the main loop. A
+// back end (the real window, or the headless one of tests) implements it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/Value.h"
+
+namespace platform {
+class AssetLibrary;
+class Stage;
+}  // namespace platform
+
+namespace virelon {
+class JoystickSource;
+}
+
+namespace virelon::app {
+
+// The application's one window.
+class HostWindow {
+ public:
+  virtual ~HostWindow() = default;
+  virtual void resize(int width, int height) = 0;
+  // The window's own full-screen flag; setting it makes no request to the window system.
+  virtual bool fullScreen() const = 0;
+  virtual void setFullScreenFlag(bool on) = 0;
+  virtual bool minimized() const = 0;
+
+  // Window events: restored from minimised, and entered full screen. One handler each.
+  std::function<void()> onRestore;
+  std::function<void()> onFullScreen;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Opens the window. `attributes` holds the window fields (width, height, title, frameRate,
+  // resizable, ...) and under "context" the rendering context's (vsync, background, ...).
+  virtual void createWindow(const core::Map& attributes) = 0;
+  // Valid once the window exists.
+  virtual platform::Stage& stage() = 0;
+  virtual HostWindow& window() = 0;
+
+  // Milliseconds since the program started.
+  virtual int32_t getTimer() const = 0;
+  virtual platform::AssetLibrary& assets() = 0;
+  virtual std::shared_ptr<platform::AssetLibrary> assetsPtr() = 0;
+  // The joysticks, or null where there are none.
+  virtual JoystickSource* joysticks() = 0;
+
+  virtual void showMessageBox(std::string_view title, std::string_view text) = 0;
+  // Runs the main loop until the application ends; its exit code.
+  virtual int exec() = 0;
+  // Ends the main loop with this code (at the end of the current frame).
+  virtual void quit(int code) = 0;
+};
+
+}  // namespace virelon::app

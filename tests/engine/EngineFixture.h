@@ -1,0 +1,155 @@
+#pragma once
+// A game folder in a temporary directory (configuration and data files with valid headers), the
+// headless host, and the start-up run up to a constructed engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Trace.h"
+#include "mbs-samples/Samples.h"
+#include "platform/display/Stage.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/Input.h"
+#include "virelon/app/ApplicationMain.h"
+#include "virelon/app/HeadlessHost.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/Universal.h"
+#include "virelon/io/mbs/Typedefs.h"
+
+namespace enginetest {
+
+inline const char* kConfig = R"({
+  "scaleMode": "NO_SCALING", "stageWidth": 480, "stageHeight": 270, "initSceneID": 0,
+  "physicsMode": "NORMAL_PHYSICS", "gameScale": 1, "scales": ["1x"],
+  "keys": {"Left": ["LEFT", "A"], "Space": ["SPACE"], "Esc": ["ESCAPE"]}})";
+
+inline std::vector<uint8_t> validImage() {
+  return mbs::tools::makeExampleImage(virelon::io::mbs::Typedefs::get(), false);
+}
+
+// A game folder: config/game-config.json and assets/data/{game,scenes,resources,behaviors,scene-0}.mbs.
+class GameFolder {
+ public:
+  GameFolder() {
+    root_ = std::filesystem::temp_directory_path() /
+            ("vosk-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    std::filesystem::create_directories(root_ / "config");
+    std::filesystem::create_directories(root_ / "assets/data");
+    writeText("config/game-config.json", kConfig);
+    for (const char* name : {"game", "scenes", "resources", "behaviors", "scene-0"}) {
+      writeBytes(std::string("assets/data/") + name + ".mbs", validImage());
+    }
+  }
+  ~GameFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::filesystem::path& root() const { return root_; }
+  void writeText(const std::string& path, const std::string& text) const {
+    std::ofstream(root_ / path, std::ios::binary | std::ios::trunc) << text;
+  }
+  void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(root_ / path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void remove(const std::string& path) const { std::filesystem::remove(root_ / path); }
+
+ private:
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  std::filesystem::path root_;
+};
+
+// Records what a scene is asked to do in each step and frame.
+class RecordingScene : public virelon::SceneContent {
+ public:
+  explicit RecordingScene(std::vector<std::string>& log) : log_(log) {}
+  void updateTweens(int32_t) override { log_.push_back("tweens"); }
+  void setScreenBounds(double, double, double, double) override { log_.push_back("bounds"); }
+  void stepPhysics(bool) override { log_.push_back("physics"); }
+  void updateRegions(double) override { log_.push_back("regions"); }
+  void clearCollisionPairs() override { log_.push_back("pairs"); }
+  void updateAnimationClocks(double) override { log_.push_back("animations"); }
+  void updateActors(double) override { log_.push_back("actors"); }
+  void disableDeadActors() override { log_.push_back("dead"); }
+  bool updateAnimatedTiles(double) override {
+    log_.push_back("tiles");
+    return false;
+  }
+  void updateLayers(double, double, double) override { log_.push_back("layers"); }
+  void refreshActors() override { log_.push_back("refresh"); }
+  void drawActors(virelon::DrawingContext&) override { log_.push_back("drawActors"); }
+  void pauseActors() override { log_.push_back("pauseActors"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class RecordingLoader : public virelon::SceneLoader {
+ public:
+  std::unique_ptr<virelon::SceneContent> loadScene(virelon::Engine&, int32_t id) override {
+    if (id != 0) return nullptr;
+    return std::make_unique<RecordingScene>(log);
+  }
+  std::vector<std::string> log;
+};
+
+// The program started on the headless host as far as a constructed engine.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { virelon::app::setProgramFolder(folder.root()); }
+  void TearDown() override {
+    virelon::app::ApplicationMain::resetForTests();
+    virelon::Config::resetStatics();
+    virelon::Engine::parts = {};
+    virelon::Input::joysticks = nullptr;
+    virelon::Input::store = nullptr;
+    virelon::app::setProgramFolder({});
+    core::setTraceEnabled(true);
+  }
+
+  // Reads the configuration and creates window, Universal and engine.
+  void start(const std::string& config = kConfig, bool recording = true) {
+    host = std::make_unique<virelon::app::HeadlessHost>(folder.root());
+    virelon::app::Universal::host = host.get();
+    virelon::Config::loadFromString(config);
+    virelon::Input::loadInputConfig();
+    virelon::app::ApplicationMain::installConfigHooks();
+    virelon::Engine::parts = virelon::standInParts(host->assetsPtr());
+    if (recording) {
+      loader = std::make_shared<RecordingLoader>();
+      virelon::Engine::parts.scenes = loader;
+    }
+    virelon::Input::joysticks = host->joysticks();
+    virelon::app::ApplicationMain::create(core::Value());
+  }
+
+  virelon::Engine& engine() { return *virelon::Engine::engine; }
+  platform::HeadlessPlatform& platform() { return host->platform(); }
+  // Advances the clock and delivers one frame.
+  void frame(int64_t ms) { platform().frame(ms); }
+
+  GameFolder folder;
+  std::unique_ptr<virelon::app::HeadlessHost> host;
+  std::shared_ptr<RecordingLoader> loader;
+};
+
+// A listener counting its calls and keeping its arguments (without the list).
+struct Probe {
+  int calls = 0;
+  std::vector<std::vector<core::Value>> args;
+  core::Value fn = core::Value::function([this](std::span<const core::Value> a) {
+    ++calls;
+    args.emplace_back(a.begin(), a.end() - 1);
+    return core::Value();
+  });
+};
+
+}  // namespace enginetest

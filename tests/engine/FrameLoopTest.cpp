@@ -1,0 +1,212 @@
+// The frame loop: steps per frame, the order of one step, timed tasks, pointer listeners,
+// pausing, screen shake, and what the engine's construction leaves behind.
+#include <algorithm>
+
+#include "engine/EngineFixture.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+using enginetest::EngineTest;
+using enginetest::Probe;
+using virelon::Engine;
+
+namespace {
+
+using FrameLoop = EngineTest;
+
+TEST_F(FrameLoop, StepsAndAccumulator) {
+  struct Row {
+    double accBefore;
+    int64_t advance;     // clock advance before the frame
+    double lastTimeLag;  // lastTime set this far ahead of the clock (a clock "going backwards")
+    int steps;
+    double accAfter;
+  };
+  const Row rows[] = {
+      {0, 10, 0, 0, 10},      // exactly 10 ms: no step
+      {0.5, 10, 0, 1, 0.5},   // 10.5 ms: one step, 0.5 kept
+      {0, 25, 0, 2, 5},       //
+      {0, 5000, 0, 19, 10},   // capped at 200 ms; an empty accumulator runs 19 steps
+      {0.5, 5000, 0, 20, 0.5},
+      {12, 0, 5, 0, 7},       // the timer behind the last frame: the accumulator shrinks
+  };
+  start();
+  Probe updated;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "acc " << row.accBefore << " + " << row.advance);
+    engine().whenUpdatedListeners = core::makeList({updated.fn});
+    updated.calls = 0;
+    engine().acc = row.accBefore;
+    engine().lastTime = host->getTimer() + row.lastTimeLag;
+    const int32_t totalBefore = Engine::totalElapsedTime;
+    frame(row.advance);
+    EXPECT_EQ(updated.calls, row.steps);
+    EXPECT_DOUBLE_EQ(engine().acc, row.accAfter);
+    EXPECT_DOUBLE_EQ(engine().lastTime, host->getTimer());
+    const double elapsed = std::min(200.0, double(row.advance) - row.lastTimeLag);
+    EXPECT_EQ(Engine::elapsedTime, elapsed);
+    EXPECT_EQ(Engine::totalElapsedTime - totalBefore, int32_t(elapsed));
+    for (const auto& args : updated.args) EXPECT_EQ(args, std::vector<core::Value>{core::Value(10.0)});
+    updated.args.clear();
+  }
+}
+
+TEST_F(FrameLoop, OneStepRunsItsPartsInOrder) {
+  for (const bool noPhysics : {false, true}) {
+    SCOPED_TRACE(noPhysics ? "without the physics world" : "with the physics world");
+    start(noPhysics ? R"({"stageWidth": 480, "stageHeight": 270, "gameScale": 1, "physicsMode": "SIMPLE_PHYSICS"})"
+                    : R"({"stageWidth": 480, "stageHeight": 270, "gameScale": 1})");
+    EXPECT_EQ(Engine::NO_PHYSICS, noPhysics);
+    auto& log = loader->log;
+    engine().whenUpdatedListeners = core::makeList({core::Value::function([&](std::span<const core::Value>) {
+      log.push_back("updated");
+      return core::Value();
+    })});
+    engine().whenDrawingListeners = core::makeList({core::Value::function([&](std::span<const core::Value> a) {
+      log.push_back("draw");
+      EXPECT_EQ(a.size(), 4u);  // (g, 0, 0, list)
+      return core::Value();
+    })});
+    log.clear();
+    frame(11);
+    std::vector<std::string> expected{"tweens", "bounds", "updated", "physics", "regions", "pairs", "animations",
+                                      "actors", "dead", "tiles", "layers", "refresh", "drawActors", "draw"};
+    if (noPhysics) std::erase_if(expected, [](const std::string& s) { return s == "bounds" || s == "physics"; });
+    EXPECT_EQ(log, expected);
+    TearDown();
+    SetUp();
+  }
+}
+
+struct CountdownTask : virelon::ScheduledTask {
+  explicit CountdownTask(int runs, int& advanced) : left(runs), advanced(advanced) {}
+  bool done() const override { return left <= 0; }
+  void update(int32_t ms) override {
+    EXPECT_EQ(ms, 10);
+    --left;
+    ++advanced;
+  }
+  int left;
+  int& advanced;
+};
+
+TEST_F(FrameLoop, AFinishedTaskLeavesInItsStepAndTheNextStillAdvances) {
+  start();
+  int firstRuns = 0, secondRuns = 0;
+  auto first = std::make_shared<CountdownTask>(1, firstRuns);
+  auto second = std::make_shared<CountdownTask>(3, secondRuns);
+  engine().tasks = {first, second};
+  frame(11);
+  EXPECT_EQ(firstRuns, 1);
+  EXPECT_EQ(secondRuns, 1);
+  ASSERT_EQ(engine().tasks.size(), 1u);
+  EXPECT_EQ(engine().tasks[0], second);
+}
+
+TEST_F(FrameLoop, PointerMovedThenDraggedOnlyWhenThePositionChanges) {
+  start();
+  Probe pressed, moved, dragged;
+  engine().whenMousePressedListeners = core::makeList({pressed.fn});
+  engine().whenMouseMovedListeners = core::makeList({moved.fn});
+  engine().whenMouseDraggedListeners = core::makeList({dragged.fn});
+  platform().mouseMove(0, 0);
+  frame(11);
+  platform().mouseDown();
+  frame(10);  // the press is seen; the position is unchanged
+  EXPECT_EQ(pressed.calls, 1);
+  EXPECT_EQ(moved.calls, 0);
+  platform().mouseMove(30, 20);
+  frame(10);  // the pointer position is refreshed after the step...
+  frame(10);  // ...and seen by the next one: moved, then dragged
+  EXPECT_EQ(moved.calls, 1);
+  EXPECT_EQ(dragged.calls, 1);
+  EXPECT_EQ(engine().mx, 30);
+  EXPECT_EQ(engine().my, 20);
+  frame(50);  // held without moving: neither
+  EXPECT_EQ(moved.calls, 1);
+  EXPECT_EQ(dragged.calls, 1);
+}
+
+TEST_F(FrameLoop, PauseIsRefusedDuringATransitionUnpauseIsNot) {
+  start();
+  Probe paused;
+  engine().whenPausedListeners = core::makeList({paused.fn});
+  engine().enter = std::make_shared<virelon::Transition>(0);  // active at once
+  engine().pause();
+  EXPECT_FALSE(Engine::paused);
+  EXPECT_EQ(paused.calls, 0);
+  engine().enter = nullptr;
+  engine().pause();
+  EXPECT_TRUE(Engine::paused);
+  engine().unpause();
+  EXPECT_FALSE(Engine::paused);
+  ASSERT_EQ(paused.args.size(), 2u);
+  EXPECT_EQ(paused.args[0][0], core::Value(true));
+  EXPECT_EQ(paused.args[1][0], core::Value(false));
+  // Paused, the step still runs: the listeners keep being called.
+  engine().pause();
+  Probe updated;
+  engine().whenUpdatedListeners = core::makeList({updated.fn});
+  frame(31);
+  EXPECT_EQ(updated.calls, 3);
+}
+
+TEST_F(FrameLoop, ShakeMovesTheMasterLayerThenPutsItBack) {
+  start();
+  engine().isShaking = true;
+  engine().shakeTimer = 500;
+  engine().shakeIntensity = 0.1;
+  int moves = 0;
+  for (int step = 1; step <= 50; ++step) {
+    engine().update(10);
+    if (engine().isShaking) {
+      ++moves;
+      EXPECT_LE(std::abs(engine().master->x()), 0.1 * Engine::screenWidth);
+    }
+  }
+  EXPECT_EQ(moves, 49);
+  EXPECT_EQ(engine().master->x(), 0);
+  EXPECT_EQ(engine().master->y(), 0);
+}
+
+TEST_F(FrameLoop, KeyStateListenersGetPressedAndReleasedInTheStep) {
+  start();
+  Probe left;
+  engine().whenKeyPressedListeners->set("Left", core::Value(core::makeList({left.fn})));
+  engine().hasKeyPressedListeners = true;
+  platform().keyDown(37);
+  platform().keyUp(37);
+  frame(11);
+  ASSERT_EQ(left.calls, 1);
+  EXPECT_EQ(left.args[0], (std::vector<core::Value>{core::Value(true), core::Value(true)}));
+  frame(10);
+  EXPECT_EQ(left.calls, 1);
+}
+
+TEST_F(FrameLoop, DisplayTreeFromBottomToTop) {
+  start();
+  const auto children = virelon::app::ApplicationMain::universal->children();
+  const std::vector<platform::DisplayObjectPtr> expected{
+      engine().colorLayer, engine().master, engine().hudLayer, engine().transitionLayer,
+      engine().debugLayer, engine().shaderLayer, virelon::app::ApplicationMain::universal->maskLayer};
+  EXPECT_EQ(std::vector<platform::DisplayObjectPtr>(children.begin(), children.end()), expected);
+  EXPECT_EQ(engine().hudLayer->name(), "__hud__");
+  EXPECT_EQ(engine().channels.size(), 32u);
+}
+
+TEST_F(FrameLoop, ResetStaticsUnhooksTheEngineAndKeepsTheCameraLimit) {
+  start();
+  Probe updated;
+  engine().whenUpdatedListeners = core::makeList({updated.fn});
+  Engine::limitCameraToScene = false;
+  Engine* old = &engine();
+  Engine::resetStatics();
+  EXPECT_EQ(Engine::engine, nullptr);
+  EXPECT_FALSE(Engine::limitCameraToScene);
+  Engine::limitCameraToScene = true;
+  EXPECT_FALSE(platform().stage().hasEventListener(platform::events::kEnterFrame));
+  frame(100);
+  EXPECT_EQ(updated.calls, 0);
+  (void)old;
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Start-up: the "Error" path of every boot failure, the window, tracing, the preload list, the
+// configuration's reload effects and the game reload.
+#include "engine/EngineFixture.h"
+
+using enginetest::EngineTest;
+using enginetest::Probe;
+using virelon::Config;
+using virelon::Engine;
+using virelon::app::ApplicationMain;
+
+namespace {
+
+using Startup = EngineTest;
+
+TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
+  struct Row {
+    const char* name;
+    std::function<void(const enginetest::GameFolder&)> breakIt;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"malformed configuration", [](auto& f) { f.writeText("config/game-config.json", "{\"stageWidth\": "); },
+       "Error: Invalid char 0 at position 15"},
+      {"missing configuration", [](auto& f) { f.remove("config/game-config.json"); }, "Error: Invalid char 0 at position 0"},
+      {"missing game data", [](auto& f) { f.remove("assets/data/game.mbs"); },
+       "Error: Data - Could not load game. Check your logs for a possible cause."},
+      {"wrong version",
+       [](auto& f) {
+         auto bytes = enginetest::validImage();
+         bytes[3] = 2;
+         f.writeBytes("assets/data/behaviors.mbs", bytes);
+       },
+       "Error: Can't read mbs. Wrong version."},
+      {"wrong schema tag",
+       [](auto& f) {
+         auto bytes = enginetest::validImage();
+         bytes[7] ^= 0x55;
+         f.writeBytes("assets/data/scenes.mbs", bytes);
+       },
+       "Error: Can't read mbs. Wrong typedef info."},
+      {"first scene missing", [](auto& f) { f.remove("assets/data/scene-0.mbs"); }, "Error: Could not load scene: 0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    enginetest::GameFolder folder;
+    row.breakIt(folder);
+    virelon::app::setProgramFolder(folder.root());
+    virelon::app::HeadlessHost runHost(folder.root());
+    runHost.closeRequested = [] { return true; };
+    core::TraceCapture traces;
+    EXPECT_EQ(ApplicationMain::run(runHost), -1);
+    EXPECT_EQ(runHost.messages(), std::vector<std::string>{row.message});
+    // Nothing of a failed engine stays hooked to the stage.
+    EXPECT_EQ(Engine::engine, nullptr);
+    EXPECT_FALSE(runHost.stage().hasEventListener(platform::events::kEnterFrame));
+    TearDown();
+  }
+}
+
+TEST_F(Startup, AGoodGameRunsAndEndsWithTheLoopsCode) {
+  virelon::app::HeadlessHost runHost(folder.root());
+  int frames = 0;
+  bool running = false;
+  runHost.closeRequested = [&] {
+    running = Engine::engine != nullptr && Engine::started && Engine::engine->sceneInitialized;
+    return ++frames > 3;
+  };
+  core::TraceCapture traces;
+  EXPECT_EQ(ApplicationMain::run(runHost), 0);
+  EXPECT_TRUE(runHost.messages().empty());
+  EXPECT_TRUE(running);
+  EXPECT_EQ(Engine::engine, nullptr);  // torn down before the host
+  // The window opens at 1136 x 640 whatever the configuration says; the screen set-up resizes it.
+  EXPECT_EQ(runHost.windowAttributes().get("width"), core::Value(1136));
+  EXPECT_EQ(runHost.windowAttributes().get("height"), core::Value(640));
+  EXPECT_EQ(runHost.platform().window().width(), 480);
+  EXPECT_EQ(runHost.platform().window().height(), 270);
+  EXPECT_EQ(ApplicationMain::meta.get("company"), core::Value("Virelon"));
+  TearDown();  // while the host lives
+}
+
+TEST_F(Startup, TracingFollowsReleaseModeAfterTheConfiguration) {
+  folder.writeText("config/game-config.json", R"({"stageWidth": 10, "stageHeight": 10, "gameScale": 1,
+    "releaseMode": true})");
+  virelon::app::HeadlessHost runHost(folder.root());
+  runHost.closeRequested = [] { return true; };
+  core::TraceCapture traces;
+  EXPECT_EQ(ApplicationMain::run(runHost), 0);
+  EXPECT_TRUE(traces.lines().empty());  // silenced before the screen set-up traces
+  virelon::app::Universal::setupTracing(true);
+  EXPECT_TRUE(core::traceEnabled());
+  virelon::app::Universal::setupTracing();
+  EXPECT_FALSE(core::traceEnabled());
+  TearDown();
+}
+
+TEST_F(Startup, PreloadListLines) {
+  EXPECT_EQ(ApplicationMain::preloadPaths("a/IMG_BASE/x-IMG_BASE.png\r\n\nb.png", "2x"),
+            (std::vector<std::string>{"a/2x/x-2x.png\r", "b.png"}));
+  EXPECT_TRUE(ApplicationMain::preloadPaths("", "1x").empty());
+}
+
+TEST_F(Startup, ConfigurationReloadReappliesTheScreenOnceOrTheWholeGame) {
+  start();
+  core::TraceCapture traces;
+  Probe sizeChanged;
+  engine().screenSizeListeners = core::makeList({sizeChanged.fn});
+  Config::loadFromString(R"({"scaleMode": "NO_SCALING", "stageWidth": 500, "stageHeight": 270, "initSceneID": 0,
+    "physicsMode": "NORMAL_PHYSICS", "gameScale": 1, "scales": ["1x"],
+    "keys": {"Left": ["LEFT", "A"], "Space": ["SPACE"], "Esc": ["ESCAPE"]}})");
+  EXPECT_EQ(std::count_if(traces.lines().begin(), traces.lines().end(),
+                          [](const std::string& l) { return l.find(": value of ") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(traces.lines()[0].ends_with(": value of stageWidth changed: 480 -> 500"));
+  EXPECT_EQ(std::count_if(traces.lines().begin(), traces.lines().end(),
+                          [](const std::string& l) { return l.ends_with(": initScreen"); }),
+            1);
+  EXPECT_EQ(Engine::screenWidth, 500);
+  EXPECT_EQ(sizeChanged.calls, 1);
+
+  // physicsMode too: the game is reloaded (a new engine), the screen is not reloaded on its own.
+  Engine* before = Engine::engine;
+  traces.clear();
+  Config::loadFromString(R"({"scaleMode": "NO_SCALING", "stageWidth": 520, "stageHeight": 270, "initSceneID": 0,
+    "physicsMode": "SIMPLE_PHYSICS", "gameScale": 1, "scales": ["1x"],
+    "keys": {"Left": ["LEFT", "A"], "Space": ["SPACE"], "Esc": ["ESCAPE"]}})");
+  EXPECT_NE(Engine::engine, before);
+  EXPECT_TRUE(Engine::NO_PHYSICS);
+  EXPECT_EQ(Engine::screenWidth, 520);
+  EXPECT_EQ(sizeChanged.calls, 1);  // the old scene's listeners are gone with it
+  EXPECT_EQ(std::count_if(traces.lines().begin(), traces.lines().end(),
+                          [](const std::string& l) { return l.ends_with(": initScreen"); }),
+            1);
+}
+
+TEST_F(Startup, ReloadGameBuildsAFreshEngineWithoutTheOldHandlers) {
+  start();
+  int reloads = 0;
+  virelon::app::Universal::addReloadListener([&] { ++reloads; });
+  platform().keyDown(37);
+  Engine* before = Engine::engine;
+  ApplicationMain::reloadGame();
+  EXPECT_EQ(reloads, 1);
+  ASSERT_NE(Engine::engine, nullptr);
+  EXPECT_NE(Engine::engine, before);
+  EXPECT_FALSE(virelon::Input::checkKey(37));  // input state starts over
+  // One engine answers the frames: one update per step.
+  Probe updated;
+  engine().whenUpdatedListeners = core::makeList({updated.fn});
+  frame(21);
+  EXPECT_EQ(updated.calls, 2);
+  platform().keyDown(65);
+  EXPECT_TRUE(virelon::Input::check("Left"));  // the controls were read again
+}
+
+}  // namespace

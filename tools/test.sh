@@ -19,7 +19,7 @@ ctest --preset asan -j "$jobs"
 
 echo "== fuzz targets =="
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$jobs" --target fuzz_all
 seconds=${FUZZ_SECONDS:-20}
 for target in build/fuzz/fuzz/*_fuzz; do
   name=$(basename "$target")

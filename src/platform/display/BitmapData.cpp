@@ -12,6 +12,11 @@ namespace platform {
 namespace {
 
 std::atomic<uint64_t> nextImageId{1};
+std::atomic<BitmapData::ReleaseHook> releaseHook{nullptr};
+
+void released(uint64_t id) {
+  if (BitmapData::ReleaseHook hook = releaseHook.load(std::memory_order_acquire)) hook(id);
+}
 
 // A copy between two images after clipping: source origin, destination origin, size.
 struct CopyArea {
@@ -70,7 +75,13 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fill)
   }
 }
 
-BitmapData::~BitmapData() = default;
+BitmapData::~BitmapData() {
+  released(id_);
+}
+
+void BitmapData::setReleaseHook(ReleaseHook hook) {
+  releaseHook.store(hook, std::memory_order_release);
+}
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
   if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -337,6 +348,7 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 }
 
 void BitmapData::dispose() {
+  if (width_ != 0) released(id_);
   width_ = height_ = 0;
   readable_ = false;
   std::vector<uint32_t>().swap(pixels_);

@@ -114,6 +114,12 @@ class BitmapData {
   // Marks the pixels changed after writing through pixels() by other means.
   void touch() { ++version_; }
 
+  // Called with an image's id when the image is destroyed or disposed, so that caches keyed on
+  // the id (textures) can free what they hold for it. May run on any thread that drops the
+  // last reference; null (the default) calls nothing.
+  using ReleaseHook = void (*)(uint64_t id);
+  static void setReleaseHook(ReleaseHook hook);
+
  private:
   uint32_t fixAlpha(uint32_t argb) const { return transparent_ ? argb : (argb | 0xFF000000u); }
 

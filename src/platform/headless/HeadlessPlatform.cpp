@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform {
 
@@ -34,6 +35,13 @@ void HeadlessWindow::setFullScreen(bool on) {
     height_ = windowedHeight_;
   }
   stage_.resize(width_, height_);
+  if (on) raiseFullScreen();
+}
+
+void HeadlessWindow::setMinimized(bool on) {
+  bool wasMinimized = minimized_;
+  minimized_ = on;
+  if (wasMinimized && !on) raiseRestore();
 }
 
 void HeadlessWindow::setFocused(bool on) {
@@ -45,78 +53,59 @@ void HeadlessWindow::setFocused(bool on) {
 HeadlessPlatform::HeadlessPlatform(int width, int height, std::filesystem::path assetRoot)
     : stage_(std::make_shared<Stage>(width, height)),
       window_(*stage_, width, height),
-      assets_(std::move(assetRoot)) {}
+      assets_(std::move(assetRoot)),
+      input_(*stage_) {}
 
 void HeadlessPlatform::frame(int64_t elapsedMs) {
   clock_.advance(elapsedMs);
+  runBetweenFramesHooks();
   stage_->broadcast(events::kEnterFrame);
 }
 
 void HeadlessPlatform::keyDown(uint32_t keyCode, uint32_t charCode, bool repeat) {
-  KeyboardEvent e(events::kKeyDown, true, false, charCode, keyCode);
-  e.repeat = repeat;
-  stage_->dispatchEvent(e);
+  input_.keyDown(keyCode, charCode, repeat);
 }
 
 void HeadlessPlatform::keyUp(uint32_t keyCode, uint32_t charCode) {
-  KeyboardEvent e(events::kKeyUp, true, false, charCode, keyCode);
-  stage_->dispatchEvent(e);
+  input_.keyUp(keyCode, charCode);
 }
 
 void HeadlessPlatform::mouseMove(double x, double y) {
-  stage_->setPointer(x, y);
-  MouseEvent e(events::kMouseMove, true, false, x, y);
-  e.buttonDown = buttonDown_;
-  stage_->dispatchEvent(e);
+  input_.mouseMove(x, y);
 }
 
-void HeadlessPlatform::mouseButton(int button, bool down) {
-  std::string_view type;
-  switch (button) {
-    case 1:
-      type = down ? events::kMiddleMouseDown : events::kMiddleMouseUp;
-      break;
-    case 2:
-      type = down ? events::kRightMouseDown : events::kRightMouseUp;
-      break;
-    default:
-      type = down ? events::kMouseDown : events::kMouseUp;
-      buttonDown_ = down;
-      break;
-  }
-  MouseEvent e(type, true, false, stage_->pointerX(), stage_->pointerY());
-  e.localX = e.stageX;
-  e.localY = e.stageY;
-  e.buttonDown = buttonDown_;
-  stage_->dispatchEvent(e);
+namespace {
+MouseButton buttonOf(int button) {
+  return button == 1 ? MouseButton::Middle : button == 2 ? MouseButton::Right : MouseButton::Left;
 }
+}  // namespace
 
 void HeadlessPlatform::mouseDown(int button) {
-  mouseButton(button, true);
+  input_.mouseButton(buttonOf(button), true);
 }
 void HeadlessPlatform::mouseUp(int button) {
-  mouseButton(button, false);
+  input_.mouseButton(buttonOf(button), false);
 }
 
 void HeadlessPlatform::mouseWheel(int delta) {
-  MouseEvent e(events::kMouseWheel, true, false, stage_->pointerX(), stage_->pointerY());
-  e.delta = delta;
-  stage_->dispatchEvent(e);
+  input_.mouseWheel(delta);
 }
 
 void HeadlessPlatform::touchBegin(int id, double x, double y) {
-  TouchEvent e(events::kTouchBegin, true, false, id, x, y);
-  stage_->dispatchEvent(e);
+  input_.touchBegin(id, x, y);
 }
 
 void HeadlessPlatform::touchMove(int id, double x, double y) {
-  TouchEvent e(events::kTouchMove, true, false, id, x, y);
-  stage_->dispatchEvent(e);
+  input_.touchMove(id, x, y);
 }
 
 void HeadlessPlatform::touchEnd(int id, double x, double y) {
-  TouchEvent e(events::kTouchEnd, true, false, id, x, y);
-  stage_->dispatchEvent(e);
+  input_.touchEnd(id, x, y);
+}
+
+void HeadlessPlatform::showError(std::string_view message) {
+  lastError_ = std::string(message);
+  std::fprintf(stderr, "Error: %.*s\n", int(message.size()), message.data());
 }
 
 std::shared_ptr<BitmapData> HeadlessPlatform::screenshot() {

@@ -4,10 +4,40 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/render/Flatten.h"
+#include "platform/render/ImageRenderer.h"
 #include "platform/render/PixelMath.h"
 #include "platform/render/SoftwareRenderer.h"
 
 namespace platform {
+
+namespace render {
+
+namespace {
+ImageRenderer* installedRenderer = nullptr;
+ImageRendererUse installedUse = ImageRendererUse::WhenNeeded;
+}  // namespace
+
+void setImageRenderer(ImageRenderer* renderer, ImageRendererUse use) {
+  installedRenderer = renderer;
+  installedUse = use;
+}
+
+ImageRenderer* imageRenderer() {
+  return installedRenderer;
+}
+
+bool drawsUnreadableImages(const DrawList& list) {
+  for (const DrawItem& it : list.items) {
+    if (it.kind == DrawItem::Kind::Image && it.image && !it.image->readable()) return true;
+    if (it.kind == DrawItem::Kind::Shape && it.shape && it.shape->kind == GraphicsDraw::Kind::Fill &&
+        it.shape->fill && it.shape->fill->kind == FillStyle::Kind::Bitmap && it.shape->fill->bitmap &&
+        !it.shape->fill->bitmap->readable())
+      return true;
+  }
+  return false;
+}
+
+}  // namespace render
 
 namespace {
 
@@ -27,8 +57,14 @@ void renderInto(BitmapData& target, const render::DrawList& list) {
   if (list.items.empty()) return;
   render::Surface s = render::Surface::fromBitmapData(target);
   render::Surface before = s;
-  render::SoftwareRenderer r;
-  r.render(list, s);
+  render::ImageRenderer* gpu = render::imageRenderer();
+  bool done = gpu &&
+              (render::installedUse == render::ImageRendererUse::Always || render::drawsUnreadableImages(list)) &&
+              gpu->renderInto(s, list);
+  if (!done) {
+    render::SoftwareRenderer r;
+    r.render(list, s);
+  }
   uint32_t* p = target.mutablePixels();
   bool opaque = !target.transparent();
   for (size_t i = 0; i < s.pixels.size(); ++i) {
@@ -58,7 +94,8 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const C
 
 void BitmapData::draw(const BitmapData& source, const Matrix* matrix, const ColorTransform* ct,
                       BlendMode blend, const Rectangle* clipRect, bool smoothing) {
-  if (!readable_ || width_ == 0 || !source.readable_ || source.width_ == 0) return;
+  // A source without CPU pixels (kept in a texture) can still be drawn by the GPU renderer.
+  if (!readable_ || width_ == 0 || source.width_ == 0) return;
   IntRect clip = clipFor(*this, clipRect);
   if (clip.isEmpty()) return;
   render::DrawList list;

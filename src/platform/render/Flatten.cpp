@@ -137,7 +137,8 @@ class Flattener {
       case DisplayKind::Bitmap: {
         const auto& bm = static_cast<const Bitmap&>(o);
         const BitmapData* img = bm.bitmapData().get();
-        if (!img || !img->readable() || img->width() == 0) break;
+        // Images without CPU pixels stay in the list: a GPU renderer has them as textures.
+        if (!img || img->width() == 0) break;
         image(*img, {0, 0, img->width(), img->height()}, snapped(s.matrix, bm.pixelSnapping()), s.color,
               s.clip, blend, bm.smoothing(), filters);
         break;
@@ -246,7 +247,7 @@ class Flattener {
       if (!set) continue;
       const Rectangle* r = set->getRect(t->id);
       const BitmapData* img = set->bitmapData().get();
-      if (!r || !img || !img->readable()) continue;
+      if (!r || !img || img->width() == 0) continue;
       IntRect src = toIntRect(*r).intersection({0, 0, img->width(), img->height()});
       if (src.isEmpty()) continue;
       image(*img, src, tm, tc, clip, blend, map.smoothing(), filters);
@@ -265,7 +266,7 @@ void flatten(const DisplayObject& root, const FlattenOptions& options, DrawList&
 
 void appendImage(DrawList& out, const BitmapData& image, const Matrix& matrix, const ColorTransform& color,
                  BlendMode blend, const IntRect& clip, bool smooth) {
-  if (!image.readable() || image.width() == 0) return;
+  if (image.width() == 0) return;
   IntRect b = deviceBounds(matrix, image.rect(), clip);
   if (b.isEmpty()) return;
   DrawItem it;

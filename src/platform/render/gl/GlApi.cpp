@@ -1,0 +1,41 @@
+#include "platform/render/gl/GlApi.h"
+
+#include <type_traits>
+
+namespace platform::render::gl {
+
+bool GlApi::load(Loader loader, std::string* missing) {
+  bool ok = true;
+  auto get = [&](auto& fn, const char* name, const char* fallback) {
+    void* p = loader(name);
+    if (!p && fallback) p = loader(fallback);
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
+    if (!p && ok) {
+      ok = false;
+      if (missing) *missing = name;
+    }
+  };
+#define VIRELON_GL_LOAD(name) get(name, "gl" #name, nullptr);
+  VIRELON_GL_FUNCTIONS(VIRELON_GL_LOAD)
+#undef VIRELON_GL_LOAD
+  if (!ok) {
+    // Framebuffer objects may exist only under their extension names on an old GL 2.1 driver.
+    ok = true;
+    if (missing) missing->clear();
+    get(GenFramebuffers, "glGenFramebuffers", "glGenFramebuffersEXT");
+    get(DeleteFramebuffers, "glDeleteFramebuffers", "glDeleteFramebuffersEXT");
+    get(BindFramebuffer, "glBindFramebuffer", "glBindFramebufferEXT");
+    get(FramebufferTexture2D, "glFramebufferTexture2D", "glFramebufferTexture2DEXT");
+    get(CheckFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
+#define VIRELON_GL_CHECK(name)          \
+  if (!name && ok) {                    \
+    ok = false;                         \
+    if (missing) *missing = "gl" #name; \
+  }
+    VIRELON_GL_FUNCTIONS(VIRELON_GL_CHECK)
+#undef VIRELON_GL_CHECK
+  }
+  return ok;
+}
+
+}  // namespace platform::render::gl

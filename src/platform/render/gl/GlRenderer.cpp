@@ -1,0 +1,1012 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+
+#include "core/Trace.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Stage.h"
+#include "platform/render/Flatten.h"
+#include "platform/render/Paint.h"
+#include "platform/render/PathGeometry.h"
+#include "platform/render/PixelMath.h"
+#include "platform/render/gl/GlShaders.h"
+
+namespace platform::render::gl {
+
+// What the renderer and its render targets share; targets may outlive the renderer, and then
+// leave GL alone.
+struct GlShared {
+  GlApi gl;
+  std::unique_ptr<TextureCache> cache;
+  GlRenderer* renderer = nullptr;
+  GLuint boundFramebuffer = 0;
+};
+
+namespace {
+
+constexpr int kMaxQuads = 16384;  // 16-bit indices
+constexpr int kRampWidth = 256, kRampRows = 256;
+constexpr int kLayerGranule = 64;
+constexpr uint64_t kLayerIdleFrames = 600;
+
+// Items whose colour work is done on the CPU (mode 0) combine with any filter uniforms.
+const FilterList kAnyFiltersList;
+const FilterList* const kAnyFilters = &kAnyFiltersList;
+
+BlendMode normalised(BlendMode m) { return m == BlendMode::Layer || m == BlendMode::Shader ? BlendMode::Normal : m; }
+
+// Modes fixed-function blending reproduces exactly; the rest read the destination.
+bool readsDestination(BlendMode m) {
+  switch (m) {
+    case BlendMode::Normal:
+    case BlendMode::Add:
+    case BlendMode::Screen:
+    case BlendMode::Erase:
+    case BlendMode::Alpha:
+      return false;
+    default:
+      return true;
+  }
+}
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDull;
+}
+uint64_t bitsOf(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+// A fill whose path is one rectangle on whole device pixels covers its pixels fully.
+bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
+  if (!m.isAxisAligned()) return false;
+  const auto& v = path.verbs;
+  const auto& p = path.points;
+  using Verb = GraphicsPath::Verb;
+  if (v.size() < 4 || v[0] != Verb::Move) return false;
+  size_t lines = 0;
+  for (size_t i = 1; i < v.size(); ++i) {
+    if (v[i] == Verb::Line)
+      ++lines;
+    else if (!(v[i] == Verb::Close && i + 1 == v.size()))
+      return false;
+  }
+  if ((lines != 3 && lines != 4) || p.size() != lines + 1) return false;
+  if (lines == 4 && p[4] != p[0]) return false;
+  Point q[4];
+  for (int i = 0; i < 4; ++i) q[i] = m.transformPoint(p[size_t(i)]);
+  for (const Point& c : q)
+    if (!integral(c.x) || !integral(c.y)) return false;
+  // Edges alternate horizontal and vertical.
+  bool firstHorizontal = q[0].y == q[1].y;
+  for (int i = 0; i < 4; ++i) {
+    const Point &a = q[i], &b = q[(i + 1) % 4];
+    bool horizontal = (i % 2 == 0) == firstHorizontal;
+    if (horizontal ? a.y != b.y : a.x != b.x) return false;
+  }
+  double l = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), r = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+  double t = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), b = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+  if (std::abs(l) > 1e8 || std::abs(r) > 1e8 || std::abs(t) > 1e8 || std::abs(b) > 1e8) return false;
+  out = {int(std::lround(l)), int(std::lround(t)), int(std::lround(r - l)), int(std::lround(b - t))};
+  return true;
+}
+
+std::array<float, 4> channels(uint32_t c) {
+  return {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
+          float(c >> 24) / 255.0f};
+}
+
+int majorVersion(const std::string& v, bool& es) {
+  es = v.rfind("OpenGL ES", 0) == 0;
+  size_t i = v.find_first_of("0123456789");
+  return i == std::string::npos ? 0 : std::atoi(v.c_str() + i);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Render targets
+
+GlRenderTarget::~GlRenderTarget() { release(); }
+
+void GlRenderTarget::allocate(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  status_ = 0;
+  if (!shared_->renderer || width_ == 0 || height_ == 0) return;
+  const GlApi& gl = shared_->gl;
+  gl.GenTextures(1, &texture_);
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, texture_);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  gl.GenFramebuffers(1, &framebuffer_);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+  status_ = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status_ == GL_FRAMEBUFFER_COMPLETE) {
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+  shared_->renderer->forgetScissor();
+  image_ = BitmapData::create(width_, height_, true, 0);
+  image_->dropPixels();
+  shared_->cache->registerExternal(image_->id(), {texture_, width_, height_, height_, true});
+}
+
+void GlRenderTarget::release() {
+  GlRenderer* r = shared_->renderer;
+  if (r) r->forgetTarget(this);
+  if (r && image_) shared_->cache->unregister(image_->id());
+  if (r && framebuffer_) shared_->gl.DeleteFramebuffers(1, &framebuffer_);
+  if (r && texture_) shared_->gl.DeleteTextures(1, &texture_);
+  framebuffer_ = texture_ = 0;
+  image_.reset();
+}
+
+void GlRenderTarget::resize(int width, int height) {
+  release();
+  allocate(width, height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+std::unique_ptr<GlRenderer> GlRenderer::create(GlApi::Loader loader, std::string* error) {
+  std::unique_ptr<GlRenderer> r(new GlRenderer());
+  if (!r->init(loader, error)) return nullptr;
+  return r;
+}
+
+bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
+  shared_ = std::make_shared<GlShared>();
+  std::string missing;
+  if (!loader || !shared_->gl.load(loader, &missing)) {
+    if (error) *error = "GL function missing: " + missing;
+    return false;
+  }
+  const GlApi& gl = shared_->gl;
+  const char* v = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+  version_ = v ? v : "";
+  int major = majorVersion(version_, es_);
+  if (major < 2) {
+    if (error) *error = "GL 2.1 or GLES 2 needed; the context is \"" + version_ + "\"";
+    return false;
+  }
+  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  shared_->cache = std::make_unique<TextureCache>(gl, maxTextureSize_);
+  shared_->renderer = this;
+  if (!buildProgram(simple_, int(DrawProgram::Simple), error) || !buildProgram(full_, int(DrawProgram::Full), error) ||
+      !buildProgram(dstProgram_, int(DrawProgram::ReadsDestination), error))
+    return false;
+
+  gl.GenBuffers(1, &vbo_);
+  gl.GenBuffers(1, &ibo_);
+  std::vector<uint16_t> idx(size_t(kMaxQuads) * 6);
+  for (int q = 0; q < kMaxQuads; ++q) {
+    uint16_t b = uint16_t(q * 4);
+    uint16_t* p = &idx[size_t(q) * 6];
+    p[0] = b, p[1] = uint16_t(b + 1), p[2] = uint16_t(b + 2), p[3] = b, p[4] = uint16_t(b + 2), p[5] = uint16_t(b + 3);
+  }
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+  vertices_.reserve(size_t(4096) * 4 * kFloatsPerVertex);
+
+  auto makeTexture = [&](GLuint& id, GLint internal, int w, int h, GLenum format, GLenum type, const void* data) {
+    gl.GenTextures(1, &id);
+    gl.ActiveTexture(GL_TEXTURE3);
+    gl.BindTexture(GL_TEXTURE_2D, id);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, data);
+  };
+  const uint32_t white = 0xFFFFFFFFu;
+  makeTexture(white_, GL_RGBA8, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+  maskSize_ = std::min(2048, maxTextureSize_);
+  std::vector<uint8_t> zeros(size_t(maskSize_) * size_t(maskSize_), 0);
+  makeTexture(maskTexture_, GL_ALPHA, maskSize_, maskSize_, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+  const uint8_t opaque[4] = {255, 255, 255, 255};
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
+  resetMasks();
+  makeTexture(rampTexture_, GL_RGBA8, kRampWidth, kRampRows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+
+  base_ = {0, {0, 0, 0, 0}, nullptr, -1};
+  targets_ = {base_};
+  restoreState();
+  return true;
+}
+
+bool GlRenderer::buildProgram(Program& p, int kind, std::string* error) {
+  const GlApi& gl = shared_->gl;
+  std::string log;
+  p.id = buildDrawProgram(gl, DrawProgram(kind), es_, &log);
+  if (!p.id) {
+    if (error) *error = "drawing program: " + log;
+    return false;
+  }
+  p.view = gl.GetUniformLocation(p.id, "uView");
+  p.paint = gl.GetUniformLocation(p.id, "uPaint");
+  p.mask = gl.GetUniformLocation(p.id, "uMask");
+  p.paintMap = gl.GetUniformLocation(p.id, "uPaintMap");
+  p.matrixCount = gl.GetUniformLocation(p.id, "uMatrixCount");
+  p.matrix = gl.GetUniformLocation(p.id, "uMatrix");
+  p.matrixOffset = gl.GetUniformLocation(p.id, "uMatrixOffset");
+  p.output = gl.GetUniformLocation(p.id, "uOutput");
+  p.dst = gl.GetUniformLocation(p.id, "uDst");
+  p.dstMap = gl.GetUniformLocation(p.id, "uDstMap");
+  p.blend = gl.GetUniformLocation(p.id, "uBlend");
+  gl.UseProgram(p.id);
+  gl.Uniform1i(p.paint, 0);
+  gl.Uniform1i(p.mask, 1);
+  if (p.dst >= 0) gl.Uniform1i(p.dst, 2);
+  gl.Uniform1i(p.matrixCount, 0);
+  gl.Uniform1i(p.output, 0);
+  return true;
+}
+
+GlRenderer::~GlRenderer() {
+  if (!shared_) return;
+  if (imageRenderer() == this) setImageRenderer(nullptr);
+  const GlApi& gl = shared_->gl;
+  if (shared_->renderer) {
+    for (Layer& l : layers_) {
+      gl.DeleteFramebuffers(1, &l.framebuffer);
+      gl.DeleteTextures(1, &l.texture);
+    }
+    GLuint textures[] = {white_, maskTexture_, rampTexture_, dstTexture_};
+    for (GLuint t : textures)
+      if (t) gl.DeleteTextures(1, &t);
+    if (vbo_) gl.DeleteBuffers(1, &vbo_);
+    if (ibo_) gl.DeleteBuffers(1, &ibo_);
+    for (const Program* p : {&simple_, &full_, &dstProgram_})
+      if (p->id) gl.DeleteProgram(p->id);
+    if (shared_->cache) shared_->cache->releaseAll();
+  }
+  // Targets still alive leave GL alone from now on.
+  shared_->renderer = nullptr;
+}
+
+size_t GlRenderer::cachedTextures() const { return shared_->cache->size(); }
+
+uint64_t GlRenderer::textureUploads() const { return shared_->cache->uploads(); }
+
+const GlApi& GlRenderer::gl() const { return shared_->gl; }
+
+void GlRenderer::restoreState() {
+  const GlApi& gl = shared_->gl;
+  gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  static const GLint sizes[kAttributeCount] = {2, 2, 2, 4, 4, 4, 2};
+  GLint maxAttribs = 0;
+  gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttribs);
+  size_t offset = 0;
+  for (GLuint i = 0; i < kAttributeCount; ++i) {
+    gl.EnableVertexAttribArray(i);
+    gl.VertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
+                           reinterpret_cast<const void*>(offset * sizeof(float)));
+    offset += size_t(sizes[i]);
+  }
+  for (GLint i = kAttributeCount; i < maxAttribs; ++i) gl.DisableVertexAttribArray(GLuint(i));
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_STENCIL_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_DITHER);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.BlendEquation(GL_FUNC_ADD);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
+  gl.ActiveTexture(GL_TEXTURE2);
+  gl.BindTexture(GL_TEXTURE_2D, dstTexture_);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, white_);
+  boundPaint_ = white_;
+  gl.UseProgram(simple_.id);
+  boundProgram_ = simple_.id;
+  blendState_ = -1;
+  scissorOn_ = false;
+  bindTarget(current());
+}
+
+void GlRenderer::forgetScissor() { scissorOn_ = false; }
+
+// ---------------------------------------------------------------------------------------------
+// Targets
+
+void GlRenderer::bindTarget(const Target& t) {
+  const GlApi& gl = shared_->gl;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  shared_->boundFramebuffer = t.framebuffer;
+  gl.Viewport(0, 0, std::max(t.area.width, 1), std::max(t.area.height, 1));
+  ++viewVersion_;
+  ++stats_.targetSwitches;
+}
+
+void GlRenderer::setWindowSize(int width, int height) {
+  windowWidth_ = std::max(width, 0);
+  windowHeight_ = std::max(height, 0);
+  if (base_.target || base_.layer >= 0) return;
+  flush();
+  base_.area = {0, 0, windowWidth_, windowHeight_};
+  targets_.front() = base_;
+  if (targets_.size() == 1) bindTarget(base_);
+}
+
+std::shared_ptr<GlRenderTarget> GlRenderer::createTarget(int width, int height) {
+  flush();
+  std::shared_ptr<GlRenderTarget> t(new GlRenderTarget(shared_));
+  t->allocate(width, height);
+  if (t->status() != GL_FRAMEBUFFER_COMPLETE && width > 0 && height > 0)
+    core::trace("Render target " + std::to_string(width) + "x" + std::to_string(height) +
+                " is incomplete: framebuffer status " + std::to_string(t->status()));
+  return t;
+}
+
+void GlRenderer::setRenderTarget(GlRenderTarget* target) {
+  flush();
+  if (target && (target->framebuffer_ == 0 || target->status_ != GL_FRAMEBUFFER_COMPLETE)) target = nullptr;
+  base_.target = target;
+  base_.layer = -1;
+  base_.framebuffer = target ? target->framebuffer_ : 0;
+  base_.area = target ? IntRect{0, 0, target->width_, target->height_} : IntRect{0, 0, windowWidth_, windowHeight_};
+  targets_.front() = base_;
+  if (targets_.size() == 1) bindTarget(base_);
+}
+
+void GlRenderer::forgetTarget(GlRenderTarget* target) {
+  if (base_.target != target) return;
+  setRenderTarget(nullptr);
+}
+
+int GlRenderer::acquireLayer(int width, int height) {
+  int best = -1;
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    const Layer& l = layers_[i];
+    if (l.inUse || l.width < width || l.height < height) continue;
+    if (best < 0 || int64_t(l.width) * l.height < int64_t(layers_[size_t(best)].width) * layers_[size_t(best)].height)
+      best = int(i);
+  }
+  if (best < 0) {
+    const GlApi& gl = shared_->gl;
+    Layer l;
+    l.width = std::min(maxTextureSize_, (width + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
+    l.height = std::min(maxTextureSize_, (height + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
+    gl.GenTextures(1, &l.texture);
+    gl.ActiveTexture(GL_TEXTURE3);
+    gl.BindTexture(GL_TEXTURE_2D, l.texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, l.width, l.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    gl.GenFramebuffers(1, &l.framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, l.framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.texture, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+    layers_.push_back(l);
+    best = int(layers_.size() - 1);
+  }
+  layers_[size_t(best)].inUse = true;
+  layers_[size_t(best)].lastUsed = frame_;
+  return best;
+}
+
+void GlRenderer::popLayersWithoutDrawing(size_t depth) {
+  flush();
+  depth = std::max<size_t>(depth, 1);
+  if (targets_.size() <= depth) return;
+  while (targets_.size() > depth) {
+    if (targets_.back().layer >= 0) layers_[size_t(targets_.back().layer)].inUse = false;
+    targets_.pop_back();
+  }
+  bindTarget(current());
+}
+
+void GlRenderer::clear(float r, float g, float b, float a) {
+  flush();
+  const Target& t = current();
+  if (inCustom_) bindTarget(t);
+  if (t.area.isEmpty()) return;
+  const GlApi& gl = shared_->gl;
+  gl.Disable(GL_SCISSOR_TEST);
+  scissorOn_ = false;
+  gl.ClearColor(r, g, b, a);
+  gl.Clear(t.framebuffer == 0 ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                              : GL_COLOR_BUFFER_BIT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+void GlRenderer::renderStage(const Stage& stage) {
+  shared_->cache->collect();
+  if (stage.color()) {
+    uint32_t c = *stage.color();
+    clear(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f, 1.0f);
+  } else {
+    clear(0, 0, 0, 0);
+  }
+  stageList_.clear();
+  FlattenOptions o;
+  o.clip = {0, 0, stage.stageWidth(), stage.stageHeight()};
+  flatten(stage, o, stageList_);
+  render(stageList_);
+}
+
+void GlRenderer::render(const DrawList& list) {
+  if (inCustom_) restoreState();
+  // Groups this list opens and leaves open are dropped; those around it (a custom node drawing
+  // through the renderer inside a group) stay.
+  const size_t depth = targets_.size();
+  for (const DrawItem& item : list.items) {
+    switch (item.kind) {
+      case DrawItem::Kind::Image:
+        drawImage(item);
+        break;
+      case DrawItem::Kind::Shape:
+        drawShape(item);
+        break;
+      case DrawItem::Kind::BeginGroup:
+        beginGroup(item);
+        break;
+      case DrawItem::Kind::EndGroup:
+        endGroup(item);
+        break;
+      case DrawItem::Kind::Custom:
+        drawCustom(item);
+        break;
+    }
+  }
+  // A group left open draws nothing, as in the software renderer.
+  popLayersWithoutDrawing(depth);
+}
+
+void GlRenderer::endFrame() {
+  popLayersWithoutDrawing(1);
+  setRenderTarget(nullptr);
+  ++frame_;
+  shared_->cache->collect();
+  // Layers idle for a while are freed (none is in use between frames).
+  const GlApi& gl = shared_->gl;
+  for (size_t i = layers_.size(); i-- > 0;) {
+    Layer& l = layers_[i];
+    if (l.inUse || frame_ - l.lastUsed < kLayerIdleFrames) continue;
+    gl.DeleteFramebuffers(1, &l.framebuffer);
+    gl.DeleteTextures(1, &l.texture);
+    layers_.erase(layers_.begin() + std::ptrdiff_t(i));
+  }
+}
+
+void GlRenderer::readPixels(const IntRect& r, uint32_t* out) {
+  flush();
+  const Target& t = current();
+  if (inCustom_) bindTarget(t);
+  IntRect a = r.intersection(t.area);
+  if (a.isEmpty()) return;
+  const GlApi& gl = shared_->gl;
+  pixels_.resize(size_t(a.width) * size_t(a.height));
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.ReadPixels(a.x - t.area.x, t.area.height - (a.bottom() - t.area.y), a.width, a.height, GL_BGRA,
+                GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
+  // GL rows run bottom up; the caller's rows of r top down.
+  for (int y = 0; y < a.height; ++y) {
+    const uint32_t* src = pixels_.data() + size_t(a.height - 1 - y) * size_t(a.width);
+    uint32_t* dst = out + size_t(a.y - r.y + y) * size_t(r.width) + size_t(a.x - r.x);
+    std::copy(src, src + a.width, dst);
+  }
+}
+
+std::shared_ptr<BitmapData> GlRenderer::screenshot() {
+  const IntRect& a = current().area;
+  Surface s(a.width, a.height);
+  readPixels(a, s.pixels.data());
+  return s.toBitmapData();
+}
+
+void GlRenderer::uploadAndDropPixels(BitmapData& image) { shared_->cache->uploadAndDrop(image); }
+
+bool GlRenderer::renderInto(Surface& target, const DrawList& list) {
+  const int w = target.width, h = target.height;
+  if (targets_.size() > 1 || w <= 0 || h <= 0 || w > maxTextureSize_ || h > maxTextureSize_) return false;
+  if (inCustom_) restoreState();
+  flush();
+  const GlApi& gl = shared_->gl;
+  int li = acquireLayer(w, h);
+  const Layer& layer = layers_[size_t(li)];
+  // The target's rows go in bottom up, as everything drawn here is stored.
+  pixels_.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    std::copy(target.row(h - 1 - y), target.row(h - 1 - y) + w, pixels_.data() + size_t(y) * w);
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, layer.texture);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
+  Target saved = base_;
+  base_ = {layer.framebuffer, {0, 0, w, h}, nullptr, li};
+  targets_.front() = base_;
+  bindTarget(base_);
+  render(list);
+  readPixels({0, 0, w, h}, target.pixels.data());
+  base_ = saved;
+  targets_.front() = base_;
+  bindTarget(base_);
+  layers_[size_t(li)].inUse = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+GlRenderer::VertexColor GlRenderer::colorFor(const ColorTransform& ct, const FilterList* filters) const {
+  VertexColor c;
+  c.filters = kAnyFilters;
+  bool anyFilter = hasColorMatrix(filters);
+  if (anyFilter || !ct.isAlphaOnly()) {
+    c.mode = 1;
+    c.mul = {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier), float(ct.alphaMultiplier)};
+    c.add = {float(ct.redOffset / 255), float(ct.greenOffset / 255), float(ct.blueOffset / 255),
+             float(ct.alphaOffset / 255)};
+    c.filters = anyFilter ? filters : nullptr;
+  } else if (ct.alphaMultiplier < 1) {
+    // The software renderer scales by the alpha rounded to 1/255.
+    float k = float(std::lround(std::max(0.0, ct.alphaMultiplier) * 255)) / 255.0f;
+    c.mul = {k, k, k, k};
+  }
+  return c;
+}
+
+void GlRenderer::drawImage(const DrawItem& item) {
+  const Target& t = current();
+  IntRect area = item.bounds.intersection(t.area);
+  if (area.isEmpty() || !item.image) return;
+  Matrix inv = item.matrix;
+  if (!inv.invert()) return;
+  TextureInfo tex = shared_->cache->get(*item.image);
+  if (!tex.id) return;
+  const double W = item.source.width, H = item.source.height;
+  Batch want;
+  want.texture = tex.id;
+  want.paintMap = tex.paintMap();
+  want.blend = normalised(item.blend);
+  want.readsDestination = readsDestination(want.blend);
+  VertexColor col = colorFor(item.color, item.filters);
+  want.filters = col.filters;
+  // Only an image reaching past its clip needs the scissor.
+  Rectangle ext = item.matrix.transformRect({0, 0, W, H});
+  IntRect clip = item.clip.intersection(t.area);
+  if (ext.x < clip.x || ext.y < clip.y || ext.right() > clip.right() || ext.bottom() > clip.bottom()) {
+    want.scissor = true;
+    want.scissorRect = clip;
+  }
+  // The software renderer draws the pixels whose centres map into [0, W) x [0, H) of the
+  // source. GL breaks ties on edges its own way (and differently per framebuffer), so the quad
+  // is moved back by a hair along both source axes, its texture coordinates with it: a centre
+  // on the first row or column is then inside, one on the far edge outside, as on the CPU.
+  const double hair = (1.0 / 128) / std::max({std::hypot(item.matrix.a, item.matrix.b),
+                                              std::hypot(item.matrix.c, item.matrix.d), 1e-9});
+  const float mask = 1.0f / float(maskSize_);
+  std::array<Corner, 4> c;
+  const double lx[4] = {-hair, W - hair, W - hair, -hair}, ly[4] = {-hair, -hair, H - hair, H - hair};
+  for (int i = 0; i < 4; ++i) {
+    Point p = item.matrix.transformPoint({lx[i], ly[i]});
+    c[size_t(i)] = {p.x, p.y, item.source.x + lx[i], item.source.y + ly[i], mask, mask};
+  }
+  const float rect[4] = {float(item.source.x), float(item.source.y), float(item.source.right()),
+                         float(item.source.bottom())};
+  quad(want, c, rect, float(item.smooth ? kBilinear : kNearest), col, area);
+}
+
+void GlRenderer::drawShape(const DrawItem& item) {
+  const Target& t = current();
+  IntRect area = item.bounds.intersection(t.area);
+  if (area.isEmpty() || !item.shape) return;
+  const GraphicsDraw& d = *item.shape;
+  const FillStyle* fill = d.kind == GraphicsDraw::Kind::Fill ? d.fill.get() : nullptr;
+  ColorOp op(item.color, item.filters);
+
+  Batch want;
+  want.blend = normalised(item.blend);
+  want.readsDestination = readsDestination(want.blend);
+  VertexColor col;
+  col.filters = kAnyFilters;
+  float kind = kSolid;
+  float rect[4] = {0, 0, 0, 0};
+  Matrix inv;
+  bool paintSpace = false;
+  auto solid = [&](uint32_t rgb, double alpha) {
+    uint32_t a = uint32_t(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+    col.mul = channels(px::premultiply(op.applyStraight(a << 24 | rgb)));
+  };
+  if (!fill) {
+    solid(d.line.color, d.line.alpha);
+  } else if (fill->kind == FillStyle::Kind::Solid) {
+    solid(fill->color, fill->alpha);
+  } else {
+    inv = fill->matrix.then(item.matrix);
+    if (!inv.invert()) return;
+    paintSpace = true;
+    if (fill->kind == FillStyle::Kind::Gradient) {
+      if (fill->colors.empty()) return;
+      int row = rampRow(gradientRamp(*fill, op));
+      want.texture = rampTexture_;
+      want.paintMap = {1.0f / kRampWidth, 1.0f / kRampRows, 0, 0};
+      kind = fill->gradientType == GradientType::Linear ? kLinearGradient : kRadialGradient;
+      rect[0] = float(row);
+      rect[1] = float(int(fill->spread));
+    } else {
+      const BitmapData* img = fill->bitmap.get();
+      if (!img || img->width() == 0) return;
+      TextureInfo tex = shared_->cache->get(*img);
+      if (!tex.id) return;
+      want.texture = tex.id;
+      want.paintMap = tex.paintMap();
+      kind = float(fill->repeat ? (fill->smooth ? kBilinearRepeat : kNearestRepeat)
+                                : (fill->smooth ? kBilinear : kNearest));
+      rect[2] = float(img->width());
+      rect[3] = float(img->height());
+      col = colorFor(item.color, item.filters);
+    }
+  }
+  want.filters = col.filters;
+
+  auto emit = [&](const IntRect& r, int mx, int my, bool masked) {
+    const float s = 1.0f / float(maskSize_);
+    std::array<Corner, 4> c;
+    const int xs[4] = {r.x, r.right(), r.right(), r.x}, ys[4] = {r.y, r.y, r.bottom(), r.bottom()};
+    for (int i = 0; i < 4; ++i) {
+      Corner& k = c[size_t(i)];
+      k.x = xs[i];
+      k.y = ys[i];
+      Point g = paintSpace ? inv.transformPoint({double(xs[i]), double(ys[i])}) : Point{0, 0};
+      k.u = g.x;
+      k.v = g.y;
+      k.mu = masked ? float(mx + (xs[i] - r.x)) * s : s;
+      k.mv = masked ? float(my + (ys[i] - r.y)) * s : s;
+    }
+    quad(want, c, rect, kind, col, r);
+  };
+
+  IntRect full;
+  if (fill && alignedRect(d.path, item.matrix, full)) {
+    IntRect r = full.intersection(area);
+    if (!r.isEmpty()) emit(r, 0, 0, false);
+    return;
+  }
+  // Coverage in tiles the atlas can hold (one tile for all but huge shapes).
+  const int tile = maskSize_ - 2;
+  for (int ty = area.y; ty < area.bottom(); ty += tile)
+    for (int tx = area.x; tx < area.right(); tx += tile) {
+      IntRect r{tx, ty, std::min(tile, area.right() - tx), std::min(tile, area.bottom() - ty)};
+      int mx, my;
+      if (coverageFor(item, r, mx, my)) emit(r, mx, my, true);
+    }
+}
+
+bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my) {
+  const GraphicsDraw& d = *item.shape;
+  uint64_t key = mix(0, uint64_t(d.kind));
+  for (auto v : d.path.verbs) key = mix(key, uint64_t(v));
+  for (const Point& p : d.path.points) key = mix(mix(key, bitsOf(p.x)), bitsOf(p.y));
+  if (d.kind == GraphicsDraw::Kind::Stroke)
+    key = mix(mix(mix(key, bitsOf(d.line.thickness)), uint64_t(d.line.caps)), uint64_t(d.line.joints));
+  const Matrix& m = item.matrix;
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) key = mix(key, bitsOf(v));
+  key = mix(mix(mix(mix(key, uint64_t(uint32_t(area.x))), uint64_t(uint32_t(area.y))), uint64_t(area.width)),
+            uint64_t(area.height));
+  if (auto it = masks_.find(key); it != masks_.end() && it->second.area == area) {
+    mx = it->second.x;
+    my = it->second.y;
+    return true;
+  }
+
+  // Exactly the software renderer's coverage.
+  std::vector<Polyline> lines = flattenPath(d.path, m);
+  raster_.reset(area);
+  FillRule rule = FillRule::EvenOdd;
+  if (d.kind == GraphicsDraw::Kind::Fill) {
+    for (const Polyline& l : lines) raster_.addContour(l.points);
+  } else {
+    double w = std::max(d.line.thickness * std::sqrt(std::abs(m.determinant())), 1.0);
+    for (const auto& poly : strokePolygons(lines, w, d.line.caps, d.line.joints)) raster_.addContour(poly);
+    rule = FillRule::NonZero;
+  }
+  if (raster_.empty()) return false;
+  coverage_.assign(size_t(area.width) * size_t(area.height), 0);
+  raster_.sweep(rule, [&](int y, int x0, std::span<const uint8_t> cov) {
+    std::copy(cov.begin(), cov.end(),
+              coverage_.begin() + std::ptrdiff_t(size_t(y - area.y) * area.width + (x0 - area.x)));
+  });
+  if (!maskPacker_.place(area.width, area.height, mx, my)) {
+    flush();
+    resetMasks();
+    if (!maskPacker_.place(area.width, area.height, mx, my)) return false;
+  }
+  const GlApi& gl = shared_->gl;
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, mx, my, area.width, area.height, GL_ALPHA, GL_UNSIGNED_BYTE, coverage_.data());
+  masks_[key] = {mx, my, area};
+  ++stats_.maskRasterizations;
+  return true;
+}
+
+void GlRenderer::resetMasks() {
+  masks_.clear();
+  maskPacker_.reset(maskSize_, 2, 2);
+}
+
+int GlRenderer::rampRow(const std::array<uint32_t, 256>& ramp) {
+  uint64_t key = 0;
+  for (uint32_t c : ramp) key = mix(key, c);
+  if (auto it = ramps_.find(key); it != ramps_.end()) return it->second;
+  if (rampRows_ >= kRampRows) {
+    flush();
+    ramps_.clear();
+    rampRows_ = 0;
+  }
+  int row = rampRows_++;
+  const GlApi& gl = shared_->gl;
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, rampTexture_);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, kRampWidth, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, ramp.data());
+  ramps_[key] = row;
+  return row;
+}
+
+void GlRenderer::beginGroup(const DrawItem& item) {
+  flush();
+  Target t;
+  t.area = item.bounds.intersection(current().area);
+  t.framebuffer = current().framebuffer;
+  if (!t.area.isEmpty()) {
+    t.layer = acquireLayer(t.area.width, t.area.height);
+    t.framebuffer = layers_[size_t(t.layer)].framebuffer;
+  }
+  targets_.push_back(t);
+  if (t.layer < 0) return;
+  bindTarget(t);
+  clear(0, 0, 0, 0);
+}
+
+void GlRenderer::endGroup(const DrawItem& item) {
+  flush();
+  if (targets_.size() <= 1) return;
+  Target layer = targets_.back();
+  targets_.pop_back();
+  bindTarget(current());
+  if (layer.layer < 0) return;
+  const Layer& l = layers_[size_t(layer.layer)];
+  IntRect area = layer.area.intersection(current().area).intersection(item.clip);
+  if (!area.isEmpty()) {
+    TextureInfo tex{l.texture, l.width, l.height, layer.area.height, true};
+    Batch want;
+    want.texture = tex.id;
+    want.paintMap = tex.paintMap();
+    want.blend = normalised(item.blend);
+    want.readsDestination = readsDestination(want.blend);
+    VertexColor col = colorFor(item.color, item.filters);
+    want.filters = col.filters;
+    const float s = 1.0f / float(maskSize_);
+    std::array<Corner, 4> c;
+    const int xs[4] = {area.x, area.right(), area.right(), area.x};
+    const int ys[4] = {area.y, area.y, area.bottom(), area.bottom()};
+    for (int i = 0; i < 4; ++i)
+      c[size_t(i)] = {double(xs[i]), double(ys[i]), double(xs[i] - layer.area.x), double(ys[i] - layer.area.y), s, s};
+    const float rect[4] = {0, 0, float(layer.area.width), float(layer.area.height)};
+    quad(want, c, rect, kNearest, col, area);
+    flush();
+  }
+  layers_[size_t(layer.layer)].inUse = false;
+}
+
+void GlRenderer::drawCustom(const DrawItem& item) {
+  auto* node = dynamic_cast<GlDrawable*>(const_cast<DisplayObject*>(item.node));
+  if (!node) return;
+  flush();
+  // The node draws with whatever GL it likes; its own per-draw state (a pass's time) changes,
+  // which is why the tree's const node is drawn as mutable here. While it runs, GL state is
+  // unknown: the renderer's own calls put theirs back first.
+  inCustom_ = true;
+  node->drawGL(*this, item);
+  inCustom_ = false;
+  restoreState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batching
+
+bool GlRenderer::compatible(const Batch& want) const {
+  if (!batchOpen_) return true;
+  if (quads_ >= kMaxQuads || want.readsDestination || batch_.readsDestination) return false;
+  if (want.texture && batch_.texture && want.texture != batch_.texture) return false;
+  if (want.texture && batch_.texture && want.paintMap != batch_.paintMap) return false;
+  if (want.blend != batch_.blend || want.scissor != batch_.scissor || want.full != batch_.full) return false;
+  if (want.scissor && !(want.scissorRect == batch_.scissorRect)) return false;
+  if (want.filters != kAnyFilters && batch_.filters != kAnyFilters && want.filters != batch_.filters) return false;
+  return true;
+}
+
+void GlRenderer::quad(const Batch& want, const std::array<Corner, 4>& c, const float rect[4], float kind,
+                      const VertexColor& color, const IntRect& dstArea) {
+  // Quads the simple program can draw stay apart from those that need the full one: on a
+  // software rasteriser the full program costs several times as much per pixel.
+  Batch w = want;
+  w.full = color.mode != 0 || (kind != float(kSolid) && kind != float(kNearest));
+  if (!compatible(w)) flush();
+  if (w.readsDestination) copyDestination(dstArea);
+  if (!batchOpen_) {
+    batch_ = w;
+    batchOpen_ = true;
+  } else {
+    if (!batch_.texture && want.texture) {
+      batch_.texture = want.texture;
+      batch_.paintMap = want.paintMap;
+    }
+    if (batch_.filters == kAnyFilters) batch_.filters = want.filters;
+  }
+  for (const Corner& k : c) {
+    const float v[kFloatsPerVertex] = {float(k.x),   float(k.y),   float(k.u),   float(k.v),   k.mu,
+                                       k.mv,         rect[0],      rect[1],      rect[2],      rect[3],
+                                       color.mul[0], color.mul[1], color.mul[2], color.mul[3], color.add[0],
+                                       color.add[1], color.add[2], color.add[3], kind,         color.mode};
+    vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
+  }
+  ++quads_;
+  if (want.readsDestination) flush();
+}
+
+void GlRenderer::copyDestination(const IntRect& area) {
+  const Target& t = current();
+  IntRect r = area.intersection(t.area);
+  if (r.isEmpty()) return;
+  const GlApi& gl = shared_->gl;
+  gl.ActiveTexture(GL_TEXTURE2);
+  if (!dstTexture_ || dstWidth_ < r.width || dstHeight_ < r.height) {
+    if (!dstTexture_) gl.GenTextures(1, &dstTexture_);
+    dstWidth_ = std::max(dstWidth_, (r.width + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
+    dstHeight_ = std::max(dstHeight_, (r.height + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
+    gl.BindTexture(GL_TEXTURE_2D, dstTexture_);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dstWidth_, dstHeight_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  } else {
+    gl.BindTexture(GL_TEXTURE_2D, dstTexture_);
+  }
+  int gx = r.x - t.area.x, gy = t.area.height - (r.bottom() - t.area.y);
+  gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gx, gy, r.width, r.height);
+  gl.ActiveTexture(GL_TEXTURE0);
+  batchDstArea_ = {gx, gy, r.width, r.height};
+  ++stats_.destinationCopies;
+}
+
+void GlRenderer::applyBatch() {
+  const GlApi& gl = shared_->gl;
+  Program& p = batch_.readsDestination ? dstProgram_ : batch_.full ? full_ : simple_;
+  if (boundProgram_ != p.id) {
+    gl.UseProgram(p.id);
+    boundProgram_ = p.id;
+  }
+  if (p.viewSet != viewVersion_) {
+    const IntRect& a = current().area;
+    float w = float(std::max(a.width, 1)), h = float(std::max(a.height, 1));
+    gl.Uniform4f(p.view, 2.0f / w, -2.0f / h, -1.0f - 2.0f * float(a.x) / w, 1.0f + 2.0f * float(a.y) / h);
+    p.viewSet = viewVersion_;
+  }
+  GLuint tex = batch_.texture ? batch_.texture : white_;
+  gl.ActiveTexture(GL_TEXTURE0);
+  if (boundPaint_ != tex) {
+    gl.BindTexture(GL_TEXTURE_2D, tex);
+    boundPaint_ = tex;
+  }
+  gl.Uniform4f(p.paintMap, batch_.paintMap[0], batch_.paintMap[1], batch_.paintMap[2], batch_.paintMap[3]);
+
+  // Colour matrices: the filters' values are read each time (a node's list can change in place).
+  int count = 0;
+  if (batch_.filters && batch_.filters != kAnyFilters) {
+    float m[kMaxColorMatrices * 16], o[kMaxColorMatrices * 4];
+    for (const auto& f : *batch_.filters) {
+      const auto* cm = dynamic_cast<const ColorMatrixFilter*>(f.get());
+      if (!cm) continue;
+      if (count == kMaxColorMatrices) {
+        if (!tracedMatrixLimit_) core::trace("More than 4 colour-matrix filters on one object: the rest are skipped");
+        tracedMatrixLimit_ = true;
+        break;
+      }
+      const auto& v = cm->matrix();
+      for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) m[count * 16 + col * 4 + row] = float(v[size_t(row * 5 + col)]);
+        o[count * 4 + row] = float(v[size_t(row * 5 + 4)] / 255.0);
+      }
+      ++count;
+    }
+    if (count) {
+      gl.UniformMatrix4fv(p.matrix, count, GL_FALSE, m);
+      gl.Uniform4fv(p.matrixOffset, count, o);
+    }
+  }
+  gl.Uniform1i(p.matrixCount, count);
+  gl.Uniform1i(p.output, batch_.blend == BlendMode::Alpha ? 1 : 0);
+
+  int blendState;
+  if (batch_.readsDestination) {
+    blendState = 0;
+    gl.Uniform4f(p.dstMap, float(batchDstArea_.x), float(batchDstArea_.y), 1.0f / float(dstWidth_),
+                 1.0f / float(dstHeight_));
+    gl.Uniform1i(p.blend, int(batch_.blend));
+  } else {
+    blendState = 1 + int(batch_.blend);
+  }
+  if (blendState != blendState_) {
+    blendState_ = blendState;
+    if (blendState == 0) {
+      gl.Disable(GL_BLEND);
+    } else {
+      gl.Enable(GL_BLEND);
+      switch (batch_.blend) {
+        case BlendMode::Add:
+          gl.BlendFunc(GL_ONE, GL_ONE);
+          break;
+        case BlendMode::Screen:
+          gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+          break;
+        case BlendMode::Erase:
+          gl.BlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+          break;
+        case BlendMode::Alpha:
+          gl.BlendFunc(GL_ZERO, GL_SRC_ALPHA);
+          break;
+        default:
+          gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+          break;
+      }
+    }
+  }
+  if (batch_.scissor) {
+    const IntRect& a = current().area;
+    IntRect s = batch_.scissorRect;
+    if (!scissorOn_) gl.Enable(GL_SCISSOR_TEST);
+    if (!scissorOn_ || !(s == scissorSet_))
+      gl.Scissor(s.x - a.x, a.height - (s.bottom() - a.y), std::max(s.width, 0), std::max(s.height, 0));
+    scissorOn_ = true;
+    scissorSet_ = s;
+  } else if (scissorOn_) {
+    gl.Disable(GL_SCISSOR_TEST);
+    scissorOn_ = false;
+  }
+}
+
+void GlRenderer::flush() {
+  if (!batchOpen_) return;
+  if (quads_ > 0) {
+    applyBatch();
+    const GlApi& gl = shared_->gl;
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(float)), vertices_.data(), GL_STREAM_DRAW);
+    gl.DrawElements(GL_TRIANGLES, quads_ * 6, GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawCalls;
+    stats_.quads += uint64_t(quads_);
+  }
+  vertices_.clear();
+  quads_ = 0;
+  batchOpen_ = false;
+}
+
+}  // namespace platform::render::gl

@@ -1,0 +1,265 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display/BlendMode.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/ImageRenderer.h"
+#include "platform/render/Rasterizer.h"
+#include "platform/render/Surface.h"
+#include "platform/render/gl/GlApi.h"
+#include "platform/render/gl/GlTextures.h"
+
+namespace platform {
+class Stage;
+}
+
+namespace platform::render::gl {
+
+class GlRenderer;
+struct GlShared;
+
+// A display node that draws itself with GL (a node whose displayKind is Custom). The renderer
+// reaches it in tree order: everything drawn before it is on its target by then, and once it
+// returns the renderer puts back its own GL state, so the node may use any program, buffer or
+// texture, switch render targets (setRenderTarget) and clear them, and may also draw through
+// the renderer (render, clear) in between its own GL calls. Items after it go to whatever
+// target it left current.
+class GlDrawable {
+ public:
+  virtual ~GlDrawable() = default;
+  virtual void drawGL(GlRenderer& renderer, const DrawItem& item) = 0;
+};
+
+// A texture the renderer can draw into: RGBA, no depth or stencil, no multisampling, nearest
+// sampling clamped at the edges. Its picture is stored top row at the top (t = 1), so a quad
+// sampling it with texture coordinates (0, 0) at the bottom left shows it upright. Must not
+// outlive the renderer's GL context.
+class GlRenderTarget {
+ public:
+  ~GlRenderTarget();
+  GlRenderTarget(const GlRenderTarget&) = delete;
+  GlRenderTarget& operator=(const GlRenderTarget&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  GLuint texture() const { return texture_; }
+  GLuint framebuffer() const { return framebuffer_; }
+  // GL_FRAMEBUFFER_COMPLETE when the target can be drawn into.
+  GLenum status() const { return status_; }
+  // A stand-in image showing the target's texture: a Bitmap of it (or draw() of it on the GPU)
+  // draws what the target holds. It has no CPU pixels.
+  const std::shared_ptr<BitmapData>& image() const { return image_; }
+  // Remakes the texture at a new size, cleared to transparent; the stand-in image is replaced.
+  void resize(int width, int height);
+
+ private:
+  friend class GlRenderer;
+  explicit GlRenderTarget(std::shared_ptr<GlShared> shared) : shared_(std::move(shared)) {}
+  void allocate(int width, int height);
+  void release();
+
+  std::shared_ptr<GlShared> shared_;
+  int width_ = 0, height_ = 0;
+  GLuint texture_ = 0, framebuffer_ = 0;
+  GLenum status_ = 0;
+  std::shared_ptr<BitmapData> image_;
+};
+
+struct GlStats {
+  uint64_t drawCalls = 0;
+  uint64_t quads = 0;
+  uint64_t maskRasterizations = 0;
+  uint64_t destinationCopies = 0;
+  uint64_t targetSwitches = 0;
+};
+
+// Draws flattened display lists with OpenGL (a GL 2.1 compatibility or GLES 2 context): the
+// same draw items as the software renderer and, within a unit or two per channel, the same
+// picture. Quads sharing a texture, blend mode and clip go out in one draw call; image
+// textures are cached by image id and version; shape coverage is rasterised on the CPU exactly
+// as the software renderer does, cached in an atlas and applied in one pass with the shape's
+// paint; groups draw into pooled layer textures; blend modes that fixed-function blending
+// cannot express read the destination from a copy. Main thread only, with its context current.
+class GlRenderer final : public ImageRenderer {
+ public:
+  // Loads GL through `loader` (the context must be current) and sets up programs and buffers.
+  // Null, with the reason in `error`, when the context cannot run the renderer.
+  static std::unique_ptr<GlRenderer> create(GlApi::Loader loader, std::string* error = nullptr);
+  ~GlRenderer() override;
+
+  const GlApi& gl() const;
+  const std::string& glVersion() const { return version_; }
+  bool isGles() const { return es_; }
+  int maxTextureSize() const { return maxTextureSize_; }
+
+  // Size of the default framebuffer (the window's drawable) in pixels.
+  void setWindowSize(int width, int height);
+  int windowWidth() const { return windowWidth_; }
+  int windowHeight() const { return windowHeight_; }
+
+  // One frame of the stage into the current target: the stage colour (opaque), or transparent
+  // black without one, then its display list.
+  void renderStage(const Stage& stage);
+  // Draws the items into the current target.
+  void render(const DrawList& list);
+  // Clears the whole current target.
+  void clear(float r, float g, float b, float a);
+
+  // Render targets. Null is the window.
+  std::shared_ptr<GlRenderTarget> createTarget(int width, int height);
+  void setRenderTarget(GlRenderTarget* target);
+  GlRenderTarget* renderTarget() const { return base_.target; }
+
+  // Sends queued quads to GL.
+  void flush();
+  // Puts back the renderer's GL state after foreign GL calls (done by itself after a custom node).
+  void restoreState();
+
+  // Pixels of r (inside the current target), premultiplied 0xAARRGGBB, top row first.
+  void readPixels(const IntRect& r, uint32_t* out);
+  // The whole current target as an image.
+  std::shared_ptr<BitmapData> screenshot();
+
+  // Uploads the image's pixels as its texture and drops its CPU copy; it stays drawable here.
+  void uploadAndDropPixels(BitmapData& image);
+  // BitmapData::draw on the GPU (see ImageRenderer); false in the middle of a group.
+  bool renderInto(Surface& target, const DrawList& list) override;
+
+  // Ends a frame: sends what is queued, makes the window the target again and lets go of
+  // layer textures unused for a while.
+  void endFrame();
+
+  const GlStats& stats() const { return stats_; }
+  // Image textures held (render targets' stand-ins included).
+  size_t cachedTextures() const;
+  uint64_t textureUploads() const;
+  void resetStats() { stats_ = {}; }
+
+ private:
+  struct Program {
+    GLuint id = 0;
+    GLint view = -1, paint = -1, mask = -1, paintMap = -1, matrixCount = -1, matrix = -1, matrixOffset = -1,
+          output = -1, dst = -1, dstMap = -1, blend = -1;
+    uint64_t viewSet = 0;  // the target its view uniform was set for
+  };
+  struct Layer {
+    GLuint texture = 0, framebuffer = 0;
+    int width = 0, height = 0;
+    bool inUse = false;
+    uint64_t lastUsed = 0;
+  };
+  // Where drawing goes: a framebuffer covering `area` of device space.
+  struct Target {
+    GLuint framebuffer = 0;
+    IntRect area;
+    GlRenderTarget* target = nullptr;  // base only
+    int layer = -1;                    // index into layers_ for group layers
+  };
+  // What quads of one draw call share. Texture 0 and kAnyFilters accept any.
+  struct Batch {
+    GLuint texture = 0;
+    std::array<float, 4> paintMap{};
+    BlendMode blend = BlendMode::Normal;
+    bool scissor = false;
+    IntRect scissorRect;
+    const FilterList* filters = nullptr;
+    bool readsDestination = false;
+    bool full = false;  // some quad needs the full program
+  };
+  // Colour work of one item, as vertex values.
+  struct VertexColor {
+    std::array<float, 4> mul{1, 1, 1, 1};
+    std::array<float, 4> add{0, 0, 0, 0};
+    float mode = 0;
+    const FilterList* filters = nullptr;  // kAnyFilters unless mode is 1
+  };
+  struct Corner {
+    double x, y;   // device
+    double u, v;   // paint space
+    float mu, mv;  // mask atlas
+  };
+  struct MaskEntry {
+    int x, y;
+    IntRect area;
+  };
+
+  friend class GlRenderTarget;
+  GlRenderer() = default;
+  // A target going away stops being drawn into; GL state changed behind the renderer's back.
+  void forgetTarget(GlRenderTarget* target);
+  void forgetScissor();
+  bool init(GlApi::Loader loader, std::string* error);
+  bool buildProgram(Program& p, int kind, std::string* error);
+
+  void drawImage(const DrawItem& item);
+  void drawShape(const DrawItem& item);
+  void beginGroup(const DrawItem& item);
+  void endGroup(const DrawItem& item);
+  void drawCustom(const DrawItem& item);
+
+  const Target& current() const { return targets_.back(); }
+  void bindTarget(const Target& t);
+  // Drops open group layers above the first `depth` targets.
+  void popLayersWithoutDrawing(size_t depth);
+  int acquireLayer(int width, int height);
+
+  VertexColor colorFor(const ColorTransform& ct, const FilterList* filters) const;
+  // Queues one quad; the batch is flushed first when it cannot take it.
+  void quad(const Batch& want, const std::array<Corner, 4>& c, const float rect[4], float kind,
+            const VertexColor& color, const IntRect& dstArea);
+  bool compatible(const Batch& want) const;
+  void applyBatch();
+  void copyDestination(const IntRect& area);
+  bool coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my);
+  int rampRow(const std::array<uint32_t, 256>& ramp);
+  void resetMasks();
+
+  std::shared_ptr<GlShared> shared_;
+  std::string version_;
+  bool es_ = false;
+  int maxTextureSize_ = 0;
+  int windowWidth_ = 0, windowHeight_ = 0;
+
+  Program simple_, full_, dstProgram_;
+  GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
+  GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
+  int maskSize_ = 0, dstWidth_ = 0, dstHeight_ = 0;
+  ShelfPacker maskPacker_;
+  std::unordered_map<uint64_t, MaskEntry> masks_;
+  std::unordered_map<uint64_t, int> ramps_;
+  int rampRows_ = 0;
+
+  Target base_;
+  std::vector<Target> targets_;  // base first, then open group layers
+  std::vector<Layer> layers_;
+
+  Batch batch_;
+  bool batchOpen_ = false;
+  IntRect batchDstArea_;
+  std::vector<float> vertices_;
+  int quads_ = 0;
+
+  // GL state as last set (restoreState forgets it).
+  GLuint boundProgram_ = 0, boundPaint_ = 0;
+  int blendState_ = -1;
+  bool scissorOn_ = false;
+  IntRect scissorSet_;
+  uint64_t viewVersion_ = 1;
+
+  Rasterizer raster_;
+  std::vector<uint8_t> coverage_;
+  std::vector<uint32_t> pixels_;
+  DrawList stageList_;
+  uint64_t frame_ = 0;
+  GlStats stats_;
+  bool tracedMatrixLimit_ = false;
+  bool inCustom_ = false;
+};
+
+}  // namespace platform::render::gl

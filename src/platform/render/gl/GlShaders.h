@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "platform/render/gl/GlApi.h"
+
+namespace platform::render::gl {
+
+// Vertex attribute locations of the renderer's programs (bound before linking).
+enum Attribute : GLuint {
+  kPos = 0,   // device pixels
+  kTex = 1,   // paint space: texels of the paint texture, or gradient space
+  kMask = 2,  // coverage atlas, normalised
+  kRect = 3,  // texel rectangle sampling stays in (x0, y0, x1, y1); gradients: (ramp row, spread)
+  kMul = 4,   // colour multipliers
+  kAdd = 5,   // colour offsets, 0..1
+  kMode = 6,  // x: paint kind, y: colour work (0 multiply premultiplied colour, 1 full transform)
+  kAttributeCount = 7,
+};
+inline constexpr int kFloatsPerVertex = 20;
+
+// Paint kinds (vertex attribute kMode.x).
+enum PaintKind {
+  kSolid = 0,
+  kNearest = 1,
+  kBilinear = 2,
+  kNearestRepeat = 3,
+  kBilinearRepeat = 4,
+  kLinearGradient = 5,
+  kRadialGradient = 6
+};
+
+// Most colour-matrix filters applied to one item.
+inline constexpr int kMaxColorMatrices = 4;
+
+// The renderer's drawing programs, one source in three builds: Simple draws solid paint and
+// unsmoothed images whose colour work is a multiplier; Full draws every paint kind and colour
+// transform; ReadsDestination is Full that also reads the destination from a copy and blends
+// in the shader (the blend modes fixed-function blending cannot express). Every vertex Simple
+// draws, Full draws the same.
+enum class DrawProgram { Simple, Full, ReadsDestination };
+
+// `es` selects GLSL ES 1.00 instead of GLSL 1.10. Returns 0 and the compiler's log on failure.
+GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string* log);
+
+// Compiles and links a program from vertex and fragment sources as given. Returns 0 and the
+// info logs on failure.
+GLuint linkProgram(const GlApi& gl, const std::string& vertex, const std::string& fragment, std::string* log);
+
+}  // namespace platform::render::gl

@@ -1,0 +1,170 @@
+#include "platform/render/gl/GlTextures.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/Trace.h"
+
+namespace platform::render::gl {
+
+namespace {
+
+// Every live cache, so the image release hook can tell each of them. Never destroyed: caches
+// (and images) may outlive other statics at exit.
+std::mutex registryMutex;
+std::vector<TextureCache*>& registry() {
+  static auto* caches = new std::vector<TextureCache*>;
+  return *caches;
+}
+
+}  // namespace
+
+std::array<float, 4> TextureInfo::paintMap() const {
+  float sx = texWidth > 0 ? 1.0f / float(texWidth) : 0.0f;
+  float sy = texHeight > 0 ? 1.0f / float(texHeight) : 0.0f;
+  if (flipped) return {sx, -sy, 0.0f, float(height) * sy};
+  return {sx, sy, 0.0f, 0.0f};
+}
+
+TextureCache::TextureCache(const GlApi& gl, int maxSize) : gl_(gl), maxSize_(maxSize) {
+  std::lock_guard lock(registryMutex);
+  registry().push_back(this);
+  BitmapData::setReleaseHook(&TextureCache::onReleased);
+}
+
+TextureCache::~TextureCache() {
+  std::lock_guard lock(registryMutex);
+  auto& r = registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  if (r.empty()) BitmapData::setReleaseHook(nullptr);
+}
+
+void TextureCache::onReleased(uint64_t id) {
+  std::lock_guard lock(registryMutex);
+  for (TextureCache* c : registry()) {
+    std::lock_guard pendingLock(c->pendingMutex_);
+    c->pending_.push_back(id);
+  }
+}
+
+void TextureCache::collect() {
+  {
+    std::lock_guard lock(pendingMutex_);
+    collecting_.swap(pending_);
+  }
+  for (uint64_t id : collecting_) {
+    auto it = entries_.find(id);
+    if (it != entries_.end()) {
+      if (!it->second.external) gl_.DeleteTextures(1, &it->second.tex.id);
+      entries_.erase(it);
+    }
+    tooLarge_.erase(id);
+  }
+  collecting_.clear();
+}
+
+void TextureCache::releaseAll() {
+  for (auto& [id, e] : entries_)
+    if (!e.external) gl_.DeleteTextures(1, &e.tex.id);
+  entries_.clear();
+}
+
+TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
+  const int w = image.width(), h = image.height();
+  if (w > maxSize_ || h > maxSize_) {
+    if (tooLarge_.insert(image.id()).second)
+      core::trace("Image of " + std::to_string(w) + "x" + std::to_string(h) +
+                  " pixels is larger than the largest texture (" + std::to_string(maxSize_) + "); not drawn");
+    return nullptr;
+  }
+  const std::vector<uint32_t>& px = image.premultiplied();
+  if (px.empty()) return nullptr;
+  Entry& e = entries_[image.id()];
+  // Uploads use their own texture unit so the renderer's bindings stay as they are.
+  gl_.ActiveTexture(GL_TEXTURE3);
+  if (e.tex.id == 0) {
+    gl_.GenTextures(1, &e.tex.id);
+    gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
+  }
+  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (e.tex.texWidth == w && e.tex.texHeight == h) {
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+  } else {
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+  }
+  e.tex.texWidth = w;
+  e.tex.texHeight = h;
+  e.tex.height = h;
+  e.tex.flipped = false;
+  e.version = image.version();
+  ++uploads_;
+  return &e;
+}
+
+TextureInfo TextureCache::get(const BitmapData& image) {
+  auto it = entries_.find(image.id());
+  if (it != entries_.end()) {
+    Entry& e = it->second;
+    // Without CPU pixels the texture is all there is.
+    if (e.external || !image.readable() || e.version == image.version()) return e.tex;
+  } else if (!image.readable()) {
+    return {};
+  }
+  Entry* e = upload(image);
+  return e ? e->tex : TextureInfo{};
+}
+
+void TextureCache::uploadAndDrop(BitmapData& image) {
+  if (!image.readable() || image.width() == 0) return;
+  if (upload(image)) image.dropPixels();
+}
+
+void TextureCache::registerExternal(uint64_t imageId, const TextureInfo& texture) {
+  Entry& e = entries_[imageId];
+  if (!e.external && e.tex.id) gl_.DeleteTextures(1, &e.tex.id);
+  e.tex = texture;
+  e.external = true;
+}
+
+void TextureCache::unregister(uint64_t imageId) {
+  auto it = entries_.find(imageId);
+  if (it == entries_.end()) return;
+  if (!it->second.external) gl_.DeleteTextures(1, &it->second.tex.id);
+  entries_.erase(it);
+}
+
+void ShelfPacker::reset(int size, int reservedWidth, int reservedHeight) {
+  size_ = size;
+  shelves_.clear();
+  top_ = 0;
+  if (reservedWidth > 0 && reservedHeight > 0) {
+    shelves_.push_back({0, reservedHeight, reservedWidth});
+    top_ = reservedHeight;
+  }
+}
+
+bool ShelfPacker::place(int w, int h, int& x, int& y) {
+  if (w <= 0 || h <= 0 || w > size_ || h > size_) return false;
+  // The lowest shelf that is tall enough and not much too tall, with room left.
+  Shelf* best = nullptr;
+  for (Shelf& s : shelves_)
+    if (s.height >= h && s.height <= h * 2 + 4 && s.x + w <= size_ && (!best || s.height < best->height)) best = &s;
+  if (!best) {
+    if (top_ + h > size_) return false;
+    shelves_.push_back({top_, h, 0});
+    top_ += h;
+    best = &shelves_.back();
+  }
+  x = best->x;
+  y = best->y;
+  best->x += w;
+  return true;
+}
+
+}  // namespace platform::render::gl

@@ -1,0 +1,361 @@
+#include "platform/sdl/SdlApplication.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/Trace.h"
+#include "platform/app/FramePacer.h"
+#include "platform/display/Event.h"
+#include "platform/sdl/KeyMap.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS;
+
+void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Window
+
+SdlWindow::SdlWindow(SDL_Window* w, Stage& stage, render::gl::GlRenderer*& renderer)
+    : window_(w), stage_(stage), renderer_(renderer) {
+  SDL_GetWindowSize(window_, &width_, &height_);
+  fullScreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::resize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  SDL_SetWindowSize(window_, width, height);
+  sync();
+}
+
+void SdlWindow::setCursorVisible(bool visible) {
+  cursorVisible_ = visible;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlWindow::requestFullScreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    core::trace(std::string("Full screen could not be ") + (on ? "entered: " : "left: ") + SDL_GetError());
+    stage_.reportDisplayState(fullScreen_ ? DisplayState::FullScreenInteractive : DisplayState::Normal);
+    return;
+  }
+  sync();
+}
+
+void SdlWindow::sync() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  bool fullChanged = full != fullScreen_;
+  fullScreen_ = full;
+  width_ = w;
+  height_ = h;
+  if (renderer_) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    renderer_->setWindowSize(dw, dh);
+  }
+  if (fullChanged) {
+    stage_.reportDisplayState(full ? DisplayState::FullScreenInteractive : DisplayState::Normal);
+    FullScreenEvent e(events::kFullScreen, false, false, full, full);
+    stage_.dispatchEvent(e);
+  }
+  stage_.resize(w, h);
+  if (fullChanged && full) raiseFullScreen();
+}
+
+void SdlWindow::onWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      sync();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimized_ = false;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (minimized_) {
+        minimized_ = false;
+        raiseRestore();
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!focused_) {
+        focused_ = true;
+        stage_.broadcast(events::kActivate);
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (focused_) {
+        focused_ = false;
+        stage_.broadcast(events::kDeactivate);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application
+
+std::unique_ptr<SdlApplication> SdlApplication::create(const WindowOptions& options, std::string* error) {
+  std::unique_ptr<SdlApplication> app(new SdlApplication());
+  if (!app->init(options, error)) return nullptr;
+  return app;
+}
+
+bool SdlApplication::init(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what;
+    return false;
+  };
+  if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL could not start: ") + SDL_GetError());
+  sdlStarted_ = true;
+  startTicks_ = SDL_GetTicks64();
+
+  // Compatibility profile: supplied shader programs are GLSL 1.x.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  sdlWindow_ =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, o.width, o.height, flags);
+  if (!sdlWindow_) return fail(std::string("The window could not be opened: ") + SDL_GetError());
+  context_ = SDL_GL_CreateContext(sdlWindow_);
+  if (!context_) return fail(std::string("No GL context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(sdlWindow_, context_);
+  vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!o.vsync) SDL_GL_SetSwapInterval(0);
+  frameRate_ = o.frameRate;
+
+  std::string glError;
+  rendererOwner_ = render::gl::GlRenderer::create(&glProc, &glError);
+  if (!rendererOwner_) return fail("The GL renderer cannot run here: " + glError);
+  renderer_ = rendererOwner_.get();
+  render::setImageRenderer(renderer_, render::ImageRendererUse::WhenNeeded);
+
+  stage_ = std::make_shared<Stage>(o.width, o.height, o.background);
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(sdlWindow_), 0), &mode) == 0)
+    stage_->setFullScreenSize(unsigned(std::max(mode.w, 0)), unsigned(std::max(mode.h, 0)));
+  stage_->frameRate = o.frameRate;
+  window_.reset(new SdlWindow(sdlWindow_, *stage_, renderer_));
+  window_->sync();
+  stage_->reportDisplayState(window_->fullScreen() ? DisplayState::FullScreenInteractive : DisplayState::Normal);
+  stage_->displayStateHandler = [this](DisplayState s) { window_->requestFullScreen(s != DisplayState::Normal); };
+  input_ = std::make_unique<StageInput>(*stage_);
+  SDL_JoystickEventState(SDL_ENABLE);
+  if (o.fullScreen) window_->requestFullScreen(true);
+  return true;
+}
+
+SdlApplication::~SdlApplication() {
+  for (auto& [instance, j] : openJoysticks_) SDL_JoystickClose(j.handle);
+  openJoysticks_.clear();
+  if (stage_) stage_->displayStateHandler = nullptr;
+  if (context_) SDL_GL_MakeCurrent(sdlWindow_, context_);
+  renderer_ = nullptr;
+  rendererOwner_.reset();
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
+  if (sdlStarted_) SDL_QuitSubSystem(kSubsystems);
+}
+
+void SdlApplication::makeCurrent() { SDL_GL_MakeCurrent(sdlWindow_, context_); }
+
+int32_t SdlApplication::getTimer() const { return int32_t(SDL_GetTicks64() - startTicks_); }
+
+void SdlApplication::quit(int exitCode) {
+  exitCode_ = exitCode;
+  running_ = false;
+}
+
+void SdlApplication::showError(std::string_view message) { showErrorBox(message, sdlWindow_); }
+
+void SdlApplication::showErrorBox(std::string_view message, SDL_Window* parent) {
+  std::string text(message);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), parent) != 0)
+    std::fprintf(stderr, "Error: %s\n", text.c_str());
+}
+
+int SdlApplication::exec() {
+  using Clock = std::chrono::steady_clock;
+  FramePacer pacer(frameRate_);
+  const auto start = Clock::now();
+  auto micros = [&] { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count(); };
+  while (running_) {
+    if (!frame()) break;
+    int64_t wait = pacer.waitAfterFrame(micros());
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+  }
+  return exitCode_;
+}
+
+bool SdlApplication::frame() {
+  pumpEvents();
+  if (!running_) return false;
+  runBetweenFramesHooks();
+  stage_->broadcast(events::kEnterFrame);
+  // A minimised window shows nothing; the game still runs.
+  if (!window_->minimized()) renderFrame();
+  return running_;
+}
+
+void SdlApplication::renderFrame() {
+  renderer_->renderStage(*stage_);
+  renderer_->endFrame();
+  SDL_GL_SwapWindow(sdlWindow_);
+}
+
+void SdlApplication::pumpEvents() {
+  SDL_Event e;
+  const Uint32 windowId = SDL_GetWindowID(sdlWindow_);
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        running_ = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID == windowId) {
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
+          window_->onWindowEvent(e.window);
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        onKey(e.key);
+        break;
+      case SDL_MOUSEMOTION:
+        input_->mouseMove(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        MouseButton b;
+        if (e.button.button == SDL_BUTTON_LEFT)
+          b = MouseButton::Left;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          b = MouseButton::Right;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+          b = MouseButton::Middle;
+        else
+          break;
+        stage_->setPointer(e.button.x, e.button.y);
+        input_->mouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (delta != 0) input_->mouseWheel(delta);
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        double x = double(e.tfinger.x) * window_->width(), y = double(e.tfinger.y) * window_->height();
+        int id = int(e.tfinger.fingerId & 0x7FFFFFFF);
+        if (e.type == SDL_FINGERDOWN)
+          input_->touchBegin(id, x, y);
+        else if (e.type == SDL_FINGERMOTION)
+          input_->touchMove(id, x, y);
+        else
+          input_->touchEnd(id, x, y);
+        break;
+      }
+      case SDL_JOYDEVICEADDED:
+        openJoystick(e.jdevice.which);
+        break;
+      case SDL_JOYDEVICEREMOVED:
+        closeJoystick(e.jdevice.which);
+        break;
+      case SDL_JOYAXISMOTION:
+        joysticks_.axisMove(joystickId(e.jaxis.which), e.jaxis.axis, Joysticks::axisFromRaw(e.jaxis.value));
+        break;
+      case SDL_JOYBUTTONDOWN:
+        joysticks_.buttonDown(joystickId(e.jbutton.which), e.jbutton.button);
+        break;
+      case SDL_JOYBUTTONUP:
+        joysticks_.buttonUp(joystickId(e.jbutton.which), e.jbutton.button);
+        break;
+      case SDL_JOYHATMOTION:
+        // SDL's hat bits are the engine's: up 1, right 2, down 4, left 8.
+        joysticks_.hatMove(joystickId(e.jhat.which), e.jhat.hat, e.jhat.value);
+        break;
+      case SDL_JOYBALLMOTION:
+        joysticks_.trackballMove(joystickId(e.jball.which), e.jball.ball, e.jball.xrel, e.jball.yrel);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlApplication::onKey(const SDL_KeyboardEvent& e) {
+  const SDL_Keysym& k = e.keysym;
+  KeyModifiers m;
+  m.ctrl = (k.mod & KMOD_CTRL) != 0;
+  m.alt = (k.mod & KMOD_ALT) != 0;
+  m.shift = (k.mod & KMOD_SHIFT) != 0;
+  input_->setModifiers(m);
+  uint32_t code = keyCodeFor(k.sym, k.scancode);
+  uint32_t ch = charCodeFor(k.sym, k.mod);
+  uint32_t location = keyLocationFor(k.sym);
+  if (e.type == SDL_KEYDOWN)
+    input_->keyDown(code, ch, e.repeat != 0, location);
+  else
+    input_->keyUp(code, ch, location);
+}
+
+void SdlApplication::openJoystick(int deviceIndex) {
+  SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (openJoysticks_.count(instance)) return;
+  SDL_Joystick* j = SDL_JoystickOpen(deviceIndex);
+  if (!j) {
+    core::trace(std::string("Joystick could not be opened: ") + SDL_GetError());
+    return;
+  }
+  instance = SDL_JoystickInstanceID(j);
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(j), guid, sizeof guid);
+  const char* name = SDL_JoystickName(j);
+  // Listed before the connection is announced, so input arriving meanwhile finds its device.
+  OpenJoystick& open = openJoysticks_[instance];
+  open = {j, -1};
+  open.id = joysticks_.connect(guid, name ? name : "Joystick", SDL_JoystickNumAxes(j), SDL_JoystickNumButtons(j),
+                               SDL_JoystickNumHats(j));
+}
+
+void SdlApplication::closeJoystick(SDL_JoystickID instance) {
+  auto it = openJoysticks_.find(instance);
+  if (it == openJoysticks_.end()) return;
+  OpenJoystick j = it->second;
+  openJoysticks_.erase(it);
+  joysticks_.disconnect(j.id);
+  SDL_JoystickClose(j.handle);
+}
+
+int SdlApplication::joystickId(SDL_JoystickID instance) const {
+  auto it = openJoysticks_.find(instance);
+  return it == openJoysticks_.end() ? -1 : it->second.id;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,275 @@
+// The GL renderer against the software renderer: the golden display lists drawn on the GPU
+// match the golden pictures within a small tolerance; render targets switch in the middle of
+// one tree pass; images kept only as textures still draw; work is batched and cached.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "GlTestApp.h"
+#include "platform/GoldenImage.h"
+#include "platform/GoldenScenes.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Png.h"
+#include "platform/display/Stage.h"
+#include "platform/display/Tilemap.h"
+#include "platform/render/Flatten.h"
+#include "platform/render/PixelMath.h"
+#include "platform/render/SoftwareRenderer.h"
+#include "platform/render/gl/GlShaders.h"
+
+namespace platform {
+namespace {
+
+using render::gl::GlRenderer;
+namespace scenes = testing::scenes;
+
+// Largest difference of one premultiplied channel the GL picture may show. The two renderers
+// round at the same steps but not always the same way (GL blends in its own arithmetic).
+constexpr int kTolerance = 2;
+
+// Compares premultiplied channels; on failure names the worst pixel and writes both pictures.
+::testing::AssertionResult near(const BitmapData& expected, const BitmapData& actual, const std::string& name,
+                                int tolerance = kTolerance) {
+  if (expected.width() != actual.width() || expected.height() != actual.height())
+    return ::testing::AssertionFailure() << name << ": size differs";
+  int worst = 0, wx = 0, wy = 0, over = 0;
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x) {
+      uint32_t e = px::premultiply(expected.getPixel32(x, y)), a = px::premultiply(actual.getPixel32(x, y));
+      int d = 0;
+      for (int s = 0; s < 32; s += 8) d = std::max(d, std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)));
+      if (d > tolerance) ++over;
+      if (d > worst) {
+        worst = d;
+        wx = x;
+        wy = y;
+      }
+    }
+  if (over == 0) return ::testing::AssertionSuccess();
+  savePngFile(actual, name + ".gl.png");
+  std::ostringstream m;
+  m << name << ": " << over << " pixel(s) differ by more than " << tolerance << "; worst " << worst << " at (" << wx
+    << ", " << wy << "): expected " << std::hex << expected.getPixel32(wx, wy) << " GL " << actual.getPixel32(wx, wy)
+    << "; wrote " << name << ".gl.png";
+  return ::testing::AssertionFailure() << m.str();
+}
+
+TEST(GlGolden, EveryGoldenSceneMatchesOnTheGpu) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  for (const scenes::GoldenScene& scene : scenes::all()) {
+    SCOPED_TRACE(scene.golden);
+    const uint64_t callsBefore = gl.stats().drawCalls;
+    render::setImageRenderer(&gl, render::ImageRendererUse::Always);
+    auto picture = scene.draw();
+    render::setImageRenderer(&gl, render::ImageRendererUse::WhenNeeded);
+    EXPECT_GT(gl.stats().drawCalls, callsBefore) << "drawn on the GPU";
+    auto golden = loadPngFile(std::string(VIRELON_PLATFORM_TEST_DATA) + "/" + scene.golden + ".png");
+    ASSERT_TRUE(golden);
+    EXPECT_TRUE(near(*golden, *picture, scene.golden));
+  }
+}
+
+// A stage with a bit of everything, the size of the test window.
+void buildStage(Stage& stage) {
+  stage.setColor(0x203040);
+  auto pic = testing::testPattern(16, 16);
+  auto b = std::make_shared<Bitmap>(pic, PixelSnapping::Never, true);
+  b->setX(5.5);
+  b->setY(3);
+  b->setRotation(20);
+  b->setScaleX(2);
+  stage.addChild(b);
+  auto shape = std::make_shared<Shape>();
+  shape->graphics().lineStyle(2, 0xFFFFFF, 0.7);
+  shape->graphics().beginFill(0xC04080, 0.6);
+  shape->graphics().drawCircle(60, 30, 20);
+  shape->graphics().endFill();
+  stage.addChild(shape);
+  auto group = std::make_shared<Sprite>();
+  group->setBlendMode(BlendMode::Multiply);
+  group->setAlpha(0.8);
+  group->addChild(std::make_shared<Bitmap>(BitmapData::create(30, 20, true, 0xFF80FF40)));
+  group->setX(50);
+  group->setY(40);
+  stage.addChild(group);
+}
+
+TEST(GlRenderer, TheStageOnTheWindowMatchesTheSoftwareRenderer) {
+  VIRELON_REQUIRE_GL(app);
+  Stage stage(app->window().width(), app->window().height());
+  buildStage(stage);
+  GlRenderer& gl = *app->glRenderer();
+  gl.renderStage(stage);
+  auto shot = gl.screenshot();  // the back buffer, before it is shown
+  gl.endFrame();
+  render::SoftwareRenderer cpu;
+  render::Surface expected;
+  cpu.renderStage(stage, expected);
+  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "window_stage"));
+}
+
+// A post-processing pass as the engine builds one: at its place in the tree it draws the
+// captured frame (everything below it) through its own GL state into the window, then the
+// items above it land on the window unprocessed.
+class TestPass : public DisplayObject, public render::gl::GlDrawable {
+ public:
+  explicit TestPass(std::shared_ptr<render::gl::GlRenderTarget> capture) : capture_(std::move(capture)) {}
+  DisplayKind displayKind() const override { return DisplayKind::Custom; }
+  void drawGL(GlRenderer& r, const render::DrawItem&) override {
+    ++draws;
+    r.setRenderTarget(nullptr);
+    r.clear(0, 0, 0, 1);
+    // Foreign GL state the renderer must survive: another program, buffers unbound, an extra
+    // attribute array, blending off, a scissor.
+    const auto& gl = r.gl();
+    std::string log;
+    GLuint p =
+        render::gl::linkProgram(gl, "#version 110\nattribute vec4 aVertex; void main() { gl_Position = aVertex; }\n",
+                                "#version 110\nvoid main() { gl_FragColor = vec4(1.0); }\n", &log);
+    ASSERT_NE(p, 0u) << log;
+    gl.UseProgram(p);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl.EnableVertexAttribArray(9);
+    gl.Disable(GL_BLEND);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(0, 0, 1, 1);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.DeleteProgram(p);
+    // The processing: the captured frame, without its red.
+    render::DrawList list;
+    render::appendImage(list, *capture_->image(), Matrix(), ColorTransform(0, 1, 1, 1), BlendMode::Normal,
+                        {0, 0, capture_->width(), capture_->height()}, false);
+    r.render(list);
+  }
+  int draws = 0;
+
+ private:
+  std::shared_ptr<render::gl::GlRenderTarget> capture_;
+};
+
+TEST(GlRenderer, RenderTargetsSwitchInTheMiddleOfOneTreePass) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  const int w = app->window().width(), h = app->window().height();
+  auto capture = gl.createTarget(w, h);
+  ASSERT_EQ(capture->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+
+  auto below = BitmapData::create(20, 12, true, 0xFFC08040);
+  auto above = BitmapData::create(10, 10, true, 0x80FF0000);
+  Stage stage(w, h, 0x406080);
+  auto b = std::make_shared<Bitmap>(below);
+  b->setX(4);
+  b->setY(6);
+  stage.addChild(b);
+  auto pass = std::make_shared<TestPass>(capture);
+  stage.addChild(pass);
+  auto a = std::make_shared<Bitmap>(above);
+  a->setX(15);
+  a->setY(10);
+  stage.addChild(a);
+
+  gl.setRenderTarget(capture.get());  // the capture, as the engine makes it at the end of its draw
+  gl.renderStage(stage);
+  auto shot = gl.screenshot();
+  gl.endFrame();
+  EXPECT_EQ(gl.renderTarget(), nullptr);
+  EXPECT_EQ(pass->draws, 1);
+
+  auto expected = BitmapData::create(w, h, true, 0xFF406080);
+  Matrix at(1, 0, 0, 1, 4, 6);
+  expected->draw(*below, &at);
+  expected->colorTransform(expected->rect(), ColorTransform(0, 1, 1, 1));
+  Matrix at2(1, 0, 0, 1, 15, 10);
+  expected->draw(*above, &at2);
+  EXPECT_TRUE(near(*expected, *shot, "mid_pass_switch"));
+
+  // A target that goes away while current leaves the window current.
+  gl.setRenderTarget(capture.get());
+  pass.reset();
+  stage.removeChildren();
+  capture.reset();
+  EXPECT_EQ(gl.renderTarget(), nullptr);
+  gl.renderStage(stage);
+  EXPECT_EQ(gl.screenshot()->getPixel32(0, 0), 0xFF406080u);
+  gl.endFrame();
+}
+
+TEST(GlRenderer, ImagesKeptOnlyAsTexturesStillDraw) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  auto pic = testing::testPattern(8, 8);
+  auto reference = pic->clone();
+  gl.uploadAndDropPixels(*pic);
+  ASSERT_FALSE(pic->readable());
+  EXPECT_EQ(pic->width(), 8);
+
+  {
+    // BitmapData::draw of a tree holding it goes to the GPU by itself...
+    Sprite holder;
+    holder.addChild(std::make_shared<Bitmap>(pic));
+    auto photo = BitmapData::create(8, 8, true, 0);
+    photo->draw(holder);
+    EXPECT_TRUE(near(*reference, *photo, "texture_only_draw", 0));
+    // ...and so does drawing the image itself, or a fill with it.
+    auto direct = BitmapData::create(8, 8, true, 0);
+    direct->draw(*pic);
+    EXPECT_TRUE(near(*reference, *direct, "texture_only_direct", 0));
+    Shape filled;
+    filled.graphics().beginBitmapFill(pic);
+    filled.graphics().drawRect(0, 0, 8, 8);
+    auto fill = BitmapData::create(8, 8, true, 0);
+    fill->draw(filled);
+    EXPECT_TRUE(near(*reference, *fill, "texture_only_fill", 0));
+  }
+  // The texture goes when the image does.
+  gl.endFrame();
+  size_t held = gl.cachedTextures();
+  pic.reset();
+  gl.endFrame();
+  EXPECT_EQ(gl.cachedTextures(), held - 1);
+}
+
+TEST(GlRenderer, TilesOfOneSheetGoOutInOneDrawCallAndTexturesAreCached) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  auto sheet = BitmapData::create(16, 16, true, 0xFF3060C0);
+  sheet->fillRect({8, 0, 8, 16}, 0xFFC06030);
+  auto set = std::make_shared<Tileset>(sheet);
+  set->addRect({0, 0, 8, 8});
+  set->addRect({8, 0, 8, 8});
+  Sprite root;
+  auto map = std::make_shared<Tilemap>(96, 64, set, false);
+  for (int i = 0; i < 96; ++i) map->addTile(std::make_shared<Tile>(i % 2, (i % 12) * 8, (i / 12) * 8));
+  root.addChild(map);
+  auto ring = std::make_shared<Shape>();
+  ring->graphics().lineStyle(3, 0x00FF00);
+  ring->graphics().drawCircle(40, 30, 12);
+  root.addChild(ring);
+
+  render::DrawList list;
+  render::FlattenOptions o;
+  o.clip = {0, 0, 96, 64};
+  render::flatten(root, o, list);
+  gl.resetStats();
+  const uint64_t uploads = gl.textureUploads();
+  gl.render(list);
+  EXPECT_EQ(gl.stats().quads, 97u);
+  EXPECT_EQ(gl.stats().drawCalls, 1u) << "96 tiles and the ring's coverage share one draw";
+  EXPECT_EQ(gl.textureUploads(), uploads + 1);
+  EXPECT_EQ(gl.stats().maskRasterizations, 1u);
+
+  gl.render(list);  // the same frame again: nothing to upload or rasterise
+  EXPECT_EQ(gl.textureUploads(), uploads + 1);
+  EXPECT_EQ(gl.stats().maskRasterizations, 1u);
+  sheet->setPixel32(0, 0, 0xFFFFFFFF);  // a changed image is uploaded again
+  gl.render(list);
+  EXPECT_EQ(gl.textureUploads(), uploads + 2);
+  gl.endFrame();
+}
+
+}  // namespace
+}  // namespace platform

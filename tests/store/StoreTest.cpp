@@ -60,6 +60,7 @@ TEST(StoreNames, MappedOneToOneAndNeverOutsideTheFolder) {
       {"_jc-Xbox 360 Controller", "_jc-Xbox%20360%20Controller.sol"},
       {"../../etc/passwd", "%2E.%2F..%2Fetc%2Fpasswd.sol"},
       {"a\\b", "a%5Cb.sol"},
+      {"line\nfeed\x01", "line%0Afeed%01.sol"},
       {".hidden", "%2Ehidden.sol"},
       {"a%20b", "a%2520b.sol"},  // cannot collide with "a b"
       {"pad\xC3\xA9", "pad%C3%A9.sol"},

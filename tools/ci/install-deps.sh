@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libbox2d-dev libsdl2-dev libgl-dev libegl-dev libopenal-dev libvorbis-dev
+  libbox2d-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libopenal-dev libvorbis-dev
   libpng-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
   xvfb xauth
 )

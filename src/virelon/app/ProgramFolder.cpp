@@ -1,48 +1,19 @@
 #include "virelon/app/ProgramFolder.h"
 
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include "virelon/utils/Utils.h"
 
+// The start-up's names for the utilities' program folder and configuration reader, so that the
+// configuration, the assets and every file helper resolve against one folder.
 namespace virelon::app {
-namespace {
 
-std::filesystem::path& overrideFolder() {
-  static std::filesystem::path folder;
-  return folder;
-}
+std::filesystem::path programFolder() { return utils::Utils::programFolder(); }
 
-}  // namespace
-
-std::filesystem::path programFolder() {
-  if (!overrideFolder().empty()) return overrideFolder();
-  static const std::filesystem::path folder = [] {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path(".") : exe.parent_path();
-  }();
-  return folder;
-}
-
-void setProgramFolder(std::filesystem::path folder) { overrideFolder() = std::move(folder); }
+void setProgramFolder(std::filesystem::path folder) { utils::Utils::setProgramFolder(std::move(folder)); }
 
 std::optional<std::filesystem::path> resolveInProgramFolder(std::string_view relative) {
-  const std::filesystem::path path(relative);
-  if (relative.empty() || path.is_absolute() || path.has_root_name()) return std::nullopt;
-  for (const auto& part : path) {
-    if (part == "..") return std::nullopt;
-  }
-  return programFolder() / path;
+  return utils::Utils::resolveInside(utils::Utils::programFolder(), relative);
 }
 
-std::string getConfigText(std::string_view relative) {
-  const auto path = resolveInProgramFolder(relative);
-  if (!path) return {};
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string getConfigText(std::string_view relative) { return utils::Utils::getConfigText(relative); }
 
 }  // namespace virelon::app

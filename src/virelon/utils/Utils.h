@@ -233,6 +233,8 @@ struct Utils {
   static void setClock(std::function<int64_t()> clock);
 
   // ---- files, images, deep copies ----
+  // The folder relative paths resolve against: the executable's, or the one a test sets (an
+  // empty path goes back to the executable's).
   static void setProgramFolder(std::filesystem::path folder);
   static const std::filesystem::path& programFolder();
   static void setStorageFolder(std::filesystem::path folder);

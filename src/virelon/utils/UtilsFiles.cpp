@@ -44,7 +44,10 @@ constexpr std::string_view kFlushFailed = "Error: Failed to flush save file: ";
 
 }  // namespace
 
-void Utils::setProgramFolder(std::filesystem::path folder) { folders().program = std::move(folder); }
+// An empty folder goes back to the executable's own.
+void Utils::setProgramFolder(std::filesystem::path folder) {
+  folders().program = folder.empty() ? executableFolder() : std::move(folder);
+}
 const std::filesystem::path& Utils::programFolder() { return folders().program; }
 void Utils::setStorageFolder(std::filesystem::path folder) { folders().storage = std::move(folder); }
 

@@ -5,10 +5,15 @@
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
 #include "virelon/Config.h"
+#include "virelon/Data.h"
 #include "virelon/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
+#include "virelon/models/GameModel.h"
 #include "virelon/models/PhysicsMode.h"
+#include "virelon/models/Sound.h"
+#include "virelon/models/background/BackgroundLayer.h"
+#include "virelon/models/scene/Scene.h"
 
 namespace virelon {
 
@@ -113,8 +118,12 @@ void Engine::begin(int32_t initSceneID) {
   screenHeight = core::toInt32(h);
   screenWidthHalf = core::toInt32(w * 0.5);
   screenHeightHalf = core::toInt32(h * 0.5);
-  if (parts.data) parts.data->load();
-  if (parts.data) atlasesToLoad = parts.data->activeAtlases();
+  Data::get();
+  models::GameModel& model = models::GameModel::get();
+  model.loadScenes();
+  for (const auto& [id, atlas] : model.atlases) {
+    if (atlas.active) atlasesToLoad.push_back(id);
+  }
   g = DrawingContext{};
   g.scaleX = g.scaleY = SCALE;
   started = true;
@@ -131,7 +140,7 @@ void Engine::begin(int32_t initSceneID) {
 
   colorLayer = std::make_shared<platform::Shape>();
   master = std::make_shared<platform::Sprite>();
-  hudLayer = std::make_shared<platform::Sprite>();
+  hudLayer = std::make_shared<models::Layer>(-1, "__hud__", -1, 0, 0, 1, platform::BlendMode::Normal, nullptr);
   hudLayer->setName("__hud__");
   transitionLayer = std::make_shared<platform::Sprite>();
   debugLayer = std::make_shared<platform::Sprite>();
@@ -144,12 +153,16 @@ void Engine::begin(int32_t initSceneID) {
   if (root->maskLayer) root->addChild(root->maskLayer);
 
   gameAttributes = core::makeMap();
-  if (parts.data) {
-    for (const auto& entry : parts.data->gameAttributes()) gameAttributes->set(entry.key, entry.value);
+  if (model.gameAttributes) {
+    for (const auto& entry : *model.gameAttributes) gameAttributes->set(entry.key, entry.value);
   }
   setStatsVisible(Config::showConsole);
   channels.clear();
-  for (int32_t i = 0; i < 32; ++i) channels.push_back(parts.makeSoundChannel ? parts.makeSoundChannel(i) : core::Value());
+  for (int32_t i = 0; i < 32; ++i) channels.push_back(std::make_shared<models::SoundChannel>(i));
+  models::SoundChannel::channels = channels;
+  models::SoundChannel::soundFinished = [](int32_t channelNum) {
+    if (engine != nullptr) engine->soundFinished(channelNum);
+  };
   sceneToEnter = initSceneID;
   // A first scene that cannot be loaded ends the start-up with its message: an empty window
   // that never updates helps nobody.
@@ -160,19 +173,23 @@ void Engine::begin(int32_t initSceneID) {
 bool Engine::loadScene(int32_t sceneID) {
   makeSceneLists();
   paddingLeft = paddingRight = paddingTop = paddingBottom = 0;
-  scene = parts.scenes ? parts.scenes->loadScene(*this, sceneID) : nullptr;
-  if (!scene) {
+  scene = nullptr;
+  try {
+    loadSceneModel(sceneID);
+  } catch (const std::exception& e) {
+    core::trace(e.what());
     core::trace("Could not load scene: " + core::formatInt(sceneID));
+    scene = nullptr;
     stopFrames();
     return false;
   }
-  if (colorLayer) {
-    colorLayer->graphics().clear();
-    colorLayer->graphics().beginFill(scene->backgroundColor(), 1);
-    colorLayer->graphics().drawRect(0, 0, double(screenWidth) * SCALE, double(screenHeight) * SCALE);
-    colorLayer->graphics().endFill();
-  }
   return true;
+}
+
+void Engine::soundFinished(int32_t channelNum) {
+  if (channelNum < 0 || size_t(channelNum) >= channels.size()) return;
+  // The listeners for the finished sound belong to the scripting interface.
+  channels[size_t(channelNum)]->currentSound = nullptr;
 }
 
 void Engine::resetStatics() {

@@ -8,6 +8,7 @@
 // Exactly one instance exists at a time (Engine::engine); the state the whole program reads
 // (screen size, camera, asset scale, time) lives in statics. Main thread only.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,14 @@ namespace virelon {
 namespace app {
 class Universal;
 }
+namespace models {
+class BackgroundLayer;
+class Layer;
+class RegularLayer;
+class Scene;
+class SoundChannel;
+class Tile;
+}  // namespace models
 
 class Engine : public core::Object {
  public:
@@ -82,16 +91,24 @@ class Engine : public core::Object {
   int32_t shakeTimer = 0;
   double shakeIntensity = 0.01;
   bool isShaking = false;
-  // The loaded scene; null while none is.
+  // What the loaded scene adds to the steps and frames; null while no scene is loaded.
   std::unique_ptr<SceneContent> scene;
+  // The model of the loaded scene, its layers by id (drawing order in the display tree), its
+  // interactive and background layers, and the tiles that animate in it.
+  std::shared_ptr<models::Scene> sceneModel;
+  std::map<int32_t, std::shared_ptr<models::RegularLayer>> layers;
+  std::vector<std::shared_ptr<models::Layer>> interactiveLayers;
+  std::vector<std::shared_ptr<models::BackgroundLayer>> backgroundLayers;
+  std::vector<models::Tile*> animatedTiles;
   bool sceneInitialized = false;
-  std::vector<core::Value> channels;
+  // The 32 sound channels, by number.
+  std::vector<std::shared_ptr<models::SoundChannel>> channels;
   std::vector<std::shared_ptr<ScheduledTask>> tasks;
 
   std::shared_ptr<app::Universal> root;
   platform::ShapePtr colorLayer;
   platform::SpritePtr master;
-  platform::SpritePtr hudLayer;
+  std::shared_ptr<models::Layer> hudLayer;
   platform::SpritePtr transitionLayer;
   platform::SpritePtr debugLayer;
   platform::SpritePtr shaderLayer;
@@ -134,9 +151,14 @@ class Engine : public core::Object {
   void begin(int32_t initSceneID);
   static void resetStatics();
 
-  // Loads a scene: new listener lists, then the scene loader. False (traced, frames stopped)
+  // Loads a scene: new listener lists, the scene's model from its files, the atlases it needs,
+  // its layers in the display tree, then what later parts add. False (traced, frames stopped)
   // when it cannot be loaded.
   bool loadScene(int32_t sceneID);
+  // The layers of the loaded scene (a default one when it has none), in order, in the display tree.
+  void initLayers();
+  // A sound has finished on a channel: the channel becomes free.
+  void soundFinished(int32_t channelNum);
 
   // ---- frame loop ----------------------------------------------------------------------------
   void onUpdate();
@@ -169,6 +191,11 @@ class Engine : public core::Object {
   void pollKeys();
   void pointerStep();
   void shakeStep();
+  void loadSceneModel(int32_t sceneID);
+  void switchAtlases(const models::Scene& next);
+  void clearSceneLayers();
+  void updateTiles(double elapsed);
+  void drawTileLayers(bool all);
 
   std::weak_ptr<core::Object> stageRef_;  // the stage the handlers are on
   std::vector<std::pair<std::string, platform::ListenerId>> stageListeners_;

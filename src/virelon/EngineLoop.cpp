@@ -9,6 +9,8 @@
 #include "virelon/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/scene/Layers.h"
 
 namespace virelon {
 namespace {
@@ -26,6 +28,8 @@ void Engine::onUpdate() {
   acc += elapsed;
   elapsedTime = elapsed;
   totalElapsedTime += core::toInt32(elapsed);
+  // Sounds that ended since the last frame report it now, on this thread.
+  if (models::Media::audio) models::Media::audio->update(elapsed);
 
   if (leave) {
     if (leave->isComplete()) {
@@ -79,13 +83,13 @@ void Engine::update(double elapsed) {
   scene->updateActors(elapsed);
   keyPollOccurred = false;
   scene->disableDeadActors();
-  if (scene->updateAnimatedTiles(elapsed)) tileUpdated = true;
+  updateTiles(elapsed);
   if (leave && leave->isActive()) {
     leave->update(elapsed);
   } else if (enter && enter->isActive()) {
     enter->update(elapsed);
   }
-  scene->updateLayers(cameraX, cameraY, elapsed);
+  for (const auto& [id, layer] : layers) layer->updatePosition(cameraX, cameraY, elapsed);
   if (!NO_PHYSICS && DEBUG_DRAW && debugLayer) {
     debugLayer->setX(-cameraX);
     debugLayer->setY(-cameraY);
@@ -154,14 +158,15 @@ void Engine::shakeStep() {
 }
 
 void Engine::draw() {
-  if (scene) scene->clearOverlays();
+  for (const auto& layer : interactiveLayers) layer->overlay->graphics().clear();
+  if (hudLayer) hudLayer->overlay->graphics().clear();
   transitionLayer->graphics().clear();
   g.graphics = &transitionLayer->graphics();
   g.resetSettings();
   if (scene) {
     scene->drawActors(g);
-    scene->drawTileLayers(tileUpdated);
   }
+  drawTileLayers(tileUpdated);
   tileUpdated = false;
   g.graphics = &transitionLayer->graphics();
   g.drawActor = false;

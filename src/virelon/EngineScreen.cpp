@@ -5,6 +5,10 @@
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
 #include "virelon/Engine.h"
+#include "virelon/Data.h"
+#include "virelon/models/background/Backgrounds.h"
+#include "virelon/models/scene/Layers.h"
+#include "virelon/models/scene/Scene.h"
 #include "virelon/StatsOverlay.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
@@ -21,16 +25,22 @@ void Engine::reloadScreen() {
   screenWidthHalf = core::toInt32(screenWidth * 0.5);
   screenHeight = core::toInt32(app::Universal::logicalHeight);
   screenHeightHalf = core::toInt32(screenHeight * 0.5);
-  if (scene && colorLayer) {
-    colorLayer->graphics().clear();
-    colorLayer->graphics().beginFill(scene->backgroundColor(), 1);
-    colorLayer->graphics().drawRect(0, 0, double(screenWidth) * SCALE, double(screenHeight) * SCALE);
-    colorLayer->graphics().endFill();
+  if (sceneModel && colorLayer) {
+    const int32_t w = core::toInt32(screenWidth * SCALE), h = core::toInt32(screenHeight * SCALE);
+    if (sceneModel->colorBackground) {
+      sceneModel->colorBackground->draw(colorLayer->graphics(), 0, 0, w, h);
+    } else {
+      models::ColorBackground(0x000000).draw(colorLayer->graphics(), 0, 0, w, h);
+    }
   }
   const bool sizeChanged = screenWidth != oldWidth || screenHeight != oldHeight;
   const bool scaleChanged = SCALE != oldScale;
-  if (IMG_BASE != oldBase && parts.data) parts.data->reloadScaledResources();
+  if (IMG_BASE != oldBase && Data::instance() != nullptr) Data::instance()->reloadScaledResources();
   if (scaleChanged) {
+    for (const auto& layer : interactiveLayers) {
+      if (layer->tiles) layer->tiles->updateScale();
+    }
+    tileUpdated = true;
     g.scaleX = g.scaleY = SCALE;
     g.font = g.defaultFont;
     if (scene) scene->scaleChanged();

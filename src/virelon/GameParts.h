@@ -1,9 +1,9 @@
 #pragma once
-// The parts of a running game that other subsystems build: the game data registry, the scene
-// loader and what a loaded scene does in each fixed step and frame (tweens, physics, regions,
-// actors, tiles, layers, drawing), scene transitions and the drawing context. The engine reaches
-// them only through these interfaces; the stand-ins (standInParts) keep the engine, its frame
-// loop and its input running with an empty scene until each subsystem replaces its part.
+// The parts of a running game that other subsystems build: what a loaded scene does in each
+// fixed step and frame beyond its layers and tiles (tweens, physics, regions, actors, their
+// drawing), scene transitions and the drawing context. The engine reaches them only through
+// these interfaces; the stand-ins (standInParts) keep the engine, its frame loop and its input
+// running with a scene of layers and tiles only, until each subsystem replaces its part.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +20,9 @@ class Graphics;
 namespace virelon {
 
 class Engine;
+namespace models {
+class Scene;
+}
 
 // A scene transition. The plain one does nothing; with duration 0 it is active and complete at once.
 class Transition {
@@ -97,23 +100,14 @@ class SceneContent {
   virtual void updateActors(double /*elapsedMs*/) {}
   // Stops collision handling of the actors found dead in this step.
   virtual void disableDeadActors() {}
-  // Advances animated tiles; true when one changed its image.
-  virtual bool updateAnimatedTiles(double /*elapsedMs*/) { return false; }
-  virtual void updateLayers(double /*cameraX*/, double /*cameraY*/, double /*elapsedMs*/) {}
 
   // ---- frame ---------------------------------------------------------------------------------
   // Refreshes the actors' bitmaps and drawing transforms and removes dead actors.
   virtual void refreshActors() {}
-  // Clears the vector drawing of every interactive layer's overlay and the HUD overlay.
-  virtual void clearOverlays() {}
   // Calls the actors' drawing listeners with the context placed at each actor.
   virtual void drawActors(DrawingContext& /*g*/) {}
-  // Redraws the tile layers whose camera moved, or all of them.
-  virtual void drawTileLayers(bool /*all*/) {}
   // Ages the cache of drawn texts by one frame.
   virtual void visitStringCache() {}
-  // The scene's background colour, for the bottom layer of the display tree.
-  virtual uint32_t backgroundColor() const { return 0x000000; }
 
   // ---- pausing and screen scale ---------------------------------------------------------------
   virtual void pauseActors() {}
@@ -122,44 +116,17 @@ class SceneContent {
   virtual void scaleChanged() {}
 };
 
-// The game data registry: the four data files, the game attributes and the atlases.
-class GameData {
- public:
-  virtual ~GameData() = default;
-  // Opens the game data (once). Throws with the registry's or the data reader's message.
-  virtual void load() = 0;
-  // The game attributes of the game model, by name, in the model's order.
-  virtual core::Map gameAttributes() { return {}; }
-  // The atlases marked for every scene.
-  virtual std::vector<int32_t> activeAtlases() { return {}; }
-  // The images are loaded again after the asset scale changed.
-  virtual void reloadScaledResources() {}
-  // Forgets the loaded data; the next load opens the files again.
-  virtual void resetStatics() {}
-};
-
-// Loads scenes: the scene life cycle of the scene subsystem.
-class SceneLoader {
- public:
-  virtual ~SceneLoader() = default;
-  // The loaded scene, or null when the scene cannot be loaded.
-  virtual std::unique_ptr<SceneContent> loadScene(Engine& engine, int32_t sceneID) = 0;
-};
-
 struct GameParts {
-  std::shared_ptr<GameData> data;
-  std::shared_ptr<SceneLoader> scenes;
-  // A sound channel object per channel number (0 to 31).
-  std::function<core::Value(int32_t channel)> makeSoundChannel;
+  // What a scene just loaded (its model filled, its layers in the display tree) adds to the
+  // steps and frames: the actors, regions, physics and behaviours of the scene. Null: nothing.
+  std::function<std::unique_ptr<SceneContent>(Engine& engine, models::Scene& scene)> sceneContent;
   // Resets the static state of the classes of other subsystems, in the reload's order (script
   // interface, drawing context, actors, fonts, game model, sound channels, animations, collisions,
   // tile layers, tweens, utilities).
   std::function<void()> resetStatics;
 };
 
-// Stand-ins over an asset library: the data registry checks that the four data files are present
-// and readable (their header, version and schema tag); a scene loads when its data file
-// "assets/data/scene-<id>.mbs" is readable, and then holds nothing.
-GameParts standInParts(std::shared_ptr<platform::AssetLibrary> assets);
+// Stand-ins: a loaded scene has nothing beyond its layers and tiles.
+GameParts standInParts();
 
 }  // namespace virelon

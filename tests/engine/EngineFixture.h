@@ -11,6 +11,7 @@
 
 #include "core/Trace.h"
 #include "mbs-samples/Samples.h"
+#include "mbs-samples/SchemaSamples.h"
 #include "platform/display/Stage.h"
 #include "virelon/Config.h"
 #include "virelon/Engine.h"
@@ -20,6 +21,8 @@
 #include "virelon/app/ProgramFolder.h"
 #include "virelon/app/Universal.h"
 #include "virelon/io/mbs/Typedefs.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/scene/Scene.h"
 
 namespace enginetest {
 
@@ -32,7 +35,8 @@ inline std::vector<uint8_t> validImage() {
   return mbs::tools::makeExampleImage(virelon::io::mbs::Typedefs::get(), false);
 }
 
-// A game folder: config/game-config.json and assets/data/{game,scenes,resources,behaviors,scene-0}.mbs.
+// A game folder: config/game-config.json and the game's data files in assets/data (the schema's
+// sample images; scene 0 is the sample scene).
 class GameFolder {
  public:
   GameFolder() {
@@ -41,8 +45,8 @@ class GameFolder {
     std::filesystem::create_directories(root_ / "config");
     std::filesystem::create_directories(root_ / "assets/data");
     writeText("config/game-config.json", kConfig);
-    for (const char* name : {"game", "scenes", "resources", "behaviors", "scene-0"}) {
-      writeBytes(std::string("assets/data/") + name + ".mbs", validImage());
+    for (const auto& [name, bytes] : mbs::tools::makeSchemaImages()) {
+      writeBytes("assets/data/" + (name == "scene-1.mbs" ? std::string("scene-0.mbs") : name), bytes);
     }
   }
   ~GameFolder() {
@@ -79,11 +83,6 @@ class RecordingScene : public virelon::SceneContent {
   void updateAnimationClocks(double) override { log_.push_back("animations"); }
   void updateActors(double) override { log_.push_back("actors"); }
   void disableDeadActors() override { log_.push_back("dead"); }
-  bool updateAnimatedTiles(double) override {
-    log_.push_back("tiles");
-    return false;
-  }
-  void updateLayers(double, double, double) override { log_.push_back("layers"); }
   void refreshActors() override { log_.push_back("refresh"); }
   void drawActors(virelon::DrawingContext&) override { log_.push_back("drawActors"); }
   void pauseActors() override { log_.push_back("pauseActors"); }
@@ -92,12 +91,10 @@ class RecordingScene : public virelon::SceneContent {
   std::vector<std::string>& log_;
 };
 
-class RecordingLoader : public virelon::SceneLoader {
+// Gives every scene loaded a recording content.
+class RecordingLoader {
  public:
-  std::unique_ptr<virelon::SceneContent> loadScene(virelon::Engine&, int32_t id) override {
-    if (id != 0) return nullptr;
-    return std::make_unique<RecordingScene>(log);
-  }
+  std::unique_ptr<virelon::SceneContent> make() { return std::make_unique<RecordingScene>(log); }
   std::vector<std::string> log;
 };
 
@@ -122,10 +119,13 @@ class EngineTest : public ::testing::Test {
     virelon::Config::loadFromString(config);
     virelon::Input::loadInputConfig();
     virelon::app::ApplicationMain::installConfigHooks();
-    virelon::Engine::parts = virelon::standInParts(host->assetsPtr());
+    virelon::Engine::parts = virelon::standInParts();
+    virelon::models::Media::assets = host->assetsPtr();
     if (recording) {
       loader = std::make_shared<RecordingLoader>();
-      virelon::Engine::parts.scenes = loader;
+      virelon::Engine::parts.sceneContent = [l = loader](virelon::Engine&, virelon::models::Scene&) {
+        return l->make();
+      };
     }
     virelon::Input::joysticks = host->joysticks();
     virelon::app::ApplicationMain::create(core::Value());

@@ -69,7 +69,7 @@ TEST_F(FrameLoop, OneStepRunsItsPartsInOrder) {
     log.clear();
     frame(11);
     std::vector<std::string> expected{"tweens", "bounds", "updated", "physics", "regions", "pairs", "animations",
-                                      "actors", "dead", "tiles", "layers", "refresh", "drawActors", "draw"};
+                                      "actors", "dead", "refresh", "drawActors", "draw"};
     if (noPhysics) std::erase_if(expected, [](const std::string& s) { return s == "bounds" || s == "physics"; });
     EXPECT_EQ(log, expected);
     TearDown();

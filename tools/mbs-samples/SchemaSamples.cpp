@@ -86,7 +86,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> makeSchemaImages() {
 
   images.emplace_back("scenes.mbs", image([](MbsWriter& w) {
     auto headers = std::make_shared<MbsListOf<MbsSceneHeader>>(w);
-    headers->allocateNew(1);
+    // Scene 0 starts the game (the placeholder data lays the sample scene under both ids).
+    headers->allocateNew(2);
+    MbsSceneHeader& title = headers->getNextObject();
+    title.setId(0);
+    title.setName("Title");
     MbsSceneHeader& h = headers->getNextObject();
     h.setId(1);
     h.setName("Level 1");

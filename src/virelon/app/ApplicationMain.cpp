@@ -13,7 +13,14 @@
 #include "virelon/app/Preloader.h"
 #include "virelon/app/ProgramFolder.h"
 #include "virelon/app/Universal.h"
+#include "platform/audio/NullAudio.h"
+#include "virelon/Data.h"
+#include "virelon/models/Font.h"
+#include "virelon/models/GameModel.h"
 #include "virelon/models/Joystick.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/Sound.h"
+#include "virelon/models/scene/TileLayer.h"
 
 namespace virelon::app {
 
@@ -46,6 +53,8 @@ void ApplicationMain::shutdown() {
   models::Joystick::resetStatics();
   retired_.clear();
   engine.reset();
+  resetSceneStatics();
+  models::Media::assets = nullptr;
   if (universal && rootClip) rootClip->removeChild(universal.get());
   universal.reset();
   if (rootClip && rootClip->parent() != nullptr) rootClip->parent()->removeChild(rootClip.get());
@@ -62,7 +71,10 @@ void ApplicationMain::main() {
   installConfigHooks();
   Host* host = Universal::host;
   if (host != nullptr) {
-    if (!Engine::parts.data) Engine::parts = standInParts(host->assetsPtr());
+    if (!Engine::parts.sceneContent) Engine::parts = standInParts();
+    models::Media::assets = host->assetsPtr();
+    // The windowed back end installs its own device; headless runs play on the silent one.
+    if (!models::Media::audio) models::Media::audio = std::make_shared<platform::NullAudio>(false);
     Input::joysticks = host->joysticks();
   }
   if (!Input::store) {
@@ -170,7 +182,7 @@ void ApplicationMain::reloadGame() {
   for (const auto& listener : std::vector<std::function<void()>>(reloadListeners)) listener();
   if (Engine::parts.resetStatics) Engine::parts.resetStatics();
   models::Joystick::resetStatics();
-  if (Engine::parts.data) Engine::parts.data->resetStatics();
+  resetSceneStatics();
   Input::resetStatics();
   Engine::resetStatics();
   if (universal && rootClip) rootClip->removeChild(universal.get());
@@ -195,6 +207,16 @@ void ApplicationMain::installConfigHooks() {
   Config::hooks.setStatsVisible = [](bool visible) {
     if (Engine::engine != nullptr) Engine::engine->setStatsVisible(visible);
   };
+}
+
+void ApplicationMain::resetSceneStatics() {
+  models::GameModel::resetStatics();
+  Data::resetStatics();
+  models::TileLayer::resetStatics();
+  models::SoundChannel::resetStatics();
+  models::SoundChannel::channels.clear();
+  models::SoundChannel::soundFinished = nullptr;
+  models::Font::resetStatics();
 }
 
 void ApplicationMain::resetForTests() {

@@ -61,6 +61,9 @@ class ApplicationMain {
   static void installConfigHooks();
   // Forgets the program's state (tests).
   static void resetForTests();
+  // Forgets the game data, the game model, the tile cache, the sound channels and the default
+  // font, so that the next start reads the data files again.
+  static void resetSceneStatics();
 
  private:
   static inline std::vector<std::shared_ptr<Engine>> retired_;

@@ -19,6 +19,10 @@ struct PhysicsMode {
   }
   // A stored mode number, passed through unchanged.
   static constexpr int32_t fromInt(int32_t mode) { return mode; }
+  // The configuration name of a mode; NORMAL_PHYSICS for any number but 1 and 2.
+  static constexpr std::string_view toString(int32_t mode) {
+    return mode == SIMPLE_PHYSICS ? "SIMPLE_PHYSICS" : mode == MINIMAL_PHYSICS ? "MINIMAL_PHYSICS" : "NORMAL_PHYSICS";
+  }
 };
 
 }  // namespace virelon

@@ -1,0 +1,224 @@
+#include "virelon/Data.h"
+
+#include <stdexcept>
+
+#include "core/Numbers.h"
+#include "core/Trace.h"
+#include "mbs/io/MbsDynamicHelper.h"
+#include "mbs/io/MbsList.h"
+#include "virelon/io/mbs/Records.h"
+#include "virelon/io/mbs/Typedefs.h"
+#include "virelon/models/GameModel.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/Sound.h"
+#include "virelon/models/actor/ActorType.h"
+
+namespace virelon {
+
+using namespace virelon::io::mbs;
+
+namespace {
+constexpr const char* kGameFile = "assets/data/game.mbs";
+constexpr int32_t kIntSize = 4;
+}  // namespace
+
+Data& Data::get() {
+  if (!instance_) {
+    instance_ = std::make_unique<Data>();
+    instance_->loadAll();
+  }
+  return *instance_;
+}
+
+void Data::resetStatics() { instance_.reset(); }
+
+Data::Data() {
+  if (!models::Media::assets || !models::Media::assets->exists(kGameFile)) {
+    throw std::runtime_error("Data - Could not load game. Check your logs for a possible cause.");
+  }
+}
+
+std::unique_ptr<::mbs::MbsReader> Data::open(const char* path, bool initStringList) {
+  auto reader = std::make_unique<::mbs::MbsReader>(Typedefs::get(), false, initStringList);
+  std::optional<std::vector<uint8_t>> bytes = models::Media::assets ? models::Media::assets->getBytes(path) : std::nullopt;
+  // A missing file reads as an empty image, which the reader refuses with its header message.
+  reader->readData(bytes ? std::move(*bytes) : std::vector<uint8_t>{});
+  return reader;
+}
+
+void Data::loadAll() {
+  gameMbs = open(kGameFile, true);
+  sceneListMbs = open("assets/data/scenes.mbs", true);
+  resourceListMbs = open("assets/data/resources.mbs", false);
+  behaviorListMbs = open("assets/data/behaviors.mbs", false);
+  behaviors = utils::LazyMap<int32_t, std::shared_ptr<io::BehaviorDefinition>>(
+      [this](const int32_t& id) { return loadBehaviorFromMbs(id); });
+  resources = utils::LazyMap<int32_t, models::ResourcePtr>([this](const int32_t& id) { return loadResourceFromMbs(id); });
+  resourceMap = utils::LazyMap<std::string, models::ResourcePtr>(
+      [this](const std::string& name) { return loadResourceFromMbsByName(name); });
+  loadReaders();
+  scanBehaviorMbs();
+  scanResourceMbs();
+}
+
+void Data::loadReaders() {
+  readers.clear();
+  readers.push_back(std::make_unique<io::BackgroundReader>());
+  readers.push_back(std::make_unique<io::SoundReader>());
+  readers.push_back(std::make_unique<io::TilesetReader>());
+  readers.push_back(std::make_unique<io::ActorTypeReader>());
+  readers.push_back(std::make_unique<io::SpriteReader>());
+  readers.push_back(std::make_unique<io::FontReader>());
+}
+
+void Data::scanBehaviorMbs() {
+  behaviorLookup.clear();
+  ::mbs::MbsDynamic root = behaviorListMbs->getRoot();
+  auto list = ::mbs::dynamicAs<::mbs::MbsList>(root);
+  if (!list) return;
+  for (int32_t i = 0, n = list->length(); i < n; ++i) {
+    const int32_t address = list->elementAddress;
+    auto* def = dynamic_cast<MbsSnippetDef*>(&list->getNextObject());
+    if (def == nullptr) return;  // a list of something else holds no definitions
+    behaviorLookup[def->getId()] = address;
+  }
+}
+
+void Data::scanResourceMbs() {
+  resourceLookup.clear();
+  resourceNameLookup.clear();
+  resourceReaderPool_ = ::mbs::MbsDynamicHelper::createObjectPool();
+  ::mbs::MbsDynamic root = resourceListMbs->getRoot();
+  auto list = ::mbs::dynamicAs<::mbs::MbsDynamicList>(root);
+  if (!list) return;
+  MbsResource view(*resourceListMbs);
+  const ::mbs::MbsType* sprite = MbsSprite::typeDescriptor();
+  for (int32_t i = 0, n = list->length(); i < n; ++i) {
+    const int32_t e = list->elementAddress;
+    view.setAddress(resourceListMbs->readInt(e + kIntSize));
+    list->elementAddress += list->elementSize;
+    const int32_t id = view.getId();
+    resourceLookup[id] = e;
+    std::string key(view.getName());
+    if (&resourceListMbs->readTypecode(e) == sprite) key = "Sprite_" + key;
+    resourceNameLookup[key] = id;
+  }
+}
+
+models::ResourcePtr Data::readResource(std::string_view type, ::mbs::MbsObject& record) {
+  for (const auto& reader : readers) {
+    if (reader->accepts(type)) return reader->read(record);
+  }
+  return nullptr;
+}
+
+models::ResourcePtr Data::loadResourceFromMbs(int32_t id) {
+  auto found = resourceLookup.find(id);
+  if (found == resourceLookup.end()) {
+    core::trace("Error: resource with id " + core::formatInt(id) + " doesn't exist.");
+    return nullptr;
+  }
+  ::mbs::MbsDynamic value = ::mbs::MbsDynamicHelper::readDynamicUsingPool(*resourceListMbs, found->second,
+                                                                          resourceReaderPool_);
+  auto record = ::mbs::dynamicAs<::mbs::MbsObject>(value);
+  // Lists and plain values in the resource list are no records.
+  if (!record || dynamic_cast<::mbs::MbsListBase*>(record.get()) != nullptr) return nullptr;
+  models::ResourcePtr resource = readResource(record->getMbsType().getName(), *record);
+  if (resource) {
+    resources.set(resource->ID, resource);
+    const bool isSprite = dynamic_cast<models::Sprite*>(resource.get()) != nullptr;
+    resourceMap.set(isSprite ? "Sprite_" + resource->name : resource->name, resource);
+  }
+  return resource;
+}
+
+models::ResourcePtr Data::loadResourceFromMbsByName(const std::string& name) {
+  auto found = resourceNameLookup.find(name);
+  if (found == resourceNameLookup.end()) {
+    core::trace("Resource with name " + name + " doesn't exist.");
+    return nullptr;
+  }
+  return loadResourceFromMbs(found->second);
+}
+
+std::shared_ptr<io::BehaviorDefinition> Data::loadBehaviorFromMbs(int32_t id) {
+  auto found = behaviorLookup.find(id);
+  if (found == behaviorLookup.end()) return nullptr;
+  MbsSnippetDef view(*behaviorListMbs);
+  view.setAddress(found->second);
+  return std::make_shared<io::BehaviorDefinition>(io::BehaviorReader::readBehavior(view));
+}
+
+void Data::loadAllResourcesOfType(const ::mbs::MbsType& type) {
+  ::mbs::MbsDynamic root = resourceListMbs->getRoot();
+  auto list = ::mbs::dynamicAs<::mbs::MbsDynamicList>(root);
+  if (!list) return;
+  MbsResource view(*resourceListMbs);
+  std::vector<int32_t> ids;
+  for (int32_t i = 0, n = list->length(); i < n; ++i) {
+    const int32_t e = list->elementAddress;
+    if (&resourceListMbs->readTypecode(e) == &type) {
+      view.setAddress(resourceListMbs->readInt(e + kIntSize));
+      ids.push_back(view.getId());
+    }
+    list->elementAddress += list->elementSize;
+  }
+  // A resource already built stays the one object for its id: actors, placed actor instances
+  // and listeners keyed by it keep pointing at the object in use.
+  for (const int32_t id : ids) resources.get(id);
+}
+
+std::vector<std::shared_ptr<models::ActorType>> Data::getAllActorTypes() {
+  if (!actorTypesLoaded) {
+    loadAllResourcesOfType(*MbsActorType::typeDescriptor());
+    actorTypesLoaded = true;
+  }
+  std::vector<std::shared_ptr<models::ActorType>> types;
+  for (const models::ResourcePtr& r : resources.values()) {
+    if (auto type = std::dynamic_pointer_cast<models::ActorType>(r)) types.push_back(std::move(type));
+  }
+  return types;
+}
+
+void Data::loadAtlas(int32_t id) {
+  core::trace("Load Atlas: " + core::formatInt(id));
+  models::Atlas* atlas = models::GameModel::get().atlas(id);
+  if (atlas == nullptr || atlas->active) return;
+  atlas->active = true;
+  const std::vector<int32_t> members = atlas->members;
+  for (const int32_t member : members) {
+    if (models::ResourcePtr r = resources.get(member)) r->loadGraphics();
+  }
+}
+
+bool Data::isMemberOfActiveAtlas(int32_t resourceID, int32_t except) const {
+  for (const auto& [id, atlas] : models::GameModel::get().atlases) {
+    if (id == except || !atlas.active) continue;
+    for (const int32_t member : atlas.members) {
+      if (member == resourceID) return true;
+    }
+  }
+  return false;
+}
+
+void Data::unloadAtlas(int32_t id) {
+  core::trace("Unload Atlas: " + core::formatInt(id));
+  models::Atlas* atlas = models::GameModel::get().atlas(id);
+  if (atlas == nullptr || !atlas->active) return;
+  atlas->active = false;
+  const std::vector<int32_t> members = atlas->members;
+  for (const int32_t member : members) {
+    // A member another active atlas also lists keeps its graphics: that atlas still wants them.
+    if (isMemberOfActiveAtlas(member, id)) continue;
+    if (models::ResourcePtr r = resources.get(member)) r->unloadGraphics();
+  }
+}
+
+void Data::reloadScaledResources() {
+  for (const models::ResourcePtr& r : resources.values()) {
+    if (!r || dynamic_cast<models::Sound*>(r.get()) || dynamic_cast<models::ActorType*>(r.get())) continue;
+    if (r->isAtlasActive()) r->reloadGraphics(-1);
+  }
+}
+
+}  // namespace virelon

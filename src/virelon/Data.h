@@ -1,0 +1,72 @@
+#pragma once
+// The one owner of the game's four data files ("assets/data/game.mbs", "scenes.mbs",
+// "resources.mbs", "behaviors.mbs") and the registry through which the program finds resources
+// and behaviour definitions by id or by name. Nothing is built up front: the resource and
+// behaviour lists are scanned once for ids and names, and each resource or definition is built
+// the first time it is asked for. It also loads and unloads whole atlases when scenes change.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "mbs/io/MbsDynamic.h"
+#include "mbs/io/MbsReader.h"
+#include "virelon/io/BehaviorReader.h"
+#include "virelon/io/ResourceReaders.h"
+#include "virelon/models/Resource.h"
+#include "virelon/utils/LazyMap.h"
+
+namespace virelon {
+
+namespace models {
+class ActorType;
+}
+
+class Data {
+ public:
+  // The registry; the first call opens the four files. Throws "Data - Could not load game. Check
+  // your logs for a possible cause." when the game file is missing, and the data reader's message
+  // for a file of the wrong version or schema (the half-loaded registry then stays).
+  static Data& get();
+  static Data* instance() { return instance_.get(); }
+  static void resetStatics();
+
+  Data();
+  void loadAll();
+  void loadReaders();
+  void scanBehaviorMbs();
+  void scanResourceMbs();
+  // Builds a new object for the id every call (the registry's maps hold the one in use).
+  models::ResourcePtr loadResourceFromMbs(int32_t id);
+  models::ResourcePtr loadResourceFromMbsByName(const std::string& name);
+  std::shared_ptr<io::BehaviorDefinition> loadBehaviorFromMbs(int32_t id);
+  models::ResourcePtr readResource(std::string_view type, ::mbs::MbsObject& record);
+  // Builds every resource of the type that is not built yet (one object per id, ever).
+  void loadAllResourcesOfType(const ::mbs::MbsType& type);
+  std::vector<std::shared_ptr<models::ActorType>> getAllActorTypes();
+  void loadAtlas(int32_t id);
+  void unloadAtlas(int32_t id);
+  void reloadScaledResources();
+
+  std::vector<std::unique_ptr<io::AbstractReader>> readers;
+  std::unique_ptr<::mbs::MbsReader> gameMbs;
+  std::unique_ptr<::mbs::MbsReader> resourceListMbs;
+  std::unique_ptr<::mbs::MbsReader> sceneListMbs;
+  std::unique_ptr<::mbs::MbsReader> behaviorListMbs;
+  utils::LazyMap<int32_t, models::ResourcePtr> resources;
+  utils::LazyMap<std::string, models::ResourcePtr> resourceMap;
+  utils::LazyMap<int32_t, std::shared_ptr<io::BehaviorDefinition>> behaviors;
+  std::unordered_map<int32_t, int32_t> resourceLookup;
+  std::unordered_map<std::string, int32_t> resourceNameLookup;
+  std::unordered_map<int32_t, int32_t> behaviorLookup;
+  bool actorTypesLoaded = false;
+
+ private:
+  std::unique_ptr<::mbs::MbsReader> open(const char* path, bool initStringList);
+  bool isMemberOfActiveAtlas(int32_t resourceID, int32_t except) const;
+  ::mbs::MbsObjectPool resourceReaderPool_;
+  static inline std::unique_ptr<Data> instance_;
+};
+
+}  // namespace virelon

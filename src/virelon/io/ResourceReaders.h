@@ -1,0 +1,82 @@
+#pragma once
+// The readers that turn one record of the resources file into the engine's resource: tilesets
+// with their tiles, sprites, sounds, fonts, image and scrolling backgrounds, and actor types. The
+// registry asks them in order and builds with the first that accepts the record's type name.
+// Each reads every field it needs before it returns: the record view is the registry's pooled
+// one, re-pointed for the next record.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "mbs/core/MbsObject.h"
+#include "virelon/models/Resource.h"
+
+namespace virelon::models {
+class Tile;
+class Tileset;
+}  // namespace virelon::models
+
+namespace virelon::io {
+
+namespace mbs {
+class MbsTile;
+}
+
+class AbstractReader {
+ public:
+  virtual ~AbstractReader() = default;
+  virtual bool accepts(std::string_view type) const = 0;
+  // A new resource, or null when the record is not of the accepted class.
+  virtual models::ResourcePtr read(::mbs::MbsObject& record) const = 0;
+};
+
+// Tile ids below this bound only: the tile table is indexed by id, and a damaged id must not
+// make it grow without end (no tileset has that many tiles).
+inline constexpr int32_t kMaxTileId = 1 << 16;
+
+class TilesetReader : public AbstractReader {
+ public:
+  bool accepts(std::string_view type) const override { return type == "MbsTileset"; }
+  models::ResourcePtr read(::mbs::MbsObject& record) const override;
+  static std::unique_ptr<models::Tile> readTile(mbs::MbsTile& record, models::Tileset* parent);
+};
+
+class SpriteReader : public AbstractReader {
+ public:
+  bool accepts(std::string_view type) const override { return type == "MbsSprite"; }
+  models::ResourcePtr read(::mbs::MbsObject& record) const override;
+};
+
+class SoundReader : public AbstractReader {
+ public:
+  bool accepts(std::string_view type) const override { return type == "MbsMusic"; }
+  models::ResourcePtr read(::mbs::MbsObject& record) const override;
+};
+
+class FontReader : public AbstractReader {
+ public:
+  bool accepts(std::string_view type) const override { return type == "MbsFont"; }
+  models::ResourcePtr read(::mbs::MbsObject& record) const override;
+};
+
+class BackgroundReader : public AbstractReader {
+ public:
+  bool accepts(std::string_view type) const override { return type == "MbsBackground"; }
+  models::ResourcePtr read(::mbs::MbsObject& record) const override;
+};
+
+class ActorTypeReader : public AbstractReader {
+ public:
+  bool accepts(std::string_view type) const override { return type == "MbsActorType"; }
+  models::ResourcePtr read(::mbs::MbsObject& record) const override;
+};
+
+// Frame durations of tiles and animations: cut down to a multiple of 10 ms.
+inline int32_t frameDuration(int32_t ms) {
+  const int64_t tens = ms >= 0 ? ms / 10 : -((-int64_t(ms) + 9) / 10);
+  return int32_t(std::max<int64_t>(tens * 10, INT32_MIN));
+}
+
+}  // namespace virelon::io

@@ -1,0 +1,86 @@
+#include "virelon/models/Font.h"
+
+#include <pugixml.hpp>
+
+#include "core/Numbers.h"
+#include "core/Trace.h"
+#include "virelon/Engine.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/scene/Tileset.h"
+
+namespace virelon::models {
+
+namespace {
+
+// The parsed description; false (traced) when it is missing or not well-formed.
+bool parseDescription(const std::string& path, pugi::xml_document& document) {
+  std::optional<std::string> text = Media::assets ? Media::assets->getText(path) : std::nullopt;
+  if (!text) {
+    core::trace("Font - missing description " + path);
+    return false;
+  }
+  const pugi::xml_parse_result parsed = document.load_buffer(text->data(), text->size());
+  if (!parsed) {
+    core::trace("Font - " + path + " is not well-formed XML: " + parsed.description());
+    document.reset();
+    return false;
+  }
+  return true;
+}
+
+std::string gameFontPath(int32_t id, const char* ext) { return graphicsPath("font-" + core::formatInt(id) + ext); }
+
+}  // namespace
+
+Font::Font(int32_t id, int32_t atlas, std::string fontName, bool builtIn)
+    : Resource(id, std::move(fontName), atlas), isDefault(builtIn) {
+  if (isAtlasActive()) loadGraphics();
+}
+
+void Font::loadGraphics() {
+  if (graphicsLoaded) return;
+  pugi::xml_document description;
+  auto glyphs = std::make_shared<graphics::BitmapFont>();
+  if (isDefault) {
+    parseDescription("assets/graphics/default-font.fnt", description);
+    auto image = Media::assets ? Media::assets->getBitmapData("assets/graphics/default-font.png", true) : nullptr;
+    glyphs->loadAngelCode(std::move(image), description);
+    defaultFont = glyphs;
+    fontScale = Engine::SCALE;
+    glyphs->isDefault = true;
+  } else {
+    parseDescription(gameFontPath(ID, ".fnt"), description);
+    auto image = Media::assets ? Media::assets->getBitmapData(gameFontPath(ID, ".png"), false) : nullptr;
+    glyphs->loadAngelCode(std::move(image), description);
+    fontScale = 1;
+  }
+  font = std::move(glyphs);
+  letterSpacing = 0;
+  graphicsLoaded = true;
+}
+
+void Font::unloadGraphics() {
+  if (!graphicsLoaded) return;
+  font = defaultFont;
+  fontScale = 1;
+  letterSpacing = 0;
+  graphicsLoaded = false;
+}
+
+void Font::setLetterSpacing(double spacing) { letterSpacing = core::toInt32(spacing); }
+
+bool Font::isBitmapFont(const pugi::xml_document* xml) const {
+  pugi::xml_document own;
+  if (xml == nullptr) {
+    parseDescription(gameFontPath(ID, ".fnt"), own);
+    xml = &own;
+  }
+  for (pugi::xml_node font = xml->child("font"); font; font = font.next_sibling("font")) {
+    for (pugi::xml_node info = font.child("info"); info; info = info.next_sibling("info")) {
+      if (info.attribute("lspace")) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace virelon::models

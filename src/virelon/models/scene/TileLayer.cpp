@@ -1,0 +1,191 @@
+#include "virelon/models/scene/TileLayer.h"
+
+#include <algorithm>
+
+#include "core/Numbers.h"
+#include "core/Trace.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/models/scene/Scene.h"
+#include "virelon/models/scene/Tileset.h"
+
+namespace virelon::models {
+
+namespace {
+
+struct NeighbourFlag {
+  int32_t flag, dx, dy;
+};
+constexpr NeighbourFlag kNeighbours[] = {
+    {Autotile::CORNER_TL, -1, -1}, {Autotile::CORNER_TR, 1, -1}, {Autotile::CORNER_BL, -1, 1},
+    {Autotile::CORNER_BR, 1, 1},   {Autotile::SIDE_T, 0, -1},    {Autotile::SIDE_B, 0, 1},
+    {Autotile::SIDE_L, -1, 0},     {Autotile::SIDE_R, 1, 0},
+};
+
+}  // namespace
+
+TileLayer::TileLayer(int32_t id, Scene* owner, int32_t cols, int32_t rows)
+    : layerID(id), scene(owner), numRows(rows), numCols(cols) {
+  if (cols < 0 || rows < 0 || int64_t(cols) * rows > Grid::kMaxCells) {
+    core::trace("TileLayer - a grid of " + core::formatInt(cols) + " x " + core::formatInt(rows) +
+                " cells is out of range; the layer stays empty");
+    numRows = numCols = 0;
+  }
+  clear();
+}
+
+TileLayer::~TileLayer() = default;
+
+void TileLayer::clear() {
+  for (MapEntry& e : tilemaps_) {
+    e.map->removeTiles();
+    e.used = 0;
+  }
+  noTiles = true;
+  rows_.assign(size_t(numRows) * size_t(numCols), nullptr);
+  autotileData_.assign(rows_.size(), 0);
+}
+
+void TileLayer::holdTileset(const Tile& tile) {
+  if (tile.parent == nullptr) return;
+  for (const auto& held : heldTilesets_) {
+    if (held.get() == tile.parent) return;
+  }
+  if (auto owner = std::dynamic_pointer_cast<Tileset>(tile.parent->weak_from_this().lock())) {
+    heldTilesets_.push_back(std::move(owner));
+  }
+}
+
+void TileLayer::setTileAt(int32_t row, int32_t col, Tile* tile, bool updateAutotiles) {
+  if (!inside(row, col)) return;
+  if (tile != nullptr) {
+    noTiles = false;
+    holdTileset(*tile);
+  }
+  Tile* old = rows_[at(row, col)];
+  const bool refresh = updateAutotiles && ((old != nullptr && old->isAutotile()) || (tile != nullptr && tile->isAutotile()));
+  rows_[at(row, col)] = tile;
+  autotileData_[at(row, col)] = 0;
+  if (refresh) updateAutotilesNear(row, col);
+}
+
+Tile* TileLayer::getTileAt(int32_t row, int32_t col) const { return inside(row, col) ? rows_[at(row, col)] : nullptr; }
+
+int32_t TileLayer::autotileAt(int32_t row, int32_t col) const { return inside(row, col) ? autotileData_[at(row, col)] : 0; }
+
+void TileLayer::setAutotileAt(int32_t row, int32_t col, int32_t index) {
+  if (inside(row, col)) autotileData_[at(row, col)] = index;
+}
+
+void TileLayer::updateAutotile(int32_t row, int32_t col) {
+  if (!inside(row, col)) return;
+  const Tile* t = rows_[at(row, col)];
+  if (t == nullptr || !t->isAutotile()) return;
+  int32_t flags = 0;
+  for (const NeighbourFlag& n : kNeighbours) {
+    const int32_t r = row + n.dy, c = col + n.dx;
+    // The layer's edge counts as the same tile.
+    if (inside(r, c) && rows_[at(r, c)] != t) flags |= n.flag;
+  }
+  autotileData_[at(row, col)] = t->autotileFormat->animIndex[size_t(flags)];
+}
+
+void TileLayer::updateAutotilesNear(int32_t row, int32_t col) {
+  for (int32_t r = row - 1; r <= row + 1; ++r) {
+    for (int32_t c = col - 1; c <= col + 1; ++c) updateAutotile(r, c);
+  }
+}
+
+TileLayer::MapEntry& TileLayer::entryFor(const std::shared_ptr<platform::Tileset>& tileset) {
+  for (MapEntry& e : tilemaps_) {
+    if (e.key == tileset.get()) return e;
+  }
+  auto map = std::make_shared<platform::Tilemap>(core::toInt32(Engine::SCALE * Engine::sceneWidth),
+                                                 core::toInt32(Engine::SCALE * Engine::sceneHeight), tileset,
+                                                 Config::antialias);
+  addChild(map);
+  tilemaps_.push_back(MapEntry{tileset.get(), std::move(map), {}, 0});
+  return tilemaps_.back();
+}
+
+platform::Tilemap& TileLayer::getTilemap(const std::shared_ptr<platform::Tileset>& tileset) {
+  return *entryFor(tileset).map;
+}
+
+void TileLayer::place(MapEntry& entry, int id, double x, double y) {
+  if (entry.used == entry.pool.size()) entry.pool.push_back(std::make_shared<platform::Tile>());
+  const platform::TilePtr& tile = entry.pool[entry.used++];
+  tile->id = id;
+  tile->x = x;
+  tile->y = y;
+  entry.map->addTile(tile);
+}
+
+void TileLayer::draw(int32_t viewX, int32_t viewY) {
+  if (noTiles) return;
+  for (MapEntry& e : tilemaps_) {
+    e.map->removeTiles();
+    e.used = 0;
+  }
+  const int32_t tw = scene->tileWidth, th = scene->tileHeight;
+  if (tw <= 0 || th <= 0) return;
+  const int64_t startCol = core::toInt32(viewX / Engine::SCALE / tw);
+  const int64_t startRow = core::toInt32(viewY / Engine::SCALE / th);
+  const int64_t endCol = std::min<int64_t>(startCol + core::toInt32(double(Engine::screenWidth) / tw) + 2, numCols);
+  const int64_t endRow = std::min<int64_t>(startRow + core::toInt32(double(Engine::screenHeight) / th) + 2, numRows);
+  for (int64_t row = std::max<int64_t>(startRow, 0); row < endRow; ++row) {
+    for (int64_t col = std::max<int64_t>(startCol, 0); col < endCol; ++col) {
+      Tile* t = rows_[at(int32_t(row), int32_t(col))];
+      if (t == nullptr) continue;
+      const int64_t key = cacheKey(t->parent->ID, t->tileID);
+      auto cached = cacheSource.find(key);
+      if (cached == cacheSource.end() || t->updateSource) {
+        t->updateSource = false;
+        const platform::Rectangle source = t->pixels == nullptr && t->autotiles.empty()
+                                               ? t->parent->getImageSourceForTile(t->tileID, tw, th)
+                                               : t->getSource(tw, th);
+        cacheSource.insert_or_assign(key, source);
+      }
+      const Tile* shown = t;
+      // The frame shown: the tile's own clock. Autotile pieces follow the owning tile's clock,
+      // which is the one the engine advances.
+      int32_t frame = t->currFrame;
+      if (!t->autotiles.empty()) {
+        int32_t index = autotileData_[at(int32_t(row), int32_t(col))];
+        if (index < 0 || size_t(index) >= t->autotiles.size()) index = 0;  // a stored index past the pieces
+        shown = t->autotiles[size_t(index)].get();
+      }
+      const double x = Engine::SCALE * double(col * tw), y = Engine::SCALE * double(row * th);
+      if (!shown->data) {
+        // A tileset whose sheet could not be read has nothing to draw the cell from.
+        if (!t->parent->flTileset) continue;
+        auto id = t->parent->sheetMap.find(shown->tileID);
+        place(entryFor(t->parent->flTileset), id == t->parent->sheetMap.end() ? 0 : id->second, x, y);
+      } else {
+        if (!shown->data->hasRect(frame)) frame = 0;
+        place(entryFor(shown->data), frame, x, y);
+      }
+    }
+  }
+}
+
+int TileLayer::placedTiles() const {
+  int n = 0;
+  for (const MapEntry& e : tilemaps_) n += e.map->numTiles();
+  return n;
+}
+
+void TileLayer::updateScale() {
+  for (MapEntry& e : tilemaps_) {
+    e.map->setWidth(Engine::sceneWidth * Engine::SCALE);
+    e.map->setHeight(Engine::sceneHeight * Engine::SCALE);
+  }
+}
+
+void TileLayer::mountGrid() {
+  if (grid && terrainActorMaker) terrainActorMaker(*this);
+}
+
+void TileLayer::resetStatics() { cacheSource.clear(); }
+
+}  // namespace virelon::models

@@ -1,0 +1,233 @@
+#include "virelon/models/scene/Tileset.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numbers.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/models/GameModel.h"
+#include "virelon/models/Media.h"
+
+namespace virelon::models {
+
+std::string graphicsPath(const std::string& name) { return "assets/graphics/" + Engine::IMG_BASE + "/" + name; }
+
+namespace {
+
+std::shared_ptr<platform::BitmapData> loadImage(const std::string& path) {
+  return Media::assets ? Media::assets->getBitmapData(path, false) : nullptr;
+}
+
+}  // namespace
+
+// ---- Tile ----------------------------------------------------------------------------------------
+
+Tile::Tile(int32_t id, int32_t collision, std::string meta, int32_t frame, Durations frameDurations,
+           AutotileFormatPtr format, std::shared_ptr<const std::unordered_map<int32_t, int32_t>> mergeSet,
+           Tileset* owner)
+    : tileID(id),
+      collisionID(collision),
+      metadata(std::move(meta)),
+      frameIndex(frame),
+      parent(owner),
+      durations(frameDurations ? std::move(frameDurations) : std::make_shared<const std::vector<int32_t>>()) {
+  const Atlas* atlas = GameModel::get().atlas(parent->atlasID);
+  if (format) {
+    autotileFormat = std::move(format);
+    autotileMergeSet = std::move(mergeSet);
+    autotiles.reserve(size_t(autotileFormat->autotileArrayLength));
+    for (int32_t i = 0; i < autotileFormat->autotileArrayLength; ++i) {
+      autotiles.push_back(std::make_unique<Tile>(tileID, collisionID, metadata, frameIndex, durations, nullptr, nullptr,
+                                                 parent));
+    }
+  }
+  if (atlas != nullptr && atlas->active) loadGraphics();
+  currFrame = 0;
+  currTime = 0;
+  updateSource = false;
+}
+
+void Tile::update(double elapsed) {
+  if (durations->size() == 1 || Engine::paused) return;
+  currTime += core::toInt32(std::floor(elapsed));
+  const int32_t d = currFrame >= 0 && size_t(currFrame) < durations->size() ? (*durations)[size_t(currFrame)] : 0;
+  if (currTime > d) {
+    currTime -= d;
+    updateSource = true;
+    currFrame = size_t(currFrame) + 1 < durations->size() ? currFrame + 1 : 0;
+  }
+}
+
+void Tile::loadGraphics() {
+  std::shared_ptr<platform::BitmapData> image;
+  if (durations->size() > 1 || autotileFormat) {
+    image = loadImage(graphicsPath("tileset-" + core::formatInt(parent->ID) + "-" + core::formatInt(tileID) + ".png"));
+  }
+  if (autotileFormat) {
+    if (!image) return;  // no template: the pieces draw from the sheet
+    auto strips = createAutotileAnimations(*image, *autotileFormat);
+    for (size_t i = 0; i < strips.size() && i < autotiles.size(); ++i) autotiles[i]->loadAnimationPixels(strips[i]);
+    return;
+  }
+  loadAnimationPixels(std::move(image));
+}
+
+void Tile::unloadGraphics() {
+  pixels = nullptr;
+  data = nullptr;
+  for (auto& piece : autotiles) piece->unloadGraphics();
+}
+
+void Tile::loadAnimationPixels(std::shared_ptr<platform::BitmapData> image) {
+  if (!image) return;
+  pixels = image;
+  data = std::make_shared<platform::Tileset>(std::move(image));
+  const size_t frames = durations->size();
+  for (size_t i = 0; i < frames; ++i) {
+    currFrame = int32_t(i);
+    data->addRect(getSource(parent->tileWidth, parent->tileHeight));
+  }
+}
+
+platform::Rectangle Tile::getSource(int32_t width, int32_t height) const {
+  return platform::Rectangle(Engine::SCALE * (double(currFrame) * width), 0, Engine::SCALE * width,
+                             Engine::SCALE * height);
+}
+
+std::vector<std::shared_ptr<platform::BitmapData>> Tile::createAutotileAnimations(const platform::BitmapData& image,
+                                                                                  const AutotileFormat& format) {
+  std::vector<std::shared_ptr<platform::BitmapData>> strips;
+  // A template without frames still holds one block; a format without a block size has none.
+  const int32_t frames = std::max<int32_t>(1, int32_t(durations->size()));
+  if (format.tilesAcross <= 0 || format.tilesDown <= 0) return strips;
+  const int32_t tw = image.width() / frames / format.tilesAcross;
+  const int32_t th = image.height() / format.tilesDown;
+  const int32_t hw = core::toInt32(tw * 0.5), hh = core::toInt32(th * 0.5);
+  platform::Rectangle quarter(0, 0, hw, hh);
+  auto sourceRect = [&](const platform::Point& p, double xOffset) -> const platform::Rectangle& {
+    quarter.x = quarter.width * p.x + xOffset;
+    quarter.y = quarter.height * p.y;
+    return quarter;
+  };
+  strips.reserve(format.animCorners.size());
+  for (const CornersPtr& c : format.animCorners) {
+    if (!c) {
+      // A flags value the format has no corner set for: a piece with nothing to show.
+      strips.push_back(platform::BitmapData::create(tw * frames, th, true, 0));
+      continue;
+    }
+    auto strip = platform::BitmapData::create(tw * frames, th);
+    for (int32_t i = 0; i < frames; ++i) {
+      const double fx = double(tw) * i;
+      const double off = double(format.tilesAcross) * i * tw;
+      strip->copyPixels(image, sourceRect(c->tl, off), platform::Point(fx, 0));
+      strip->copyPixels(image, sourceRect(c->tr, off), platform::Point(fx + hw, 0));
+      strip->copyPixels(image, sourceRect(c->br, off), platform::Point(fx + hw, hh));
+      strip->copyPixels(image, sourceRect(c->bl, off), platform::Point(fx, hh));
+    }
+    strips.push_back(std::move(strip));
+  }
+  return strips;
+}
+
+// ---- Tileset -------------------------------------------------------------------------------------
+
+Tileset::Tileset(int32_t id, int32_t atlas, std::string tilesetName, int32_t across, int32_t down, int32_t tw,
+                 int32_t th, bool readable)
+    : Resource(id, std::move(tilesetName), atlas),
+      framesAcross(across),
+      framesDown(down),
+      tileWidth(tw),
+      tileHeight(th),
+      readableImages(readable) {}
+
+void Tileset::loadGraphics() {
+  if (graphicsLoaded) return;
+  pixels = loadImage(graphicsPath("tileset-" + core::formatInt(ID) + ".png"));
+  for (auto& t : tiles) {
+    if (t) t->loadGraphics();
+  }
+  setupFLTileset();
+  if (Config::disposeImages && !readableImages && pixels) pixels->dispose();
+  graphicsLoaded = true;
+}
+
+void Tileset::setupFLTileset() {
+  sheetMap.clear();
+  if (!pixels) return;
+  flTileset = std::make_shared<platform::Tileset>(convertPixels(*pixels));
+  for (auto& t : tiles) {
+    if (!t) continue;
+    sheetMap[t->tileID] = flTileset->addRect(getImageSourceForTile(t->tileID, tileWidth, tileHeight));
+  }
+}
+
+std::shared_ptr<platform::BitmapData> Tileset::convertPixels(const platform::BitmapData& source) const {
+  const int32_t cw = core::toInt32(Engine::SCALE * tileWidth);
+  const int32_t ch = core::toInt32(Engine::SCALE * tileHeight);
+  const int32_t across = cw > 0 ? source.width() / cw : 0;
+  const int32_t down = ch > 0 ? source.height() / ch : 0;
+  auto result = platform::BitmapData::create(source.width() + 2 * across, source.height() + 2 * down, true, 0);
+  for (int32_t r = 0; r < down; ++r) {
+    for (int32_t c = 0; c < across; ++c) {
+      result->copyPixels(source, platform::Rectangle(double(c) * cw, double(r) * ch, cw, ch),
+                         platform::Point(1 + c * (cw + 2), 1 + r * (ch + 2)));
+    }
+  }
+  for (int32_t r = 0; r < down; ++r) {
+    for (int32_t c = 0; c < across; ++c) {
+      const int32_t x0 = 1 + c * (cw + 2), y0 = 1 + r * (ch + 2);
+      for (int32_t x = x0; x < x0 + cw; ++x) {
+        result->setPixel(x, y0 - 1, result->getPixel(x, y0));
+        result->setPixel(x, y0 + ch, result->getPixel(x, y0 + ch - 1));
+      }
+      for (int32_t y = y0; y < y0 + ch; ++y) {
+        result->setPixel(x0 - 1, y, result->getPixel(x0, y));
+        result->setPixel(x0 + cw, y, result->getPixel(x0 + cw - 1, y));
+      }
+    }
+  }
+  return result;
+}
+
+platform::Rectangle Tileset::getImageSourceForTile(int32_t id, int32_t width, int32_t height) const {
+  double x = 0, y = 0;
+  if (const Tile* t = tile(id)) {
+    // A sheet without a row width (never in game data) counts as one cell per row.
+    const int32_t across = framesAcross > 0 ? framesAcross : 1;
+    const int64_t f = t->frameIndex;
+    const double row = std::floor(double(f) / across);
+    const int64_t col = f % across;
+    x = width * double(col) * Engine::SCALE + 2 * double(col) + 1;
+    y = height * row * Engine::SCALE + 2 * row + 1;
+  }
+  return platform::Rectangle(x, y, width * Engine::SCALE, height * Engine::SCALE);
+}
+
+void Tileset::unloadGraphics() {
+  if (!graphicsLoaded) return;
+  if (pixels && pixels->readable()) pixels->dispose();
+  pixels = nullptr;
+  flTileset = nullptr;
+  for (auto& t : tiles) {
+    if (t) t->unloadGraphics();
+  }
+  graphicsLoaded = false;
+}
+
+void Tileset::reloadGraphics(int32_t subID) {
+  if (subID == -1) {
+    unloadGraphics();
+    loadGraphics();
+    for (auto& t : tiles) {
+      if (t) t->updateSource = true;
+    }
+  } else if (Tile* t = tile(subID)) {
+    t->unloadGraphics();
+    t->loadGraphics();
+  }
+  if (Engine::engine != nullptr) Engine::engine->tileUpdated = true;
+}
+
+}  // namespace virelon::models

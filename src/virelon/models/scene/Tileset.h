@@ -1,0 +1,107 @@
+#pragma once
+// Tilesets and their tiles. A tileset is one sheet image cut into equal cells plus the tile kinds
+// the game data defines on it; loading builds a padded copy of the sheet in which every cell has
+// a one-pixel border repeating its edge, and registers one rectangle per tile in a display tile
+// set that tile layers draw from. A tile knows its cell, its collision shape, its metadata and,
+// when animated, its frame durations and frame strip; an autotile owns one piece per corner set
+// of its format, each with a strip composed from the tile's template image.
+//
+// Sizes named tileWidth/tileHeight are logical pixels; images and source rectangles are image
+// pixels (logical pixels times Engine::SCALE).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/Rectangle.h"
+#include "platform/display/Tilemap.h"
+#include "virelon/models/Resource.h"
+#include "virelon/models/scene/AutotileFormat.h"
+
+namespace virelon::models {
+
+class Tileset;
+
+using Durations = std::shared_ptr<const std::vector<int32_t>>;
+
+class Tile {
+ public:
+  // Loads the tile's graphics at once when its tileset's atlas is active. An autotile makes one
+  // piece per animation index of its format.
+  Tile(int32_t tileID, int32_t collisionID, std::string metadata, int32_t frameIndex, Durations durations,
+       AutotileFormatPtr autotileFormat, std::shared_ptr<const std::unordered_map<int32_t, int32_t>> mergeSet,
+       Tileset* parent);
+
+  // Advances the frame clock by `elapsed` ms: at most one frame per call, the excess kept. Not
+  // for a still tile (one duration), not while the game is paused.
+  void update(double elapsed);
+  void loadGraphics();
+  void unloadGraphics();
+  void loadAnimationPixels(std::shared_ptr<platform::BitmapData> image);
+  // The current frame's cell in the strip, for a cell of width x height logical pixels.
+  platform::Rectangle getSource(int32_t width, int32_t height) const;
+  // One frame strip per animation index of the format (empty without an image).
+  std::vector<std::shared_ptr<platform::BitmapData>> createAutotileAnimations(const platform::BitmapData& image,
+                                                                              const AutotileFormat& format);
+  size_t frameCount() const { return durations->size(); }
+
+  int32_t tileID;
+  int32_t collisionID;
+  std::string metadata;
+  int32_t frameIndex;
+  Tileset* parent;  // the owning tileset, which outlives its tiles
+  AutotileFormatPtr autotileFormat;
+  std::vector<std::unique_ptr<Tile>> autotiles;  // empty for a tile that is no autotile
+  std::shared_ptr<const std::unordered_map<int32_t, int32_t>> autotileMergeSet;
+  std::shared_ptr<platform::BitmapData> pixels;
+  Durations durations;
+  int32_t currFrame = 0;
+  int32_t currTime = 0;
+  bool updateSource = false;
+  std::shared_ptr<platform::Tileset> data;
+
+  bool isAutotile() const { return autotileFormat != nullptr; }
+};
+
+class Tileset : public Resource {
+ public:
+  Tileset(int32_t ID, int32_t atlasID, std::string name, int32_t framesAcross, int32_t framesDown, int32_t tileWidth,
+          int32_t tileHeight, bool readableImages);
+
+  void loadGraphics() override;
+  void unloadGraphics() override;
+  // -1 reloads everything and marks every tile for a new source; a tile id reloads that tile.
+  // Either way every tile layer redraws at the next frame.
+  void reloadGraphics(int32_t subID) override;
+  void setupFLTileset();
+  // The padded copy of a sheet: every whole cell moved into a cell one pixel larger on each side.
+  std::shared_ptr<platform::BitmapData> convertPixels(const platform::BitmapData& source) const;
+  // The tile's cell interior in the padded copy, for a cell of width x height logical pixels; a
+  // cell-sized rectangle at (0, 0) for an id that names no tile.
+  platform::Rectangle getImageSourceForTile(int32_t tileID, int32_t width, int32_t height) const;
+  // The tile with this id, or null.
+  Tile* tile(int32_t id) const {
+    return id >= 0 && size_t(id) < tiles.size() ? tiles[size_t(id)].get() : nullptr;
+  }
+
+  int32_t framesAcross;
+  int32_t framesDown;
+  int32_t tileWidth;
+  int32_t tileHeight;
+  // Indexed by tile id; ids the data does not use hold null.
+  std::vector<std::unique_ptr<Tile>> tiles;
+  bool readableImages;
+  std::shared_ptr<platform::BitmapData> pixels;
+  bool graphicsLoaded = false;
+  std::shared_ptr<platform::Tileset> flTileset;
+  std::unordered_map<int32_t, int32_t> sheetMap;
+};
+
+using TilesetPtr = std::shared_ptr<Tileset>;
+
+// "assets/graphics/<scale folder>/<name>" for the current asset scale.
+std::string graphicsPath(const std::string& name);
+
+}  // namespace virelon::models

@@ -1,0 +1,135 @@
+// The game data registry: lazily built resources by id and by name, the error traces, actor
+// types built once per id, and atlases loaded and unloaded as whole groups.
+#include "SceneData.h"
+#include "virelon/models/actor/ActorType.h"
+#include "virelon/models/scene/Tileset.h"
+
+namespace {
+
+using namespace scenetest;
+using virelon::Data;
+using virelon::models::Tileset;
+
+class Registry : public AssetFolder {
+ protected:
+  void SetUp() override {
+    AssetFolder::SetUp();
+    writeData(
+        [](auto&, MbsGame& g) {
+          auto& atlases = g.createAtlases(2);
+          for (int32_t id : {1, 2}) {
+            MbsAtlas& a = atlases.getNextObject();
+            a.setId(id);
+            auto& m = a.createMembers(1);
+            m.writeInt(7);  // the tileset is in both atlases
+          }
+        },
+        [](auto& w) {
+          auto sprite = make<MbsSprite>(w);
+          sprite->setId(3);
+          sprite->setName("Hero");
+          auto type = make<MbsActorType>(w);
+          type->setId(4);
+          type->setName("Hero");
+          type->setBodyType(1);
+          type->setEventSnippetID(7);
+          auto ts = make<MbsTileset>(w);
+          ts->setId(7);
+          ts->setAtlasID(1);
+          ts->setTileWidth(16);
+          ts->setTileHeight(16);
+          ts->setAcross(1);
+          auto& tiles = ts->createTiles(2);
+          MbsTile& first = tiles.getNextObject();
+          first.setId(0);
+          first.setAutotile(-1);
+          first.createDurations(1).writeInt(15);
+          MbsTile& far = tiles.getNextObject();
+          far.setId(2000000000);
+          auto block = make<MbsCustomBlock>(w);
+          block->setId(40);
+          block->setName("Block");
+          return std::vector<Obj>{Obj(sprite), Obj(type), Obj(ts), Obj(block)};
+        });
+    writePng("assets/graphics/1x/tileset-7.png", *platform::BitmapData::create(16, 16));
+  }
+};
+
+TEST_F(Registry, AMissingGameFileStopsWithTheRegistrysMessage) {
+  std::filesystem::remove(root / "assets/data/game.mbs");
+  try {
+    Data::get();
+    FAIL() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Data - Could not load game. Check your logs for a possible cause.");
+  }
+  EXPECT_EQ(Data::instance(), nullptr);
+}
+
+TEST_F(Registry, LookupsByIdAndNameBuildOnceAndTraceWhatIsMissing) {
+  core::TraceCapture traces;
+  Data& data = Data::get();
+  EXPECT_EQ(data.resources.get(99), nullptr);
+  EXPECT_EQ(data.resources.get(99), nullptr);
+  EXPECT_EQ(std::count_if(traces.lines().begin(), traces.lines().end(),
+                          [](const std::string& l) {
+                            return l.find("Error: resource with id 99 doesn't exist.") != std::string::npos;
+                          }),
+            2);  // traced on each lookup
+  auto byName = data.resourceMap.get("Hero");
+  ASSERT_NE(std::dynamic_pointer_cast<virelon::models::ActorType>(byName), nullptr);
+  EXPECT_EQ(data.resources.get(4), byName);
+  ASSERT_NE(std::dynamic_pointer_cast<virelon::models::Sprite>(data.resourceMap.get("Sprite_Hero")), nullptr);
+  traces.clear();
+  EXPECT_EQ(data.resources.get(40), nullptr);  // a custom block is no resource, and says nothing
+  EXPECT_TRUE(traces.lines().empty());
+  EXPECT_EQ(data.resourceMap.get("Nobody"), nullptr);
+  EXPECT_TRUE(traced(traces, "Resource with name Nobody doesn't exist."));
+
+  auto type = std::dynamic_pointer_cast<virelon::models::ActorType>(byName);
+  EXPECT_TRUE(type->ignoreGravity);  // kinematic
+  EXPECT_EQ(type->bodyDef.def.type, b2_kinematicBody);
+  EXPECT_NE(type->behaviorValues.find("7"), nullptr);
+}
+
+TEST_F(Registry, ActorTypesAreOneObjectPerId) {
+  Data& data = Data::get();
+  auto early = data.resources.get(4);
+  auto all = data.getAllActorTypes();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0], early);
+  EXPECT_EQ(data.getAllActorTypes()[0], early);
+}
+
+TEST_F(Registry, TilesetsReadTheirTilesAndRefuseAbsurdIds) {
+  core::TraceCapture traces;
+  auto ts = std::dynamic_pointer_cast<Tileset>(Data::get().resources.get(7));
+  ASSERT_NE(ts, nullptr);
+  EXPECT_EQ(ts->tiles.size(), 1u);  // not two billion entries
+  EXPECT_EQ((*ts->tile(0)->durations)[0], 10);
+  EXPECT_TRUE(traced(traces, "tile id 2000000000"));
+  EXPECT_EQ(virelon::io::frameDuration(1234), 1230);
+  EXPECT_EQ(virelon::io::frameDuration(9), 0);
+}
+
+TEST_F(Registry, AtlasesLoadOnceAndASharedMemberKeepsItsGraphics) {
+  core::TraceCapture traces;
+  Data& data = Data::get();
+  auto ts = std::dynamic_pointer_cast<Tileset>(data.resources.get(7));
+  EXPECT_FALSE(ts->graphicsLoaded);
+  data.loadAtlas(1);
+  data.loadAtlas(1);
+  EXPECT_TRUE(ts->graphicsLoaded);
+  EXPECT_EQ(std::count_if(traces.lines().begin(), traces.lines().end(),
+                          [](const std::string& l) { return l.find("Load Atlas: 1") != std::string::npos; }),
+            2);
+  data.loadAtlas(2);
+  data.unloadAtlas(2);
+  EXPECT_TRUE(ts->graphicsLoaded);  // atlas 1 still wants it
+  data.unloadAtlas(1);
+  EXPECT_FALSE(ts->graphicsLoaded);
+  data.unloadAtlas(3);  // unknown: only traced
+  EXPECT_TRUE(traced(traces, "Unload Atlas: 3"));
+}
+
+}  // namespace

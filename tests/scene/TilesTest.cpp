@@ -1,0 +1,160 @@
+// Tilesets, tiles, the tile layer's drawing and autotiling.
+#include "SceneData.h"
+#include "virelon/models/scene/Scene.h"
+#include "virelon/models/scene/Tileset.h"
+
+namespace {
+
+using namespace scenetest;
+using virelon::Engine;
+using virelon::models::AutotileFormat;
+using virelon::models::Corners;
+using virelon::models::CornersPtr;
+using virelon::models::Tile;
+using virelon::models::TileLayer;
+using virelon::models::Tileset;
+
+class Tiles : public AssetFolder {
+ protected:
+  void SetUp() override {
+    AssetFolder::SetUp();
+    virelon::models::GameModel::install(std::make_unique<virelon::models::GameModel>(false));
+  }
+  std::shared_ptr<Tileset> tileset(int tw, int across, int count) {
+    auto ts = std::make_shared<Tileset>(7, -1, "T", across, 1, tw, tw, false);
+    for (int id = 0; id < count; ++id) ts->tiles.push_back(still(*ts, id));
+    return ts;
+  }
+  static std::unique_ptr<Tile> still(Tileset& ts, int id, std::vector<int32_t> durations = {100}) {
+    return std::make_unique<Tile>(id, -1, "", id, std::make_shared<std::vector<int32_t>>(std::move(durations)), nullptr,
+                                  nullptr, &ts);
+  }
+};
+
+TEST_F(Tiles, PaddedCopyRepeatsEachCellsEdgeAndDropsPartialCells) {
+  auto ts = tileset(16, 2, 2);
+  // Two 16 x 16 cells (red, then green) and 8 more columns that make no whole cell.
+  auto sheet = picture(40, 16, [](int x, int) { return x < 16 ? 0xFFFF0000u : x < 32 ? 0xFF00FF00u : 0xFF0000FFu; });
+  auto padded = ts->convertPixels(*sheet);
+  EXPECT_EQ(padded->width(), 44);
+  EXPECT_EQ(padded->height(), 18);
+  EXPECT_EQ(padded->getPixel(19, 1), 0x00FF00u);  // cell 1 starts at (19, 1)
+  EXPECT_EQ(padded->getPixel(18, 5), 0x00FF00u);  // its left border repeats its own column
+  EXPECT_EQ(padded->getPixel(17, 5), 0xFF0000u);  // cell 0's right border repeats cell 0
+  EXPECT_EQ(padded->getPixel32(40, 5), 0u);       // the partial cell is not copied
+  const auto r = ts->getImageSourceForTile(1, 16, 16);
+  EXPECT_EQ(r, platform::Rectangle(19, 1, 16, 16));
+  Engine::SCALE = 2;
+  auto wide = tileset(16, 3, 6);
+  wide->tiles[5]->frameIndex = 5;  // row 1, column 2
+  EXPECT_EQ(wide->getImageSourceForTile(5, 16, 16), platform::Rectangle(69, 35, 32, 32));
+  EXPECT_EQ(wide->getImageSourceForTile(99, 16, 16), platform::Rectangle(0, 0, 32, 32));
+}
+
+TEST_F(Tiles, FrameClockHoldsTheFirstFrameOneStepLongerAndStopsWhilePaused) {
+  auto ts = tileset(16, 1, 0);
+  auto t = still(*ts, 0, {100, 200});
+  std::vector<int> changes;
+  for (int step = 1; step <= 41; ++step) {
+    const int32_t before = t->currFrame;
+    t->update(10);
+    if (t->currFrame != before) changes.push_back(step);
+  }
+  EXPECT_EQ(changes, (std::vector<int>{11, 31, 41}));  // 11 steps of frame 0, 20 of frame 1, 10 of frame 0
+  Engine::paused = true;
+  const int32_t time = t->currTime;
+  t->update(10);
+  EXPECT_EQ(t->currTime, time);
+  Engine::paused = false;
+  t->update(1000);  // one frame at most, the rest kept
+  EXPECT_EQ(t->currFrame, 0);
+  EXPECT_EQ(t->currTime, 10 + 1000 - 200);
+}
+
+TEST_F(Tiles, DrawPlacesOnlyTheCellsAroundTheView) {
+  auto ts = tileset(32, 1, 1);
+  ts->flTileset = std::make_shared<platform::Tileset>(platform::BitmapData::create(34, 34));
+  ts->sheetMap[0] = ts->flTileset->addRect(platform::Rectangle(1, 1, 32, 32));
+  virelon::models::Scene scene(1, "S");
+  scene.tileWidth = scene.tileHeight = 32;
+  Engine::sceneWidth = 3200;
+  Engine::sceneHeight = 640;
+  TileLayer layer(0, &scene, 100, 20);
+  layer.draw(0, 0);
+  EXPECT_EQ(layer.placedTiles(), 0);  // a layer that never got a tile draws nothing
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 100; ++c) layer.setTileAt(r, c, ts->tile(0));
+  struct Row {
+    int x, y, tiles;
+  };
+  for (const Row& row : {Row{0, 0, 22 * 12}, Row{100, 40, 22 * 12}, Row{3136, 0, 2 * 12}, Row{-40, -40, 21 * 11}}) {
+    layer.draw(row.x, row.y);
+    EXPECT_EQ(layer.placedTiles(), row.tiles) << row.x << ", " << row.y;
+  }
+  layer.draw(100, 40);
+  const auto& placed = layer.getTilemap(ts->flTileset).tiles().tiles();
+  EXPECT_EQ(placed.front()->x, 3 * 32);
+  EXPECT_EQ(placed.front()->y, 32);
+  EXPECT_EQ(layer.getTileAt(5, 200), nullptr);
+  layer.setTileAt(5, 200, ts->tile(0));  // outside: nothing changes, nothing breaks
+}
+
+TEST_F(Tiles, AutotileFlagsComeFromNeighboursThatDiffer) {
+  // One corner set per flags value, so a cell's piece index is its flags value.
+  std::vector<CornersPtr> corners;
+  for (int v = 0; v < 256; ++v) corners.push_back(std::make_shared<Corners>(platform::Point(), platform::Point(),
+                                                                            platform::Point(), platform::Point()));
+  auto format = std::make_shared<AutotileFormat>("f", 1, 1, 1, corners);
+  EXPECT_EQ(format->autotileArrayLength, 256);
+  auto ts = tileset(32, 1, 0);
+  auto durations = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{100});
+  Tile a(0, -1, "", 0, durations, format, nullptr, ts.get());
+  Tile b(1, -1, "", 0, durations, format, nullptr, ts.get());
+  virelon::models::Scene scene(1, "S");
+  TileLayer layer(0, &scene, 5, 5);
+  layer.setTileAt(2, 2, &a);
+  EXPECT_EQ(layer.autotileAt(2, 2), 255);  // alone
+  layer.setTileAt(0, 0, &a);
+  EXPECT_EQ(layer.autotileAt(0, 0), 4 + 64 + 128);  // the edge counts as the same tile
+  layer.clear();
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) layer.setTileAt(r, c, &a);
+  EXPECT_EQ(layer.autotileAt(2, 2), 0);
+  EXPECT_EQ(layer.autotileAt(1, 2), 1 + 2 + 32);
+  layer.setTileAt(2, 4, &b);  // a different autotile: a side flag for both
+  EXPECT_EQ(layer.autotileAt(2, 3) & 64, 64);
+  EXPECT_EQ(layer.autotileAt(2, 4) & 16, 16);
+  layer.setTileAt(2, 2, &a, false);
+  EXPECT_EQ(layer.autotileAt(2, 2), 0);
+}
+
+TEST_F(Tiles, FormatsNumberCornerSetsByIdentityAndNullSetsDrawNothing) {
+  auto shared = std::make_shared<Corners>(platform::Point(0, 0), platform::Point(1, 0), platform::Point(0, 1),
+                                          platform::Point(1, 1));
+  auto equal = std::make_shared<Corners>(*shared);
+  std::vector<CornersPtr> list(256, shared);
+  list[7] = equal;
+  list[9] = nullptr;
+  AutotileFormat f("f", 1, 1, 1, list);
+  EXPECT_EQ(f.autotileArrayLength, 3);
+  EXPECT_EQ(f.animIndex[7], 1);
+  EXPECT_EQ(f.animIndex[9], 2);
+  EXPECT_EQ(shared->toString(), "TL: " + platform::Point(0, 0).toString() + ", TR: " + platform::Point(1, 0).toString() +
+                                    ", BL: " + platform::Point(0, 1).toString() + ", BR: " + platform::Point(1, 1).toString());
+  // A short list (fewer than 256 sets) counts the rest as null, and composing skips them.
+  AutotileFormat shortList("s", 2, 2, 1, {shared});
+  EXPECT_EQ(shortList.autotileArrayLength, 2);
+  auto ts = tileset(16, 1, 0);
+  Tile t(0, -1, "", 0, std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{100, 100}), nullptr, nullptr,
+         ts.get());
+  // Two frames, a block 2 tiles across: frame 1's quarters come from x offset 64.
+  auto templ = picture(128, 32, [](int x, int) { return x < 64 ? 0xFF111111u : 0xFF222222u; });
+  auto strips = t.createAutotileAnimations(*templ, shortList);
+  ASSERT_EQ(strips.size(), 2u);
+  EXPECT_EQ(strips[0]->width(), 64);
+  EXPECT_EQ(strips[0]->getPixel(48, 20), 0x222222u);
+  EXPECT_EQ(strips[0]->getPixel(10, 10), 0x111111u);
+  EXPECT_EQ(strips[1]->getPixel32(10, 10), 0u);
+}
+
+}  // namespace

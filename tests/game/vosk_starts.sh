@@ -1,20 +1,49 @@
 #!/bin/sh
-# The game starts on its bundled content: with no display attached it opens its window on SDL's
-# offscreen driver, sets the screen up as its configuration asks, runs frames, and ends with
-# exit code 0 when asked to close (SIGINT is SDL's quit request).
+# The game starts on its bundled content: it opens its window (on SDL's offscreen driver, and
+# under Xvfb when xvfb-run is there), sets the screen up as its configuration asks, runs frames
+# and ends with exit code 0 when asked to close (SIGINT is SDL's quit request). With a broken
+# configuration or data file it shows "Error" and ends with exit code -1 (255).
 set -u
 vosk="$1"
+status=0
 out=$(mktemp)
+work=$(mktemp -d)
+trap 'rm -rf "$out" "$work"' EXIT
+
+fail() {
+  echo "FAIL: $1"
+  cat "$out"
+  status=1
+}
+
+expect_start() {  # $1: how it was started
+  for line in "Asset Scale: 2x" "Logical Width: 568" "Logical Height: 320"; do
+    grep -q "$line" "$out" || fail "$1: missing trace '$line'"
+  done
+}
+
 SDL_VIDEODRIVER=offscreen timeout --preserve-status -s INT 3 "$vosk" >"$out" 2>&1
 code=$?
-status=0
-if [ "$code" -ne 0 ]; then
-  echo "vosk exited with $code"
-  status=1
+[ "$code" -eq 0 ] || fail "offscreen: exit code $code"
+expect_start offscreen
+
+if command -v xvfb-run >/dev/null 2>&1; then
+  xvfb-run -a sh -c "timeout --preserve-status -s INT 3 '$vosk'" >"$out" 2>&1
+  code=$?
+  [ "$code" -eq 0 ] || fail "xvfb: exit code $code"
+  expect_start xvfb
 fi
-for line in "Asset Scale: 2x" "Logical Width: 568" "Logical Height: 320"; do
-  grep -q "$line" "$out" || { echo "missing trace: $line"; status=1; }
-done
-[ "$status" -eq 0 ] || cat "$out"
-rm -f "$out"
+
+# A copy of the game with one file damaged at a time (the program resolves its files against
+# its own folder). The "Error" box falls back to standard error where no box can open.
+broken() {  # $1: what, $2: file to damage, $3: text to put there
+  rm -rf "$work/game" && cp -r "$(dirname "$vosk")" "$work/game"
+  printf '%s' "$3" >"$work/game/$2"
+  SDL_VIDEODRIVER=offscreen timeout 20 "$work/game/$(basename "$vosk")" >"$out" 2>&1
+  code=$?
+  [ "$code" -eq 255 ] || fail "$1: exit code $code, not -1"
+  grep -q "Error" "$out" || fail "$1: no Error message"
+}
+broken "broken configuration" config/game-config.json '{"stageWidth": 568,'
+broken "damaged game data" assets/data/game.mbs 'MBS?'
 exit "$status"

@@ -17,6 +17,23 @@ std::shared_ptr<BitmapData> coords(int w, int h) {
   return img;
 }
 
+// A cleared graphics lets go of its fill images at once, even after it was drawn.
+TEST(GraphicsFills, ClearReleasesFillImages) {
+  Graphics g;
+  std::weak_ptr<BitmapData> image;
+  {
+    auto bitmap = BitmapData::create(2, 2);
+    image = bitmap;
+    g.beginBitmapFill(bitmap);
+    g.drawRect(0, 0, 2, 2);
+  }
+  ASSERT_EQ(g.draws().size(), 1u);
+  EXPECT_FALSE(image.expired());
+  g.clear();
+  EXPECT_TRUE(image.expired());
+  EXPECT_TRUE(g.draws().empty());
+}
+
 // The framework defaults the engine's text leans on, pinned in one place.
 TEST(BitmapDataDefaults, FrameworkDefaults) {
   BitmapData img(2, 2);

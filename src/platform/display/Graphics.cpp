@@ -251,6 +251,7 @@ void Graphics::record(GraphicsCommand::Op op, std::vector<double> args) {
 void Graphics::clear() {
   commands_.clear();
   fills_.clear();
+  draws_.clear();  // the built draws hold the fill styles (and their images): let them go now
   ++version_;
   built_ = false;
 }

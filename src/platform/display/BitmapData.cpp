@@ -79,6 +79,12 @@ BitmapData::~BitmapData() {
   released(id_);
 }
 
+const uint32_t* BitmapData::sourcePixels(const BitmapData& src, std::vector<uint32_t>& snapshot) const {
+  if (&src != this) return src.pixels_.data();
+  snapshot = pixels_;
+  return snapshot.data();
+}
+
 void BitmapData::setReleaseHook(ReleaseHook hook) {
   releaseHook.store(hook, std::memory_order_release);
 }
@@ -121,11 +127,7 @@ void BitmapData::copyPixels(const BitmapData& src, const Rectangle& srcRect, con
   IntRect sr = toIntRect(srcRect);
   // Overlapping copies within one image read from a snapshot.
   std::vector<uint32_t> snapshot;
-  const uint32_t* sp = src.pixels_.data();
-  if (&src == this) {
-    snapshot = pixels_;
-    sp = snapshot.data();
-  }
+  const uint32_t* sp = sourcePixels(src, snapshot);
   int ax0 = 0, ay0 = 0;
   if (alphaBitmap) {
     IntRect ap = toIntRect({alphaPoint.x, alphaPoint.y, 0, 0});
@@ -172,11 +174,7 @@ void BitmapData::applyFilter(const BitmapData& src, const Rectangle& srcRect, co
   CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
   if (a.empty()) return;
   std::vector<uint32_t> snapshot;
-  const uint32_t* sp = src.pixels_.data();
-  if (&src == this) {
-    snapshot = pixels_;
-    sp = snapshot.data();
-  }
+  const uint32_t* sp = sourcePixels(src, snapshot);
   const auto& m = cm->matrix();
   for (int j = 0; j < a.h; ++j) {
     const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;
@@ -216,11 +214,7 @@ uint32_t BitmapData::threshold(const BitmapData& src, const Rectangle& srcRect, 
   CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
   if (a.empty()) return 0;
   std::vector<uint32_t> snapshot;
-  const uint32_t* sp = src.pixels_.data();
-  if (&src == this) {
-    snapshot = pixels_;
-    sp = snapshot.data();
-  }
+  const uint32_t* sp = sourcePixels(src, snapshot);
   uint32_t t = thresholdValue & mask;
   uint32_t count = 0;
   for (int j = 0; j < a.h; ++j) {
@@ -285,11 +279,7 @@ void BitmapData::copyChannel(const BitmapData& src, const Rectangle& srcRect, co
   CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
   if (a.empty()) return;
   std::vector<uint32_t> snapshot;
-  const uint32_t* sp = src.pixels_.data();
-  if (&src == this) {
-    snapshot = pixels_;
-    sp = snapshot.data();
-  }
+  const uint32_t* sp = sourcePixels(src, snapshot);
   uint32_t keep = ~(0xFFu << ds);
   for (int j = 0; j < a.h; ++j) {
     const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;

@@ -122,6 +122,9 @@ class BitmapData {
 
  private:
   uint32_t fixAlpha(uint32_t argb) const { return transparent_ ? argb : (argb | 0xFF000000u); }
+  // The pixels an operation reads from `src`: its own, or a copy in `snapshot` when `src` is this
+  // image, so that a copy within one image reads what was there before it started.
+  const uint32_t* sourcePixels(const BitmapData& src, std::vector<uint32_t>& snapshot) const;
 
   int width_ = 0;
   int height_ = 0;

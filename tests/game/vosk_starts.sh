@@ -17,7 +17,7 @@ fail() {
 }
 
 expect_start() {  # $1: how it was started
-  for line in "Asset Scale: 2x" "Logical Width: 568" "Logical Height: 320"; do
+  for line in "Asset Scale: 3x" "Logical Width: 320" "Logical Height: 180"; do
     grep -q "$line" "$out" || fail "$1: missing trace '$line'"
   done
 }

@@ -1,0 +1,171 @@
+// Bad descriptions: each gets one message naming the file, the place and the fault, vosk-pack
+// ends with status 1, and the output folder is left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "packer/Packer.h"
+#include "platform/display/BitmapData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string png(int w, int h) { return packer::pngOf(*platform::BitmapData::create(w, h, true, 0xFF336699)); }
+
+// Just enough of an Ogg Vorbis stream for the packer's check: a page holding the identification header.
+std::string oggHeader() { return std::string("OggS") + std::string(24, '\0') + "\x01vorbis" + std::string(40, '\0'); }
+
+packer::DescriptionFiles validGame() {
+  return {
+      {"game.json", R"({"config": {"initSceneID": 1}})"},
+      {"tilesets/ground.json",
+       R"({"name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16, "tiles": [{"id": 0}]})"},
+      {"tilesets/ground.png", png(32, 16)},
+      {"sprites/hero.json",
+       R"({"name": "Hero", "animations": [{"name": "Idle", "image": "hero.png", "across": 2}]})"},
+      {"sprites/hero.png", png(32, 16)},
+      {"actors/hero.json", R"({"id": 487, "name": "Hero", "sprite": "Hero"})"},
+      {"behaviors/move.json", R"({"id": 10, "name": "Move", "class": "scripts.Design_10_10_Move",
+                                 "attributes": [{"name": "_Speed", "fullname": "Speed", "type": "number", "default": 1}]})"},
+      {"sounds/dash.json", R"({"id": 489, "name": "Dash", "file": "dash.ogg"})"},
+      {"sounds/dash.ogg", oggHeader()},
+      {"scenes/one.json", R"({"id": 1, "name": "One", "legend": {"#": {"tileset": "Ground", "tile": 0}},
+                              "layers": [{"name": "Main", "rows": ["..", "##"]}],
+                              "actors": [{"type": "Hero", "x": 0, "y": 0,
+                                          "behaviors": [{"behavior": "Move", "attributes": {"Speed": 2}}]}]})"},
+  };
+}
+
+class Malformed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vosk-malformed-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "out");
+    std::ofstream(root / "out/keep.txt") << "the old game";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // vosk-pack on the description: its status and message.
+  std::pair<int, std::string> run(const packer::DescriptionFiles& files) {
+    fs::remove_all(root / "src");
+    packer::writeDescription(root / "src", files);
+    const std::string src = (root / "src").string(), out = (root / "out").string();
+    const char* argv[] = {"vosk-pack", src.c_str(), out.c_str()};
+    std::ostringstream err;
+    const int status = packer::packMain(3, argv, err);
+    return {status, err.str()};
+  }
+
+  fs::path root;
+};
+
+TEST_F(Malformed, TheValidBaseGamePacksAndReplacesTheOldFolder) {
+  auto [status, message] = run(validGame());
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_FALSE(fs::exists(root / "out/keep.txt"));
+  EXPECT_TRUE(fs::exists(root / "out/assets/data/scene-1.scn"));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(root)) ++entries;
+  EXPECT_EQ(entries, 2u);  // src and out: no temporary folder left behind
+}
+
+struct Case {
+  const char* what;
+  const char* file;
+  std::string text;  // replaces the file (empty: removes it)
+  const char* message;
+};
+
+TEST_F(Malformed, EachFaultIsNamedWithItsFileAndPlaceAndLeavesTheOutputAlone) {
+  const std::string scene = R"({"id": 1, "name": "One", "legend": {"#": {"tileset": "Ground", "tile": 0}}, )";
+  const Case cases[] = {
+      {"unknown actor type", "scenes/one.json",
+       scene + R"("layers": [{"name": "Main", "rows": ["..", "##"]}], "actors": [{"type": "Ghost", "x": 0, "y": 0}]})",
+       R"(scenes/one.json: /actors/0/type: no actor type named "Ghost")"},
+      {"tile row of the wrong width", "scenes/one.json", scene + R"("layers": [{"name": "Main", "rows": ["..", "###"]}]})",
+       "scenes/one.json: /layers/0/rows/1: row of 3 cells, the scene is 2 tiles wide"},
+      {"too few tile rows", "scenes/one.json", scene + R"("width": 32, "height": 48, "layers": [{"name": "Main", "rows": ["..", "##"]}]})",
+       "scenes/one.json: /layers/0/rows: 2 rows, the scene is 3 tiles high"},
+      {"character in no legend", "scenes/one.json", scene + R"("layers": [{"name": "Main", "rows": ["..", "#x"]}]})",
+       "scenes/one.json: /layers/0/rows/1: column 1: 'x' is in no legend"},
+      {"legend names a missing tile", "scenes/one.json",
+       R"({"id": 1, "name": "One", "width": 32, "height": 32, "legend": {"#": {"tileset": "Ground", "tile": 5}}})",
+       "scenes/one.json: /legend/#/tile: tileset 1 has no tile 5"},
+      {"frame grid larger than its image", "sprites/hero.json",
+       R"({"name": "Hero", "animations": [{"name": "Idle", "image": "hero.png", "across": 64}]})",
+       "sprites/hero.json: /animations/0/image: a frame grid of 64x1 does not fit the 32x16 image"},
+      {"duplicate id", "actors/ghost.json", R"({"id": 487, "name": "Ghost", "sprite": "Hero"})",
+       "actors/hero.json: /id: duplicate id 487 (also actors/ghost.json)"},
+      {"duplicate name", "actors/ghost.json", R"({"name": "Hero", "sprite": "Hero"})",
+       R"(actors/hero.json: /name: duplicate actor type name "Hero")"},
+      {"missing PNG", "tilesets/ground.png", "", R"(tilesets/ground.json: /image: missing file "ground.png")"},
+      {"not a PNG", "tilesets/ground.png", "GIF89a", R"(tilesets/ground.json: /image: "ground.png" is not a readable PNG image)"},
+      {"path out of the folder", "tilesets/ground.json",
+       R"({"name": "Ground", "image": "../../x.png", "tileWidth": 16, "tileHeight": 16})",
+       R"(tilesets/ground.json: /image: the path "../../x.png" leaves the description folder)"},
+      {"behaviour attribute of the wrong type", "scenes/one.json",
+       scene + R"("width": 32, "height": 32, "layers": [{"name": "Main"}], "actors": [{"type": "Hero", "x": 0, "y": 0, "behaviors": [{"behavior": "Move", "attributes": {"Speed": "fast"}}]}]})",
+       R"(scenes/one.json: /actors/0/behaviors/0/attributes/Speed: attribute "Speed" of type "number" takes a number)"},
+      {"behaviour attribute it does not have", "actors/hero.json",
+       R"({"id": 487, "name": "Hero", "sprite": "Hero", "behaviors": [{"behavior": 10, "attributes": {"Size": 1}}]})",
+       R"(actors/hero.json: /behaviors/0/attributes/Size: behaviour "Move" has no attribute "Size")"},
+      {"unknown attribute type", "behaviors/move.json",
+       R"({"id": 10, "name": "Move", "class": "c", "attributes": [{"name": "a", "type": "vector", "default": 1}]})",
+       R"(behaviors/move.json: /attributes/0/type: unknown attribute type "vector")"},
+      {"malformed JSON", "actors/hero.json", "{\n  \"id\": 487,\n  \"name\": \"Hero\"\n  \"sprite\": 1}",
+       "actors/hero.json: line 4: malformed JSON"},
+      {"unknown key", "actors/hero.json", R"({"id": 487, "name": "Hero", "sprite": "Hero", "colour": 3})",
+       R"(actors/hero.json: /colour: unknown key "colour")"},
+      {"value of the wrong kind", "actors/hero.json", R"({"id": 487, "name": "Hero", "sprite": "Hero", "mass": "heavy"})",
+       "actors/hero.json: /mass: expected a number, found a text"},
+      {"not an Ogg Vorbis file", "sounds/dash.ogg", "RIFF....WAVEfmt ", R"(sounds/dash.json: /file: "dash.ogg" is not an Ogg Vorbis file)"},
+      {"unknown asset scale", "game.json", R"({"config": {"scales": ["1x", "5x"]}})",
+       R"(game.json: /config/scales/1: unknown asset scale "5x")"},
+      {"unknown configuration key", "game.json", R"({"config": {"stageWide": 3}})",
+       R"(game.json: /config/stageWide: unknown configuration key "stageWide")"},
+      {"start scene that does not exist", "game.json", R"({"config": {"initSceneID": 7}})",
+       "game.json: /config/initSceneID: no scene with id 7"},
+      {"strip of the wrong size", "tilesets/ground.json",
+       R"({"name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16, "tiles": [{"id": 0, "strip": "ground.png", "durations": [1, 2, 3]}]})",
+       "tilesets/ground.json: /tiles/0/strip: the strip is 32x16, not 3 frames of 16x16"},
+      {"joint to a missing actor", "scenes/one.json",
+       scene + R"("width": 32, "height": 32, "joints": [{"kind": "stick", "actor1": 0, "actor2": 9}]})",
+       "scenes/one.json: /joints/0/actor1: no actor instance with id 0 in this scene"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    packer::DescriptionFiles files = validGame();
+    if (c.text.empty()) {
+      files.erase(c.file);
+    } else {
+      files[c.file] = c.text;
+    }
+    auto [status, message] = run(files);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(message.rfind(std::string("vosk-pack: ") + c.message, 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    // The old output stands, and nothing is left beside it.
+    std::ifstream kept(root / "out/keep.txt");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "the old game");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root)) ++entries;
+    EXPECT_EQ(entries, 2u);
+  }
+}
+
+TEST_F(Malformed, UsageIsStatusTwo) {
+  const char* argv[] = {"vosk-pack", "only-one"};
+  std::ostringstream err;
+  EXPECT_EQ(packer::packMain(2, argv, err), 2);
+  EXPECT_EQ(err.str(), "usage: vosk-pack SRC OUT\n");
+}
+
+}  // namespace

@@ -1,0 +1,867 @@
+#include "packer/Packer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "mbswriter/MbsWriter.h"
+#include "packer/PackerImpl.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Png.h"
+#include "virelon/io/mbs/Records.h"
+#include "virelon/io/mbs/Typedefs.h"
+
+namespace packer {
+
+using namespace virelon::io::mbs;
+using Obj = std::shared_ptr<::mbs::MbsObject>;
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> make(::mbs::tools::MbsWriter& w) {
+  auto r = std::make_shared<T>(w);
+  r->allocateNew();
+  return r;
+}
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string display(const fs::path& p) { return p.generic_string(); }
+
+// The configuration keys in their file order, with the values a description may leave out.
+const Json& configDefaults() {
+  static const Json defaults = Json::parse(R"({
+    "landscape": true, "autorotate": false, "scaleMode": "SCALE_TO_FIT_LETTERBOX",
+    "stageWidth": 320, "stageHeight": 180, "initSceneID": 0, "physicsMode": "NORMAL_PHYSICS",
+    "gameScale": 1, "forceHiResAssets": false, "antialias": false, "pixelsnap": false,
+    "startInFullScreen": false, "disposeImages": false, "adPositionBottom": false, "testAds": false,
+    "releaseMode": false, "showConsole": false, "debugDraw": false, "disableBackButton": false,
+    "useGciLogging": false, "keys": {}, "scales": ["1x"], "toolsetInterfaceHost": "localhost",
+    "toolsetInterfacePort": 0, "buildConfig": {}})");
+  return defaults;
+}
+
+std::vector<uint8_t> finish(::mbs::tools::MbsWriter& w, ::mbs::MbsDynamic root) {
+  w.header().setRoot(root);
+  return w.finish();
+}
+
+std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+const char* kindName(Kind kind) {
+  switch (kind) {
+    case Kind::Tileset: return "tileset";
+    case Kind::Sprite: return "sprite";
+    case Kind::Actor: return "actor type";
+    case Kind::Background: return "background";
+    case Kind::Font: return "font";
+    case Kind::Sound: return "sound";
+    case Kind::Behavior: return "behaviour";
+    case Kind::Scene: return "scene";
+    case Kind::Group: return "group";
+  }
+  return "thing";
+}
+
+// ---- reading --------------------------------------------------------------------------------
+
+PackerImpl::PackerImpl(fs::path src, fs::path out) : src_(std::move(src)), out_(std::move(out)) {}
+
+void PackerImpl::readDescriptions() {
+  if (!fs::is_directory(src_)) throw PackError(display(src_), "", "not a folder");
+  const fs::path gameFile = src_ / "game.json";
+  if (fs::exists(gameFile)) {
+    documents_.push_back(parseJson(readBytes(gameFile), "game.json"));
+    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(documents_.back(), "game.json"), src_, -1, ""});
+  } else {
+    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(emptyGame_, "game.json"), src_, -1, ""});
+  }
+  game_->node.expectObject({"config", "groups", "collisionPairs", "attributes", "atlases", "collisionShapes",
+                            "autotileFormats"});
+  readKind("behaviors", Kind::Behavior);
+  readKind("tilesets", Kind::Tileset);
+  readKind("sprites", Kind::Sprite);
+  readKind("actors", Kind::Actor);
+  readKind("backgrounds", Kind::Background);
+  readKind("fonts", Kind::Font);
+  readKind("sounds", Kind::Sound);
+  readKind("scenes", Kind::Scene);
+}
+
+void PackerImpl::readKind(const std::string& folder, Kind kind) {
+  const fs::path dir = src_ / folder;
+  if (!fs::is_directory(dir)) return;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const std::string name = folder + "/" + file.filename().string();
+    documents_.push_back(parseJson(readBytes(file), name));
+    JsonNode root(documents_.back(), name);
+    std::vector<JsonNode> objects;
+    if (root.isArray()) {
+      objects = root.elements();
+    } else {
+      objects.push_back(root);
+    }
+    for (const JsonNode& node : objects) {
+      if (!node.isObject()) node.fail("expected an object describing a " + std::string(kindName(kind)));
+      items_.push_back(Item{kind, node, dir, -1, node.text("name")});
+    }
+  }
+}
+
+void PackerImpl::assignIds() {
+  // Explicit ids first, so that automatic ones never take them; resources share one id space.
+  auto space = [](Kind k) { return k == Kind::Behavior ? 1 : k == Kind::Scene ? 2 : 0; };
+  std::map<int, std::map<int32_t, const Item*>> taken;
+  for (Item& it : items_) {
+    if (!it.node.has("id")) continue;
+    it.id = it.node.integer("id");
+    if (it.id < 0) it.node.at("id").fail("ids are 0 or more");
+    if (it.kind == Kind::Tileset && it.id > 32767) it.node.at("id").fail("tileset ids are below 32768");
+    auto& ids = taken[space(it.kind)];
+    if (auto found = ids.find(it.id); found != ids.end()) {
+      it.node.at("id").fail("duplicate id " + std::to_string(it.id) + " (also " + found->second->node.file() +
+                            found->second->node.pointer() + ")");
+    }
+    ids[it.id] = &it;
+  }
+  for (Item& it : items_) {
+    if (it.id >= 0) continue;
+    auto& ids = taken[space(it.kind)];
+    int32_t id = it.kind == Kind::Scene || it.kind == Kind::Behavior ? 0 : 1;
+    while (ids.count(id)) ++id;
+    it.id = id;
+    ids[id] = &it;
+  }
+  for (size_t i = 0; i < items_.size(); ++i) {
+    Item& it = items_[i];
+    if (it.name.empty()) it.node.at("name").fail("a name is required");
+    auto& names = byName_[it.kind];
+    if (names.count(it.name)) it.node.at("name").fail("duplicate " + std::string(kindName(it.kind)) + " name \"" + it.name + "\"");
+    names[it.name] = it.id;
+    byId_[it.kind][it.id] = i;
+    if (space(it.kind) == 0) resourceIds_.insert(it.id);
+  }
+}
+
+void PackerImpl::readGroups() {
+  for (auto [id, name] : {std::pair{-2, "Regions"}, {0, "Players"}, {1, "Terrain"}, {2, "Doodads"}, {3, "Actors"}}) {
+    groups_[id] = name;
+    byName_[Kind::Group][name] = id;
+  }
+  if (auto list = game_->node.find("groups")) {
+    for (const JsonNode& g : list->elements()) {
+      g.expectObject({"id", "name"});
+      const int32_t id = g.integer("id");
+      const std::string name = g.text("name");
+      if (groups_.count(id)) g.at("id").fail("duplicate group id " + std::to_string(id));
+      if (byName_[Kind::Group].count(name)) g.at("name").fail("duplicate group name \"" + name + "\"");
+      groups_[id] = name;
+      byName_[Kind::Group][name] = id;
+    }
+  }
+}
+
+void PackerImpl::readBehaviorDefs() {
+  for (const Item& it : items_) {
+    if (it.kind != Kind::Behavior) continue;
+    it.node.expectObject({"id", "name", "class", "type", "attributes", "description", "packageName", "drawOrder",
+                          "design", "attachedEvent", "actorID", "sceneID", "events", "blocks"});
+    BehaviorDef def{it.id, it.name, {}};
+    if (auto list = it.node.find("attributes")) {
+      std::set<int32_t> ids;
+      for (const JsonNode& a : list->elements()) {
+        a.expectObject({"id", "name", "fullname", "type", "default", "description", "dropdown", "hidden", "order"});
+        AttributeDef attr{a.integer("id", int32_t(def.attributes.size())), a.text("name"), "", a.text("type"), nullptr};
+        attr.fullname = a.text("fullname", attr.name);
+        static const std::set<std::string> types{"int", "float", "number", "bool", "boolean", "color", "font",
+                                                 "actortype", "sound", "actorgroup", "control", "effect",
+                                                 "animation", "game-attribute", "scene", "text", "list", "map",
+                                                 "actor", "joint", "region"};
+        if (!types.count(attr.type)) a.at("type").fail("unknown attribute type \"" + attr.type + "\"");
+        if (!ids.insert(attr.id).second) a.at("id").fail("duplicate attribute id " + std::to_string(attr.id));
+        def.attributes.push_back(attr);
+        if (auto d = a.find("default")) def.attributes.back().defaultValue = attributeValue(attr, *d);
+      }
+    }
+    const std::string type = it.node.text("type", "actor");
+    if (type != "actor" && type != "scene") it.node.at("type").fail("expected \"actor\" or \"scene\"");
+    behaviors_[it.id] = std::move(def);
+  }
+}
+
+// ---- references and values ------------------------------------------------------------------
+
+const Item* PackerImpl::item(Kind kind, int32_t id) const {
+  auto table = byId_.find(kind);
+  if (table == byId_.end()) return nullptr;
+  auto found = table->second.find(id);
+  return found == table->second.end() ? nullptr : &items_[found->second];
+}
+
+int32_t PackerImpl::ref(const JsonNode& node, Kind kind) const {
+  if (node.isNumber()) {
+    const int32_t id = node.asInt();
+    const bool known = kind == Kind::Group ? groups_.count(id) > 0 : item(kind, id) != nullptr;
+    if (!known) node.fail("no " + std::string(kindName(kind)) + " with id " + std::to_string(id));
+    return id;
+  }
+  if (!node.isString()) node.fail("expected a " + std::string(kindName(kind)) + " (an id or a name)");
+  const std::string name = node.asString();
+  auto table = byName_.find(kind);
+  if (table != byName_.end()) {
+    if (auto found = table->second.find(name); found != table->second.end()) return found->second;
+  }
+  node.fail("no " + std::string(kindName(kind)) + " named \"" + name + "\"");
+}
+
+int32_t PackerImpl::refOrNone(const JsonNode& node, Kind kind) const {
+  if (node.isNumber() && node.json().is_number_integer() && node.asInt() == -1) return -1;
+  return ref(node, kind);
+}
+
+Json PackerImpl::attributeValue(const AttributeDef& def, const JsonNode& value) const {
+  const std::string& t = def.type;
+  const Json& j = value.json();
+  if (j.is_null()) return nullptr;
+  auto wrong = [&](const char* expected) {
+    value.fail("attribute \"" + def.fullname + "\" of type \"" + t + "\" takes " + expected);
+  };
+  if (t == "int") {
+    if (!j.is_number_integer()) wrong("an integer");
+    return value.asInt();
+  }
+  if (t == "float") {
+    if (!j.is_number()) wrong("a number");
+    return value.asNumber();
+  }
+  if (t == "number") {
+    if (!j.is_number()) wrong("a number");
+    if (j.is_number_integer()) return value.asInt();
+    return value.asNumber();
+  }
+  if (t == "bool" || t == "boolean") {
+    if (!j.is_boolean()) wrong("true or false");
+    return j;
+  }
+  if (t == "text" || t == "control" || t == "animation" || t == "game-attribute" || t == "effect") {
+    if (!j.is_string()) wrong("a text");
+    return j;
+  }
+  if (t == "color") {
+    if (!j.is_string() && !j.is_number_integer()) wrong("a colour");
+    return colourOf(value);
+  }
+  if (t == "actortype" || t == "sound" || t == "font" || t == "scene" || t == "actorgroup") {
+    const Kind kind = t == "actortype" ? Kind::Actor
+                      : t == "sound"   ? Kind::Sound
+                      : t == "font"    ? Kind::Font
+                      : t == "scene"   ? Kind::Scene
+                                       : Kind::Group;
+    if (!j.is_string() && !j.is_number_integer()) wrong("an id or a name");
+    return kind == Kind::Group || kind == Kind::Scene ? ref(value, kind) : refOrNone(value, kind);
+  }
+  if (t == "actor") {
+    if (j.is_string() && j.get<std::string>() == "thisactor") return j;
+    if (!j.is_number_integer()) wrong("\"thisactor\" or an actor instance id");
+    return std::to_string(value.asInt());
+  }
+  if (t == "joint" || t == "region") {
+    if (!j.is_number_integer()) wrong("an id");
+    return j;
+  }
+  if (t == "list") {
+    if (!j.is_array()) wrong("a list");
+    return j;
+  }
+  if (t == "map") {
+    if (!j.is_object()) wrong("an object");
+    return j;
+  }
+  value.fail("unknown attribute type \"" + t + "\"");
+}
+
+::mbs::MbsDynamic PackerImpl::dynamicOf(::mbs::tools::MbsWriter& w, const Json& value) const {
+  switch (value.type()) {
+    case Json::value_t::null: return std::monostate{};
+    case Json::value_t::boolean: return value.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: {
+      const int64_t v = value.get<int64_t>();
+      if (v >= INT32_MIN && v <= INT32_MAX) return int32_t(v);
+      return double(v);
+    }
+    case Json::value_t::number_float: return value.get<double>();
+    case Json::value_t::string: return value.get<std::string>();
+    case Json::value_t::array: {
+      auto list = std::make_shared<::mbs::MbsDynamicList>(w);
+      list->allocateNew(int32_t(value.size()));
+      // Elements are written after the block is laid, so nested lists follow it in the image.
+      std::vector<::mbs::MbsDynamic> elements;
+      for (const Json& e : value) elements.push_back(dynamicOf(w, e));
+      for (const auto& e : elements) list->writeObject(e);
+      return Obj(list);
+    }
+    case Json::value_t::object: {
+      auto map = std::make_shared<::mbs::MbsListOf<MbsMapElement>>(w);
+      map->allocateNew(int32_t(value.size()));
+      std::vector<std::pair<std::string, ::mbs::MbsDynamic>> entries;
+      for (const auto& [key, v] : value.items()) entries.emplace_back(key, dynamicOf(w, v));
+      for (const auto& [key, v] : entries) {
+        MbsMapElement& e = map->getNextObject();
+        e.setKey(key);
+        e.setValue(v);
+      }
+      return Obj(map);
+    }
+    default: return std::monostate{};
+  }
+}
+
+void PackerImpl::writeBehaviors(::mbs::tools::MbsWriter& w,
+                                const std::function<::mbs::MbsListOf<MbsSnippet>&(int32_t)>& create,
+                                const std::vector<JsonNode>& uses) const {
+  struct Written {
+    bool enabled;
+    int32_t id;
+    std::vector<std::tuple<int32_t, std::string, ::mbs::MbsDynamic>> values;
+  };
+  std::vector<Written> all;
+  std::set<int32_t> seen;
+  for (const JsonNode& use : uses) {
+    use.expectObject({"behavior", "enabled", "attributes"});
+    const int32_t id = ref(use.at("behavior"), Kind::Behavior);
+    if (!seen.insert(id).second) use.at("behavior").fail("behaviour " + std::to_string(id) + " is attached twice");
+    const BehaviorDef& def = behaviors_.at(id);
+    std::map<int32_t, Json> given;
+    if (auto attrs = use.find("attributes")) {
+      attrs->expectMap();  // keys are checked against the definition below
+    }
+    if (auto attrs = use.find("attributes")) {
+      for (const auto& [key, value] : attrs->json().items()) {
+        const JsonNode v = attrs->at(key);
+        const AttributeDef* found = nullptr;
+        for (const AttributeDef& a : def.attributes) {
+          if (a.fullname == key || a.name == key || std::to_string(a.id) == key) found = &a;
+        }
+        if (found == nullptr) v.fail("behaviour \"" + def.name + "\" has no attribute \"" + key + "\"");
+        given[found->id] = attributeValue(*found, v);
+      }
+    }
+    Written out{use.boolean("enabled", true), id, {}};
+    for (const AttributeDef& a : def.attributes) {
+      const Json& value = given.count(a.id) ? given[a.id] : a.defaultValue;
+      out.values.emplace_back(a.id, a.type, dynamicOf(w, value));
+    }
+    all.push_back(std::move(out));
+  }
+  auto& list = create(int32_t(all.size()));
+  for (const Written& b : all) {
+    MbsSnippet& s = list.getNextObject();
+    s.setEnabled(b.enabled);
+    s.setId(b.id);
+    auto& props = s.createProperties(int32_t(b.values.size()));
+    for (const auto& [id, type, value] : b.values) {
+      MbsAttribute& a = props.getNextObject();
+      a.setId(id);
+      a.setType(type);
+      a.setValue(value);
+    }
+  }
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+fs::path PackerImpl::sourcePath(const Item& owner, const JsonNode& pathNode) const {
+  const std::string rel = pathNode.asString();
+  const fs::path p(rel);
+  if (rel.empty() || p.is_absolute()) pathNode.fail("expected a path relative to the description file");
+  const fs::path full = fs::weakly_canonical(owner.dir / p);
+  const fs::path root = fs::weakly_canonical(src_);
+  auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+  if (r != root.end()) pathNode.fail("the path \"" + rel + "\" leaves the description folder");
+  if (!fs::is_regular_file(full)) pathNode.fail("missing file \"" + rel + "\"");
+  return full;
+}
+
+std::shared_ptr<platform::BitmapData> PackerImpl::loadImage(const Item& owner, const JsonNode& pathNode) const {
+  const fs::path path = sourcePath(owner, pathNode);
+  const std::string bytes = readBytes(path);
+  auto image = platform::decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  if (!image) pathNode.fail("\"" + pathNode.asString() + "\" is not a readable PNG image");
+  return image;
+}
+
+void PackerImpl::writeFile(const std::string& relative, const std::string& bytes) {
+  const fs::path path = tmp_ / relative;
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  if (!out) throw PackError(display(out_), "", "cannot write " + relative);
+  written_.push_back(relative);
+}
+
+namespace {
+
+// Nearest-neighbour enlargement, each cellW x cellH cell on its own.
+std::shared_ptr<platform::BitmapData> enlarge(const platform::BitmapData& image, int cellW, int cellH, double scale) {
+  const int across = image.width() / cellW, down = image.height() / cellH;
+  const int cw = int(std::trunc(cellW * scale)), ch = int(std::trunc(cellH * scale));
+  auto out = platform::BitmapData::create(std::max(1, across * cw), std::max(1, down * ch), true, 0);
+  for (int cy = 0; cy < down; ++cy) {
+    for (int cx = 0; cx < across; ++cx) {
+      for (int y = 0; y < ch; ++y) {
+        const int sy = cy * cellH + y * cellH / ch;
+        for (int x = 0; x < cw; ++x) {
+          const int sx = cx * cellW + x * cellW / cw;
+          out->setPixel32(cx * cw + x, cy * ch + y, image.getPixel32(sx, sy));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void PackerImpl::writeScaled(const Item& owner, const JsonNode& pathNode, const platform::BitmapData& image, int cellW,
+                             int cellH, const std::string& outName) {
+  const fs::path source = sourcePath(owner, pathNode);
+  for (size_t i = 0; i < scales.size(); ++i) {
+    const double s = scales[i];
+    const int across = image.width() / cellW, down = image.height() / cellH;
+    const int ew = across * int(std::trunc(cellW * s)), eh = down * int(std::trunc(cellH * s));
+    fs::path own = source;
+    own.replace_filename(source.stem().string() + "@" + scaleNames[i] + ".png");
+    std::string bytes;
+    if (s != 1 && fs::is_regular_file(own)) {
+      bytes = readBytes(own);
+      auto supplied = platform::decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+      if (!supplied) pathNode.fail("\"" + own.filename().string() + "\" is not a readable PNG image");
+      if (supplied->width() != ew || supplied->height() != eh) {
+        pathNode.fail("\"" + own.filename().string() + "\" is " + std::to_string(supplied->width()) + "x" +
+                      std::to_string(supplied->height()) + ", not " + std::to_string(ew) + "x" + std::to_string(eh));
+      }
+    } else {
+      const auto png = platform::encodePng(s == 1 ? image : *enlarge(image, cellW, cellH, s));
+      bytes.assign(png.begin(), png.end());
+    }
+    writeFile("assets/graphics/" + scaleNames[i] + "/" + outName, bytes);
+  }
+  resourceImages_[owner.id].push_back(outName);
+}
+
+// ---- the steps ------------------------------------------------------------------------------
+
+void PackerImpl::writeConfig() {
+  Json config = configDefaults();
+  int32_t firstScene = -1;
+  for (const Item& it : items_) {
+    if (it.kind == Kind::Scene && (firstScene < 0 || it.id < firstScene)) firstScene = it.id;
+  }
+  config["initSceneID"] = std::max(firstScene, 0);
+  if (auto given = game_->node.find("config")) {
+    given->expectMap();
+    for (const auto& [key, value] : given->json().items()) {
+      if (!config.contains(key)) given->at(key).fail("unknown configuration key \"" + key + "\"");
+      const Json& d = configDefaults()[key];
+      const bool same = (d.is_number() && value.is_number()) || d.type() == value.type();
+      if (!same) given->at(key).fail("expected a value like " + d.dump());
+      config[key] = value;
+    }
+    if (auto init = given->find("initSceneID")) ref(*init, Kind::Scene);
+  }
+  if (firstScene < 0 && !game_->node.has("config")) config["initSceneID"] = 0;
+  JsonNode scalesNode(config["scales"], "game.json", "/config/scales");
+  for (const JsonNode& s : scalesNode.elements()) {
+    const std::string name = s.asString();
+    static const std::map<std::string, double> known{{"1x", 1}, {"1.5x", 1.5}, {"2x", 2}, {"3x", 3}, {"4x", 4}};
+    auto found = known.find(name);
+    if (found == known.end()) s.fail("unknown asset scale \"" + name + "\" (1x, 1.5x, 2x, 3x or 4x)");
+    if (std::find(scaleNames.begin(), scaleNames.end(), name) != scaleNames.end()) s.fail("scale listed twice");
+    scaleNames.push_back(name);
+    scales.push_back(found->second);
+  }
+  if (scales.empty()) scalesNode.fail("at least one asset scale is needed");
+  writeFile("config/game-config.json", config.dump(2) + "\n");
+}
+
+void PackerImpl::writeGame() {
+  const JsonNode& g = game_->node;
+  ::mbs::tools::MbsWriter w(Typedefs::get());
+  w.intern("");
+  auto game = make<MbsGame>(w);
+
+  std::vector<JsonNode> shapes = g.has("collisionShapes") ? g.at("collisionShapes").elements() : std::vector<JsonNode>{};
+  auto& shapeList = game->createShapes(int32_t(shapes.size()));
+  for (const JsonNode& s : shapes) {
+    s.expectObject({"id", "points"});
+    const int32_t id = s.integer("id");
+    if (!collisionShapes_.insert(id).second) s.at("id").fail("duplicate collision shape id " + std::to_string(id));
+    std::vector<JsonNode> points = s.at("points").elements();
+    if (points.size() < 3) s.at("points").fail("an outline needs at least 3 points");
+    MbsCollisionShape& shape = shapeList.getNextObject();
+    shape.setId(id);
+    auto& pl = shape.createPoints(int32_t(points.size()));
+    for (const JsonNode& p : points) {
+      auto [x, y] = p.asPair();
+      MbsPoint& point = pl.getNextObject();
+      point.setX(x);
+      point.setY(y);
+    }
+  }
+
+  // Atlases: as written, or one for everything.
+  struct AtlasOut {
+    int32_t id;
+    std::string name;
+    bool all;
+    std::vector<int32_t> members;
+  };
+  std::vector<AtlasOut> atlases;
+  if (auto list = g.find("atlases")) {
+    std::set<int32_t> ids;
+    for (const JsonNode& a : list->elements()) {
+      a.expectObject({"id", "name", "allScenes", "members"});
+      AtlasOut out{a.integer("id"), a.text("name", ""), a.boolean("allScenes", false), {}};
+      if (!ids.insert(out.id).second) a.at("id").fail("duplicate atlas id " + std::to_string(out.id));
+      if (auto m = a.find("members")) {
+        if (m->isString() && m->asString() == "all") {
+          out.members.assign(resourceIds_.begin(), resourceIds_.end());
+        } else {
+          for (const JsonNode& r : m->elements()) {
+            if (!r.isNumber()) r.fail("atlas members are resource ids (or the text \"all\")");
+            const int32_t id = r.asInt();
+            if (!resourceIds_.count(id)) r.fail("no resource with id " + std::to_string(id));
+            out.members.push_back(id);
+          }
+        }
+      }
+      atlases.push_back(std::move(out));
+    }
+  } else {
+    atlases.push_back(AtlasOut{0, "Default", true, std::vector<int32_t>(resourceIds_.begin(), resourceIds_.end())});
+  }
+  auto& atlasList = game->createAtlases(int32_t(atlases.size()));
+  for (const AtlasOut& a : atlases) {
+    MbsAtlas& rec = atlasList.getNextObject();
+    rec.setId(a.id);
+    rec.setName(a.name);
+    rec.setAllScenes(a.all);
+    auto& members = rec.createMembers(int32_t(a.members.size()));
+    for (int32_t m : a.members) members.writeInt(m);
+    atlasMembers_[a.id] = a.members;
+    if (a.all) allSceneAtlases_.insert(a.id);
+  }
+
+  std::vector<JsonNode> formats = g.has("autotileFormats") ? g.at("autotileFormats").elements() : std::vector<JsonNode>{};
+  auto& formatList = game->createAutotileFormats(int32_t(formats.size()));
+  std::set<int32_t> formatIds;
+  for (const JsonNode& f : formats) {
+    f.expectObject({"id", "name", "across", "down", "corners", "flags"});
+    MbsAutotileFormat& rec = formatList.getNextObject();
+    const int32_t id = f.integer("id");
+    if (!formatIds.insert(id).second) f.at("id").fail("duplicate autotile format id " + std::to_string(id));
+    rec.setId(id);
+    rec.setName(f.text("name", ""));
+    rec.setAcross(f.integer("across"));
+    rec.setDown(f.integer("down"));
+    std::vector<JsonNode> corners = f.has("corners") ? f.at("corners").elements() : std::vector<JsonNode>{};
+    auto& cl = rec.createCorners(int32_t(corners.size()));
+    for (const JsonNode& c : corners) {
+      c.expectObject({"topLeft", "topRight", "bottomLeft", "bottomRight"});
+      MbsCorners& out = cl.getNextObject();
+      auto set = [&](MbsPoint& p, const char* key) {
+        auto [x, y] = c.at(key).asPair();
+        p.setX(x);
+        p.setY(y);
+      };
+      set(out.getTopLeft(), "topLeft");
+      set(out.getTopRight(), "topRight");
+      set(out.getBottomLeft(), "bottomLeft");
+      set(out.getBottomRight(), "bottomRight");
+    }
+    std::vector<JsonNode> flags = f.has("flags") ? f.at("flags").elements() : std::vector<JsonNode>{};
+    if (flags.size() > 256) f.at("flags").fail("at most 256 flag entries");
+    auto& fl = rec.createFlags(int32_t(flags.size()));
+    for (const JsonNode& x : flags) {
+      const int32_t v = x.asInt();
+      if (v < -1 || v >= int32_t(corners.size())) x.fail("no corner set " + std::to_string(v));
+      fl.writeInt(v);
+    }
+    autotileFormats_[f.text("name", "")] = id;
+    autotileFormatIds_.insert(id);
+    autotileSizes_[id] = {rec.getAcross(), rec.getDown()};
+  }
+
+  // Only the game's own groups are stored; the built-in ones are the engine's.
+  std::vector<std::pair<int32_t, std::string>> own;
+  if (auto list = g.find("groups")) {
+    for (const JsonNode& x : list->elements()) own.emplace_back(x.integer("id"), x.text("name"));
+  }
+  auto& groupList = game->createGroups(int32_t(own.size()));
+  for (const auto& [id, name] : own) {
+    MbsCollisionGroup& rec = groupList.getNextObject();
+    rec.setId(id);
+    rec.setName(name);
+  }
+
+  std::vector<JsonNode> pairs = g.has("collisionPairs") ? g.at("collisionPairs").elements() : std::vector<JsonNode>{};
+  auto& pairList = game->createCgroups(int32_t(pairs.size()));
+  for (const JsonNode& p : pairs) {
+    p.expectArray();
+    if (p.size() != 2) p.fail("a collision pair is [group, group]");
+    MbsCollisionPair& rec = pairList.getNextObject();
+    rec.setGroup1(ref(p[0], Kind::Group));
+    rec.setGroup2(ref(p[1], Kind::Group));
+  }
+
+  const Json& attrs = g.has("attributes") ? g.at("attributes").expectMap().json() : emptyGame_;
+  if (g.has("attributes")) {
+    for (const auto& [key, value] : attrs.items()) {
+      // Values are taken as written; only numbers are checked to fit.
+      if (value.is_number_integer()) g.at("attributes").at(key).asInt();
+    }
+  }
+  auto& attrList = game->createGameAttributes(int32_t(attrs.size()));
+  std::vector<std::pair<std::string, ::mbs::MbsDynamic>> values;
+  for (const auto& [key, value] : attrs.items()) values.emplace_back(key, dynamicOf(w, value));
+  for (const auto& [key, value] : values) {
+    MbsMapElement& e = attrList.getNextObject();
+    e.setKey(key);
+    e.setValue(value);
+  }
+  writeFile("assets/data/game.mbs", asString(finish(w, Obj(game))));
+}
+
+void PackerImpl::writeBehaviorFile() {
+  ::mbs::tools::MbsWriter w(Typedefs::get());
+  w.intern("");
+  std::vector<const Item*> defs;
+  for (const Item& it : items_) {
+    if (it.kind == Kind::Behavior) defs.push_back(&it);
+  }
+  auto list = std::make_shared<::mbs::MbsListOf<MbsSnippetDef>>(w);
+  list->allocateNew(int32_t(defs.size()));
+  for (const Item* it : defs) {
+    const JsonNode& n = it->node;
+    const BehaviorDef& def = behaviors_.at(it->id);
+    MbsSnippetDef& rec = list->getNextObject();
+    rec.setId(it->id);
+    rec.setName(it->name);
+    rec.setClassname(n.text("class"));
+    rec.setType(n.text("type", "actor"));
+    rec.setDescription(n.text("description", ""));
+    rec.setPackageName(n.text("packageName", "scripts"));
+    rec.setDrawOrder(n.integer("drawOrder", 0));
+    rec.setDesign(n.boolean("design", true));
+    rec.setAttachedEvent(n.boolean("attachedEvent", false));
+    rec.setActorID(n.integer("actorID", -1));
+    rec.setSceneID(n.integer("sceneID", -1));
+    std::vector<JsonNode> attrs = n.has("attributes") ? n.at("attributes").elements() : std::vector<JsonNode>{};
+    auto& al = rec.createAttributes(int32_t(attrs.size()));
+    for (size_t i = 0; i < attrs.size(); ++i) {
+      const JsonNode& a = attrs[i];
+      const AttributeDef& d = def.attributes[i];
+      ::mbs::MbsDynamic value = dynamicOf(w, d.defaultValue);
+      MbsAttributeDef& out = al.getNextObject();
+      out.setId(d.id);
+      out.setName(d.name);
+      out.setFullname(d.fullname);
+      out.setType(d.type);
+      out.setDefaultValue(value);
+      out.setDescription(a.text("description", ""));
+      out.setDropdown(a.text("dropdown", ""));
+      out.setHidden(a.boolean("hidden", false));
+      out.setOrder(a.integer("order", int32_t(i)));
+    }
+    std::vector<JsonNode> events = n.has("events") ? n.at("events").elements() : std::vector<JsonNode>{};
+    auto& el = rec.createEvents(int32_t(events.size()));
+    for (size_t i = 0; i < events.size(); ++i) {
+      const JsonNode& e = events[i];
+      e.expectObject({"id", "name", "displayName", "enabled", "order", "repeats"});
+      MbsEvent& out = el.getNextObject();
+      out.setId(e.integer("id", int32_t(i)));
+      out.setName(e.text("name", ""));
+      out.setDisplayName(e.text("displayName", ""));
+      out.setEnabled(e.boolean("enabled", true));
+      out.setOrder(e.integer("order", int32_t(i)));
+      out.setRepeats(e.boolean("repeats", false));
+    }
+    std::vector<JsonNode> blocks = n.has("blocks") ? n.at("blocks").elements() : std::vector<JsonNode>{};
+    auto& bl = rec.createBlocks(int32_t(blocks.size()));
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const JsonNode& b = blocks[i];
+      b.expectObject({"id", "type", "blockID"});
+      MbsBlock& out = bl.getNextObject();
+      out.setId(b.integer("id", int32_t(i)));
+      out.setType(b.text("type", ""));
+      out.setBlockID(b.integer("blockID", 0));
+    }
+  }
+  writeFile("assets/data/behaviors.mbs", asString(finish(w, Obj(list))));
+}
+
+void PackerImpl::writeListsAndManifest() {
+  // Scene headers.
+  ::mbs::tools::MbsWriter w(Typedefs::get());
+  w.intern("");
+  std::vector<const Item*> scenes;
+  for (const Item& it : items_) {
+    if (it.kind == Kind::Scene) scenes.push_back(&it);
+  }
+  auto headers = std::make_shared<::mbs::MbsListOf<MbsSceneHeader>>(w);
+  headers->allocateNew(int32_t(scenes.size()));
+  for (const Item* s : scenes) {
+    MbsSceneHeader& h = headers->getNextObject();
+    h.setId(s->id);
+    h.setName(s->name);
+    h.setDescription(s->node.text("description", ""));
+    h.setFormat("");
+  }
+  writeFile("assets/data/scenes.mbs", asString(finish(w, Obj(headers))));
+
+  // The images of atlases every scene uses are worth loading at start.
+  std::string preload;
+  std::set<int32_t> done;
+  for (int32_t atlas : allSceneAtlases_) {
+    for (int32_t member : atlasMembers_[atlas]) {
+      if (!done.insert(member).second) continue;
+      for (const std::string& image : resourceImages_[member]) preload += "assets/graphics/IMG_BASE/" + image + "\n";
+    }
+  }
+  writeFile("config/preloadPaths.txt", preload);
+
+  Json manifest = Json::object();
+  manifest["name"] = "default";
+  Json assets = Json::array();
+  std::sort(written_.begin(), written_.end());
+  for (const std::string& path : written_) {
+    const std::string ext = fs::path(path).extension().string();
+    const char* type = ext == ".png" ? "image" : ext == ".ogg" ? (path.rfind("assets/music/", 0) == 0 ? "music" : "sound")
+                       : ext == ".json" || ext == ".txt" || ext == ".fnt" ? "text" : "binary";
+    assets.push_back(Json{{"path", path}, {"type", type}, {"size", fs::file_size(tmp_ / path)}});
+  }
+  manifest["assets"] = assets;
+  const std::string text = manifest.dump(2) + "\n";
+  const fs::path path = tmp_ / "manifest/default.json";
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void PackerImpl::run() {
+  readDescriptions();
+  assignIds();
+  readGroups();
+  readBehaviorDefs();
+  // The temporary folder lies beside OUT so that the final rename stays on one file system.
+  static std::atomic<int> counter{0};
+  const fs::path parent = out_.has_parent_path() ? out_.parent_path() : fs::path(".");
+  fs::create_directories(parent);
+  tmp_ = parent / ("." + out_.filename().string() + ".packing-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter++));
+  fs::remove_all(tmp_);
+  fs::create_directories(tmp_);
+  try {
+    writeConfig();
+    writeGame();
+    writeResources();
+    writeBehaviorFile();
+    writeScenes();
+    writeListsAndManifest();
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(tmp_, ignored);
+    throw;
+  }
+  // Swap the new folder in: the old one is moved aside first and removed once the new one is in place.
+  const fs::path old = parent / ("." + out_.filename().string() + ".old-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(old, ec);
+  const bool hadOld = fs::exists(out_);
+  if (hadOld) fs::rename(out_, old);
+  fs::rename(tmp_, out_, ec);
+  if (ec) {
+    if (hadOld) fs::rename(old, out_);
+    fs::remove_all(tmp_);
+    throw PackError(display(out_), "", "cannot move the packed game into place: " + ec.message());
+  }
+  if (hadOld) fs::remove_all(old, ec);
+}
+
+// ---- public ---------------------------------------------------------------------------------
+
+void pack(const fs::path& src, const fs::path& out) {
+  PackerImpl impl(src, out);
+  impl.run();
+}
+
+int packMain(int argc, const char* const* argv, std::ostream& err) {
+  if (argc != 3) {
+    err << "usage: vosk-pack SRC OUT\n";
+    return 2;
+  }
+  try {
+    pack(argv[1], argv[2]);
+    return 0;
+  } catch (const PackError& e) {
+    err << "vosk-pack: " << e.what() << '\n';
+  } catch (const fs::filesystem_error& e) {
+    err << "vosk-pack: " << e.what() << '\n';
+  }
+  return 1;
+}
+
+void writeDescription(const fs::path& dir, const DescriptionFiles& files) {
+  for (const auto& [path, bytes] : files) {
+    const fs::path full = dir / path;
+    fs::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary | std::ios::trunc) << bytes;
+  }
+}
+
+PackedGame::PackedGame(const DescriptionFiles& files) {
+  static std::atomic<int> counter{0};
+  root_ = fs::temp_directory_path() / ("vosk-pack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(root_);
+  source_ = root_ / "src";
+  out_ = root_ / "out";
+  writeDescription(source_, files);
+  try {
+    pack(source_, out_);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+    throw;
+  }
+}
+
+PackedGame::~PackedGame() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+std::string pngOf(const platform::BitmapData& image) {
+  const auto bytes = platform::encodePng(image);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace packer

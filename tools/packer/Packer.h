@@ -1,0 +1,62 @@
+#pragma once
+// The content packer: a game description folder (JSON beside PNG and Ogg files, described in
+// docs/content-format.md) becomes everything the engine reads: the four game data files, the
+// scene files and tile files, the images per asset scale, the sounds, the configuration, the
+// preload list and the asset manifest.
+//
+//   packer::pack(src, out);            // throws packer::PackError naming file, place and fault
+//
+// OUT is written as a whole: the packer fills a temporary folder beside it and renames it into
+// place at the end, so on failure OUT is left exactly as it was.
+//
+// Tests describe their game data the same way, inline:
+//
+//   packer::PackedGame game({{"game.json", R"({"config": {"initSceneID": 1}})"},
+//                            {"scenes/one.json", R"({"id": 1, "name": "One", ...})"},
+//                            {"tilesets/ground.png", packer::pngOf(*image)}});
+//   game.out();                        // the packed folder: assets/, config/, manifest/
+//
+// PackedGame writes the files into a fresh temporary folder, packs them and removes both
+// folders when it goes out of scope. Its constructor throws PackError like pack().
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <string>
+
+#include "packer/JsonNode.h"
+
+namespace platform {
+class BitmapData;
+}
+
+namespace packer {
+
+void pack(const std::filesystem::path& src, const std::filesystem::path& out);
+
+// The whole `vosk-pack SRC OUT` program: the exit status (0, 1 on a packing error, 2 on usage).
+int packMain(int argc, const char* const* argv, std::ostream& err);
+
+// A description by file path relative to its folder: JSON texts, or the bytes of PNG and Ogg files.
+using DescriptionFiles = std::map<std::string, std::string>;
+
+class PackedGame {
+ public:
+  explicit PackedGame(const DescriptionFiles& files);
+  ~PackedGame();
+  PackedGame(const PackedGame&) = delete;
+  PackedGame& operator=(const PackedGame&) = delete;
+
+  const std::filesystem::path& out() const { return out_; }
+  const std::filesystem::path& source() const { return source_; }
+
+ private:
+  std::filesystem::path root_, source_, out_;
+};
+
+// Writes the files of a description into the folder dir (creating sub-folders).
+void writeDescription(const std::filesystem::path& dir, const DescriptionFiles& files);
+
+// The PNG file of an image, as description bytes.
+std::string pngOf(const platform::BitmapData& image);
+
+}  // namespace packer

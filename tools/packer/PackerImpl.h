@@ -1,0 +1,132 @@
+#pragma once
+// The packer's inside: the descriptions read from SRC, the id and name tables every reference
+// is resolved against, and the steps that write each part of OUT. Not for use outside the
+// packer library (see Packer.h).
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mbs/io/MbsDynamic.h"
+#include "packer/JsonNode.h"
+
+namespace mbs::tools {
+class MbsWriter;
+}
+namespace mbs {
+template <class T>
+class MbsListOf;
+}
+namespace virelon::io::mbs {
+class MbsSnippet;
+}
+namespace platform {
+class BitmapData;
+}
+
+namespace packer {
+
+namespace fs = std::filesystem;
+
+enum class Kind { Tileset, Sprite, Actor, Background, Font, Sound, Behavior, Scene, Group };
+
+const char* kindName(Kind kind);  // "tileset", "actor type", ...
+
+// One description: an object of a file in a kind folder.
+struct Item {
+  Kind kind;
+  JsonNode node;
+  fs::path dir;  // folder of its file, for the images and sounds it names
+  int32_t id = -1;
+  std::string name;
+};
+
+// A behaviour definition's attribute, as instances check their values against it.
+struct AttributeDef {
+  int32_t id;
+  std::string name, fullname, type;
+  Json defaultValue;
+};
+
+struct BehaviorDef {
+  int32_t id;
+  std::string name;
+  std::vector<AttributeDef> attributes;
+};
+
+class PackerImpl {
+ public:
+  PackerImpl(fs::path src, fs::path out);
+  void run();
+
+  // ---- shared by the steps ----
+  int32_t ref(const JsonNode& node, Kind kind) const;   // id or name -> id
+  int32_t refOrNone(const JsonNode& node, Kind kind) const;  // also -1
+  const Item* item(Kind kind, int32_t id) const;
+  fs::path sourcePath(const Item& owner, const JsonNode& pathNode) const;
+  std::shared_ptr<platform::BitmapData> loadImage(const Item& owner, const JsonNode& pathNode) const;
+  // Writes the image at every scale, each cellW x cellH cell enlarged on its own.
+  void writeScaled(const Item& owner, const JsonNode& pathNode, const platform::BitmapData& image, int cellW,
+                   int cellH, const std::string& outName);
+  void writeFile(const std::string& relative, const std::string& bytes);
+  ::mbs::MbsDynamic dynamicOf(::mbs::tools::MbsWriter& w, const Json& value) const;
+  // A behaviour list (actor types, instances, scenes) written as snippets.
+  // `create` makes the record's snippet list of the given length.
+  void writeBehaviors(::mbs::tools::MbsWriter& w,
+                      const std::function<::mbs::MbsListOf<virelon::io::mbs::MbsSnippet>&(int32_t)>& create,
+                      const std::vector<JsonNode>& uses) const;
+  Json attributeValue(const AttributeDef& def, const JsonNode& value) const;
+
+  std::vector<double> scales;
+  std::vector<std::string> scaleNames;
+
+ private:
+  void readDescriptions();
+  void readKind(const std::string& folder, Kind kind);
+  void assignIds();
+  void readGroups();
+  void readBehaviorDefs();
+
+  void writeConfig();
+  void writeGame();
+  void writeResources();
+  void writeBehaviorFile();
+  void writeScenes();
+  void writeScene(const Item& scene);
+  void writeListsAndManifest();
+
+  void writeTileset(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
+  void writeSprite(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
+  void writeActor(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
+  void writeBackground(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
+  void writeFont(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
+  void writeSound(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
+
+  fs::path src_, out_, tmp_;
+  std::deque<Json> documents_;
+  std::unique_ptr<Item> game_;
+  Json emptyGame_ = Json::object();
+  std::vector<Item> items_;
+  std::map<Kind, std::map<int32_t, size_t>> byId_;
+  std::map<Kind, std::map<std::string, int32_t>> byName_;
+  std::set<int32_t> resourceIds_;
+  std::map<int32_t, std::string> groups_;  // id -> name, built-ins included
+  std::map<int32_t, BehaviorDef> behaviors_;
+  std::map<int32_t, std::set<int32_t>> tilesetTiles_;
+  std::set<int32_t> collisionShapes_;
+  std::map<std::string, int32_t> autotileFormats_;  // name -> id
+  std::set<int32_t> autotileFormatIds_;
+  std::map<int32_t, std::pair<int32_t, int32_t>> autotileSizes_;  // id -> across, down
+  std::map<int32_t, std::vector<int32_t>> atlasMembers_;
+  std::set<int32_t> allSceneAtlases_;
+  std::vector<std::string> written_;  // every file of OUT, relative
+  std::map<int32_t, std::vector<std::string>> resourceImages_;  // id -> image names (no scale folder)
+
+  friend class ScenePacker;
+};
+
+}  // namespace packer

@@ -1,4 +1,6 @@
 // mbs-dump FILE: prints a data file's header and its root value as JSON.
+// mbs-dump --scn FILE: prints a scene's tile file (scene-N.scn) as JSON: per tile layer its id
+// and its runs of cells [autotile, tileset id, tile id, count], row by row.
 // mbs-dump --hash: prints the schema tag the game's data files carry.
 // Exit code 0 on success; 1 with the reader's message on standard error for an unreadable or
 // corrupt file; 2 for a usage error.
@@ -18,14 +20,58 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: mbs-dump [--stored-types] FILE\n       mbs-dump --hash\n";
+  std::cerr << "usage: mbs-dump [--stored-types] FILE\n       mbs-dump --scn FILE\n       mbs-dump --hash\n";
   return 2;
+}
+
+int32_t bigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + size_t(i)];
+  return bytes == 2 ? int32_t(int16_t(uint16_t(v))) : int32_t(v);
+}
+
+// The file holds no layer count: it is the one for which the length table and the sections it
+// announces fill the file exactly.
+int dumpTileFile(const std::vector<uint8_t>& b) {
+  size_t count = 0;
+  bool found = b.empty();
+  int64_t total = 0;
+  for (size_t n = 1; !found && 4 * n <= b.size(); ++n) {
+    const int32_t length = bigEndian(b, 4 * (n - 1), 4);
+    if (length < 8 || (length - 8) % 8 != 0) break;
+    total += length;
+    if (int64_t(4 * n) + total == int64_t(b.size())) {
+      count = n;
+      found = true;
+    }
+  }
+  if (!found) {
+    std::cerr << "mbs-dump: not a scene tile file (its layer lengths do not add up to its size)\n";
+    return 1;
+  }
+  std::ostringstream json;
+  json << "{\"layers\":[";
+  size_t at = 4 * count;
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t length = bigEndian(b, 4 * i, 4);
+    json << (i ? "," : "") << "{\"id\":" << bigEndian(b, at, 4) << ",\"runs\":[";
+    for (int32_t r = 0; r < (length - 8) / 8; ++r) {
+      const size_t p = at + 8 + size_t(r) * 8;
+      json << (r ? "," : "") << '[' << bigEndian(b, p, 2) << ',' << bigEndian(b, p + 2, 2) << ','
+           << bigEndian(b, p + 4, 2) << ',' << bigEndian(b, p + 6, 2) << ']';
+    }
+    json << "]}";
+    at += size_t(length);
+  }
+  json << "]}\n";
+  std::cout << json.str();
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool storedTypes = false;
+  bool storedTypes = false, tileFile = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -36,6 +82,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--stored-types") {
       storedTypes = true;
+    } else if (arg == "--scn") {
+      tileFile = true;
     } else if (path == nullptr && !arg.starts_with("--")) {
       path = argv[i];
     } else {
@@ -50,6 +98,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (tileFile) return storedTypes ? usage() : dumpTileFile(bytes);
   try {
     mbs::MbsReader reader(virelon::io::mbs::Typedefs::get(), storedTypes, /*initStringList=*/true);
     reader.readData(std::move(bytes));

@@ -100,7 +100,13 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   EXPECT_TRUE(fs::exists(out() / "assets/sfx/sound-489.ogg"));
   EXPECT_TRUE(fs::exists(out() / "assets/music/sound-612.ogg"));
 
-  EXPECT_TRUE(std::dynamic_pointer_cast<Font>(data.resources.get(630)));
+  auto font = std::dynamic_pointer_cast<Font>(data.resources.get(630));
+  ASSERT_TRUE(font);
+  font->loadGraphics();
+  ASSERT_TRUE(font->font);
+  EXPECT_EQ(font->font->glyphCount(), 4u);
+  EXPECT_EQ(font->getHeight(), 7);
+  EXPECT_TRUE(font->isBitmapFont());
   auto def = data.behaviors.get(175);
   ASSERT_TRUE(def);
   EXPECT_EQ(def->classname, "scripts.Design_175_175_CameraFollow");

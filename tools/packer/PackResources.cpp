@@ -456,7 +456,7 @@ void PackerImpl::writeFont(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::Mb
     const double s = scales[i];
     const int sw = int(std::trunc(cw * s)), sh = int(std::trunc(ch * s));
     std::ostringstream fnt;
-    fnt << "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"" << xmlEscape(it.name) << "\" size=\"" << sh << "\"/>\n"
+    fnt << "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"" << xmlEscape(it.name) << "\" size=\"" << sh << "\" lspace=\"0\"/>\n"
         << "  <common lineHeight=\"" << int(std::trunc(lineHeight * s)) << "\" base=\"" << sh << "\" scaleW=\""
         << across * sw << "\" scaleH=\"" << down * sh << "\" pages=\"1\"/>\n"
         << "  <pages>\n    <page id=\"0\" file=\"" << png << "\"/>\n  </pages>\n"

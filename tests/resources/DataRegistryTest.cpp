@@ -1,6 +1,7 @@
 // The game data registry: lazily built resources by id and by name, the error traces, actor
 // types built once per id, and atlases loaded and unloaded as whole groups.
 #include "SceneData.h"
+#include "packer/PackedFixture.h"
 #include "virelon/models/actor/ActorType.h"
 #include "virelon/models/scene/Tileset.h"
 
@@ -10,53 +11,54 @@ using namespace scenetest;
 using virelon::Data;
 using virelon::models::Tileset;
 
-class Registry : public AssetFolder {
+// A hero (sprite 3, actor type 4 with its own script 7) and a tileset in two atlases.
+class Registry : public packertest::PackedAssets {
+ protected:
+  void SetUp() override {
+    const std::string png = packer::pngOf(*platform::BitmapData::create(16, 16));
+    install(packer::DescriptionFiles{
+        {"game.json", R"({"atlases": [{"id": 1, "members": [7]}, {"id": 2, "members": [7]}]})"},
+        {"sprites/hero.json", R"({"id": 3, "name": "Hero", "animations": [{"name": "Idle", "image": "hero.png"}]})"},
+        {"sprites/hero.png", png},
+        {"actors/hero.json", R"({"id": 4, "name": "Hero", "sprite": 3, "body": "kinematic", "events": 7})"},
+        {"behaviors/hero.json", R"({"id": 7, "name": "Hero Events", "class": "scripts.ActorEvents_4"})"},
+        {"tilesets/t.json", R"({"id": 7, "name": "T", "image": "t.png", "tileWidth": 16, "tileHeight": 16,
+                               "tiles": [{"id": 0}]})"},
+        {"tilesets/t.png", png},
+    });
+  }
+};
+
+// Records no description can hold: a custom block in the resource list and a tile of an absurd id.
+class RegistryOddRecords : public AssetFolder {
  protected:
   void SetUp() override {
     AssetFolder::SetUp();
-    writeData(
-        [](auto&, MbsGame& g) {
-          auto& atlases = g.createAtlases(2);
-          for (int32_t id : {1, 2}) {
-            MbsAtlas& a = atlases.getNextObject();
-            a.setId(id);
-            auto& m = a.createMembers(1);
-            m.writeInt(7);  // the tileset is in both atlases
-          }
-        },
-        [](auto& w) {
-          auto sprite = make<MbsSprite>(w);
-          sprite->setId(3);
-          sprite->setName("Hero");
-          auto type = make<MbsActorType>(w);
-          type->setId(4);
-          type->setName("Hero");
-          type->setBodyType(1);
-          type->setEventSnippetID(7);
-          auto ts = make<MbsTileset>(w);
-          ts->setId(7);
-          ts->setAtlasID(1);
-          ts->setTileWidth(16);
-          ts->setTileHeight(16);
-          ts->setAcross(1);
-          auto& tiles = ts->createTiles(2);
-          MbsTile& first = tiles.getNextObject();
-          first.setId(0);
-          first.setAutotile(-1);
-          first.createDurations(1).writeInt(15);
-          MbsTile& far = tiles.getNextObject();
-          far.setId(2000000000);
-          auto block = make<MbsCustomBlock>(w);
-          block->setId(40);
-          block->setName("Block");
-          return std::vector<Obj>{Obj(sprite), Obj(type), Obj(ts), Obj(block)};
-        });
-    writePng("assets/graphics/1x/tileset-7.png", *platform::BitmapData::create(16, 16));
+    writeData([](auto&, MbsGame&) {},
+              [](auto& w) {
+                auto ts = make<MbsTileset>(w);
+                ts->setId(7);
+                ts->setAtlasID(1);
+                ts->setTileWidth(16);
+                ts->setTileHeight(16);
+                ts->setAcross(1);
+                auto& tiles = ts->createTiles(2);
+                MbsTile& first = tiles.getNextObject();
+                first.setId(0);
+                first.setAutotile(-1);
+                first.createDurations(1).writeInt(15);
+                MbsTile& far = tiles.getNextObject();
+                far.setId(2000000000);
+                auto block = make<MbsCustomBlock>(w);
+                block->setId(40);
+                block->setName("Block");
+                return std::vector<Obj>{Obj(ts), Obj(block)};
+              });
   }
 };
 
 TEST_F(Registry, AMissingGameFileStopsWithTheRegistrysMessage) {
-  std::filesystem::remove(root / "assets/data/game.mbs");
+  std::filesystem::remove(out() / "assets/data/game.mbs");
   try {
     Data::get();
     FAIL() << "no error";
@@ -81,8 +83,6 @@ TEST_F(Registry, LookupsByIdAndNameBuildOnceAndTraceWhatIsMissing) {
   EXPECT_EQ(data.resources.get(4), byName);
   ASSERT_NE(std::dynamic_pointer_cast<virelon::models::Sprite>(data.resourceMap.get("Sprite_Hero")), nullptr);
   traces.clear();
-  EXPECT_EQ(data.resources.get(40), nullptr);  // a custom block is no resource, and says nothing
-  EXPECT_TRUE(traces.lines().empty());
   EXPECT_EQ(data.resourceMap.get("Nobody"), nullptr);
   EXPECT_TRUE(traced(traces, "Resource with name Nobody doesn't exist."));
 
@@ -101,8 +101,10 @@ TEST_F(Registry, ActorTypesAreOneObjectPerId) {
   EXPECT_EQ(data.getAllActorTypes()[0], early);
 }
 
-TEST_F(Registry, TilesetsReadTheirTilesAndRefuseAbsurdIds) {
+TEST_F(RegistryOddRecords, ACustomBlockIsNoResourceAndAbsurdTileIdsAreRefused) {
   core::TraceCapture traces;
+  EXPECT_EQ(Data::get().resources.get(40), nullptr);  // a custom block is no resource, and says nothing
+  EXPECT_TRUE(traces.lines().empty());
   auto ts = std::dynamic_pointer_cast<Tileset>(Data::get().resources.get(7));
   ASSERT_NE(ts, nullptr);
   EXPECT_EQ(ts->tiles.size(), 1u);  // not two billion entries

@@ -60,6 +60,17 @@ const JsonNode& JsonNode::expectArray() const {
   return *this;
 }
 
+const JsonNode& JsonNode::expectNesting(int levels) const {
+  if (!value_->is_array() && !value_->is_object()) return *this;
+  if (levels <= 0) fail("lists and objects nested too deep");
+  if (value_->is_array()) {
+    for (size_t i = 0; i < value_->size(); ++i) (*this)[i].expectNesting(levels - 1);
+  } else {
+    for (const auto& [key, v] : value_->items()) at(key).expectNesting(levels - 1);
+  }
+  return *this;
+}
+
 bool JsonNode::has(std::string_view key) const { return value_->is_object() && value_->contains(key); }
 
 JsonNode JsonNode::at(std::string_view key) const {

@@ -42,6 +42,8 @@ class JsonNode {
   // This node must be an object; its keys are the caller's to check.
   const JsonNode& expectMap() const;
   const JsonNode& expectArray() const;
+  // Lists and objects inside this value nest at most `levels` deep.
+  const JsonNode& expectNesting(int levels) const;
   bool has(std::string_view key) const;
   JsonNode at(std::string_view key) const;  // required
   std::optional<JsonNode> find(std::string_view key) const;

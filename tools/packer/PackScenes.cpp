@@ -6,6 +6,7 @@
 #include "virelon/graphics/BlendModes.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
+#include "virelon/models/scene/Scene.h"
 
 namespace packer {
 
@@ -68,6 +69,8 @@ void PackerImpl::writeScene(const Item& it) {
 
   // The scene size: as written, or that of the first tile layer's rows.
   int32_t width = n.integer("width", -1), height = n.integer("height", -1);
+  if (n.has("width") && width <= 0) n.at("width").fail("the width must be above 0");
+  if (n.has("height") && height <= 0) n.at("height").fail("the height must be above 0");
   for (const JsonNode& l : layers) {
     if (l.text("kind", "tiles") != "tiles" || !l.has("rows") || l.at("rows").size() == 0) continue;
     const JsonNode rows = l.at("rows");
@@ -76,6 +79,13 @@ void PackerImpl::writeScene(const Item& it) {
   }
   if (width < 0 || height < 0) n.fail("the scene needs a width and a height (or tile rows to take them from)");
   const int32_t cols = width / tw, rowsWanted = height / th;
+  // The engine reads at most this many tile cells from a scene's tile file, over all its layers.
+  int64_t tileLayers = 0;
+  for (const JsonNode& l : layers) tileLayers += l.text("kind", "tiles") == "tiles";
+  if (int64_t(cols) * rowsWanted * tileLayers > virelon::models::Scene::kMaxTileFileCells) {
+    n.fail("the scene holds more tile cells than the engine reads (" + std::to_string(cols) + "x" +
+           std::to_string(rowsWanted) + " on " + std::to_string(tileLayers) + " layers)");
+  }
 
   ::mbs::tools::MbsWriter w(Typedefs::get());
   w.intern("");

@@ -23,6 +23,10 @@ using Obj = std::shared_ptr<::mbs::MbsObject>;
 
 namespace {
 
+// How deep lists and maps may nest in attribute values: far beyond any game's need, and shallow
+// enough that writing them never runs out of stack.
+constexpr int kMaxNesting = 32;
+
 template <class T>
 std::shared_ptr<T> make(::mbs::tools::MbsWriter& w) {
   auto r = std::make_shared<T>(w);
@@ -240,6 +244,7 @@ int32_t PackerImpl::refOrNone(const JsonNode& node, Kind kind) const {
 Json PackerImpl::attributeValue(const AttributeDef& def, const JsonNode& value) const {
   const std::string& t = def.type;
   const Json& j = value.json();
+  value.expectNesting(kMaxNesting);
   if (j.is_null()) return nullptr;
   auto wrong = [&](const char* expected) {
     value.fail("attribute \"" + def.fullname + "\" of type \"" + t + "\" takes " + expected);
@@ -639,6 +644,7 @@ void PackerImpl::writeGame() {
     for (const auto& [key, value] : attrs.items()) {
       // Values are taken as written; only numbers are checked to fit.
       if (value.is_number_integer()) g.at("attributes").at(key).asInt();
+      g.at("attributes").at(key).expectNesting(kMaxNesting);
     }
   }
   auto& attrList = game->createGameAttributes(int32_t(attrs.size()));

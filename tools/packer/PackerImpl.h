@@ -126,7 +126,6 @@ class PackerImpl {
   std::vector<std::string> written_;  // every file of OUT, relative
   std::map<int32_t, std::vector<std::string>> resourceImages_;  // id -> image names (no scale folder)
 
-  friend class ScenePacker;
 };
 
 }  // namespace packer

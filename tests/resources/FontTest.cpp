@@ -42,7 +42,8 @@ TEST_F(Fonts, ScaleSpacingAndTheDefaultFallBack) {
   game.loadGraphics();
   EXPECT_DOUBLE_EQ(game.fontScale, 1);
   EXPECT_EQ(game.font->glyphCount(), 1u);
-  EXPECT_EQ(game.getHeight(), 12);
+  EXPECT_EQ(game.getHeight(), 11);  // the tallest glyph with its y offset, not the line height
+  EXPECT_EQ(game.font->lineSpacing, 12);
   game.setLetterSpacing(2.9);
   EXPECT_EQ(game.letterSpacing, 2);
   game.setLetterSpacing(-2.9);
@@ -66,17 +67,27 @@ TEST_F(Fonts, LspaceCountsOnlyOnTheInfoElementOfTheFont) {
   }
 }
 
-TEST_F(Fonts, ADescriptionThatIsNotXmlOrMissingGivesNoGlyphs) {
-  core::TraceCapture traces;
-  Font broken(8, -1, "Broken", false);
-  broken.loadGraphics();
-  EXPECT_TRUE(broken.graphicsLoaded);
-  EXPECT_EQ(broken.font->glyphCount(), 0u);
-  EXPECT_FALSE(broken.isBitmapFont());
-  EXPECT_TRUE(traced(traces, "not well-formed XML"));
-  Font missing(9, -1, "Missing", false);
-  missing.loadGraphics();
-  EXPECT_EQ(missing.getHeight(), 0);
+// A descriptor that is missing, not XML, or lists no glyphs gives a loaded font without glyphs
+// and one trace line.
+TEST_F(Fonts, ABrokenDescriptionGivesAnEmptyFontAndOneTrace) {
+  writeText("assets/graphics/2x/font-10.fnt", "<font><info lspace=\"1\"/><common lineHeight=\"9\"/></font>");
+  struct Case {
+    int32_t id;
+    const char* trace;
+  } cases[] = {{8, "not well-formed XML"}, {9, "missing description"}, {10, "lists no glyphs"}};
+  for (const Case& c : cases) {
+    core::TraceCapture traces;
+    Font broken(c.id, -1, "Broken", false);
+    broken.loadGraphics();
+    EXPECT_TRUE(broken.graphicsLoaded) << c.id;
+    ASSERT_TRUE(broken.font) << c.id;
+    EXPECT_EQ(broken.font->glyphCount(), 0u) << c.id;
+    EXPECT_EQ(broken.getHeight(), 0) << c.id;
+    EXPECT_EQ(broken.font->getTextWidth("A"), 0) << c.id;
+    ASSERT_EQ(traces.lines().size(), 1u) << c.id;
+    EXPECT_TRUE(traced(traces, c.trace)) << traces.lines()[0];
+  }
+  EXPECT_TRUE(Font(10, -1, "", false).isBitmapFont()) << "a font without glyphs can still carry lspace";
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ struct Scale {
   static const std::array<const Scale*, 5>& all();
   // The shared instance of that name; any other text gives 1x.
   static const Scale& fromString(std::string_view text);
-  std::string_view toString() const { return name; }
+  // The folder name of the value when it is exactly one of the five; empty otherwise.
+  std::string_view toString() const;
 };
 
 inline constexpr Scale Scale::X1{1.0, "1x"};
@@ -33,6 +34,13 @@ inline const Scale& Scale::fromString(std::string_view text) {
     if (s->name == text) return *s;
   }
   return X1;
+}
+
+inline std::string_view Scale::toString() const {
+  for (const Scale* s : all()) {
+    if (s->value == value) return s->name;
+  }
+  return {};
 }
 
 }  // namespace virelon

@@ -24,9 +24,9 @@ struct ScaleMode {
     }
     return NO_SCALING;
   }
-  // The configuration name of a mode from 0 to 5 (empty for any other number).
+  // The configuration name of a mode from 1 to 5; "NO_SCALING" for 0 and any other number.
   static constexpr std::string_view toString(int32_t mode) {
-    return mode >= 0 && mode < static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(mode)] : std::string_view{};
+    return mode > 0 && mode < static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(mode)] : names[0];
   }
 };
 

@@ -12,8 +12,9 @@ namespace virelon::models {
 
 namespace {
 
-// The parsed description; false (traced) when it is missing or not well-formed.
-bool parseDescription(const std::string& path, pugi::xml_document& document) {
+// The parsed description; false (traced once) when it is missing, not well-formed, or lists no
+// glyphs (no "chars" element under a "font" element).
+bool parseDescription(const std::string& path, pugi::xml_document& document, bool needGlyphs = true) {
   std::optional<std::string> text = Media::assets ? Media::assets->getText(path) : std::nullopt;
   if (!text) {
     core::trace("Font - missing description " + path);
@@ -24,6 +25,14 @@ bool parseDescription(const std::string& path, pugi::xml_document& document) {
     core::trace("Font - " + path + " is not well-formed XML: " + parsed.description());
     document.reset();
     return false;
+  }
+  if (needGlyphs) {
+    bool listed = false;
+    for (const pugi::xml_node& font : document.children("font")) listed = listed || font.child("chars");
+    if (!listed) {
+      core::trace("Font - " + path + " lists no glyphs");
+      return false;
+    }
   }
   return true;
 }
@@ -72,7 +81,7 @@ void Font::setLetterSpacing(double spacing) { letterSpacing = core::toInt32(spac
 bool Font::isBitmapFont(const pugi::xml_document* xml) const {
   pugi::xml_document own;
   if (xml == nullptr) {
-    parseDescription(gameFontPath(ID, ".fnt"), own);
+    parseDescription(gameFontPath(ID, ".fnt"), own, false);
     xml = &own;
   }
   for (pugi::xml_node font = xml->child("font"); font; font = font.next_sibling("font")) {

@@ -2,8 +2,11 @@
 // outline and shadow, and which changes lay the label out again.
 #include <gtest/gtest.h>
 
+#include "TestFonts.h"
 #include "virelon/Engine.h"
 #include "virelon/graphics/fonts/Label.h"
+#include "virelon/models/Font.h"
+#include "virelon/models/GameModel.h"
 
 namespace {
 
@@ -201,11 +204,24 @@ TEST(Label, PositionScaleAndDestroy) {
   EXPECT_DOUBLE_EQ(label.y(), -6);
   label.set_virelonFont(nullptr);  // no resource: the label keeps its font
   EXPECT_TRUE(label.get_font());
+
+  // A font resource supplies its bitmap font, and again after the scale changed.
+  virelon::models::GameModel::install(std::make_unique<virelon::models::GameModel>(false));
+  auto resource = std::make_shared<virelon::models::Font>(5, -1, "Title", false);
+  resource->font = graphicstest::angelFont();
+  label.set_fixedWidth(false);
+  label.set_text("Hi");
+  label.set_virelonFont(resource);
+  EXPECT_EQ(label.get_font(), resource->font);
+  EXPECT_EQ(label.boxHeight(), 9);
+  resource->font = graphicstest::angelFont();
+  label.updateScale();
+  EXPECT_EQ(label.get_font(), resource->font);
   virelon::Engine::SCALE = scale;
 
   label.destroy();
   EXPECT_EQ(label.numChildren(), 0);
-  label.set_text("Hi");  // no font: nothing is laid out, the change stays pending
+  label.set_text("mm");  // no font: nothing is laid out, the change stays pending
   EXPECT_TRUE(label.pendingTextChange());
   label.update();
   EXPECT_TRUE(label.pendingTextChange());

@@ -105,7 +105,8 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   font->loadGraphics();
   ASSERT_TRUE(font->font);
   EXPECT_EQ(font->font->glyphCount(), 4u);
-  EXPECT_EQ(font->getHeight(), 7);
+  EXPECT_EQ(font->getHeight(), 6);  // the glyph cells; the line height is the descriptor's own
+  EXPECT_EQ(font->font->lineSpacing, 7);
   EXPECT_TRUE(font->isBitmapFont());
   auto def = data.behaviors.get(175);
   ASSERT_TRUE(def);

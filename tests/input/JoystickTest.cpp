@@ -1,7 +1,7 @@
 // Joystick inputs: ids, axes, hats, bindings, pressure, the saved settings, and disconnects.
 #include "engine/EngineFixture.h"
 #include "platform/store/SharedObject.h"
-#include "virelon/JsonStoreCodec.h"
+#include "virelon/utils/SaveText.h"
 
 using enginetest::EngineTest;
 using enginetest::Probe;
@@ -121,7 +121,7 @@ TEST_F(Joysticks, DisconnectReleasesWhatTheDeviceHeld) {
 TEST_F(Joysticks, SavedSettingsRoundTripAndDamagedOnesAreIgnored) {
   startWithPad();
   Input::store = std::make_shared<platform::SharedObjectStore>(folder.root() / "store",
-                                                               std::make_shared<virelon::JsonStoreCodec>());
+                                                               std::make_shared<virelon::utils::SaveTextCodec>());
   Input::mapJoystickButton("0, 0", "Space");
   Input::mapJoystickButton("0, left hat", "Left");
   Input::setJoySensitivity(0.2);
@@ -133,7 +133,7 @@ TEST_F(Joysticks, SavedSettingsRoundTripAndDamagedOnesAreIgnored) {
 
   // A fresh store reads the file again.
   Input::store = std::make_shared<platform::SharedObjectStore>(folder.root() / "store",
-                                                               std::make_shared<virelon::JsonStoreCodec>());
+                                                               std::make_shared<virelon::utils::SaveTextCodec>());
   Input::loadJoystickConfig("pad");
   EXPECT_EQ(Input::joySensitivity, 0.2);
   EXPECT_EQ(Input::_joyControlMap.keys(), (std::vector<std::string>{"0, 0", "0, left hat"}));

@@ -1,6 +1,7 @@
 // The shared-object store: safe file names, one store per name, atomic flushes, damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -148,6 +149,42 @@ TEST_F(Store, ADamagedFileIsSetAsideNotOverwritten) {
   ASSERT_EQ(save->flush(), FlushStatus::FLUSHED);
   EXPECT_EQ(fileText("mySave.sol.damaged"), "not a save");
   EXPECT_EQ(fileText("mySave.sol"), "x=5\n");
+
+  // Each later damaged file gets its own copy; none replaces an earlier one.
+  for (const char* text : {"second damage", "third damage"}) {
+    std::ofstream(folder_ / "mySave.sol") << text;
+    SharedObjectStore again = open();
+    EXPECT_TRUE(again.getLocal("mySave")->data().empty());
+  }
+  EXPECT_EQ(fileText("mySave.sol.damaged"), "not a save");
+  EXPECT_EQ(fileText("mySave.sol.damaged-2"), "second damage");
+  EXPECT_EQ(fileText("mySave.sol.damaged-3"), "third damage");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "mySave.sol"));
+}
+
+TEST_F(Store, AnEmptyFileIsNoSaveYet) {
+  std::filesystem::create_directories(folder_);
+  std::ofstream(folder_ / "mySave.sol").flush();
+  core::TraceCapture traces;
+  SharedObjectStore store = open();
+  EXPECT_TRUE(store.getLocal("mySave")->data().empty());
+  EXPECT_TRUE(traces.lines().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "mySave.sol.damaged"));
+}
+
+// Interrupted flushes leave temporary files; opening the store removes its own, and only those.
+TEST_F(Store, OpeningAStoreRemovesItsLeftoverTemporaryFiles) {
+  std::filesystem::create_directories(folder_);
+  std::ofstream(folder_ / "mySave.sol") << "x=1\n";
+  for (const char* name : {"mySave.sol.tmp-1", "mySave.sol.tmp-99999", "other.sol.tmp-1", "mySave.solo"}) {
+    std::ofstream(folder_ / name) << "x=";
+  }
+  SharedObjectStore store = open();
+  EXPECT_EQ(store.getLocal("mySave")->data().get("x"), core::Value(1));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"mySave.sol", "mySave.solo", "other.sol.tmp-1"}));
 }
 
 TEST(StoreFolder, FollowsXdgDataHome) {

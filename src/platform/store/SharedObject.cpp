@@ -27,10 +27,54 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+// A store file longer than this is not read; it is set aside like a damaged one.
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
+
+enum class ReadResult { Missing, Read, TooLong };
+
+ReadResult readFile(const std::filesystem::path& file, std::string& text) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in) return ReadResult::Missing;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (!error && size > kMaxFileBytes) return ReadResult::TooLong;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return text.size() > kMaxFileBytes ? ReadResult::TooLong : ReadResult::Read;
+}
+
+// Removes what interrupted flushes of this file left: its temporary files.
+void removeLeftovers(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+  std::error_code error;
+  std::filesystem::directory_iterator it(file.parent_path(), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
+}
+
+// Moves a damaged file aside under the first free name of "<file>.damaged", "<file>.damaged-2", ...
+// so that an earlier damaged copy is never replaced. The path it now has, or none when it stays.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file) {
+  constexpr int kMaxCopies = 1000;
+  for (int n = 1; n <= kMaxCopies; ++n) {
+    const std::filesystem::path keep = file.string() + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+    // link() fails instead of replacing an existing name, so no copy is lost to a race either.
+    if (::link(file.c_str(), keep.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return keep;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: rename, having checked the name is free.
+    std::error_code error;
+    if (std::filesystem::exists(keep, error) || error) continue;
+    std::filesystem::rename(file, keep, error);
+    if (!error) return keep;
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -38,7 +82,7 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
-  const std::filesystem::path temporary = file.string() + ".tmp-" + std::to_string(::getpid());
+  const std::filesystem::path temporary = file.string() + std::string(kTemporaryMark) + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -106,17 +150,22 @@ std::shared_ptr<SharedObject> SharedObjectStore::getLocal(std::string_view name)
   if (!fileName) throw StoreError();
   const std::filesystem::path file = folder_ / *fileName;
   std::shared_ptr<SharedObject> store(new SharedObject(std::string(name), file, *this));
-  if (const std::optional<std::string> text = readFile(file)) {
-    if (std::optional<core::MapRef> data = codec_->decode(*text); data && *data) {
-      store->data_ = std::move(*data);
-    } else {
-      // Keep the damaged file for the player (or a later version) instead of letting the next
-      // flush replace it.
-      const std::filesystem::path keep = file.string() + ".damaged";
-      std::error_code error;
-      std::filesystem::rename(file, keep, error);
+  removeLeftovers(file);
+  std::string text;
+  const ReadResult read = readFile(file, text);
+  if (read == ReadResult::Missing || (read == ReadResult::Read && text.empty())) {
+    // No save yet: the store starts empty.
+  } else if (std::optional<core::MapRef> data = read == ReadResult::Read ? codec_->decode(text) : std::nullopt;
+             data && *data) {
+    store->data_ = std::move(*data);
+  } else {
+    // Keep the damaged file for the player (or a later version) instead of letting the next
+    // flush replace it.
+    if (const std::optional<std::filesystem::path> keep = setAside(file)) {
       core::trace("Save store \"" + std::string(name) + "\" could not be read; its file is kept as " +
-                  keep.string() + " and the store starts empty");
+                  keep->string() + " and the store starts empty");
+    } else {
+      core::trace("Save store \"" + std::string(name) + "\" could not be read nor set aside; the store starts empty");
     }
   }
   stores_.emplace(std::string(name), store);

@@ -6,8 +6,10 @@
 //  - names are mapped to file names so that no name can reach outside the store's folder;
 //  - a flush writes a temporary file, syncs it and renames it over the old one, so a crash or a
 //    full disk never leaves a truncated save; a failed write is reported (PENDING), never silent;
-//  - a file the codec cannot read is set aside (renamed, never overwritten) before the store
-//    starts empty, so a damaged save is not lost by the next flush.
+//  - opening a store removes the temporary files its interrupted flushes left behind;
+//  - a file the codec cannot read (or one too long to read) is set aside as "<file>.damaged",
+//    "<file>.damaged-2", ... (never over an earlier copy) before the store starts empty, so a
+//    damaged save is not lost by the next flush. An empty file is simply no save yet.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -63,7 +65,8 @@ class SharedObjectStore {
  public:
   SharedObjectStore(std::filesystem::path folder, std::shared_ptr<const StoreCodec> codec);
 
-  // The store of that name, made and read from its file on first use. Throws StoreError for a
+  // The store of that name, made and read from its file on first use (after removing the file's
+  // leftover temporary files). Throws StoreError for a
   // name that cannot be a store (empty, or too long for a file name once mapped).
   std::shared_ptr<SharedObject> getLocal(std::string_view name);
   // Flushes every store opened in this run (at a normal exit); true when all were written.

@@ -8,7 +8,6 @@
 #include "virelon/Config.h"
 #include "virelon/Engine.h"
 #include "virelon/Input.h"
-#include "virelon/JsonStoreCodec.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Preloader.h"
 #include "virelon/app/ProgramFolder.h"
@@ -21,6 +20,9 @@
 #include "virelon/models/Media.h"
 #include "virelon/models/Sound.h"
 #include "virelon/models/scene/TileLayer.h"
+#include "virelon/utils/PlatformSaveStores.h"
+#include "virelon/utils/SaveText.h"
+#include "virelon/utils/Utils.h"
 
 namespace virelon::app {
 
@@ -47,6 +49,7 @@ int ApplicationMain::run(Host& host) {
 
 void ApplicationMain::shutdown() {
   if (Input::store) Input::store->flushAll();
+  utils::Utils::setSaveStores(nullptr);
   // Everything that refers to the host goes before the host does.
   Input::resetStatics();
   Engine::resetStatics();
@@ -79,8 +82,10 @@ void ApplicationMain::main() {
   }
   if (!Input::store) {
     Input::store = std::make_shared<platform::SharedObjectStore>(
-        platform::SharedObjectStore::defaultFolder(build.packageName), std::make_shared<JsonStoreCodec>());
+        platform::SharedObjectStore::defaultFolder(build.packageName), std::make_shared<utils::SaveTextCodec>());
   }
+  // Saved games and settings share the one file store, so the exit flush writes them all.
+  utils::Utils::setSaveStores(std::make_shared<utils::PlatformSaveStores>(Input::store));
   create(core::Value());
 }
 

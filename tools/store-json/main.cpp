@@ -1,0 +1,73 @@
+// store-json FILE           prints the fields of a save store file (a ".sol" file) as one JSON
+//                           object, in the file's order
+// store-json --write FILE   reads one JSON object from standard input and writes FILE as a store
+//                           file holding those fields (replacing it atomically)
+// For content authors and for checking saves by hand. JSON has no NaN or infinities, so such
+// numbers print as null; JSON numbers without fraction that fit 32 bits become integers, and whole
+// numbers from -1 to 255 are written as integers either way, as the game writes them.
+// Exit code 0 on success; 1 with a message on standard error for an unreadable or invalid file or
+// input; 2 for a usage error.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "core/Json.h"
+#include "platform/store/SharedObject.h"
+#include "virelon/utils/SaveText.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: store-json FILE\n       store-json --write FILE < fields.json\n";
+  return 2;
+}
+
+int print(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "store-json: can't open " << path << '\n';
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    // An empty file is a store with no fields.
+    const core::MapRef fields = text.empty() ? core::makeMap() : virelon::utils::SaveText::readObject(text);
+    std::cout << core::toJson(core::Value(fields)) << '\n';
+  } catch (const virelon::utils::SaveTextError& e) {
+    std::cerr << "store-json: " << path << ": " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+int write(const char* path) {
+  std::ostringstream input;
+  input << std::cin.rdbuf();
+  try {
+    const core::Value fields = core::parseJson(input.str());
+    if (!fields.isMap()) {
+      std::cerr << "store-json: the input must be one JSON object\n";
+      return 1;
+    }
+    const std::string text = virelon::utils::SaveText::writeObject(*fields.asMap());
+    if (!platform::writeFileAtomically(path, text)) {
+      std::cerr << "store-json: can't write " << path << '\n';
+      return 1;
+    }
+  } catch (const std::exception& e) {  // JSON or save text errors
+    std::cerr << "store-json: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && !std::string_view(argv[1]).starts_with("--")) return print(argv[1]);
+  if (argc == 3 && std::string_view(argv[1]) == "--write") return write(argv[2]);
+  return usage();
+}

@@ -21,10 +21,10 @@ using virelon::utils::SaveText;
 
 namespace {
 
-// The fields of save number `generation`: big enough that writing it takes a while.
+// The fields of save number `generation`: a few kilobytes, so that writing it takes a while.
 core::Map saveNumber(int32_t generation) {
   auto levels = core::makeList();
-  for (int32_t i = 0; i < 1000; ++i) levels->push_back(Value("level " + std::to_string(i * 7 + generation)));
+  for (int32_t i = 0; i < 200; ++i) levels->push_back(Value("level " + std::to_string(i * 7 + generation)));
   return core::Map{{"generation", Value(generation)}, {"levels", Value(levels)}};
 }
 

@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/store/SharedObject.h"
 #include "virelon/utils/SaveText.h"
@@ -57,18 +59,25 @@ TEST(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
   std::filesystem::remove_all(folder);
   const std::filesystem::path file = folder / "mySave.sol";
 
-  // One save first, timed, so the kills can fall anywhere in a few saves' time.
-  const auto started = std::chrono::steady_clock::now();
+  // A few saves first, timed, so the kills can fall anywhere in about two saves' time. The median
+  // keeps one slow (or quick) disk flush from setting the pace.
+  std::vector<int64_t> saveTimes;
   {
     platform::SharedObjectStore stores(folder, std::make_shared<virelon::utils::SaveTextCodec>());
     const auto store = stores.getLocal("mySave");
     for (auto& field : saveNumber(0)) store->data().set(field.key, field.value);
-    ASSERT_EQ(store->flush(), platform::FlushStatus::FLUSHED);
+    for (int i = 0; i < 5; ++i) {
+      const auto started = std::chrono::steady_clock::now();
+      ASSERT_EQ(store->flush(), platform::FlushStatus::FLUSHED);
+      saveTimes.push_back(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    }
   }
-  const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  std::sort(saveTimes.begin(), saveTimes.end());
+  const int64_t oneSave = saveTimes[saveTimes.size() / 2];
 
   std::mt19937 random(20261217);
-  std::uniform_int_distribution<int64_t> delay(0, std::max<int64_t>(oneSave.count() * 2, 200));
+  std::uniform_int_distribution<int64_t> delay(0, std::max<int64_t>(oneSave * 2, 200));
   int32_t last = 0;
   int progressed = 0;
   int interrupted = 0;

@@ -1,0 +1,707 @@
+#!/usr/bin/env python3
+"""Draws every image of the sample game at 1x and writes the PNGs.
+
+    python3 tools/art/make_art.py [--preview DIR]
+
+Writes into content/sample/images/ (the packer enlarges them to the other asset
+scales). With --preview, also writes enlarged contact sheets into DIR for looking
+at the art. Standard library only; the build does not run this script: its
+output is committed.
+"""
+
+import argparse
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import explorer  # noqa: E402
+from palette import GOLDEN, PALETTE  # noqa: E402
+from pixpng import Image, from_grid, strip, write_png  # noqa: E402
+
+P = PALETTE
+TILE = 20
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+OUT = os.path.join(ROOT, "content", "sample", "images")
+
+
+def grid(rows):
+    return from_grid(rows, P)
+
+
+# ---------------------------------------------------------------- explorer
+
+def place_figure(rows):
+    """A 32 x 32 frame holding a 16 x 22 figure with its feet on row 28."""
+    fig = grid(rows)
+    if fig.width > 16 or fig.height != 22:
+        raise ValueError(f"figure is {fig.width} x {fig.height}, not 16 x 22")
+    img = Image(32, 32)
+    img.blit(fig, explorer.FIGURE_X, explorer.FIGURE_Y)
+    return img
+
+
+def explorer_animations():
+    """{name: [frames]} for the character: every pose in R, L, RG and LG forms."""
+    poses = {
+        "Idle": explorer.IDLE,
+        "Run": explorer.RUN,
+        "Fall": explorer.FALL,
+        "Dash": explorer.DASH,
+        "Dash Up": explorer.DASH_UP,
+        "Swim": explorer.SWIM,
+    }
+    anims = {}
+    for pose, frames in poses.items():
+        right = [place_figure(f) for f in frames]
+        anims[pose + " R"] = right
+        anims[pose + " L"] = [f.mirrored() for f in right]
+        anims[pose + " RG"] = [f.recoloured(GOLDEN) for f in right]
+        anims[pose + " LG"] = [f.recoloured(GOLDEN).mirrored() for f in right]
+    return anims
+
+
+def body_animations():
+    right = place_figure(explorer.BODY)
+    return {
+        "R": [right],
+        "L": [right.mirrored()],
+        "RG": [right.recoloured(GOLDEN)],
+        "LG": [right.recoloured(GOLDEN).mirrored()],
+    }
+
+
+# ---------------------------------------------------------------- tileset
+
+def bricks(img, x0, y0, w, h, face, top, bottom, mortar, seed):
+    """Running-bond bricks 10 x 5 aligned to the sheet, with speckles."""
+    rng = random.Random(seed)
+    for y in range(h):
+        for x in range(w):
+            row = y // 5
+            in_row = y % 5
+            shift = 5 if row % 2 else 0
+            col_pos = (x + shift) % 10
+            if in_row == 4 or col_pos == 9:
+                c = mortar
+            elif in_row == 0:
+                c = top
+            elif in_row == 3:
+                c = bottom
+            else:
+                c = face
+                if rng.random() < 0.07:
+                    c = bottom
+            img.set(x0 + x, y0 + y, P[c])
+
+
+def moss_top(img, x0, y0, seed, left=False, right=False):
+    """Outline on the top row, then moss with a ragged lower edge and drips."""
+    rng = random.Random(seed)
+    for x in range(TILE):
+        img.set(x0 + x, y0, P['k'])
+        depth = 3 + (1 if rng.random() < 0.4 else 0)
+        if (left and x < 2) or (right and x > 17):
+            depth = 2
+        for y in range(1, depth + 1):
+            img.set(x0 + x, y0 + y, P['G'] if y < depth else P['g'])
+        if rng.random() < 0.25:
+            img.set(x0 + x, y0 + 1, P['L'])
+        if rng.random() < 0.12 and not (left and x < 2) and not (right and x > 17):
+            for y in range(depth + 1, depth + 1 + rng.randint(1, 3)):
+                img.set(x0 + x, y0 + y, P['g'])
+
+
+def edge(img, x0, y0, side):
+    """Outline and shading on one exposed side of a ground tile."""
+    for i in range(TILE):
+        if side == 'left':
+            img.set(x0, y0 + i, P['k'])
+            if img.get(x0 + 1, y0 + i) not in (P['G'], P['g'], P['L'], P['k']):
+                img.set(x0 + 1, y0 + i, P['l'])
+        elif side == 'right':
+            img.set(x0 + TILE - 1, y0 + i, P['k'])
+            if img.get(x0 + TILE - 2, y0 + i) not in (P['G'], P['g'], P['L'], P['k']):
+                img.set(x0 + TILE - 2, y0 + i, P['s'])
+        elif side == 'bottom':
+            img.set(x0 + i, y0 + TILE - 1, P['k'])
+            img.set(x0 + i, y0 + TILE - 2, P['a'])
+
+
+def ground_tile(img, x0, y0, top, left, right, bottom, seed, inner=False):
+    if inner:
+        bricks(img, x0, y0, TILE, TILE, 's', 'm', 'a', 'a', seed)
+    else:
+        bricks(img, x0, y0, TILE, TILE, 'm', 'l', 's', 'a', seed)
+    if top:
+        moss_top(img, x0, y0, seed + 1, left, right)
+    if left:
+        edge(img, x0, y0, 'left')
+    if right:
+        edge(img, x0, y0, 'right')
+    if bottom:
+        edge(img, x0, y0, 'bottom')
+    # round the outer corners off
+    if top and left:
+        img.set(x0, y0, (0, 0, 0, 0))
+        img.set(x0 + 1, y0 + 1, P['k'])
+    if top and right:
+        img.set(x0 + TILE - 1, y0, (0, 0, 0, 0))
+        img.set(x0 + TILE - 2, y0 + 1, P['k'])
+    if bottom and left:
+        img.set(x0, y0 + TILE - 1, (0, 0, 0, 0))
+        img.set(x0 + 1, y0 + TILE - 2, P['k'])
+    if bottom and right:
+        img.set(x0 + TILE - 1, y0 + TILE - 1, (0, 0, 0, 0))
+        img.set(x0 + TILE - 2, y0 + TILE - 2, P['k'])
+
+
+def platform_tile(img, x0, y0, part):
+    """A carved slab 8 pixels thick at the top of the cell, gold inlay."""
+    for x in range(TILE):
+        img.set(x0 + x, y0, P['k'])
+        img.set(x0 + x, y0 + 1, P['h'])
+        img.set(x0 + x, y0 + 2, P['l'])
+        for y in (3, 5):
+            img.set(x0 + x, y0 + y, P['m'])
+        img.set(x0 + x, y0 + 4, P['y'] if (x % 5) != 0 else P['Y'])
+        img.set(x0 + x, y0 + 6, P['s'])
+        img.set(x0 + x, y0 + 7, P['k'])
+    if part == 'left':
+        for y in range(8):
+            img.set(x0, y0 + y, (0, 0, 0, 0) if y in (0, 7) else P['k'])
+        img.set(x0 + 1, y0 + 1, P['k'])
+        img.set(x0 + 1, y0 + 6, P['k'])
+    if part == 'right':
+        for y in range(8):
+            img.set(x0 + TILE - 1, y0 + y, (0, 0, 0, 0) if y in (0, 7) else P['k'])
+        img.set(x0 + TILE - 2, y0 + 1, P['k'])
+        img.set(x0 + TILE - 2, y0 + 6, P['k'])
+    if part == 'middle':
+        # a short carved support under the slab's middle
+        for y in range(8, 12):
+            for x in range(8, 12):
+                img.set(x0 + x, y0 + y, P['k'] if x in (8, 11) or y == 11 else P['s'])
+
+
+SPIKES = [
+    "..........",
+    "....k.....",
+    "...khk....",
+    "...khk....",
+    "..khlmk...",
+    "..khlmk...",
+    ".khllmsk..",
+    ".khllmsk..",
+    "khhlmmssk.",
+    "kkkkkkkkkk",
+]
+
+
+def spikes_image():
+    img = Image(TILE, TILE)
+    one = grid(SPIKES)
+    for i in range(2):
+        img.blit(one, i * 10, 10)
+    # a shared base strip so the row reads as one trap
+    for x in range(TILE):
+        img.set(x, TILE - 1, P['k'])
+        img.set(x, TILE - 2, P['a'])
+    return img
+
+
+VINES = [
+    "gGg...gGg......gGg..",
+    ".g....Gg........g...",
+    ".G....gL........G...",
+    "LgL...g.........g...",
+    ".g....G........LgL..",
+    ".G...LgL........G...",
+    ".g....g.........g...",
+    ".L....G.........gL..",
+    "......g.........G...",
+    "......gL........g...",
+    "......G.........L...",
+    ".....LgL............",
+    "......g.............",
+    "......L.............",
+]
+
+GRASS = [
+    "..L.........L.....L.",
+    "..G...L....LG..L..G.",
+    ".LG..LG.L..GG..G.LG.",
+    ".GgL.Gg.G.LgG.LG.Gg.",
+    "LgGgLgGgGLGgGgGgLgGg",
+]
+
+TORCH_BRACKET = [
+    "......kkkkkkkk......",
+    ".......kYyyyYk......",
+    "........kYYk........",
+    "........kNNk........",
+    "........kNNk........",
+    ".......kNNNNk.......",
+    ".......kkkkkk.......",
+]
+
+FLAMES = [
+    [
+        ".........f..........",
+        "........ff..........",
+        "........fFf.........",
+        ".......ffFf.........",
+        ".......fFFFf........",
+        "......ffFwFf........",
+        "......fFFwFff.......",
+        ".......fFFFf........",
+    ],
+    [
+        "..........f.........",
+        "..........ff........",
+        ".........fFf........",
+        ".........fFff.......",
+        "........fFFFf.......",
+        "........fFwFff......",
+        ".......ffFwFFf......",
+        "........fFFFf.......",
+    ],
+    [
+        "....................",
+        ".........f..........",
+        ".........ff.........",
+        "........fFf.........",
+        "........fFFf........",
+        ".......ffFwFf.......",
+        ".......fFFwFf.......",
+        "........fFFf........",
+    ],
+    [
+        "........f...........",
+        "........ff..........",
+        ".......fFf..........",
+        ".......fFff.........",
+        "......ffFFf.........",
+        "......fFwFFf........",
+        "......fFwFFf........",
+        ".......fFFf.........",
+    ],
+]
+
+
+def torch_frame(i):
+    img = Image(TILE, TILE)
+    # warm glow on the wall behind the flame, brighter on odd frames
+    glow = P['Y'] if i % 2 else P['N']
+    for (x, y) in [(6, 6), (13, 6), (5, 9), (14, 9), (7, 3), (12, 3)]:
+        img.set(x, y, glow)
+    img.blit(grid(FLAMES[i]), 0, 4)
+    img.blit(grid(TORCH_BRACKET), 0, 12)
+    return img
+
+
+def door_tiles():
+    """An arched doorway two cells high, golden light inside: the way out."""
+    rows = [
+        "....kkkkkkkkkkkk....",
+        "..kkyyyyyyyyyyyykk..",
+        ".kyyYkkkkkkkkkkYyyk.",
+        ".kyYkFFFFFFFFFFkYyk.",
+        "kyYkFFFwwwwwwFFFkYyk",
+        "kyYkFFwwwwwwwwFFkYyk",
+        "kyYkFFwwwwwwwwFFkYyk",
+        "kyYkFFFwwwwwwFFFkYyk",
+        "kyYkFFFFwwwwFFFFkYyk",
+        "kyYkyFFFFFFFFFFykYyk",
+        "kyYkyFFFFFFFFFFykYyk",
+        "kyYkyyFFFFFFFFyykYyk",
+        "kyYkyyFFFFFFFFyykYyk",
+        "kyYkYyyFFFFFFyyYkYyk",
+        "kyYkYyyFFFFFFyyYkYyk",
+        "kyYkYYyyFFFFyyYYkYyk",
+        "kyYkYYyyFFFFyyYYkYyk",
+        "kyYkYYYyyyyyyYYYkYyk",
+        "kyYkYYYyyyyyyYYYkYyk",
+        "kyYkYYYYyyyyYYYYkYyk",
+    ]
+    top = grid(rows)
+    bottom_rows = [
+        "kyYkYYYYyyyyYYYYkYyk",
+        "kyYkYYYYYyyYYYYYkYyk",
+        "kyYkYYYYYyyYYYYYkYyk",
+        "kyYkYYYYYYYYYYYYkYyk",
+        "kyYkYYYYYYYYYYYYkYyk",
+        "kyYkNYYYYYYYYYYNkYyk",
+        "kyYkNYYYYYYYYYYNkYyk",
+        "kyYkNNYYYYYYYYNNkYyk",
+        "kyYkNNYYYYYYYYNNkYyk",
+        "kyYkNNNYYYYYYNNNkYyk",
+        "kyYkNNNYYYYYYNNNkYyk",
+        "kyYkNNNNNNNNNNNNkYyk",
+        "kyYkNNNNNNNNNNNNkYyk",
+        "kyYkkkkkkkkkkkkkkYyk",
+        "kyyyyyyyyyyyyyyyyyyk",
+        "kYYYYYYYYYYYYYYYYYYk",
+        "khhhhhhhhhhhhhhhhhhk",
+        "klllllllllllllllllll",
+        "kmmmmmmmmmmmmmmmmmmk",
+        "kkkkkkkkkkkkkkkkkkkk",
+    ]
+    return top, grid(bottom_rows)
+
+
+CARVED_GLYPH = [
+    "......kkkkkkk.......",
+    ".....kyyyyyyyk......",
+    "....kyYkkkkkYyk.....",
+    "....kyk.yyy.kyk.....",
+    "....kyk.ykk.kyk.....",
+    "....kyk.yyy.kyk.....",
+    "....kyYkkkkkYyk.....",
+    ".....kyyyyyyyk......",
+    "......kkkkkkk.......",
+]
+
+
+def carved_block(img, x0, y0):
+    ground_tile(img, x0, y0, False, True, True, True, 99)
+    for y in range(1, TILE - 1):
+        img.set(x0 + 1, y0 + y, P['k'])
+        img.set(x0 + TILE - 2, y0 + y, P['k'])
+    for x in range(TILE):
+        img.set(x0 + x, y0, P['k'])
+    for y in range(2, TILE - 2):
+        for x in range(2, TILE - 2):
+            img.set(x0 + x, y0 + y, P['s'] if (x + y) % 7 else P['a'])
+    img.blit(grid(CARVED_GLYPH), x0 + 1, y0 + 5)
+
+
+def pillar(img, x0, y0, part):
+    """A broken temple column for the back of the scene (no collision)."""
+    for y in range(TILE):
+        for x in range(5, 15):
+            c = P['m']
+            if x in (5, 14):
+                c = P['k']
+            elif x == 6:
+                c = P['h']
+            elif x in (7, 8):
+                c = P['l']
+            elif x == 13:
+                c = P['s']
+            elif x == 10:
+                c = P['s']
+            img.set(x0 + x, y0 + y, c)
+    if part == 'top':
+        # a jagged break
+        for x, cut in zip(range(5, 15), [6, 4, 5, 2, 3, 1, 4, 5, 3, 6]):
+            for y in range(0, cut):
+                img.set(x0 + x, y0 + y, (0, 0, 0, 0))
+            img.set(x0 + x, y0 + cut, P['k'])
+    if part == 'base':
+        for y in range(14, 20):
+            for x in range(2, 18):
+                c = P['l'] if y == 15 else P['m']
+                if x in (2, 17) or y in (14, 19):
+                    c = P['k']
+                elif y == 18:
+                    c = P['s']
+                img.set(x0 + x, y0 + y, c)
+
+
+def tileset():
+    """The sheet (8 x 3 cells) and the torch's frame strip."""
+    across, down = 8, 3
+    sheet = Image(across * TILE, down * TILE)
+
+    def cell(i):
+        return (i % across) * TILE, (i // across) * TILE
+
+    # 0-8: the nine pieces of a block of ground
+    layout = [
+        (True, True, False, False), (True, False, False, False), (True, False, True, False),
+        (False, True, False, False), (False, False, False, False), (False, False, True, False),
+        (False, True, False, True), (False, False, False, True), (False, False, True, True),
+    ]
+    for i, (top, left, right, bottom) in enumerate(layout):
+        x, y = cell(i)
+        ground_tile(sheet, x, y, top, left, right, bottom, 10 + i, inner=(i == 4))
+    for i, part in zip((9, 10, 11), ('left', 'middle', 'right')):
+        x, y = cell(i)
+        platform_tile(sheet, x, y, part)
+    x, y = cell(12)
+    sheet.blit(spikes_image(), x, y)
+    x, y = cell(13)
+    sheet.blit(grid(VINES), x, y)
+    x, y = cell(14)
+    sheet.blit(grid(GRASS), x, y + TILE - len(GRASS))
+    torch = [torch_frame(i) for i in range(4)]
+    x, y = cell(15)
+    sheet.blit(torch[0], x, y)
+    door_top, door_bottom = door_tiles()
+    x, y = cell(16)
+    sheet.blit(door_top, x, y)
+    x, y = cell(17)
+    sheet.blit(door_bottom, x, y)
+    x, y = cell(18)
+    carved_block(sheet, x, y)
+    x, y = cell(19)
+    ground_tile(sheet, x, y, True, True, True, True, 77)
+    for i, part in zip((20, 21, 22), ('top', 'middle', 'base')):
+        x, y = cell(i)
+        pillar(sheet, x, y, part)
+    x, y = cell(23)
+    ground_tile(sheet, x, y, True, False, False, True, 55)
+    return sheet, strip(torch)
+
+
+# ---------------------------------------------------------------- backgrounds
+
+def ridge(x, width, parts):
+    """A height that wraps around the image width: a sum of whole-period sines."""
+    return sum(a * math.sin(2 * math.pi * (k * x / width) + ph) for (k, a, ph) in parts)
+
+
+def ruins_background():
+    """Moonlit mountains, a stepped temple and the jungle's canopy; the sky is
+    left transparent for the colour background. It tiles sideways."""
+    w, h = 320, 180
+    img = Image(w, h)
+    rng = random.Random(7)
+    for _ in range(70):
+        x, y = rng.randrange(w), rng.randrange(0, 100)
+        img.set(x, y, P['C'] if rng.random() < 0.7 else P['w'])
+    # the full moon with a few darker craters
+    mx, my, mr = 246, 34, 12
+    for y in range(my - mr, my + mr + 1):
+        for x in range(mx - mr, mx + mr + 1):
+            d = math.hypot(x - mx, y - my)
+            if d <= mr:
+                crater = any(math.hypot(x - cx, y - cy) < r for (cx, cy, r) in [(242, 30, 3), (251, 38, 2.5), (249, 27, 1.5)])
+                img.set(x, y, P['C'] if crater or d > mr - 1 else P['w'])
+    # far mountains
+    for x in range(w):
+        top = int(100 + ridge(x, w, [(1, 14, 0.3), (3, 7, 1.1), (7, 3, 2.0)]))
+        for y in range(top, h):
+            img.set(x, y, P['B'])
+        img.set(x, top, P['c'])
+        if (x + top) % 3 == 0:
+            img.set(x, top + 1, P['c'])
+    # a stepped temple on the hills
+    cx, base = 96, 132
+    steps = [(44, 8), (36, 8), (28, 8), (20, 8), (10, 10)]
+    y = base
+    for half, height in steps:
+        for yy in range(y - height, y):
+            for x in range(cx - half, cx + half):
+                c = P['s']
+                if x >= cx + half - 2:
+                    c = P['a']
+                elif yy == y - height:
+                    c = P['m']
+                img.set(x, yy, c)
+        y -= height
+    for yy in range(y + 3, y + 10):  # the shrine door, lit
+        for x in range(cx - 3, cx + 3):
+            img.set(x, yy, P['F'] if yy > y + 4 else P['f'])
+    for yy in range(y + 10, base):
+        for x in range(cx - 3, cx + 3):
+            img.set(x, yy, P['l'] if (yy % 2) else P['m'])
+    # broken columns further along
+    for px, ph in [(188, 26), (204, 18), (220, 30), (300, 14)]:
+        for yy in range(base - ph, base + 10):
+            for x in range(px, px + 6):
+                img.set(x, yy, P['a'] if x == px + 5 else P['s'])
+            img.set(px + 1, yy, P['m'])
+    # jungle canopy
+    for x in range(w):
+        top = int(138 + ridge(x, w, [(5, 5, 0.0), (11, 3, 1.7), (23, 2, 0.4)]))
+        for y in range(top, h):
+            img.set(x, y, P['g'])
+        img.set(x, top, P['G'])
+        if rng.random() < 0.3:
+            img.set(x, top + 1, P['G'])
+    for _ in range(40):  # leaf glints
+        x, y = rng.randrange(w), rng.randrange(146, h)
+        img.set(x, y, P['G'])
+    return img
+
+
+# ---------------------------------------------------------------- small sprites
+
+DUST = [
+    [
+        "........",
+        "........",
+        "...cC...",
+        "..cCCc..",
+        "..cCCc..",
+        "...cc...",
+        "........",
+        "........",
+    ],
+    [
+        "........",
+        "..cC....",
+        ".cCCc.C.",
+        ".cCwCcc.",
+        "..cCCc..",
+        "...cc.c.",
+        ".c......",
+        "........",
+    ],
+    [
+        ".c....c.",
+        "..cCc...",
+        ".cCwwCc.",
+        "cCwwCCc.",
+        ".cCCCc..",
+        "..ccc.c.",
+        "c.....c.",
+        "........",
+    ],
+]
+
+SPARKLE = [
+    [
+        "........",
+        "........",
+        "...y....",
+        "..yFy...",
+        "...y....",
+        "........",
+        "........",
+        "........",
+    ],
+    [
+        "...y....",
+        "...y....",
+        "..yFy...",
+        "yyFwFyy.",
+        "..yFy...",
+        "...y....",
+        "...y....",
+        "........",
+    ],
+    [
+        "y.....y.",
+        ".y.F.y..",
+        "...F....",
+        ".FFwFF..",
+        "...F....",
+        ".y.F.y..",
+        "y.....y.",
+        "........",
+    ],
+]
+
+IDOL = [
+    "....................",
+    "........kkkk........",
+    ".......kyyyyk.......",
+    "......kyFyyyYk......",
+    "......kykyykYk......",
+    "......kyyyyyYk......",
+    ".......kYyyYk.......",
+    "......kkyyyykk......",
+    ".....kyyFyyyyYk.....",
+    "....kyykyyyykYyk....",
+    "....kyk.kyyk.kYk....",
+    "....kk..kyyk..kk....",
+    "........kyyk........",
+    ".......kyyyYk.......",
+    "......kyYkkYyk......",
+    ".....kkkkkkkkkk.....",
+    ".....khhhhhhhhk.....",
+    ".....kllllllllk.....",
+    ".....kmmmmmmmmk.....",
+    ".....kkkkkkkkkk.....",
+]
+
+
+def cover():
+    return Image(32, 24, (0, 0, 0, 255))
+
+
+def hazard_frames():
+    """The spike trap as an actor: the same spikes as the tile, with a glint
+    that runs along the points."""
+    base = spikes_image()
+    frames = [base]
+    for i in range(2):
+        f = Image(TILE, TILE)
+        f.blit(base, 0, 0)
+        f.set(3 + i * 10, 12, P['w'])
+        f.set(3 + i * 10, 13, P['w'])
+        frames.append(f)
+    return frames
+
+
+# ---------------------------------------------------------------- output
+
+def write_all(out):
+    os.makedirs(out, exist_ok=True)
+    written = {}
+
+    def save(name, img):
+        write_png(os.path.join(out, name), img)
+        written[name] = img
+
+    for name, frames in explorer_animations().items():
+        save(f"explorer-{name.replace(' ', '-').lower()}.png", strip(frames))
+    for name, frames in body_animations().items():
+        save(f"body-{name.lower()}.png", strip(frames))
+    sheet, torch = tileset()
+    save("tileset.png", sheet)
+    save("tile-torch.png", torch)
+    save("background-ruins.png", ruins_background())
+    for i, rows in enumerate(DUST, 1):
+        save(f"dust-{i}.png", grid(rows))
+    for i, rows in enumerate(SPARKLE, 1):
+        save(f"sparkle-{i}.png", grid(rows))
+    save("goal.png", grid(IDOL))
+    save("cover.png", cover())
+    save("hazard.png", strip(hazard_frames()))
+    return written
+
+
+def contact_sheet(images, scale, columns_width=960):
+    """Every image enlarged, laid out in rows over a mid-grey ground."""
+    pad = 6
+    x = y = pad
+    row_h = 0
+    placed = []
+    for name in sorted(images):
+        img = images[name].scaled(scale)
+        if x + img.width + pad > columns_width and x > pad:
+            x = pad
+            y += row_h + pad
+            row_h = 0
+        placed.append((img, x, y))
+        x += img.width + pad
+        row_h = max(row_h, img.height)
+    sheet = Image(columns_width, y + row_h + pad, (90, 90, 100, 255))
+    for img, px, py in placed:
+        sheet.blit(img, px, py)
+    return sheet
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=OUT)
+    parser.add_argument("--preview", help="folder for enlarged contact sheets")
+    args = parser.parse_args()
+    images = write_all(args.out)
+    if args.preview:
+        os.makedirs(args.preview, exist_ok=True)
+        chars = {k: v for k, v in images.items() if k.startswith(("explorer", "body"))}
+        write_png(os.path.join(args.preview, "characters.png"), contact_sheet(chars, 3, 1800))
+        small = {k: v for k, v in images.items() if not k.startswith(("explorer", "body", "background"))}
+        write_png(os.path.join(args.preview, "tiles.png"), contact_sheet(small, 4, 1200))
+        write_png(os.path.join(args.preview, "background.png"), images["background-ruins.png"].scaled(3))
+
+
+if __name__ == "__main__":
+    main()

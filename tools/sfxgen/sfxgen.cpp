@@ -1,0 +1,336 @@
+// sfxgen: synthesises the sample game's sound effects and its temple music and
+// writes them as mono Ogg Vorbis files.
+//
+//   sfxgen OUTDIR
+//
+// Every sound is made here from oscillators, noise and envelopes; nothing is
+// sampled. The build compiles this program but never runs it: its output is
+// committed under content/sample/sounds/.
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kTau = 2 * std::numbers::pi;
+
+using Buffer = std::vector<float>;
+
+// A small deterministic noise source, so that every run writes the same files.
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : state_(seed) {}
+  double next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return double(state_) / 2147483648.0 - 1.0;
+  }
+
+ private:
+  uint32_t state_;
+};
+
+// One-pole low-pass filter.
+class LowPass {
+ public:
+  double step(double in, double cutoffHz) {
+    const double a = 1.0 - std::exp(-kTau * cutoffHz / kRate);
+    y_ += a * (in - y_);
+    return y_;
+  }
+
+ private:
+  double y_ = 0;
+};
+
+double square(double phase) { return std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0; }
+double triangle(double phase) {
+  const double p = std::fmod(phase, 1.0);
+  return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+}
+double noteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+Buffer make(double seconds, const std::function<double(double t, int i)>& f) {
+  Buffer out(size_t(seconds * kRate));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = float(f(double(i) / kRate, int(i)));
+  return out;
+}
+
+// Scales the buffer so that its loudest sample is `peak`, and fades the last
+// few milliseconds so that an effect never ends on a click.
+void finish(Buffer& b, double peak, bool fadeTail = true) {
+  float top = 0;
+  for (float s : b) top = std::max(top, std::abs(s));
+  if (top > 0)
+    for (float& s : b) s = float(s * peak / top);
+  if (fadeTail) {
+    const size_t n = std::min<size_t>(b.size(), kRate / 100);
+    for (size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= float(i) / float(n);
+  }
+}
+
+// Dash: a rising whoosh of filtered noise with a short chirp on top.
+Buffer dash() {
+  Noise noise(489);
+  LowPass lp;
+  double phase = 0;
+  Buffer b = make(0.28, [&](double t, int) {
+    const double env = std::min(1.0, t / 0.015) * std::exp(-t * 11);
+    const double air = lp.step(noise.next(), 600 + 5000 * t / 0.28);
+    phase += (500 + 1400 * t / 0.28) / kRate;
+    const double chirp = triangle(phase) * std::exp(-t * 30);
+    return env * (0.9 * air + 0.35 * chirp);
+  });
+  finish(b, 0.7);
+  return b;
+}
+
+// Death: a falling square-wave wail over a crunch of noise.
+Buffer death() {
+  Noise noise(533);
+  LowPass lp;
+  double phase = 0;
+  Buffer b = make(0.6, [&](double t, int) {
+    phase += (520 * std::exp(-t * 3.2)) / kRate;
+    const double wail = square(phase) * std::exp(-t * 4);
+    const double crunch = lp.step(noise.next(), 1800) * std::exp(-t * 14);
+    return 0.45 * wail + 0.9 * crunch;
+  });
+  finish(b, 0.75);
+  return b;
+}
+
+// Collapse death: a long low rumble of stone with falling thuds.
+Buffer collapseDeath() {
+  Noise noise(562);
+  LowPass lp, lp2;
+  double phase = 0;
+  Buffer b = make(1.3, [&](double t, int) {
+    const double rumble = lp.step(noise.next(), 220) * std::min(1.0, t / 0.05) * std::exp(-t * 2.2);
+    double thud = 0;
+    for (double at : {0.0, 0.22, 0.47, 0.8}) {
+      const double dt = t - at;
+      if (dt >= 0) thud += std::sin(kTau * (70 - 30 * dt) * dt) * std::exp(-dt * 14);
+    }
+    phase += (300 * std::exp(-t * 2)) / kRate;
+    const double groan = triangle(phase) * 0.25 * std::exp(-t * 3);
+    return 2.2 * rumble + 0.8 * thud + groan + 0.15 * lp2.step(noise.next(), 3000) * std::exp(-t * 6);
+  });
+  finish(b, 0.8);
+  return b;
+}
+
+// Two short blips, for the menu: rising to confirm, falling to go back.
+Buffer blips(int first, int second) {
+  Buffer b = make(0.22, [&](double t, int) {
+    const bool late = t >= 0.08;
+    const double dt = late ? t - 0.08 : t;
+    const double hz = noteHz(late ? second : first);
+    const double env = std::min(1.0, dt / 0.004) * std::exp(-dt * (late ? 18 : 30));
+    return env * (0.6 * square(hz * dt) + 0.4 * std::sin(kTau * hz * dt));
+  });
+  finish(b, 0.55);
+  return b;
+}
+
+// ---------------------------------------------------------------- music
+
+// The temple music: 8 bars in A minor (Am F G Em, twice, the second time with
+// the melody's answer), a pulse of hand drums, a plucked bass, a soft pad and
+// a flute. Notes that ring past the end are wrapped to the start, so the loop
+// is seamless.
+class Loop {
+ public:
+  static constexpr int kStep = 2750;  // samples per sixteenth note (about 120 beats a minute)
+  static constexpr int kSteps = 128;  // 8 bars of 16 sixteenths
+
+  Loop() : mix_(size_t(kStep) * kSteps, 0.0) {}
+
+  void add(int step, double seconds, const std::function<double(double t)>& voice) {
+    const size_t start = size_t(step) * kStep;
+    const size_t n = size_t(seconds * kRate);
+    for (size_t i = 0; i < n; ++i) mix_[(start + i) % mix_.size()] += voice(double(i) / kRate);
+  }
+
+  Buffer take(double peak) {
+    Buffer out(mix_.begin(), mix_.end());
+    finish(out, peak, false);
+    return out;
+  }
+
+ private:
+  std::vector<double> mix_;
+};
+
+Buffer templeMusic() {
+  Loop loop;
+  Noise noise(614);
+
+  // chords per bar: root notes (MIDI) and the triad above
+  const int roots[8] = {45, 41, 43, 40, 45, 41, 43, 40};
+  const int thirds[8] = {3, 4, 4, 3, 3, 4, 4, 3};
+
+  for (int bar = 0; bar < 8; ++bar) {
+    const int base = bar * 16;
+    const int root = roots[bar];
+    // pad: the triad two octaves up, soft and slow
+    for (int interval : {12, 12 + thirds[bar], 19}) {
+      const double hz = noteHz(root + interval);
+      loop.add(base, 2.2, [hz](double t) {
+        const double env = std::min(1.0, t / 0.4) * std::min(1.0, std::max(0.0, (2.2 - t) / 0.6));
+        return 0.05 * env * (std::sin(kTau * hz * t) + 0.3 * std::sin(kTau * 2.003 * hz * t));
+      });
+    }
+    // bass: plucked root and fifth
+    const int bassPattern[][2] = {{0, 0}, {6, 7}, {8, 0}, {12, 12}, {14, 7}};
+    for (auto [at, interval] : bassPattern) {
+      const double hz = noteHz(root + interval);
+      loop.add(base + at, 0.5, [hz](double t) {
+        return 0.32 * std::exp(-t * 6) * std::min(1.0, t / 0.005) * triangle(hz * t);
+      });
+    }
+    // drums: low tom on the beats, a higher one on the last off-beat, shakers
+    for (int beat = 0; beat < 4; ++beat) {
+      loop.add(base + beat * 4, 0.3, [](double t) {
+        return 0.55 * std::sin(kTau * (95 - 120 * t) * t) * std::exp(-t * 16);
+      });
+    }
+    loop.add(base + 14, 0.25, [](double t) {
+      return 0.35 * std::sin(kTau * (160 - 150 * t) * t) * std::exp(-t * 18);
+    });
+    for (int s = 2; s < 16; s += 4) {
+      std::vector<double> grain(size_t(0.06 * kRate));
+      for (double& g : grain) g = noise.next();
+      loop.add(base + s, 0.06, [grain](double t) {
+        const size_t i = std::min(grain.size() - 1, size_t(t * kRate));
+        return 0.09 * grain[i] * std::exp(-t * 60);
+      });
+    }
+  }
+
+  // flute melody: (step, length in steps, MIDI note); a call in bars 1-4, an answer in 5-8
+  const int melody[][3] = {
+      {0, 6, 69},   {6, 2, 72},   {8, 4, 74},   {12, 4, 76},  {16, 8, 72},  {24, 4, 69},  {28, 4, 67},
+      {32, 6, 67},  {38, 2, 69},  {40, 4, 71},  {44, 4, 74},  {48, 12, 71}, {60, 4, 67},
+      {64, 6, 76},  {70, 2, 74},  {72, 4, 72},  {76, 4, 74},  {80, 8, 76},  {88, 4, 79},  {92, 4, 76},
+      {96, 6, 74},  {102, 2, 72}, {104, 4, 71}, {108, 4, 67}, {112, 14, 69},
+  };
+  for (auto [at, length, note] : melody) {
+    const double hz = noteHz(note);
+    const double seconds = length * Loop::kStep / double(kRate);
+    loop.add(at, seconds + 0.25, [hz, seconds](double t) {
+      const double attack = std::min(1.0, t / 0.03);
+      const double release = t < seconds ? 1.0 : std::exp(-(t - seconds) * 20);
+      const double vibrato = 1 + 0.006 * std::sin(kTau * 5.5 * t) * std::min(1.0, t / 0.3);
+      const double p = hz * vibrato * t;
+      return 0.16 * attack * release * (std::sin(kTau * p) + 0.2 * std::sin(kTau * 2 * p) + 0.08 * triangle(3 * p));
+    });
+  }
+  return loop.take(0.8);
+}
+
+// ---------------------------------------------------------------- Ogg Vorbis
+
+void writePage(std::ofstream& out, const ogg_page& page) {
+  out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+  out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+}
+
+void writeOgg(const std::filesystem::path& path, const Buffer& samples, float quality, int serial) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, 1, kRate, quality) != 0) throw std::runtime_error("cannot set up the Vorbis encoder");
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_comment_add_tag(&comment, "ENCODER", "vosk sfxgen");
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+
+  std::ofstream out(path, std::ios::binary);
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+
+  ogg_packet id, meta, books;
+  vorbis_analysis_headerout(&dsp, &comment, &id, &meta, &books);
+  ogg_stream_packetin(&stream, &id);
+  ogg_stream_packetin(&stream, &meta);
+  ogg_stream_packetin(&stream, &books);
+  ogg_page page;
+  while (ogg_stream_flush(&stream, &page) != 0) writePage(out, page);
+
+  size_t done = 0;
+  bool ended = false;
+  while (!ended) {
+    const size_t n = std::min<size_t>(samples.size() - done, 1024);
+    if (n > 0) {
+      float** buffer = vorbis_analysis_buffer(&dsp, int(n));
+      std::copy(samples.begin() + long(done), samples.begin() + long(done + n), buffer[0]);
+      vorbis_analysis_wrote(&dsp, int(n));
+      done += n;
+    } else {
+      vorbis_analysis_wrote(&dsp, 0);
+    }
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page) != 0) {
+          writePage(out, page);
+          if (ogg_page_eos(&page)) ended = true;
+        }
+      }
+    }
+    if (n == 0 && !ended) {
+      while (ogg_stream_flush(&stream, &page) != 0) writePage(out, page);
+      ended = true;
+    }
+  }
+
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sfxgen OUTDIR\n");
+    return 2;
+  }
+  try {
+    const std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+    writeOgg(dir / "dash.ogg", dash(), 0.2f, 489);
+    writeOgg(dir / "death.ogg", death(), 0.2f, 533);
+    writeOgg(dir / "collapse-death.ogg", collapseDeath(), 0.2f, 562);
+    writeOgg(dir / "back.ogg", blips(76, 69), 0.2f, 584);
+    writeOgg(dir / "confirm.ogg", blips(72, 79), 0.2f, 605);
+    writeOgg(dir / "temple-music.ogg", templeMusic(), 0.1f, 614);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sfxgen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -3,7 +3,8 @@
 
     python3 tools/art/make_art.py [--preview DIR]
 
-Writes into content/sample/images/ (the packer enlarges them to the other asset
+Writes into the kind folders of content/sample/ (sprites/, tilesets/,
+backgrounds/), beside the descriptions that use them (the packer enlarges them to the other asset
 scales). With --preview, also writes enlarged contact sheets into DIR for looking
 at the art. Standard library only; the build does not run this script: its
 output is committed.
@@ -24,7 +25,7 @@ from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 P = PALETTE
 TILE = 20
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-OUT = os.path.join(ROOT, "content", "sample", "images")
+OUT = os.path.join(ROOT, "content", "sample")
 
 
 def grid(rows):
@@ -641,29 +642,32 @@ def hazard_frames():
 
 # ---------------------------------------------------------------- output
 
-def write_all(out):
-    os.makedirs(out, exist_ok=True)
+def write_all(root):
+    """Writes every image beside the description that uses it; returns them by name."""
     written = {}
 
-    def save(name, img):
-        write_png(os.path.join(out, name), img)
+    def save(kind, name, img):
+        folder = os.path.join(root, kind)
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, name), img)
         written[name] = img
 
     for name, frames in explorer_animations().items():
-        save(f"explorer-{name.replace(' ', '-').lower()}.png", strip(frames))
+        save("sprites", f"explorer-{name.replace(' ', '-').lower()}.png", strip(frames))
     for name, frames in body_animations().items():
-        save(f"body-{name.lower()}.png", strip(frames))
+        save("sprites", f"body-{name.lower()}.png", strip(frames))
+    # particles: "1" plays the three sizes in turn, "2" and "3" hold one size each
+    for kind, grids in (("dust", DUST), ("sparkle", SPARKLE)):
+        save("sprites", f"{kind}.png", strip([grid(rows) for rows in grids]))
+        for i in (2, 3):
+            save("sprites", f"{kind}-{i}.png", grid(grids[i - 1]))
+    save("sprites", "goal.png", grid(IDOL))
+    save("sprites", "cover.png", cover())
+    save("sprites", "hazard.png", strip(hazard_frames()))
     sheet, torch = tileset()
-    save("tileset.png", sheet)
-    save("tile-torch.png", torch)
-    save("background-ruins.png", ruins_background())
-    for i, rows in enumerate(DUST, 1):
-        save(f"dust-{i}.png", grid(rows))
-    for i, rows in enumerate(SPARKLE, 1):
-        save(f"sparkle-{i}.png", grid(rows))
-    save("goal.png", grid(IDOL))
-    save("cover.png", cover())
-    save("hazard.png", strip(hazard_frames()))
+    save("tilesets", "temple.png", sheet)
+    save("tilesets", "temple-torch.png", torch)
+    save("backgrounds", "ruins.png", ruins_background())
     return written
 
 
@@ -698,9 +702,9 @@ def main():
         os.makedirs(args.preview, exist_ok=True)
         chars = {k: v for k, v in images.items() if k.startswith(("explorer", "body"))}
         write_png(os.path.join(args.preview, "characters.png"), contact_sheet(chars, 3, 1800))
-        small = {k: v for k, v in images.items() if not k.startswith(("explorer", "body", "background"))}
+        small = {k: v for k, v in images.items() if not k.startswith(("explorer", "body")) or k == "ruins.png"}
         write_png(os.path.join(args.preview, "tiles.png"), contact_sheet(small, 4, 1200))
-        write_png(os.path.join(args.preview, "background.png"), images["background-ruins.png"].scaled(3))
+        write_png(os.path.join(args.preview, "background.png"), images["ruins.png"].scaled(3))
 
 
 if __name__ == "__main__":

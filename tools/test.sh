@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 tools/ci/install-deps.sh
 jobs=$(nproc)
 
-echo "== default build =="
-cmake --preset default
+echo "== default build (with the benchmark programs, so they keep compiling) =="
+cmake --preset default -DVIRELON_BUILD_BENCH=ON
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 

@@ -53,13 +53,30 @@ TEST_F(Layers, RepeatedImagesCoverTheScreenOnce) {
     bg.img = platform::BitmapData::create(r.iw, r.ih);
     const auto before = bg.img;
     bg.drawRepeated(r.sw, r.sh);
-    EXPECT_EQ(bg.img->width(), r.w);
-    EXPECT_EQ(bg.img->height(), r.h);
+    EXPECT_EQ(bg.coverWidth, r.w);
+    EXPECT_EQ(bg.coverHeight, r.h);
     EXPECT_TRUE(bg.repeated);
-    if (r.iw >= r.sw && r.ih >= r.sh) {
-      EXPECT_EQ(bg.img, before);
-    }
+    EXPECT_EQ(bg.img, before) << "the image itself is drawn repeated, never copied";
   }
+}
+
+TEST_F(Layers, TheBlockOfNineShowsTheImageRepeatedOverItsCover) {
+  // A 3 x 2 image covering 7 x 4 pixels: each block is 9 x 4, whole copies of the image.
+  auto img = picture(3, 2, [](int x, int y) { return 0xFF000000u | uint32_t(x * 40 + y * 7); });
+  ScrollingBitmap block(img, 0, 0, 0, 0, 0, true, 9, 4);
+  EXPECT_DOUBLE_EQ(block.cacheWidth, 9);
+  EXPECT_DOUBLE_EQ(block.cacheHeight, 4);
+  auto shot = platform::BitmapData::create(9, 4, true, 0);
+  shot->draw(block);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(shot->getPixel32(x, y), img->getPixel32(x % 3, y % 2)) << x << "," << y;
+  // A tiny image (1 x 1) is repeated just as well, and a new frame replaces it everywhere.
+  ScrollingBitmap dot(picture(1, 1, [](int, int) { return 0xFF102030u; }), 0, 0, 0, 0, 0, true, 50, 40);
+  dot.setImage(picture(1, 1, [](int, int) { return 0xFF405060u; }));
+  auto dots = platform::BitmapData::create(50, 40, true, 0);
+  dots->draw(dot);
+  EXPECT_EQ(dots->getPixel32(0, 0), 0xFF405060u);
+  EXPECT_EQ(dots->getPixel32(49, 39), 0xFF405060u);
 }
 
 TEST_F(Layers, FramesAreReadByNumberAndReleasedToPlaceholders) {

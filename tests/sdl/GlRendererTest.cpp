@@ -233,42 +233,97 @@ TEST(GlRenderer, ImagesKeptOnlyAsTexturesStillDraw) {
   EXPECT_EQ(gl.cachedTextures(), held - 1);
 }
 
-TEST(GlRenderer, TilesOfOneSheetGoOutInOneDrawCallAndTexturesAreCached) {
+// Tiles overhanging their map and the stage, smoothed tiles on whole pixels, bitmaps of
+// different images and a bitmap cut by a scroll rectangle: one draw call, and the software
+// renderer's picture.
+TEST(GlRenderer, ImagesOfEveryKindShareOneDrawCallAndTexturesAreCached) {
   VIRELON_REQUIRE_GL(app);
   GlRenderer& gl = *app->glRenderer();
+  const int w = app->window().width(), h = app->window().height();
   auto sheet = BitmapData::create(16, 16, true, 0xFF3060C0);
   sheet->fillRect({8, 0, 8, 16}, 0xFFC06030);
+  sheet->fillRect({0, 8, 16, 8}, 0x8040C040);
   auto set = std::make_shared<Tileset>(sheet);
   set->addRect({0, 0, 8, 8});
   set->addRect({8, 0, 8, 8});
-  Sprite root;
-  auto map = std::make_shared<Tilemap>(96, 64, set, false);
-  for (int i = 0; i < 96; ++i) map->addTile(std::make_shared<Tile>(i % 2, (i % 12) * 8, (i / 12) * 8));
-  root.addChild(map);
+  set->addRect({0, 8, 16, 8});
+  Stage stage(w, h, 0x102030);
+  // A map narrower than its last column, whose last row also reaches past the stage.
+  auto map = std::make_shared<Tilemap>(w - 3, h, set, false);
+  for (int i = 0; i < 108; ++i) map->addTile(std::make_shared<Tile>(i % 2, (i % 12) * 8, (i / 12) * 8));
+  stage.addChild(map);
+  auto smooth = std::make_shared<Tilemap>(40, 20, set);  // smoothing on, nothing between texels
+  smooth->addTile(std::make_shared<Tile>(2, 3, 2));
+  smooth->setX(20);
+  smooth->setY(30);
+  stage.addChild(smooth);
+  auto red = BitmapData::create(6, 6, true, 0xFFE02020), green = BitmapData::create(5, 7, true, 0xC020E020);
+  for (int i = 0; i < 6; ++i) {
+    auto b = std::make_shared<Bitmap>(i % 2 ? red : green);
+    b->setX(4 + i * 9);
+    b->setY(44 + i % 3);
+    stage.addChild(b);
+  }
+  auto cut = std::make_shared<Bitmap>(sheet);
+  cut->setScrollRect(Rectangle(6, 4, 7, 9));
+  cut->setX(70);
+  cut->setY(40);
+  stage.addChild(cut);
+
+  gl.resetStats();
+  const uint64_t uploads = gl.textureUploads();
+  gl.renderStage(stage);
+  EXPECT_EQ(gl.stats().drawCalls, 1u);
+  EXPECT_EQ(gl.textureUploads(), uploads + 3);
+  auto shot = gl.screenshot();
+  gl.endFrame();
+  render::SoftwareRenderer cpu;
+  render::Surface expected;
+  cpu.renderStage(stage, expected);
+  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "one_call_images"));
+
+  // Coverage (a shape) is a call of its own.
   auto ring = std::make_shared<Shape>();
   ring->graphics().lineStyle(3, 0x00FF00);
   ring->graphics().drawCircle(40, 30, 12);
-  root.addChild(ring);
-
-  render::DrawList list;
-  render::FlattenOptions o;
-  o.clip = {0, 0, 96, 64};
-  render::flatten(root, o, list);
+  stage.addChild(ring);
   gl.resetStats();
-  const uint64_t uploads = gl.textureUploads();
-  gl.render(list);
-  EXPECT_EQ(gl.stats().quads, 97u);
-  EXPECT_EQ(gl.stats().drawCalls, 1u) << "96 tiles and the ring's coverage share one draw";
-  EXPECT_EQ(gl.textureUploads(), uploads + 1);
+  gl.renderStage(stage);  // the same images again: nothing to upload
+  EXPECT_EQ(gl.stats().drawCalls, 2u);
   EXPECT_EQ(gl.stats().maskRasterizations, 1u);
-
-  gl.render(list);  // the same frame again: nothing to upload or rasterise
-  EXPECT_EQ(gl.textureUploads(), uploads + 1);
-  EXPECT_EQ(gl.stats().maskRasterizations, 1u);
-  sheet->setPixel32(0, 0, 0xFFFFFFFF);  // a changed image is uploaded again
-  gl.render(list);
-  EXPECT_EQ(gl.textureUploads(), uploads + 2);
+  EXPECT_EQ(gl.textureUploads(), uploads + 3);
   gl.endFrame();
+  sheet->setPixel32(0, 0, 0xFFFFFFFF);  // a changed image is uploaded again
+  gl.renderStage(stage);
+  EXPECT_EQ(gl.textureUploads(), uploads + 4);
+  gl.endFrame();
+}
+
+// Small images share atlas pages, and a page's room is used again once its images are gone.
+TEST(GlRenderer, AtlasPagesAreReusedOnceTheirImagesAreGone) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  gl.endFrame();
+  auto draw = [&](const std::vector<std::shared_ptr<BitmapData>>& images) {
+    Sprite root;
+    for (const auto& img : images) root.addChild(std::make_shared<Bitmap>(img));
+    render::DrawList list;
+    render::FlattenOptions o;
+    o.clip = {0, 0, 96, 64};
+    render::flatten(root, o, list);
+    gl.render(list);
+    gl.endFrame();
+  };
+  const size_t pages = gl.atlasPages();
+  for (int round = 0; round < 3; ++round) {
+    // Each round fills more than a page's worth of 512 x 512 images, then lets them go.
+    std::vector<std::shared_ptr<BitmapData>> images;
+    for (int i = 0; i < 20; ++i) images.push_back(BitmapData::create(512, 512, true, 0xFF000000u | uint32_t(i)));
+    draw(images);
+    images.clear();
+    gl.endFrame();
+  }
+  EXPECT_LE(gl.atlasPages(), pages + 2);
 }
 
 }  // namespace

@@ -75,13 +75,26 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fill)
   }
 }
 
+BitmapData::BitmapData(Unfilled, int width, int height, bool transparent)
+    : transparent_(transparent), id_(nextImageId.fetch_add(1)) {
+  if (width > 0 && height > 0 && int64_t(width) * height <= kMaxPixels) {
+    width_ = width;
+    height_ = height;
+    pixels_.resize(size_t(width) * size_t(height));
+  }
+}
+
+std::shared_ptr<BitmapData> BitmapData::createForOverwrite(int width, int height, bool transparent) {
+  return std::shared_ptr<BitmapData>(new BitmapData(Unfilled{}, width, height, transparent));
+}
+
 BitmapData::~BitmapData() {
   released(id_);
 }
 
 const uint32_t* BitmapData::sourcePixels(const BitmapData& src, std::vector<uint32_t>& snapshot) const {
   if (&src != this) return src.pixels_.data();
-  snapshot = pixels_;
+  snapshot.assign(pixels_.begin(), pixels_.end());
   return snapshot.data();
 }
 
@@ -341,15 +354,15 @@ void BitmapData::dispose() {
   if (width_ != 0) released(id_);
   width_ = height_ = 0;
   readable_ = false;
-  std::vector<uint32_t>().swap(pixels_);
-  std::vector<uint32_t>().swap(premultiplied_);
+  PixelBuffer().swap(pixels_);
+  PixelBuffer().swap(premultiplied_);
   ++version_;
 }
 
 void BitmapData::dropPixels() {
   readable_ = false;
-  std::vector<uint32_t>().swap(pixels_);
-  std::vector<uint32_t>().swap(premultiplied_);
+  PixelBuffer().swap(pixels_);
+  PixelBuffer().swap(premultiplied_);
   ++version_;
 }
 
@@ -358,7 +371,7 @@ uint32_t* BitmapData::mutablePixels() {
   return pixels_.data();
 }
 
-const std::vector<uint32_t>& BitmapData::premultiplied() const {
+const PixelBuffer& BitmapData::premultiplied() const {
   if (premultipliedVersion_ != version_) {
     premultiplied_.resize(pixels_.size());
     uint32_t allAlpha = 0xFF000000u;

@@ -17,6 +17,28 @@ namespace platform {
 class BitmapFilter;
 class DisplayObject;
 
+// Allocates pixel storage without clearing it: every way an image is made writes its pixels
+// itself (a fill, a copy or a decoder), so clearing first would only cost time.
+template <class T>
+struct PixelAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = PixelAllocator<U>;
+  };
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelBuffer = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
 // A CPU image of 32-bit pixels 0xAARRGGBB, unpremultiplied, rows top to bottom.
 // An opaque image (transparent = false) keeps alpha 0xFF in every pixel whatever is written.
 // Every operation clips to the images involved; coordinates outside read 0 and writes there are
@@ -39,6 +61,9 @@ class BitmapData {
                                             uint32_t fill = kDefaultFill) {
     return std::make_shared<BitmapData>(width, height, transparent, fill);
   }
+  // An image whose pixels are undefined until written, for a maker that writes every one of
+  // them through mutablePixels() at once (a decoder).
+  static std::shared_ptr<BitmapData> createForOverwrite(int width, int height, bool transparent = true);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -105,7 +130,7 @@ class BitmapData {
   // Unique for the life of the process; textures are cached by (id, version).
   uint64_t id() const { return id_; }
   // The pixels premultiplied by alpha, rebuilt lazily after a change; empty when unreadable.
-  const std::vector<uint32_t>& premultiplied() const;
+  const PixelBuffer& premultiplied() const;
   // True when every pixel has alpha 0xFF (kept with the premultiplied copy).
   bool fullyOpaque() const {
     premultiplied();
@@ -132,8 +157,11 @@ class BitmapData {
   bool readable_ = true;
   uint64_t version_ = 1;
   uint64_t id_;
-  std::vector<uint32_t> pixels_;
-  mutable std::vector<uint32_t> premultiplied_;
+  struct Unfilled {};
+  BitmapData(Unfilled, int width, int height, bool transparent);
+
+  PixelBuffer pixels_;
+  mutable PixelBuffer premultiplied_;
   mutable uint64_t premultipliedVersion_ = 0;
   mutable bool opaque_ = false;
 };

@@ -2,9 +2,11 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+
+#include "core/Files.h"
 
 namespace platform {
 
@@ -19,18 +21,13 @@ std::shared_ptr<BitmapData> decodePng(std::span<const uint8_t> bytes) {
     png_image_free(&img);
     return nullptr;
   }
-  img.format = PNG_FORMAT_ARGB;  // bytes A, R, G, B per pixel, not premultiplied
-  std::vector<uint8_t> raw(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, raw.data(), 0, nullptr)) {
+  // Decoded straight into the image: the byte order that makes each pixel, read as a 32-bit
+  // word, 0xAARRGGBB (not premultiplied).
+  img.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  auto out = BitmapData::createForOverwrite(int(img.width), int(img.height), true);
+  if (out->width() == 0 || !png_image_finish_read(&img, nullptr, out->mutablePixels(), 0, nullptr)) {
     png_image_free(&img);
     return nullptr;
-  }
-  auto out = BitmapData::create(int(img.width), int(img.height), true, 0);
-  uint32_t* p = out->mutablePixels();
-  size_t n = size_t(img.width) * img.height;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t* q = raw.data() + i * 4;
-    p[i] = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
   }
   return out;
 }
@@ -64,10 +61,8 @@ std::vector<uint8_t> encodePng(const BitmapData& image) {
 }
 
 std::shared_ptr<BitmapData> loadPngFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decodePng(bytes);
+  auto bytes = core::readWholeFile(path);
+  return bytes ? decodePng(*bytes) : nullptr;
 }
 
 bool savePngFile(const BitmapData& image, const std::string& path) {

@@ -1,8 +1,6 @@
 #include "platform/headless/AssetLibrary.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "core/Files.h"
 #include "platform/display/Png.h"
 
 namespace platform {
@@ -34,11 +32,7 @@ std::optional<std::string> AssetLibrary::getPath(std::string_view id) const {
 std::optional<std::vector<uint8_t>> AssetLibrary::getBytes(std::string_view id) const {
   auto p = resolve(id);
   if (!p) return std::nullopt;
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  return core::readWholeFile(*p);
 }
 
 std::optional<std::string> AssetLibrary::getText(std::string_view id) const {

@@ -141,7 +141,7 @@ void SoftwareRenderer::drawImage(const DrawItem& item, const Target& t) {
   if (area.isEmpty() || !item.image) return;
   Matrix inv = item.matrix;
   if (!inv.invert()) return;
-  const std::vector<uint32_t>& texVec = item.image->premultiplied();
+  const PixelBuffer& texVec = item.image->premultiplied();
   if (texVec.empty()) return;
   const int stride = item.image->width();
   const int W = item.source.width, H = item.source.height;

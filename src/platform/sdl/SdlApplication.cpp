@@ -225,6 +225,7 @@ void SdlApplication::renderFrame() {
   renderer_->renderStage(*stage_);
   renderer_->endFrame();
   SDL_GL_SwapWindow(sdlWindow_);
+  renderer_->frameShown();
 }
 
 void SdlApplication::pumpEvents() {

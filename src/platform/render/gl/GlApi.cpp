@@ -35,6 +35,12 @@ bool GlApi::load(Loader loader, std::string* missing) {
     VIRELON_GL_FUNCTIONS(VIRELON_GL_CHECK)
 #undef VIRELON_GL_CHECK
   }
+  if (ok) {
+    // Optional: fences exist from GL 3.2 and GLES 3 on, or as ARB_sync.
+    FenceSync = reinterpret_cast<decltype(FenceSync)>(loader("glFenceSync"));
+    ClientWaitSync = reinterpret_cast<decltype(ClientWaitSync)>(loader("glClientWaitSync"));
+    DeleteSync = reinterpret_cast<decltype(DeleteSync)>(loader("glDeleteSync"));
+  }
   return ok;
 }
 

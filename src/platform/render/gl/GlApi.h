@@ -83,6 +83,12 @@ struct GlApi {
   VIRELON_GL_FUNCTIONS(VIRELON_GL_MEMBER)
 #undef VIRELON_GL_MEMBER
 
+  // Fences (GL 3.2 or ARB_sync): null where the context has none.
+  decltype(&::glFenceSync) FenceSync = nullptr;
+  decltype(&::glClientWaitSync) ClientWaitSync = nullptr;
+  decltype(&::glDeleteSync) DeleteSync = nullptr;
+  bool hasSync() const { return FenceSync && ClientWaitSync && DeleteSync; }
+
   using Loader = void* (*)(const char* name);
   // Loads every entry point; framebuffer objects fall back to their EXT names. Returns false
   // and names the first missing function in `missing` when one cannot be found.

@@ -103,10 +103,14 @@ std::array<float, 4> channels(uint32_t c) {
           float(c >> 24) / 255.0f};
 }
 
-int majorVersion(const std::string& v, bool& es) {
+int majorVersion(const std::string& v, bool& es, int* minor = nullptr) {
   es = v.rfind("OpenGL ES", 0) == 0;
   size_t i = v.find_first_of("0123456789");
-  return i == std::string::npos ? 0 : std::atoi(v.c_str() + i);
+  if (i == std::string::npos) return 0;
+  char* end = nullptr;
+  long major = std::strtol(v.c_str() + i, &end, 10);
+  if (minor) *minor = end && *end == '.' ? std::atoi(end + 1) : 0;
+  return int(major);
 }
 
 }  // namespace
@@ -140,7 +144,6 @@ void GlRenderTarget::allocate(int width, int height) {
     gl.Clear(GL_COLOR_BUFFER_BIT);
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
-  shared_->renderer->forgetScissor();
   image_ = BitmapData::create(width_, height_, true, 0);
   image_->dropPixels();
   shared_->cache->registerExternal(image_->id(), {texture_, width_, height_, height_, true});
@@ -151,7 +154,10 @@ void GlRenderTarget::release() {
   if (r) r->forgetTarget(this);
   if (r && image_) shared_->cache->unregister(image_->id());
   if (r && framebuffer_) shared_->gl.DeleteFramebuffers(1, &framebuffer_);
-  if (r && texture_) shared_->gl.DeleteTextures(1, &texture_);
+  if (r && texture_) {
+    shared_->cache->forgetTexture(texture_);
+    shared_->gl.DeleteTextures(1, &texture_);
+  }
   framebuffer_ = texture_ = 0;
   image_.reset();
 }
@@ -180,16 +186,19 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   const GlApi& gl = shared_->gl;
   const char* v = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
   version_ = v ? v : "";
-  int major = majorVersion(version_, es_);
+  int minor = 0;
+  int major = majorVersion(version_, es_, &minor);
   if (major < 2) {
     if (error) *error = "GL 2.1 or GLES 2 needed; the context is \"" + version_ + "\"";
     return false;
   }
+  fences_ = gl.hasSync() && (es_ ? major >= 3 : major > 3 || (major == 3 && minor >= 2));
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   shared_->cache = std::make_unique<TextureCache>(gl, maxTextureSize_);
   shared_->renderer = this;
   if (!buildProgram(simple_, int(DrawProgram::Simple), error) || !buildProgram(full_, int(DrawProgram::Full), error) ||
-      !buildProgram(dstProgram_, int(DrawProgram::ReadsDestination), error))
+      !buildProgram(dstProgram_, int(DrawProgram::ReadsDestination), error) ||
+      !buildProgram(image_, int(DrawProgram::Image), error))
     return false;
 
   gl.GenBuffers(1, &vbo_);
@@ -273,9 +282,10 @@ GlRenderer::~GlRenderer() {
       if (t) gl.DeleteTextures(1, &t);
     if (vbo_) gl.DeleteBuffers(1, &vbo_);
     if (ibo_) gl.DeleteBuffers(1, &ibo_);
-    for (const Program* p : {&simple_, &full_, &dstProgram_})
+    for (const Program* p : {&simple_, &full_, &dstProgram_, &image_})
       if (p->id) gl.DeleteProgram(p->id);
     if (shared_->cache) shared_->cache->releaseAll();
+    if (frameFence_) gl.DeleteSync(frameFence_);
   }
   // Targets still alive leave GL alone from now on.
   shared_->renderer = nullptr;
@@ -285,23 +295,19 @@ size_t GlRenderer::cachedTextures() const { return shared_->cache->size(); }
 
 uint64_t GlRenderer::textureUploads() const { return shared_->cache->uploads(); }
 
+size_t GlRenderer::atlasPages() const { return shared_->cache->atlasPages(); }
+
 const GlApi& GlRenderer::gl() const { return shared_->gl; }
 
 void GlRenderer::restoreState() {
   const GlApi& gl = shared_->gl;
   gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  static const GLint sizes[kAttributeCount] = {2, 2, 2, 4, 4, 4, 2};
   GLint maxAttribs = 0;
   gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttribs);
-  size_t offset = 0;
-  for (GLuint i = 0; i < kAttributeCount; ++i) {
-    gl.EnableVertexAttribArray(i);
-    gl.VertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
-                           reinterpret_cast<const void*>(offset * sizeof(float)));
-    offset += size_t(sizes[i]);
-  }
   for (GLint i = kAttributeCount; i < maxAttribs; ++i) gl.DisableVertexAttribArray(GLuint(i));
+  imageFormat_ = true;
+  useVertexFormat(false);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_STENCIL_TEST);
   gl.Disable(GL_CULL_FACE);
@@ -319,11 +325,33 @@ void GlRenderer::restoreState() {
   gl.UseProgram(simple_.id);
   boundProgram_ = simple_.id;
   blendState_ = -1;
-  scissorOn_ = false;
   bindTarget(current());
 }
 
-void GlRenderer::forgetScissor() { scissorOn_ = false; }
+void GlRenderer::useVertexFormat(bool image) {
+  if (image == imageFormat_) return;
+  imageFormat_ = image;
+  const GlApi& gl = shared_->gl;
+  auto attribute = [&](GLuint i, GLint size, int stride, size_t offset) {
+    gl.EnableVertexAttribArray(i);
+    gl.VertexAttribPointer(i, size, GL_FLOAT, GL_FALSE, GLsizei(stride * sizeof(float)),
+                           reinterpret_cast<const void*>(offset * sizeof(float)));
+  };
+  if (image) {
+    attribute(kPos, 2, kImageFloatsPerVertex, 0);
+    attribute(kTex, 2, kImageFloatsPerVertex, 2);
+    attribute(kRect, 4, kImageFloatsPerVertex, 4);
+    attribute(kMul, 4, kImageFloatsPerVertex, 8);
+    for (GLuint i : {kMask, kAdd, kMode}) gl.DisableVertexAttribArray(i);
+    return;
+  }
+  static const GLint sizes[kAttributeCount] = {2, 2, 2, 4, 4, 4, 2};
+  size_t offset = 0;
+  for (GLuint i = 0; i < kAttributeCount; ++i) {
+    attribute(i, sizes[i], kFloatsPerVertex, offset);
+    offset += size_t(sizes[i]);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Targets
@@ -424,7 +452,6 @@ void GlRenderer::clear(float r, float g, float b, float a) {
   if (t.area.isEmpty()) return;
   const GlApi& gl = shared_->gl;
   gl.Disable(GL_SCISSOR_TEST);
-  scissorOn_ = false;
   gl.ClearColor(r, g, b, a);
   gl.Clear(t.framebuffer == 0 ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
                               : GL_COLOR_BUFFER_BIT);
@@ -487,9 +514,25 @@ void GlRenderer::endFrame() {
     Layer& l = layers_[i];
     if (l.inUse || frame_ - l.lastUsed < kLayerIdleFrames) continue;
     gl.DeleteFramebuffers(1, &l.framebuffer);
+    shared_->cache->forgetTexture(l.texture);
     gl.DeleteTextures(1, &l.texture);
     layers_.erase(layers_.begin() + std::ptrdiff_t(i));
   }
+}
+
+void GlRenderer::frameShown() {
+  const GlApi& gl = shared_->gl;
+  if (!fences_) {
+    gl.Finish();
+    return;
+  }
+  if (frameFence_) {
+    // The first wait also sends what is queued, so the fence cannot wait on itself.
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    while (gl.ClientWaitSync(frameFence_, flags, 100'000'000) == GL_TIMEOUT_EXPIRED) flags = 0;
+    gl.DeleteSync(frameFence_);
+  }
+  frameFence_ = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GlRenderer::readPixels(const IntRect& r, uint32_t* out) {
@@ -570,6 +613,55 @@ GlRenderer::VertexColor GlRenderer::colorFor(const ColorTransform& ct, const Fil
   return c;
 }
 
+namespace {
+
+// A point of an image quad: device position and source texel position.
+struct ImagePoint {
+  double x, y, u, v;
+};
+
+// Cuts a convex polygon down to the part inside r (Sutherland-Hodgman); the texel positions
+// follow linearly. A quad gives at most 8 points.
+int clipPolygon(ImagePoint* pts, int n, const IntRect& r) {
+  ImagePoint tmp[12];
+  auto edge = [&](auto inside, auto cross) {
+    int m = 0;
+    for (int i = 0; i < n && m < 10; ++i) {
+      const ImagePoint& a = pts[i];
+      const ImagePoint& b = pts[(i + 1) % n];
+      bool ia = inside(a), ib = inside(b);
+      if (ia) tmp[m++] = a;
+      if (ia != ib) {
+        double t = cross(a, b);
+        tmp[m++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+      }
+    }
+    std::copy(tmp, tmp + m, pts);
+    n = m;
+  };
+  const double l = r.x, t = r.y, rr = r.right(), b = r.bottom();
+  edge([&](const ImagePoint& p) { return p.x >= l; }, [&](const ImagePoint& p, const ImagePoint& q) { return (l - p.x) / (q.x - p.x); });
+  edge([&](const ImagePoint& p) { return p.x <= rr; }, [&](const ImagePoint& p, const ImagePoint& q) { return (rr - p.x) / (q.x - p.x); });
+  edge([&](const ImagePoint& p) { return p.y >= t; }, [&](const ImagePoint& p, const ImagePoint& q) { return (t - p.y) / (q.y - p.y); });
+  edge([&](const ImagePoint& p) { return p.y <= b; }, [&](const ImagePoint& p, const ImagePoint& q) { return (b - p.y) / (q.y - p.y); });
+  return n >= 3 ? n : 0;
+}
+
+// True when every pixel centre maps onto a texel centre: a whole-pixel move, flip or quarter
+// turn. Smoothing then samples exactly one texel, as without it.
+bool texelAligned(const Matrix& m) {
+  auto unit = [](double v) { return v == 1.0 || v == -1.0; };
+  bool straight = (unit(m.a) && unit(m.d) && m.b == 0 && m.c == 0) || (unit(m.b) && unit(m.c) && m.a == 0 && m.d == 0);
+  return straight && integral(m.tx) && integral(m.ty);
+}
+
+// Blend modes the image program draws (fixed-function blending of its output).
+bool imageProgramBlend(BlendMode m) {
+  return m == BlendMode::Normal || m == BlendMode::Add || m == BlendMode::Screen || m == BlendMode::Erase;
+}
+
+}  // namespace
+
 void GlRenderer::drawImage(const DrawItem& item) {
   const Target& t = current();
   IntRect area = item.bounds.intersection(t.area);
@@ -586,29 +678,71 @@ void GlRenderer::drawImage(const DrawItem& item) {
   want.readsDestination = readsDestination(want.blend);
   VertexColor col = colorFor(item.color, item.filters);
   want.filters = col.filters;
-  // Only an image reaching past its clip needs the scissor.
-  Rectangle ext = item.matrix.transformRect({0, 0, W, H});
-  IntRect clip = item.clip.intersection(t.area);
-  if (ext.x < clip.x || ext.y < clip.y || ext.right() > clip.right() || ext.bottom() > clip.bottom()) {
-    want.scissor = true;
-    want.scissorRect = clip;
-  }
+  const bool smooth = item.smooth && !texelAligned(item.matrix);
+  const bool imageProgram = col.mode == 0 && imageProgramBlend(want.blend);
+
   // The software renderer draws the pixels whose centres map into [0, W) x [0, H) of the
   // source. GL breaks ties on edges its own way (and differently per framebuffer), so the quad
   // is moved back by a hair along both source axes, its texture coordinates with it: a centre
   // on the first row or column is then inside, one on the far edge outside, as on the CPU.
   const double hair = (1.0 / 128) / std::max({std::hypot(item.matrix.a, item.matrix.b),
                                               std::hypot(item.matrix.c, item.matrix.d), 1e-9});
-  const float mask = 1.0f / float(maskSize_);
-  std::array<Corner, 4> c;
+  ImagePoint pts[12];
   const double lx[4] = {-hair, W - hair, W - hair, -hair}, ly[4] = {-hair, -hair, H - hair, H - hair};
   for (int i = 0; i < 4; ++i) {
     Point p = item.matrix.transformPoint({lx[i], ly[i]});
-    c[size_t(i)] = {p.x, p.y, item.source.x + lx[i], item.source.y + ly[i], mask, mask};
+    pts[i] = {p.x, p.y, item.source.x + lx[i], item.source.y + ly[i]};
   }
+  // What reaches past the clip (a scroll rectangle, the stage's edge) is cut off the quad
+  // itself, so images of every clip share one draw call.
+  int n = 4;
+  IntRect clip = item.clip.intersection(t.area);
+  Rectangle ext = item.matrix.transformRect({0, 0, W, H});
+  if (ext.x < clip.x || ext.y < clip.y || ext.right() > clip.right() || ext.bottom() > clip.bottom())
+    n = clipPolygon(pts, 4, clip);
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return;
+  if (n == 0) return;
+  const int quads = (n - 1) / 2;
+  // Points of quad q: 0, 2q + 1, 2q + 2, 2q + 3 (the last repeated where the polygon ends).
+  auto pointOf = [&](int q, int k) { return k == 0 ? 0 : std::min(2 * q + k, n - 1); };
+
+  if (imageProgram) {
+    want.program = ProgramKind::Image;
+    want.linear = smooth;
+    openBatch(want, area, quads);
+    const auto& pm = want.paintMap;
+    // Sampling stays on the centres of the source's edge texels.
+    float x0 = float((item.source.x + 0.5) * pm[0] + pm[2]), x1 = float((item.source.right() - 0.5) * pm[0] + pm[2]);
+    float y0 = float((item.source.y + 0.5) * pm[1] + pm[3]), y1 = float((item.source.bottom() - 0.5) * pm[1] + pm[3]);
+    const float r[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    for (int q = 0; q < quads; ++q) {
+      for (int k = 0; k < 4; ++k) {
+        const ImagePoint& p = pts[pointOf(q, k)];
+        const float v[kImageFloatsPerVertex] = {float(p.x), float(p.y), float(p.u * pm[0] + pm[2]),
+                                                float(p.v * pm[1] + pm[3]), r[0], r[1], r[2], r[3],
+                                                col.mul[0], col.mul[1], col.mul[2], col.mul[3]};
+        vertices_.insert(vertices_.end(), v, v + kImageFloatsPerVertex);
+      }
+      ++quads_;
+    }
+    return;
+  }
+
+  const float kind = float(smooth ? kBilinear : kNearest);
+  want.program = col.mode != 0 || smooth ? ProgramKind::Full : ProgramKind::Simple;
+  openBatch(want, area, quads);
+  const float mask = 1.0f / float(maskSize_);
   const float rect[4] = {float(item.source.x), float(item.source.y), float(item.source.right()),
                          float(item.source.bottom())};
-  quad(want, c, rect, float(item.smooth ? kBilinear : kNearest), col, area);
+  for (int q = 0; q < quads; ++q) {
+    for (int k = 0; k < 4; ++k) {
+      const ImagePoint& p = pts[pointOf(q, k)];
+      pushVertex({p.x, p.y, p.u, p.v, mask, mask}, rect, kind, col);
+    }
+    ++quads_;
+  }
+  if (want.readsDestination) flush();
 }
 
 void GlRenderer::drawShape(const DrawItem& item) {
@@ -832,27 +966,22 @@ void GlRenderer::drawCustom(const DrawItem& item) {
 // ---------------------------------------------------------------------------------------------
 // Batching
 
-bool GlRenderer::compatible(const Batch& want) const {
+bool GlRenderer::compatible(const Batch& want, int quads) const {
   if (!batchOpen_) return true;
-  if (quads_ >= kMaxQuads || want.readsDestination || batch_.readsDestination) return false;
+  if (quads_ + quads > kMaxQuads || want.readsDestination || batch_.readsDestination) return false;
+  if (want.program != batch_.program || want.blend != batch_.blend) return false;
   if (want.texture && batch_.texture && want.texture != batch_.texture) return false;
+  if (want.program == ProgramKind::Image) return want.linear == batch_.linear;
   if (want.texture && batch_.texture && want.paintMap != batch_.paintMap) return false;
-  if (want.blend != batch_.blend || want.scissor != batch_.scissor || want.full != batch_.full) return false;
-  if (want.scissor && !(want.scissorRect == batch_.scissorRect)) return false;
   if (want.filters != kAnyFilters && batch_.filters != kAnyFilters && want.filters != batch_.filters) return false;
   return true;
 }
 
-void GlRenderer::quad(const Batch& want, const std::array<Corner, 4>& c, const float rect[4], float kind,
-                      const VertexColor& color, const IntRect& dstArea) {
-  // Quads the simple program can draw stay apart from those that need the full one: on a
-  // software rasteriser the full program costs several times as much per pixel.
-  Batch w = want;
-  w.full = color.mode != 0 || (kind != float(kSolid) && kind != float(kNearest));
-  if (!compatible(w)) flush();
-  if (w.readsDestination) copyDestination(dstArea);
+void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads) {
+  if (!compatible(want, quads)) flush();
+  if (want.readsDestination) copyDestination(dstArea);
   if (!batchOpen_) {
-    batch_ = w;
+    batch_ = want;
     batchOpen_ = true;
   } else {
     if (!batch_.texture && want.texture) {
@@ -861,13 +990,25 @@ void GlRenderer::quad(const Batch& want, const std::array<Corner, 4>& c, const f
     }
     if (batch_.filters == kAnyFilters) batch_.filters = want.filters;
   }
-  for (const Corner& k : c) {
-    const float v[kFloatsPerVertex] = {float(k.x),   float(k.y),   float(k.u),   float(k.v),   k.mu,
-                                       k.mv,         rect[0],      rect[1],      rect[2],      rect[3],
-                                       color.mul[0], color.mul[1], color.mul[2], color.mul[3], color.add[0],
-                                       color.add[1], color.add[2], color.add[3], kind,         color.mode};
-    vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
-  }
+}
+
+void GlRenderer::pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color) {
+  const float v[kFloatsPerVertex] = {float(k.x),   float(k.y),   float(k.u),   float(k.v),   k.mu,
+                                     k.mv,         rect[0],      rect[1],      rect[2],      rect[3],
+                                     color.mul[0], color.mul[1], color.mul[2], color.mul[3], color.add[0],
+                                     color.add[1], color.add[2], color.add[3], kind,         color.mode};
+  vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
+}
+
+void GlRenderer::quad(const Batch& want, const std::array<Corner, 4>& c, const float rect[4], float kind,
+                      const VertexColor& color, const IntRect& dstArea) {
+  // Quads the simple program can draw stay apart from those that need the full one: on a
+  // software rasteriser the full program costs several times as much per pixel.
+  Batch w = want;
+  w.program = color.mode != 0 || (kind != float(kSolid) && kind != float(kNearest)) ? ProgramKind::Full
+                                                                                   : ProgramKind::Simple;
+  openBatch(w, dstArea, 1);
+  for (const Corner& k : c) pushVertex(k, rect, kind, color);
   ++quads_;
   if (want.readsDestination) flush();
 }
@@ -900,11 +1041,15 @@ void GlRenderer::copyDestination(const IntRect& area) {
 
 void GlRenderer::applyBatch() {
   const GlApi& gl = shared_->gl;
-  Program& p = batch_.readsDestination ? dstProgram_ : batch_.full ? full_ : simple_;
+  Program& p = batch_.readsDestination                  ? dstProgram_
+               : batch_.program == ProgramKind::Image ? image_
+               : batch_.program == ProgramKind::Full  ? full_
+                                                      : simple_;
   if (boundProgram_ != p.id) {
     gl.UseProgram(p.id);
     boundProgram_ = p.id;
   }
+  useVertexFormat(batch_.program == ProgramKind::Image);
   if (p.viewSet != viewVersion_) {
     const IntRect& a = current().area;
     float w = float(std::max(a.width, 1)), h = float(std::max(a.height, 1));
@@ -916,6 +1061,11 @@ void GlRenderer::applyBatch() {
   if (boundPaint_ != tex) {
     gl.BindTexture(GL_TEXTURE_2D, tex);
     boundPaint_ = tex;
+  }
+  if (batch_.texture) shared_->cache->setLinear(tex, batch_.linear);
+  if (batch_.program == ProgramKind::Image) {
+    applyBlend(false);
+    return;
   }
   gl.Uniform4f(p.paintMap, batch_.paintMap[0], batch_.paintMap[1], batch_.paintMap[2], batch_.paintMap[3]);
 
@@ -946,51 +1096,40 @@ void GlRenderer::applyBatch() {
   gl.Uniform1i(p.matrixCount, count);
   gl.Uniform1i(p.output, batch_.blend == BlendMode::Alpha ? 1 : 0);
 
-  int blendState;
   if (batch_.readsDestination) {
-    blendState = 0;
     gl.Uniform4f(p.dstMap, float(batchDstArea_.x), float(batchDstArea_.y), 1.0f / float(dstWidth_),
                  1.0f / float(dstHeight_));
     gl.Uniform1i(p.blend, int(batch_.blend));
-  } else {
-    blendState = 1 + int(batch_.blend);
   }
-  if (blendState != blendState_) {
-    blendState_ = blendState;
-    if (blendState == 0) {
-      gl.Disable(GL_BLEND);
-    } else {
-      gl.Enable(GL_BLEND);
-      switch (batch_.blend) {
-        case BlendMode::Add:
-          gl.BlendFunc(GL_ONE, GL_ONE);
-          break;
-        case BlendMode::Screen:
-          gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-          break;
-        case BlendMode::Erase:
-          gl.BlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
-          break;
-        case BlendMode::Alpha:
-          gl.BlendFunc(GL_ZERO, GL_SRC_ALPHA);
-          break;
-        default:
-          gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-          break;
-      }
-    }
+  applyBlend(batch_.readsDestination);
+}
+
+void GlRenderer::applyBlend(bool inShader) {
+  const GlApi& gl = shared_->gl;
+  int blendState = inShader ? 0 : 1 + int(batch_.blend);
+  if (blendState == blendState_) return;
+  blendState_ = blendState;
+  if (blendState == 0) {
+    gl.Disable(GL_BLEND);
+    return;
   }
-  if (batch_.scissor) {
-    const IntRect& a = current().area;
-    IntRect s = batch_.scissorRect;
-    if (!scissorOn_) gl.Enable(GL_SCISSOR_TEST);
-    if (!scissorOn_ || !(s == scissorSet_))
-      gl.Scissor(s.x - a.x, a.height - (s.bottom() - a.y), std::max(s.width, 0), std::max(s.height, 0));
-    scissorOn_ = true;
-    scissorSet_ = s;
-  } else if (scissorOn_) {
-    gl.Disable(GL_SCISSOR_TEST);
-    scissorOn_ = false;
+  gl.Enable(GL_BLEND);
+  switch (batch_.blend) {
+    case BlendMode::Add:
+      gl.BlendFunc(GL_ONE, GL_ONE);
+      break;
+    case BlendMode::Screen:
+      gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+      break;
+    case BlendMode::Erase:
+      gl.BlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case BlendMode::Alpha:
+      gl.BlendFunc(GL_ZERO, GL_SRC_ALPHA);
+      break;
+    default:
+      gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
   }
 }
 

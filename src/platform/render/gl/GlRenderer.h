@@ -135,10 +135,20 @@ class GlRenderer final : public ImageRenderer {
   // layer textures unused for a while.
   void endFrame();
 
+  // Called once a frame has been handed to the window (after the swap): waits until the GL
+  // work of the frame before it is done, so at most one frame is ever queued however slowly
+  // the driver draws, and closing never waits for a backlog. Uses a fence where the context
+  // has them and glFinish elsewhere.
+  void frameShown();
+
   const GlStats& stats() const { return stats_; }
+  // Frames ended so far.
+  uint64_t framesEnded() const { return frame_; }
   // Image textures held (render targets' stand-ins included).
   size_t cachedTextures() const;
   uint64_t textureUploads() const;
+  // Atlas pages the small images share.
+  size_t atlasPages() const;
   void resetStats() { stats_ = {}; }
 
  private:
@@ -161,16 +171,16 @@ class GlRenderer final : public ImageRenderer {
     GlRenderTarget* target = nullptr;  // base only
     int layer = -1;                    // index into layers_ for group layers
   };
+  enum class ProgramKind : uint8_t { Image, Simple, Full };
   // What quads of one draw call share. Texture 0 and kAnyFilters accept any.
   struct Batch {
     GLuint texture = 0;
     std::array<float, 4> paintMap{};
     BlendMode blend = BlendMode::Normal;
-    bool scissor = false;
-    IntRect scissorRect;
     const FilterList* filters = nullptr;
     bool readsDestination = false;
-    bool full = false;  // some quad needs the full program
+    ProgramKind program = ProgramKind::Simple;
+    bool linear = false;  // the texture filtered linearly (image program only)
   };
   // Colour work of one item, as vertex values.
   struct VertexColor {
@@ -193,7 +203,6 @@ class GlRenderer final : public ImageRenderer {
   GlRenderer() = default;
   // A target going away stops being drawn into; GL state changed behind the renderer's back.
   void forgetTarget(GlRenderTarget* target);
-  void forgetScissor();
   bool init(GlApi::Loader loader, std::string* error);
   bool buildProgram(Program& p, int kind, std::string* error);
 
@@ -213,8 +222,16 @@ class GlRenderer final : public ImageRenderer {
   // Queues one quad; the batch is flushed first when it cannot take it.
   void quad(const Batch& want, const std::array<Corner, 4>& c, const float rect[4], float kind,
             const VertexColor& color, const IntRect& dstArea);
-  bool compatible(const Batch& want) const;
+  // Opens a batch for `quads` more quads of `want`, flushing the current one when it cannot
+  // take them.
+  void openBatch(const Batch& want, const IntRect& dstArea, int quads);
+  void pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color);
+  bool compatible(const Batch& want, int quads) const;
+  // The vertex attributes of the image program, or of the others.
+  void useVertexFormat(bool image);
   void applyBatch();
+  // Blending for the open batch: fixed-function, or off where the shader blends itself.
+  void applyBlend(bool inShader);
   void copyDestination(const IntRect& area);
   bool coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my);
   int rampRow(const std::array<uint32_t, 256>& ramp);
@@ -226,7 +243,7 @@ class GlRenderer final : public ImageRenderer {
   int maxTextureSize_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
 
-  Program simple_, full_, dstProgram_;
+  Program simple_, full_, dstProgram_, image_;
   GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
   int maskSize_ = 0, dstWidth_ = 0, dstHeight_ = 0;
@@ -248,8 +265,7 @@ class GlRenderer final : public ImageRenderer {
   // GL state as last set (restoreState forgets it).
   GLuint boundProgram_ = 0, boundPaint_ = 0;
   int blendState_ = -1;
-  bool scissorOn_ = false;
-  IntRect scissorSet_;
+  bool imageFormat_ = false;
   uint64_t viewVersion_ = 1;
 
   Rasterizer raster_;
@@ -259,6 +275,8 @@ class GlRenderer final : public ImageRenderer {
   uint64_t frame_ = 0;
   GlStats stats_;
   bool tracedMatrixLimit_ = false;
+  bool fences_ = false;
+  GLsync frameFence_ = nullptr;
   bool inCustom_ = false;
 };
 

@@ -161,6 +161,33 @@ void main() {
 }
 )";
 
+// Most of what a game draws: one texture read, the texture's filtering doing any smoothing,
+// the colour a multiplier of the premultiplied texel.
+constexpr const char* kImageVertex = R"(
+attribute vec2 aPos;
+attribute vec2 aTex;
+attribute vec4 aRect;
+attribute vec4 aMul;
+uniform vec4 uView;
+varying vec2 vTex;
+varying vec4 vRect;
+varying vec4 vMul;
+void main() {
+  vTex = aTex;
+  vRect = aRect;
+  vMul = aMul;
+  gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kImageFragment = R"(
+uniform sampler2D uPaint;
+varying vec2 vTex;
+varying vec4 vRect;
+varying vec4 vMul;
+void main() { gl_FragColor = texture2D(uPaint, clamp(vTex, vRect.xy, vRect.zw)) * vMul; }
+)";
+
 GLuint compile(const GlApi& gl, GLenum stage, const std::string& src, std::string* log) {
   GLuint s = gl.CreateShader(stage);
   const char* text = src.c_str();
@@ -222,6 +249,7 @@ GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string*
   std::string head = es ? "#version 100\n#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\n"
                           "precision mediump float;\n#endif\n"
                         : "#version 110\n";
+  if (kind == DrawProgram::Image) return link(gl, head + kImageVertex, head + kImageFragment, log, true);
   std::string defines = kind == DrawProgram::Simple ? ""
                         : kind == DrawProgram::Full ? "#define FULL 1\n"
                                                     : "#define FULL 1\n#define READS_DESTINATION 1\n";

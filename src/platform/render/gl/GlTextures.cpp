@@ -23,7 +23,7 @@ std::array<float, 4> TextureInfo::paintMap() const {
   float sx = texWidth > 0 ? 1.0f / float(texWidth) : 0.0f;
   float sy = texHeight > 0 ? 1.0f / float(texHeight) : 0.0f;
   if (flipped) return {sx, -sy, 0.0f, float(height) * sy};
-  return {sx, sy, 0.0f, 0.0f};
+  return {sx, sy, float(x) * sx, float(y) * sy};
 }
 
 TextureCache::TextureCache(const GlApi& gl, int maxSize) : gl_(gl), maxSize_(maxSize) {
@@ -55,7 +55,7 @@ void TextureCache::collect() {
   for (uint64_t id : collecting_) {
     auto it = entries_.find(id);
     if (it != entries_.end()) {
-      if (!it->second.external) gl_.DeleteTextures(1, &it->second.tex.id);
+      release(it->second);
       entries_.erase(it);
     }
     tooLarge_.erase(id);
@@ -63,10 +63,68 @@ void TextureCache::collect() {
   collecting_.clear();
 }
 
+void TextureCache::release(Entry& e) {
+  if (e.external) return;
+  if (e.page >= 0) {
+    // The page stays; its space is reused once none of its images is left.
+    Page& p = pages_[size_t(e.page)];
+    if (--p.live == 0) p.packer.reset(p.size, 0, 0);
+    return;
+  }
+  linear_.erase(e.tex.id);
+  gl_.DeleteTextures(1, &e.tex.id);
+}
+
 void TextureCache::releaseAll() {
   for (auto& [id, e] : entries_)
-    if (!e.external) gl_.DeleteTextures(1, &e.tex.id);
+    if (!e.external && e.page < 0) gl_.DeleteTextures(1, &e.tex.id);
   entries_.clear();
+  for (Page& p : pages_) gl_.DeleteTextures(1, &p.id);
+  pages_.clear();
+  linear_.clear();
+}
+
+void TextureCache::setLinear(GLuint texture, bool linear) {
+  if (linear_.contains(texture) == linear) return;
+  GLint f = linear ? GL_LINEAR : GL_NEAREST;
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+  if (linear)
+    linear_.insert(texture);
+  else
+    linear_.erase(texture);
+}
+
+bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
+  const int side = std::min(2048, maxSize_);
+  if (w > kAtlasImageSide || h > kAtlasImageSide || w > side || h > side) return false;
+  int x = 0, y = 0;
+  size_t page = 0;
+  for (; page < pages_.size(); ++page)
+    if (pages_[page].packer.place(w, h, x, y)) break;
+  if (page == pages_.size()) {
+    Page p;
+    p.size = side;
+    p.packer.reset(side, 0, 0);
+    gl_.GenTextures(1, &p.id);
+    gl_.BindTexture(GL_TEXTURE_2D, p.id);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Only the places handed out are ever sampled, so the page starts undefined.
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    if (!p.packer.place(w, h, x, y)) {
+      gl_.DeleteTextures(1, &p.id);
+      return false;
+    }
+    pages_.push_back(std::move(p));
+  }
+  Page& p = pages_[page];
+  ++p.live;
+  e.page = int(page);
+  e.tex = {p.id, p.size, p.size, h, false, x, y};
+  return true;
 }
 
 TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
@@ -77,12 +135,14 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
                   " pixels is larger than the largest texture (" + std::to_string(maxSize_) + "); not drawn");
     return nullptr;
   }
-  const std::vector<uint32_t>& px = image.premultiplied();
+  const PixelBuffer& px = image.premultiplied();
   if (px.empty()) return nullptr;
   Entry& e = entries_[image.id()];
   // Uploads use their own texture unit so the renderer's bindings stay as they are.
   gl_.ActiveTexture(GL_TEXTURE3);
-  if (e.tex.id == 0) {
+  if (e.tex.id == 0 && placeInAtlas(w, h, e)) {
+    gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
+  } else if (e.tex.id == 0) {
     gl_.GenTextures(1, &e.tex.id);
     gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -93,15 +153,19 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
     gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
   }
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  if (e.tex.texWidth == w && e.tex.texHeight == h) {
-    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+  if (e.page >= 0) {
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, e.tex.x, e.tex.y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
   } else {
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+    if (e.tex.texWidth == w && e.tex.texHeight == h) {
+      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+    } else {
+      gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+    }
+    e.tex.texWidth = w;
+    e.tex.texHeight = h;
+    e.tex.height = h;
+    e.tex.flipped = false;
   }
-  e.tex.texWidth = w;
-  e.tex.texHeight = h;
-  e.tex.height = h;
-  e.tex.flipped = false;
   e.version = image.version();
   ++uploads_;
   return &e;
@@ -127,15 +191,16 @@ void TextureCache::uploadAndDrop(BitmapData& image) {
 
 void TextureCache::registerExternal(uint64_t imageId, const TextureInfo& texture) {
   Entry& e = entries_[imageId];
-  if (!e.external && e.tex.id) gl_.DeleteTextures(1, &e.tex.id);
+  if (e.tex.id) release(e);
   e.tex = texture;
   e.external = true;
+  e.page = -1;
 }
 
 void TextureCache::unregister(uint64_t imageId) {
   auto it = entries_.find(imageId);
   if (it == entries_.end()) return;
-  if (!it->second.external) gl_.DeleteTextures(1, &it->second.tex.id);
+  release(it->second);
   entries_.erase(it);
 }
 

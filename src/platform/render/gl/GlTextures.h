@@ -13,21 +13,42 @@
 namespace platform::render::gl {
 
 // A texture as the drawing program samples it. Uploaded images keep row 0 at the bottom of
-// the texture (t = 0); render targets keep the picture's top row at the top (flipped), with
+// their place in the texture (t grows with the row), which starts at texel (x, y): small images
+// share atlas pages. Render targets keep the picture's top row at the top (flipped), with
 // `height` rows in use.
 struct TextureInfo {
   GLuint id = 0;
   int texWidth = 0, texHeight = 0;
   int height = 0;
   bool flipped = false;
+  int x = 0, y = 0;
   // (sx, sy, ox, oy): texture coordinate = (texel + 0.5) * (sx, sy) + (ox, oy).
   std::array<float, 4> paintMap() const;
 };
 
-// Textures of images, keyed by the image's id and refreshed when its version changes. An image
-// whose CPU pixels were dropped keeps the texture it had. Textures of destroyed or disposed
-// images are freed at the next collect(). Images larger than the GL limit get no texture (one
-// trace per image). Main thread only, with the renderer's context current.
+// Packs rectangles into rows of a square area.
+class ShelfPacker {
+ public:
+  void reset(int size, int reservedWidth, int reservedHeight);
+  // A free place for w x h, or false when the area is full.
+  bool place(int w, int h, int& x, int& y);
+
+ private:
+  struct Shelf {
+    int y, height, x;
+  };
+  int size_ = 0;
+  int top_ = 0;
+  std::vector<Shelf> shelves_;
+};
+
+// Textures of images, keyed by the image's id and refreshed when its version changes. Images
+// up to kAtlasImageSide pixels a side share atlas pages (so draws of different images can go
+// out in one call); larger ones get a texture each. An image whose CPU pixels were dropped
+// keeps the texture it had. Textures of destroyed or disposed images are freed at the next
+// collect() (a page is reused once none of its images is left). Images larger than the GL
+// limit get no texture (one trace per image). Every texture starts with nearest filtering;
+// setLinear switches it. Main thread only, with the renderer's context current.
 class TextureCache {
  public:
   TextureCache(const GlApi& gl, int maxSize);
@@ -49,19 +70,40 @@ class TextureCache {
 
   size_t size() const { return entries_.size(); }
   uint64_t uploads() const { return uploads_; }
+  size_t atlasPages() const { return pages_.size(); }
+
+  // Sets the texture's filtering (linear or nearest) unless it has it already. The texture
+  // must be bound to the active unit.
+  void setLinear(GLuint texture, bool linear);
+  // A texture deleted elsewhere (a layer, a render target) goes back to unknown filtering.
+  void forgetTexture(GLuint texture) { linear_.erase(texture); }
+
+  static constexpr int kAtlasImageSide = 512;
 
  private:
   struct Entry {
     TextureInfo tex;
     uint64_t version = 0;
     bool external = false;
+    int page = -1;
+  };
+  struct Page {
+    GLuint id = 0;
+    int size = 0;
+    int live = 0;
+    ShelfPacker packer;
   };
   static void onReleased(uint64_t id);
   Entry* upload(const BitmapData& image);
+  // A place in an atlas page for w x h; false when the image does not go into one.
+  bool placeInAtlas(int w, int h, Entry& e);
+  void release(Entry& e);
 
   const GlApi& gl_;
   int maxSize_;
   std::unordered_map<uint64_t, Entry> entries_;
+  std::vector<Page> pages_;
+  std::unordered_set<GLuint> linear_;
   std::unordered_set<uint64_t> tooLarge_;
   uint64_t uploads_ = 0;
 
@@ -69,22 +111,6 @@ class TextureCache {
   std::mutex pendingMutex_;
   std::vector<uint64_t> pending_;
   std::vector<uint64_t> collecting_;
-};
-
-// Packs rectangles into rows of a square area.
-class ShelfPacker {
- public:
-  void reset(int size, int reservedWidth, int reservedHeight);
-  // A free place for w x h, or false when the area is full.
-  bool place(int w, int h, int& x, int& y);
-
- private:
-  struct Shelf {
-    int y, height, x;
-  };
-  int size_ = 0;
-  int top_ = 0;
-  std::vector<Shelf> shelves_;
 };
 
 }  // namespace platform::render::gl

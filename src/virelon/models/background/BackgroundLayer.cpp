@@ -23,7 +23,7 @@ int32_t screenPixelsY() { return core::toInt32(Engine::screenHeight * Engine::SC
 // ---- ScrollingBitmap -----------------------------------------------------------------------------
 
 ScrollingBitmap::ScrollingBitmap(std::shared_ptr<platform::BitmapData> image, double vx, double vy, double px,
-                                 double py, int32_t id, bool repeating)
+                                 double py, int32_t id, bool repeating, int32_t coverWidth, int32_t coverHeight)
     : parallax(px != 0 || py != 0),
       scrolling(vx != 0 || vy != 0),
       xVelocity(vx),
@@ -32,10 +32,11 @@ ScrollingBitmap::ScrollingBitmap(std::shared_ptr<platform::BitmapData> image, do
       parallaxY(py),
       backgroundID(id),
       repeats(repeating) {
+  const int iw = image ? image->width() : 0, ih = image ? image->height() : 0;
+  const int w = repeats && coverWidth > 0 ? coverWidth : iw, h = repeats && coverHeight > 0 ? coverHeight : ih;
   const int count = repeats ? 9 : 1;
-  for (int i = 0; i < count; ++i) {
-    images[size_t(i)] = std::make_shared<platform::Bitmap>(image, platform::PixelSnapping::Auto, false);
-  }
+  for (int i = 0; i < count; ++i) images[size_t(i)] = std::make_shared<platform::Tilemap>(w, h, nullptr, false);
+  fill(image);
   cacheWidth = images[0]->width();
   cacheHeight = images[0]->height();
   for (int i = 0; i < count; ++i) {
@@ -45,11 +46,33 @@ ScrollingBitmap::ScrollingBitmap(std::shared_ptr<platform::BitmapData> image, do
   }
 }
 
-void ScrollingBitmap::setImage(const std::shared_ptr<platform::BitmapData>& image) {
-  for (auto& b : images) {
-    if (b) b->setBitmapData(image);
+void ScrollingBitmap::fill(const std::shared_ptr<platform::BitmapData>& image) {
+  const int iw = image ? image->width() : 0, ih = image ? image->height() : 0;
+  std::shared_ptr<platform::BitmapData> unit = image;
+  int uw = iw, uh = ih;
+  // A tiny image is first repeated into a unit of a few dozen pixels, so a block needs few tiles.
+  constexpr int kMinUnit = 32;
+  if (iw > 0 && ih > 0 && (iw < kMinUnit || ih < kMinUnit)) {
+    uw = iw * ((kMinUnit + iw - 1) / iw);
+    uh = ih * ((kMinUnit + ih - 1) / ih);
+    unit = platform::BitmapData::create(uw, uh, image->transparent(), 0);
+    const platform::Rectangle source(0, 0, iw, ih);
+    for (int y = 0; y < uh; y += ih)
+      for (int x = 0; x < uw; x += iw) unit->copyPixels(*image, source, platform::Point(x, y));
+  }
+  auto set = std::make_shared<platform::Tileset>(unit);
+  if (uw > 0 && uh > 0) set->addRect({0, 0, double(uw), double(uh)});
+  for (auto& block : images) {
+    if (!block) continue;
+    block->removeTiles();
+    block->setTileset(set);
+    if (uw <= 0 || uh <= 0) continue;
+    for (int y = 0; y < block->boxHeight(); y += uh)
+      for (int x = 0; x < block->boxWidth(); x += uw) block->addTile(std::make_shared<platform::Tile>(0, x, y));
   }
 }
+
+void ScrollingBitmap::setImage(const std::shared_ptr<platform::BitmapData>& image) { fill(image); }
 
 void ScrollingBitmap::update(double cameraX, double cameraY, double) {
   bool fromCamera = false;
@@ -144,9 +167,10 @@ void BackgroundLayer::load() {
 
   if (auto* scrolling = dynamic_cast<ScrollingBackground*>(model.get())) {
     bgChild = std::make_shared<ScrollingBitmap>(model->img, scrolling->xVelocity, scrolling->yVelocity, px, py,
-                                                resourceID, model->repeats);
+                                                resourceID, model->repeats, model->coverWidth, model->coverHeight);
   } else if (model->repeats) {
-    bgChild = std::make_shared<ScrollingBitmap>(model->img, 0, 0, px, py, resourceID);
+    bgChild = std::make_shared<ScrollingBitmap>(model->img, 0, 0, px, py, resourceID, true, model->coverWidth,
+                                                model->coverHeight);
   } else {
     bgChild = bitmap;
     cacheWidth = model->img->width();

@@ -1,22 +1,26 @@
 #pragma once
 // A scene layer that shows one image background behind or between the interactive layers: as a
 // plain bitmap the layer moves by its scroll factors, or, when the background repeats or scrolls
-// by itself, through a ScrollingBitmap, a block of nine copies of the image (3 x 3) that moves,
-// wraps and scrolls on its own. It also steps the background's frame animation.
+// by itself, through a ScrollingBitmap, a block of nine copies (3 x 3) of the image's covering
+// block that moves, wraps and scrolls on its own. It also steps the background's frame animation.
 #include <array>
 #include <cstdint>
 #include <memory>
 
 #include "platform/display/Bitmap.h"
+#include "platform/display/Tilemap.h"
 #include "virelon/models/background/Backgrounds.h"
 #include "virelon/models/scene/Layers.h"
 
 namespace virelon::models {
 
+// Each copy is a coverWidth x coverHeight block (the image's own size unless given) filled with
+// the image repeated, drawn as tiles of the one image rather than as a pre-tiled picture.
 class ScrollingBitmap : public platform::Sprite {
  public:
   ScrollingBitmap(std::shared_ptr<platform::BitmapData> image, double xVelocity, double yVelocity,
-                  double parallaxX = 0, double parallaxY = 0, int32_t backgroundID = 0, bool repeats = true);
+                  double parallaxX = 0, double parallaxY = 0, int32_t backgroundID = 0, bool repeats = true,
+                  int32_t coverWidth = 0, int32_t coverHeight = 0);
 
   // Moves the block for the camera (image pixels) and its own scrolling; once per fixed step.
   void update(double cameraX, double cameraY, double elapsed);
@@ -26,7 +30,7 @@ class ScrollingBitmap : public platform::Sprite {
   // image1 ... image9 as images[0] ... images[8]; only images[0] exists when not repeating.
   void setImage(const std::shared_ptr<platform::BitmapData>& image);
 
-  std::array<platform::BitmapPtr, 9> images;
+  std::array<platform::TilemapPtr, 9> images;
   double speed = 0;
   double curStep = 0;
   bool running = true;
@@ -39,6 +43,10 @@ class ScrollingBitmap : public platform::Sprite {
   double parallaxX, parallaxY;
   int32_t backgroundID;
   bool repeats;
+
+ private:
+  // Fills every block with copies of the image.
+  void fill(const std::shared_ptr<platform::BitmapData>& image);
 };
 
 class BackgroundLayer : public RegularLayer {

@@ -72,26 +72,17 @@ void ImageBackground::reloadGraphics(int32_t subID) {
 void ImageBackground::drawRepeated(int32_t sw, int32_t sh) {
   if (!img) return;
   const int32_t iw = img->width(), ih = img->height();
-  if ((iw >= sw && ih >= sh) || iw <= 0 || ih <= 0) {
-    repeated = true;
-    return;
-  }
+  coverWidth = iw;
+  coverHeight = ih;
+  repeated = true;
+  if ((iw >= sw && ih >= sh) || iw <= 0 || ih <= 0) return;
   const int64_t w = sw <= iw ? sw : int64_t(sw) + iw - (sw % iw);
   const int64_t h = sh <= ih ? sh : int64_t(sh) + ih - (sh % ih);
   const int64_t outW = std::max<int64_t>(w, iw), outH = std::max<int64_t>(h, ih);
-  if (outW * outH > platform::BitmapData::kMaxPixels) {
-    repeated = true;  // a screen this large cannot be covered; the image stays as it is
-    return;
-  }
-  auto tiled = platform::BitmapData::create(int(outW), int(outH), true, 0);
-  const platform::Rectangle source(0, 0, iw, ih);
-  for (int64_t i = 0; i <= h / ih; ++i) {
-    for (int64_t j = 0; j <= w / iw; ++j) {
-      tiled->copyPixels(*img, source, platform::Point(double(j * iw), double(i * ih)));
-    }
-  }
-  img = std::move(tiled);
-  repeated = true;
+  // A screen this large cannot be covered; the image stays as it is.
+  if (outW * outH > platform::BitmapData::kMaxPixels) return;
+  coverWidth = int32_t(outW);
+  coverHeight = int32_t(outH);
 }
 
 ScrollingBackground::ScrollingBackground(int32_t id, int32_t atlas, std::string backgroundName,

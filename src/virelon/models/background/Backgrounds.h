@@ -23,7 +23,8 @@ class ImageBackground : public Resource, public Background {
   void unloadGraphics() override;
   // Unload then load, then every background layer showing this background reloads it.
   void reloadGraphics(int32_t subID) override;
-  // Tiles `img` so that it covers a screen of the given size (image pixels).
+  // Works out the block of whole copies of `img` that covers a screen of the given size (image
+  // pixels): coverWidth x coverHeight. The image itself stays as it is; it is drawn repeated.
   void drawRepeated(int32_t screenWidth, int32_t screenHeight);
   void update() override {}
   void draw(platform::Graphics&, int32_t, int32_t, int32_t, int32_t) override {}
@@ -38,6 +39,8 @@ class ImageBackground : public Resource, public Background {
   double parallaxY;
   bool repeats;
   bool repeated = false;
+  // The covering block of a repeating background, once drawRepeated has run.
+  int32_t coverWidth = 0, coverHeight = 0;
   bool graphicsLoaded = false;
 
  protected:

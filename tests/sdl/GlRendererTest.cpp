@@ -234,8 +234,8 @@ TEST(GlRenderer, ImagesKeptOnlyAsTexturesStillDraw) {
 }
 
 // Tiles overhanging their map and the stage, smoothed tiles on whole pixels, bitmaps of
-// different images and a bitmap cut by a scroll rectangle: one draw call, and the software
-// renderer's picture.
+// different images, a bitmap cut by a scroll rectangle and a repeating fill: one draw call, and
+// the software renderer's picture.
 TEST(GlRenderer, ImagesOfEveryKindShareOneDrawCallAndTexturesAreCached) {
   VIRELON_REQUIRE_GL(app);
   GlRenderer& gl = *app->glRenderer();
@@ -269,6 +269,14 @@ TEST(GlRenderer, ImagesOfEveryKindShareOneDrawCallAndTexturesAreCached) {
   cut->setX(70);
   cut->setY(40);
   stage.addChild(cut);
+  // A repeating fill of the sheet over a whole-pixel rectangle, its origin moved off the corner.
+  auto repeated = std::make_shared<Shape>();
+  Matrix origin(1, 0, 0, 1, 5, -3);
+  repeated->graphics().beginBitmapFill(sheet, &origin);
+  repeated->graphics().drawRect(0, 0, 37, 21);
+  repeated->setX(52);
+  repeated->setY(2);
+  stage.addChild(repeated);
 
   gl.resetStats();
   const uint64_t uploads = gl.textureUploads();

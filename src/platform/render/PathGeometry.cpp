@@ -171,4 +171,66 @@ std::vector<std::vector<Point>> strokePolygons(const std::vector<Polyline>& line
   return out;
 }
 
+namespace {
+bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+}  // namespace
+
+bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
+  if (!m.isAxisAligned()) return false;
+  const auto& v = path.verbs;
+  const auto& p = path.points;
+  using Verb = GraphicsPath::Verb;
+  if (v.size() < 4 || v[0] != Verb::Move) return false;
+  size_t lines = 0;
+  for (size_t i = 1; i < v.size(); ++i) {
+    if (v[i] == Verb::Line)
+      ++lines;
+    else if (!(v[i] == Verb::Close && i + 1 == v.size()))
+      return false;
+  }
+  if ((lines != 3 && lines != 4) || p.size() != lines + 1) return false;
+  if (lines == 4 && p[4] != p[0]) return false;
+  Point q[4];
+  for (int i = 0; i < 4; ++i) q[i] = m.transformPoint(p[size_t(i)]);
+  for (const Point& c : q)
+    if (!integral(c.x) || !integral(c.y)) return false;
+  // Edges alternate horizontal and vertical.
+  bool firstHorizontal = q[0].y == q[1].y;
+  for (int i = 0; i < 4; ++i) {
+    const Point &a = q[i], &b = q[(i + 1) % 4];
+    bool horizontal = (i % 2 == 0) == firstHorizontal;
+    if (horizontal ? a.y != b.y : a.x != b.x) return false;
+  }
+  double l = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), r = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+  double t = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), b = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+  if (std::abs(l) > 1e8 || std::abs(r) > 1e8 || std::abs(t) > 1e8 || std::abs(b) > 1e8) return false;
+  out = {int(std::lround(l)), int(std::lround(t)), int(std::lround(r - l)), int(std::lround(b - t))};
+  return true;
+}
+
+bool wholePixelRepeat(const FillStyle& fill, const Matrix& m, int64_t& ox, int64_t& oy) {
+  if (fill.kind != FillStyle::Kind::Bitmap || !fill.repeat) return false;
+  Matrix t = fill.matrix.then(m);
+  if (t.a != 1 || t.d != 1 || t.b != 0 || t.c != 0 || !integral(t.tx) || !integral(t.ty)) return false;
+  if (std::abs(t.tx) > 1e12 || std::abs(t.ty) > 1e12) return false;
+  ox = std::llround(t.tx);
+  oy = std::llround(t.ty);
+  return true;
+}
+
+void forEachRepeat(const IntRect& r, int64_t ox, int64_t oy, int width, int height,
+                   const std::function<void(const IntRect& piece, int u, int v)>& fn) {
+  if (width <= 0 || height <= 0) return;
+  auto wrap = [](int64_t k, int n) { return int(((k % n) + n) % n); };
+  for (int y = r.y; y < r.bottom();) {
+    const int v = wrap(y - oy, height), h = std::min(height - v, r.bottom() - y);
+    for (int x = r.x; x < r.right();) {
+      const int u = wrap(x - ox, width), w = std::min(width - u, r.right() - x);
+      fn({x, y, w, h}, u, v);
+      x += w;
+    }
+    y += h;
+  }
+}
+
 }  // namespace platform::render

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/display/Graphics.h"
 #include "platform/display/Matrix.h"
+#include "platform/display/Rectangle.h"
 
 namespace platform::render {
 
@@ -22,5 +25,18 @@ std::vector<Polyline> flattenPath(const GraphicsPath& path, const Matrix& m);
 // Every polygon winds the same way, so overlaps never cancel.
 std::vector<std::vector<Point>> strokePolygons(const std::vector<Polyline>& lines, double width,
                                                CapsStyle caps, JointStyle joints);
+
+// True, with the rectangle in `out`, when the path is one rectangle whose corners m maps onto
+// whole device pixels (a fill of it covers its pixels fully and nothing else).
+bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out);
+
+// A repeating image fill moved by whole pixels only (no scale, turn or flip): device pixel
+// (x, y) shows texel ((x - ox) mod width, (y - oy) mod height). False for any other placement.
+bool wholePixelRepeat(const FillStyle& fill, const Matrix& m, int64_t& ox, int64_t& oy);
+
+// Cuts r into the pieces that show one unbroken part of a width x height image repeated with
+// its origin at (ox, oy): each device piece and the texel it starts at.
+void forEachRepeat(const IntRect& r, int64_t ox, int64_t oy, int width, int height,
+                   const std::function<void(const IntRect& piece, int u, int v)>& fn);
 
 }  // namespace platform::render

@@ -199,6 +199,34 @@ void SoftwareRenderer::drawShape(const DrawItem& item, const Target& t) {
   IntRect area = item.bounds.intersection(t.area);
   if (area.isEmpty() || !item.shape) return;
   const GraphicsDraw& d = *item.shape;
+  // A repeating image over a whole-pixel rectangle, moved by whole pixels: row copies of the
+  // image instead of rasterised coverage and a lookup per pixel (the same pixels either way).
+  if (const FillStyle* f = d.kind == GraphicsDraw::Kind::Fill ? d.fill.get() : nullptr) {
+    int64_t ox = 0, oy = 0;
+    IntRect cover;
+    const BitmapData* img = f->bitmap.get();
+    if (img && img->readable() && img->width() > 0 && wholePixelRepeat(*f, item.matrix, ox, oy) &&
+        alignedRect(d.path, item.matrix, cover)) {
+      const IntRect r = cover.intersection(area);
+      if (r.isEmpty()) return;
+      const uint32_t* tex = img->premultiplied().data();
+      const int W = img->width(), H = img->height();
+      auto wrap = [](int64_t k, int n) { return int(((k % n) + n) % n); };
+      ColorOp op(item.color, item.filters);
+      buf_.resize(size_t(r.width));
+      for (int y = r.y; y < r.bottom(); ++y) {
+        const uint32_t* row = tex + size_t(wrap(y - oy, H)) * size_t(W);
+        for (int x = 0, u = wrap(r.x - ox, W); x < r.width; u = 0) {
+          const int n = std::min(W - u, r.width - x);
+          std::copy(row + u, row + u + n, buf_.data() + x);
+          x += n;
+        }
+        op.apply(buf_.data(), r.width);
+        blendSpan(item.blend, t.at(r.x, y), buf_.data(), nullptr, r.width);
+      }
+      return;
+    }
+  }
   std::vector<Polyline> lines = flattenPath(d.path, item.matrix);
   raster_.reset(area);
   FillRule rule = FillRule::EvenOdd;

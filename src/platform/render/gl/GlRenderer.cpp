@@ -64,40 +64,6 @@ uint64_t bitsOf(double d) {
 
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
-// A fill whose path is one rectangle on whole device pixels covers its pixels fully.
-bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
-  if (!m.isAxisAligned()) return false;
-  const auto& v = path.verbs;
-  const auto& p = path.points;
-  using Verb = GraphicsPath::Verb;
-  if (v.size() < 4 || v[0] != Verb::Move) return false;
-  size_t lines = 0;
-  for (size_t i = 1; i < v.size(); ++i) {
-    if (v[i] == Verb::Line)
-      ++lines;
-    else if (!(v[i] == Verb::Close && i + 1 == v.size()))
-      return false;
-  }
-  if ((lines != 3 && lines != 4) || p.size() != lines + 1) return false;
-  if (lines == 4 && p[4] != p[0]) return false;
-  Point q[4];
-  for (int i = 0; i < 4; ++i) q[i] = m.transformPoint(p[size_t(i)]);
-  for (const Point& c : q)
-    if (!integral(c.x) || !integral(c.y)) return false;
-  // Edges alternate horizontal and vertical.
-  bool firstHorizontal = q[0].y == q[1].y;
-  for (int i = 0; i < 4; ++i) {
-    const Point &a = q[i], &b = q[(i + 1) % 4];
-    bool horizontal = (i % 2 == 0) == firstHorizontal;
-    if (horizontal ? a.y != b.y : a.x != b.x) return false;
-  }
-  double l = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), r = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
-  double t = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), b = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
-  if (std::abs(l) > 1e8 || std::abs(r) > 1e8 || std::abs(t) > 1e8 || std::abs(b) > 1e8) return false;
-  out = {int(std::lround(l)), int(std::lround(t)), int(std::lround(r - l)), int(std::lround(b - t))};
-  return true;
-}
-
 std::array<float, 4> channels(uint32_t c) {
   return {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
           float(c >> 24) / 255.0f};
@@ -751,6 +717,11 @@ void GlRenderer::drawShape(const DrawItem& item) {
   if (area.isEmpty() || !item.shape) return;
   const GraphicsDraw& d = *item.shape;
   const FillStyle* fill = d.kind == GraphicsDraw::Kind::Fill ? d.fill.get() : nullptr;
+  int64_t ox = 0, oy = 0;
+  IntRect cover;
+  if (fill && wholePixelRepeat(*fill, item.matrix, ox, oy) && alignedRect(d.path, item.matrix, cover) &&
+      drawRepeatedImage(item, *fill, cover.intersection(area), ox, oy))
+    return;
   ColorOp op(item.color, item.filters);
 
   Batch want;
@@ -829,6 +800,45 @@ void GlRenderer::drawShape(const DrawItem& item) {
       int mx, my;
       if (coverageFor(item, r, mx, my)) emit(r, mx, my, true);
     }
+}
+
+bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, const IntRect& r, int64_t ox,
+                                   int64_t oy) {
+  const BitmapData* img = fill.bitmap.get();
+  VertexColor col = colorFor(item.color, item.filters);
+  Batch want;
+  want.blend = normalised(item.blend);
+  if (!img || img->width() == 0 || col.mode != 0 || !imageProgramBlend(want.blend)) return false;
+  if (r.isEmpty()) return true;
+  // A tiny image repeated many times is cheaper as one quad of the general program.
+  const int64_t pieces = (int64_t(r.width) / img->width() + 2) * (int64_t(r.height) / img->height() + 2);
+  if (pieces > 4096) return false;
+  TextureInfo tex = shared_->cache->get(*img);
+  if (!tex.id) return true;
+  want.texture = tex.id;
+  want.paintMap = tex.paintMap();
+  want.filters = col.filters;
+  want.program = ProgramKind::Image;
+  const auto& pm = want.paintMap;
+  // One quad per unbroken piece of the image, its pixel centres on texel centres.
+  forEachRepeat(r, ox, oy, img->width(), img->height(), [&](const IntRect& piece, int u, int v) {
+    openBatch(want, piece, 1);
+    float x0 = float((u + 0.5) * pm[0] + pm[2]), x1 = float((u + piece.width - 0.5) * pm[0] + pm[2]);
+    float y0 = float((v + 0.5) * pm[1] + pm[3]), y1 = float((v + piece.height - 0.5) * pm[1] + pm[3]);
+    const float clamp[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    const int xs[4] = {0, piece.width, piece.width, 0}, ys[4] = {0, 0, piece.height, piece.height};
+    for (int k = 0; k < 4; ++k) {
+      const float vtx[kImageFloatsPerVertex] = {float(piece.x + xs[k]),
+                                                float(piece.y + ys[k]),
+                                                float((u + xs[k]) * pm[0] + pm[2]),
+                                                float((v + ys[k]) * pm[1] + pm[3]),
+                                                clamp[0], clamp[1], clamp[2], clamp[3],
+                                                col.mul[0], col.mul[1], col.mul[2], col.mul[3]};
+      vertices_.insert(vertices_.end(), vtx, vtx + kImageFloatsPerVertex);
+    }
+    ++quads_;
+  });
+  return true;
 }
 
 bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my) {

@@ -208,6 +208,9 @@ class GlRenderer final : public ImageRenderer {
 
   void drawImage(const DrawItem& item);
   void drawShape(const DrawItem& item);
+  // A repeating image fill of a whole-pixel rectangle, moved by whole pixels, as image quads
+  // clipped to r; false when its colour work or blending needs the general path.
+  bool drawRepeatedImage(const DrawItem& item, const FillStyle& fill, const IntRect& r, int64_t ox, int64_t oy);
   void beginGroup(const DrawItem& item);
   void endGroup(const DrawItem& item);
   void drawCustom(const DrawItem& item);

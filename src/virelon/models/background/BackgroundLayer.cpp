@@ -33,9 +33,10 @@ ScrollingBitmap::ScrollingBitmap(std::shared_ptr<platform::BitmapData> image, do
       backgroundID(id),
       repeats(repeating) {
   const int iw = image ? image->width() : 0, ih = image ? image->height() : 0;
-  const int w = repeats && coverWidth > 0 ? coverWidth : iw, h = repeats && coverHeight > 0 ? coverHeight : ih;
+  blockWidth_ = repeats && coverWidth > 0 ? coverWidth : iw;
+  blockHeight_ = repeats && coverHeight > 0 ? coverHeight : ih;
   const int count = repeats ? 9 : 1;
-  for (int i = 0; i < count; ++i) images[size_t(i)] = std::make_shared<platform::Tilemap>(w, h, nullptr, false);
+  for (int i = 0; i < count; ++i) images[size_t(i)] = std::make_shared<platform::Shape>();
   fill(image);
   cacheWidth = images[0]->width();
   cacheHeight = images[0]->height();
@@ -47,28 +48,14 @@ ScrollingBitmap::ScrollingBitmap(std::shared_ptr<platform::BitmapData> image, do
 }
 
 void ScrollingBitmap::fill(const std::shared_ptr<platform::BitmapData>& image) {
-  const int iw = image ? image->width() : 0, ih = image ? image->height() : 0;
-  std::shared_ptr<platform::BitmapData> unit = image;
-  int uw = iw, uh = ih;
-  // A tiny image is first repeated into a unit of a few dozen pixels, so a block needs few tiles.
-  constexpr int kMinUnit = 32;
-  if (iw > 0 && ih > 0 && (iw < kMinUnit || ih < kMinUnit)) {
-    uw = iw * ((kMinUnit + iw - 1) / iw);
-    uh = ih * ((kMinUnit + ih - 1) / ih);
-    unit = platform::BitmapData::create(uw, uh, image->transparent(), 0);
-    const platform::Rectangle source(0, 0, iw, ih);
-    for (int y = 0; y < uh; y += ih)
-      for (int x = 0; x < uw; x += iw) unit->copyPixels(*image, source, platform::Point(x, y));
-  }
-  auto set = std::make_shared<platform::Tileset>(unit);
-  if (uw > 0 && uh > 0) set->addRect({0, 0, double(uw), double(uh)});
   for (auto& block : images) {
     if (!block) continue;
-    block->removeTiles();
-    block->setTileset(set);
-    if (uw <= 0 || uh <= 0) continue;
-    for (int y = 0; y < block->boxHeight(); y += uh)
-      for (int x = 0; x < block->boxWidth(); x += uw) block->addTile(std::make_shared<platform::Tile>(0, x, y));
+    platform::Graphics& g = block->graphics();
+    g.clear();
+    if (!image || image->width() <= 0 || image->height() <= 0) continue;
+    g.beginBitmapFill(image, nullptr, true, false);
+    g.drawRect(0, 0, blockWidth_, blockHeight_);
+    g.endFill();
   }
 }
 

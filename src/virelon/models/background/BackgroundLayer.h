@@ -8,14 +8,14 @@
 #include <memory>
 
 #include "platform/display/Bitmap.h"
-#include "platform/display/Tilemap.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "virelon/models/background/Backgrounds.h"
 #include "virelon/models/scene/Layers.h"
 
 namespace virelon::models {
 
 // Each copy is a coverWidth x coverHeight block (the image's own size unless given) filled with
-// the image repeated, drawn as tiles of the one image rather than as a pre-tiled picture.
+// the image repeated: a repeating fill of the one image rather than a pre-tiled picture.
 class ScrollingBitmap : public platform::Sprite {
  public:
   ScrollingBitmap(std::shared_ptr<platform::BitmapData> image, double xVelocity, double yVelocity,
@@ -30,7 +30,7 @@ class ScrollingBitmap : public platform::Sprite {
   // image1 ... image9 as images[0] ... images[8]; only images[0] exists when not repeating.
   void setImage(const std::shared_ptr<platform::BitmapData>& image);
 
-  std::array<platform::TilemapPtr, 9> images;
+  std::array<std::shared_ptr<platform::Shape>, 9> images;
   double speed = 0;
   double curStep = 0;
   bool running = true;
@@ -47,6 +47,8 @@ class ScrollingBitmap : public platform::Sprite {
  private:
   // Fills every block with copies of the image.
   void fill(const std::shared_ptr<platform::BitmapData>& image);
+
+  int32_t blockWidth_ = 0, blockHeight_ = 0;
 };
 
 class BackgroundLayer : public RegularLayer {

@@ -5,7 +5,8 @@
 // process's CPU per frame, how far resident memory grew over the run and how long closing took.
 // No floor: this row watches the loop's own cost and its bound on queued GL work.
 //
-// Usage: bench_frame_loop [seconds] [game folder]
+// Built beside the program (the game's files are found in the program's folder).
+// Usage: game/bench_frame_loop [seconds]
 #include <SDL2/SDL.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "virelon/app/ApplicationMain.h"
+#include "virelon/app/ProgramFolder.h"
 #include "virelon/app/SdlHost.h"
 
 namespace {
@@ -52,7 +54,6 @@ long residentKb() {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
-  const std::string folder = argc > 2 ? argv[2] : VIRELON_GAME_FOLDER;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   using Clock = std::chrono::steady_clock;
   std::atomic<long> earlyKb{0}, lateKb{0};
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   int code = 0;
   Clock::time_point closed;
   {
-    virelon::app::SdlHost host(folder);
+    virelon::app::SdlHost host(virelon::app::programFolder());
     code = virelon::app::ApplicationMain::run(host);
     cpu = threadCpuSeconds() - cpu0;
     all = processCpuSeconds() - all0;

@@ -70,13 +70,20 @@ TileLayerPtr Scene::readRawLayer(TileFileReader& bytes, int32_t length) {
   layer->grid = std::make_unique<Grid>(sceneWidth, sceneHeight, tileWidth, tileHeight);
   const int64_t cells = int64_t(layer->numCols) * layer->numRows;
   int64_t position = 0;  // row * numCols + column
+  // Runs mostly name the tileset of the run before: it is looked up once per change.
+  int32_t lastTilesetID = -1;
+  std::shared_ptr<Tileset> lastTileset;
   for (int32_t r = 0; r < runs; ++r) {
     const int32_t stored = bytes.readShort();
     const int32_t tilesetID = bytes.readShort();
     const int32_t tileID = bytes.readShort();
     const int32_t count = bytes.readShort();
     if (count <= 0) continue;
-    std::shared_ptr<Tileset> tileset = tilesetID != -1 ? tilesetFor(tilesetID) : nullptr;
+    if (tilesetID != lastTilesetID) {
+      lastTileset = tilesetID != -1 ? tilesetFor(tilesetID) : nullptr;
+      lastTilesetID = tilesetID;
+    }
+    const std::shared_ptr<Tileset>& tileset = lastTileset;
     const int32_t autotile = stored >= 0 ? stored : -(stored + 1);
     Tile* tile = tileset && tileID >= 0 ? tileset->tile(tileID) : nullptr;
     // Cells past the last row are ignored; the position still moves over them.

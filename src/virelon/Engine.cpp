@@ -14,11 +14,13 @@
 #include "virelon/models/Sound.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/scene/Scene.h"
+#include "virelon/graphics/GLUtil.h"
+#include "virelon/models/actor/Actor.h"
 
 namespace virelon {
 
 Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
-  // The graphics context's limits are read by the drawing subsystem when it creates its context.
+  graphics::GLUtil::initialize();
   shaderLayer = std::make_shared<platform::Sprite>();
   rootObject->setMouseChildren(false);
   rootObject->setMouseEnabled(false);
@@ -44,6 +46,8 @@ Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
 }
 
 Engine::~Engine() {
+  // The actors and layers of the last scene go with the engine.
+  if (scene) cleanup();
   removeHandlers();
   if (engine == this) engine = nullptr;
 }
@@ -59,7 +63,28 @@ void Engine::makeSceneLists() {
         &whenSwipedListeners, &whenMTStartListeners, &whenMTDragListeners, &whenMTEndListeners, &nativeListeners}) {
     *list = core::makeList();
   }
-  tasks.clear();
+  dynamicTiles = core::makeMap();
+  whenTypeGroupCreatedListeners.clear();
+  whenTypeGroupDiesListeners.clear();
+  typeGroupPositionListeners.clear();
+  collisionListeners.clear();
+}
+
+void Engine::dropSceneLists() {
+  whenKeyPressedListeners = nullptr;
+  hasKeyPressedListeners = false;
+  for (core::ListRef* list :
+       {&whenAnyKeyPressedListeners, &whenAnyKeyReleasedListeners, &whenAnyGamepadPressedListeners,
+        &whenAnyGamepadReleasedListeners, &whenUpdatedListeners, &whenDrawingListeners, &whenMousePressedListeners,
+        &whenMouseReleasedListeners, &whenMouseMovedListeners, &whenMouseDraggedListeners, &whenPausedListeners,
+        &fullscreenListeners, &screenSizeListeners, &gameScaleListeners, &whenFocusChangedListeners,
+        &whenSwipedListeners, &whenMTStartListeners, &whenMTDragListeners, &whenMTEndListeners, &nativeListeners}) {
+    *list = nullptr;
+  }
+  whenTypeGroupCreatedListeners.clear();
+  whenTypeGroupDiesListeners.clear();
+  typeGroupPositionListeners.clear();
+  collisionListeners.clear();
 }
 
 void Engine::registerHandlers() {
@@ -124,8 +149,8 @@ void Engine::begin(int32_t initSceneID) {
   for (const auto& [id, atlas] : model.atlases) {
     if (atlas.active) atlasesToLoad.push_back(id);
   }
-  g = DrawingContext{};
-  g.scaleX = g.scaleY = SCALE;
+  g = std::make_shared<graphics::G>();
+  g->scaleX = g->scaleY = SCALE;
   started = true;
   tileUpdated = false;
   shakeTimer = 0;
@@ -166,24 +191,9 @@ void Engine::begin(int32_t initSceneID) {
   sceneToEnter = initSceneID;
   // A first scene that cannot be loaded ends the start-up with its message: an empty window
   // that never updates helps nobody.
+  actorsToCreateInNextScene.clear();
   if (!loadScene(initSceneID)) throw std::runtime_error("Could not load scene: " + core::formatInt(initSceneID));
   sceneInitialized = true;
-}
-
-bool Engine::loadScene(int32_t sceneID) {
-  makeSceneLists();
-  paddingLeft = paddingRight = paddingTop = paddingBottom = 0;
-  scene = nullptr;
-  try {
-    loadSceneModel(sceneID);
-  } catch (const std::exception& e) {
-    core::trace(e.what());
-    core::trace("Could not load scene: " + core::formatInt(sceneID));
-    scene = nullptr;
-    stopFrames();
-    return false;
-  }
-  return true;
 }
 
 void Engine::soundFinished(int32_t channelNum) {

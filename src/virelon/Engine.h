@@ -1,15 +1,18 @@
 #pragma once
-// The one engine of a running game: it owns the current scene's world (through the scene
-// content of GameParts), the listener lists scripts register with, the display tree the game is
-// drawn in, the drawing context, the sound channels and the game attributes, and it runs the
-// frame loop: each "enterFrame" turns the time since the last frame (at most 200 ms) into fixed
-// steps of STEP_SIZE (10) milliseconds, runs them, refreshes the actors and draws.
+// The one engine of a running game: it owns the current scene's world (its layers, actors, groups,
+// camera, timed tasks and listener lists, all made by loadScene and dropped by cleanup), the
+// display tree the game is drawn in, the drawing context, the sound channels and the game
+// attributes, and it runs the frame loop: each "enterFrame" turns the time since the last frame
+// (at most 200 ms) into fixed steps of STEP_SIZE (10) milliseconds, runs them, refreshes the actors
+// and draws. Scene changes go through switchScene and are handed over at the start of a frame.
 //
 // Exactly one instance exists at a time (Engine::engine); the state the whole program reads
 // (screen size, camera, asset scale, time) lives in statics. Main thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,12 @@
 #include "core/Value.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventDispatcher.h"
-#include "virelon/GameParts.h"
+#include "virelon/ScheduledTask.h"
+#include "virelon/graphics/G.h"
+#include "virelon/graphics/transitions/Transition.h"
+#include "virelon/models/actor/Group.h"
+#include "virelon/models/scene/Layers.h"
+#include "virelon/models/scene/SceneElements.h"
 #include "virelon/event/EventMaster.h"
 
 namespace platform {
@@ -30,6 +38,9 @@ namespace app {
 class Universal;
 }
 namespace models {
+class Actor;
+class ActorType;
+class Background;
 class BackgroundLayer;
 class Layer;
 class RegularLayer;
@@ -78,28 +89,43 @@ class Engine : public core::Object {
   // The most game time one frame adds.
   static constexpr double kMaxFrameTime = 200;
 
-  // The parts built by other subsystems (stand-ins until they land). Set before construction.
-  static inline GameParts parts;
-
   // ---- fields --------------------------------------------------------------------------------
   double zoomMultiplier = 1.0;
   bool isHUDZoomable = false;
   double gravityX = 0, gravityY = 0;
   double physicalWidth = 0, physicalHeight = 0;
-  std::shared_ptr<Transition> leave, enter;
+  std::shared_ptr<graphics::Transition> leave, enter;
   int32_t sceneToEnter = 0;
   int32_t shakeTimer = 0;
   double shakeIntensity = 0.01;
   bool isShaking = false;
-  // What the loaded scene adds to the steps and frames; null while no scene is loaded.
-  std::unique_ptr<SceneContent> scene;
-  // The model of the loaded scene, its layers by id (drawing order in the display tree), its
-  // interactive and background layers, and the tiles that animate in it.
-  std::shared_ptr<models::Scene> sceneModel;
+  // The loaded scene's model; null while no scene is loaded (the fixed step then does nothing).
+  std::shared_ptr<models::Scene> scene;
+  std::shared_ptr<models::Actor> camera;
+  // Layers: by id, by name, by drawing index (0 at the back), the interactive and background
+  // ones, and the front-most, middle and back-most interactive layer.
   std::map<int32_t, std::shared_ptr<models::RegularLayer>> layers;
+  std::map<std::string, std::shared_ptr<models::RegularLayer>> layersByName;
+  std::map<int32_t, std::shared_ptr<models::RegularLayer>> layersToDraw;
   std::vector<std::shared_ptr<models::Layer>> interactiveLayers;
   std::vector<std::shared_ptr<models::BackgroundLayer>> backgroundLayers;
+  std::shared_ptr<models::Layer> topLayer, middleLayer, bottomLayer;
+  std::map<int32_t, platform::SpritePtr> actorsPerLayer;
   std::vector<models::Tile*> animatedTiles;
+  core::MapRef dynamicTiles;
+  // Actors: every one in play by id, those of each type (parked ones too), the reuse pool of each
+  // type, the last id handed out, those placed by the scene (their scripts start after loading),
+  // the ones found dead in the last step, and those asked for in the next scene.
+  std::map<int32_t, std::shared_ptr<models::Actor>> allActors;
+  std::map<int32_t, std::vector<std::shared_ptr<models::Actor>>> actorsOfType, recycledActorsOfType;
+  int32_t nextID = 0;
+  std::vector<std::shared_ptr<models::Actor>> actorsToCreate;
+  std::vector<std::shared_ptr<models::Actor>> disableCollisionList;
+  std::vector<models::DeferredActor> actorsToCreateInNextScene;
+  std::map<int32_t, models::GroupPtr> groups;
+  std::map<std::string, models::GroupPtr> reverseGroups;
+  // Pairs of actor ids whose engine-level collision listeners ran in this step.
+  std::set<std::pair<int32_t, int32_t>> collisionPairs;
   bool sceneInitialized = false;
   // The 32 sound channels, by number.
   std::vector<std::shared_ptr<models::SoundChannel>> channels;
@@ -112,7 +138,7 @@ class Engine : public core::Object {
   platform::SpritePtr transitionLayer;
   platform::SpritePtr debugLayer;
   platform::SpritePtr shaderLayer;
-  DrawingContext g;
+  std::shared_ptr<graphics::G> g;
 
   std::vector<int32_t> loadedAtlases, atlasesToLoad, atlasesToUnload;
   core::MapRef gameAttributes;
@@ -135,6 +161,10 @@ class Engine : public core::Object {
   core::ListRef fullscreenListeners, screenSizeListeners, gameScaleListeners, whenFocusChangedListeners;
   core::ListRef whenSwipedListeners, whenMTStartListeners, whenMTDragListeners, whenMTEndListeners;
   core::ListRef nativeListeners;
+  // Created and dies listeners by actor type or group (the object's address is the key), and
+  // position and collision listeners by type id or group id + Actor::GROUP_OFFSET.
+  std::map<const void*, core::ListRef> whenTypeGroupCreatedListeners, whenTypeGroupDiesListeners;
+  std::map<int32_t, core::ListRef> typeGroupPositionListeners, collisionListeners;
 
   bool isFullScreen = false;
   bool ignoreResize = false;
@@ -151,12 +181,89 @@ class Engine : public core::Object {
   void begin(int32_t initSceneID);
   static void resetStatics();
 
-  // Loads a scene: new listener lists, the scene's model from its files, the atlases it needs,
-  // its layers in the display tree, then what later parts add. False (traced, frames stopped)
-  // when it cannot be loaded.
+  // ---- scene life cycle ----------------------------------------------------------------------
+  // Asks for a scene change (refused while a transition runs); it happens at the start of the
+  // frame in which the leaving transition is complete. Null transitions are plain ones.
+  void switchScene(int32_t sceneID, std::shared_ptr<graphics::Transition> leaveTransition = nullptr,
+                   std::shared_ptr<graphics::Transition> enterTransition = nullptr);
+  void reloadCurrentScene(std::shared_ptr<graphics::Transition> leaveTransition = nullptr,
+                          std::shared_ptr<graphics::Transition> enterTransition = nullptr);
+  void enterScene();
+  // Tears the current scene down: layers emptied, actors released, listeners and tasks dropped.
+  void cleanup();
+  // Builds a scene (an unknown id, or -1, is the configured first scene). False (traced, frames
+  // stopped) when neither exists or its files cannot be read.
   bool loadScene(int32_t sceneID);
-  // The layers of the loaded scene (a default one when it has none), in order, in the display tree.
   void initLayers();
+  void loadTerrain();
+  void loadActors();
+  void loadCamera();
+  void loadDeferredActors();
+  void initActorScripts();
+
+  // ---- actors in the world -------------------------------------------------------------------
+  std::shared_ptr<models::Actor> createActor(const models::ActorInstance& instance);
+  std::shared_ptr<models::Actor> createActorOfType(const std::shared_ptr<models::ActorType>& type, double x, double y,
+                                                   int32_t layerID);
+  void createActorInNextScene(const std::shared_ptr<models::ActorType>& type, double x, double y, int32_t layerID);
+  std::shared_ptr<models::Actor> getRecycledActorOfType(const std::shared_ptr<models::ActorType>& type, double x,
+                                                        double y, int32_t order);
+  std::shared_ptr<models::Actor> getRecycledActorOfTypeOnLayer(const std::shared_ptr<models::ActorType>& type,
+                                                               double x, double y, int32_t layerID);
+  void recycleActor(const std::shared_ptr<models::Actor>& actor);
+  void removeActor(const std::shared_ptr<models::Actor>& actor);
+  void removeActorFromLayer(const std::shared_ptr<models::Actor>& actor, models::Layer* layer);
+  std::shared_ptr<models::Actor> getActor(int32_t id) const;
+  // The type's list itself, or a new empty list (not stored).
+  std::vector<std::shared_ptr<models::Actor>> getActorsOfType(const std::shared_ptr<models::ActorType>& type) const;
+  const std::vector<std::shared_ptr<models::Actor>>* getRecycledActorsOfType(
+      const std::shared_ptr<models::ActorType>& type) const;
+  int32_t getNumberOfActorsWithinLayer(const std::shared_ptr<models::RegularLayer>& layer) const;
+  void optimizePool();
+  // The actors in play, in the table's order, as a snapshot safe against changes while walking.
+  std::vector<std::shared_ptr<models::Actor>> actorList() const;
+  models::GroupPtr groupOf(int32_t id) const;
+  core::ListRef diesListenersOf(const void* key) const;
+  core::ListRef createdListenersOf(const void* key) const;
+
+  // ---- layers, camera and screen effects -----------------------------------------------------
+  std::shared_ptr<models::RegularLayer> getLayerById(int32_t id, bool showError = true) const;
+  std::shared_ptr<models::RegularLayer> getLayerByName(const std::string& name, bool showError = true) const;
+  std::shared_ptr<models::Layer> getLayerByOrder(int32_t order) const;
+  std::shared_ptr<models::RegularLayer> getLayer(int32_t refType, const core::Value& ref) const;
+  int32_t getTopLayer() const;
+  int32_t getMiddleLayer() const;
+  int32_t getBottomLayer() const;
+  int32_t getNumberOfLayers() const;
+  int32_t getOrderOfLayer(const std::shared_ptr<models::RegularLayer>& layer) const { return layer ? layer->order : -1; }
+  int32_t getNextLayerID() const;
+  void insertLayer(const std::shared_ptr<models::RegularLayer>& layer, int32_t order);
+  void removeLayer(const std::shared_ptr<models::RegularLayer>& layer);
+  void moveLayerToOrder(const std::shared_ptr<models::RegularLayer>& layer, int32_t order);
+  void refreshLayers();
+  void moveActorToLayer(const std::shared_ptr<models::Actor>& actor, const std::shared_ptr<models::RegularLayer>& layer);
+  void bringToFront(const std::shared_ptr<models::Actor>& actor);
+  void sendToBack(const std::shared_ptr<models::Actor>& actor);
+  void bringForward(const std::shared_ptr<models::Actor>& actor);
+  void sendBackward(const std::shared_ptr<models::Actor>& actor);
+  void setScrollFactor(int32_t layerID, double x, std::optional<double> y);
+  void setLayerScrollFactor(const std::shared_ptr<models::RegularLayer>& layer, double x, std::optional<double> y);
+  void setColorBackground(const std::shared_ptr<models::Background>& background);
+  void moveCamera(double x, double y);
+  void cameraFollow(const models::Actor& actor, bool lockX = true, bool lockY = true);
+  void setZoom(double zoom);
+  void shakeScreen(double intensity, double duration);
+  void stopShakingScreen();
+  static void setOffscreenTolerance(int32_t top, int32_t left, int32_t bottom, int32_t right);
+  // The shared layer object for a layer the engine holds (the HUD layer or a scene layer).
+  std::shared_ptr<models::Layer> layerPtr(const models::Layer* layer) const;
+  // The post-processing passes in use (the passes themselves come with the shaders): the chain,
+  // first to last, and their bookkeeping.
+  void addShaderChain(std::vector<platform::DisplayObjectPtr> passes);
+  void clearShaders();
+  void toggleShadersForHUD();
+  std::optional<std::vector<platform::DisplayObjectPtr>> shaders;
+  static inline bool shadersSupported = false;
   // A sound has finished on a channel: the channel becomes free.
   void soundFinished(int32_t channelNum);
 
@@ -184,6 +291,10 @@ class Engine : public core::Object {
 
  private:
   void makeSceneLists();
+  void dropSceneLists();
+  void updateActors(double elapsed);
+  void refreshActors();
+  void drawActors();
   void registerHandlers();
   void removeHandlers();
   void stopFrames();
@@ -191,9 +302,7 @@ class Engine : public core::Object {
   void pollKeys();
   void pointerStep();
   void shakeStep();
-  void loadSceneModel(int32_t sceneID);
   void switchAtlases(const models::Scene& next);
-  void clearSceneLayers();
   void updateTiles(double elapsed);
   void drawTileLayers(bool all);
 

@@ -1,5 +1,6 @@
 // Engine: the frame loop, the fixed step, drawing, and pausing.
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "core/Listeners.h"
@@ -9,8 +10,12 @@
 #include "virelon/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
 #include "virelon/models/Media.h"
+#include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Layers.h"
+#include "virelon/utils/motion/Tween.h"
 
 namespace virelon {
 namespace {
@@ -34,10 +39,9 @@ void Engine::onUpdate() {
   if (leave) {
     if (leave->isComplete()) {
       leave->deactivate();
-      // The scene hand-over (entering transition, cleanup, loading) belongs to the scene life
-      // cycle; until it exists the transition simply ends here.
-      leave = nullptr;
-      if (!loadScene(sceneToEnter)) return;
+      enterScene();
+      // A scene that could not be loaded stopped the frames: nothing more of this one runs.
+      if (!sceneInitialized) return;
     }
   } else {
     if (enter && enter->isComplete()) {
@@ -58,31 +62,26 @@ void Engine::postUpdate(double currentTime) {
     Input::update();
   }
   lastTime = currentTime;
-  if (scene) scene->refreshActors();
+  refreshActors();
   draw();
 }
 
 void Engine::update(double elapsed) {
   if (!scene) return;
-  scene->updateTweens(core::toInt32(elapsed));
-  if (!NO_PHYSICS) {
-    const double lowerX = (cameraX / SCALE - paddingLeft) / physicsScale;
-    const double lowerY = (cameraY / SCALE - paddingTop) / physicsScale;
-    scene->setScreenBounds(lowerX, lowerY, lowerX + (paddingRight + screenWidth + paddingLeft) / physicsScale,
-                           lowerY + (paddingBottom + screenHeight + paddingTop) / physicsScale);
-  }
+  utils::motion::TweenManager::update(core::toInt32(elapsed));
+  // The physics world's screen box follows the camera here once the world exists.
   pointerStep();
   runTimedTasks();
   pollKeys();
   core::invokeListeners(whenUpdatedListeners, elapsed);
   if (!scene) return;  // a listener may have ended the scene (game reload)
-  if (!NO_PHYSICS) scene->stepPhysics(DEBUG_DRAW);
-  scene->updateRegions(elapsed);
-  scene->clearCollisionPairs();
-  scene->updateAnimationClocks(elapsed);
-  scene->updateActors(elapsed);
+  // The physics world steps here, and the regions update, with their subsystems.
+  disableCollisionList.clear();
+  collisionPairs.clear();
+  models::Animation::updateAll(elapsed);
+  updateActors(elapsed);
   keyPollOccurred = false;
-  scene->disableDeadActors();
+  for (const auto& actor : disableCollisionList) actor->handlesCollisions = false;
   updateTiles(elapsed);
   if (leave && leave->isActive()) {
     leave->update(elapsed);
@@ -101,7 +100,7 @@ void Engine::pointerStep() {
   const double px = core::toInt32(Input::mouseX / SCALE);
   const double py = core::toInt32(Input::mouseY / SCALE);
   if (Input::mousePressed) {
-    // The scripting interface's press position (Script.mpx, mpy) is kept by that subsystem.
+    // The scripting interface keeps the press position (mpx, mpy) when it exists.
     core::invokeListeners(whenMousePressedListeners);
   }
   if (Input::mouseReleased) core::invokeListeners(whenMouseReleasedListeners);
@@ -151,9 +150,70 @@ void Engine::shakeStep() {
     master->setX(SCALE * (2 * shakeIntensity * screenWidth * r1 - screenWidth * shakeIntensity));
     master->setY(SCALE * (2 * shakeIntensity * screenHeight * r2 - screenHeight * shakeIntensity));
   } else {
-    isShaking = false;
-    master->setX(0);
-    master->setY(0);
+    stopShakingScreen();
+  }
+}
+
+void Engine::updateActors(double elapsed) {
+  const double left = cameraX / SCALE - paddingLeft, top = cameraY / SCALE - paddingTop;
+  const double right = cameraX / SCALE + screenWidth + paddingRight;
+  const double bottom = cameraY / SCALE + screenHeight + paddingBottom;
+  for (const models::ActorPtr& actor : actorList()) {
+    if (!actor || actor->dead || actor->recycled) continue;
+    // An actor removed from play by an earlier actor's update is not updated.
+    if (const auto it = allActors.find(actor->ID); it == allActors.end() || it->second != actor) continue;
+    const bool bodiless = actor->physicsMode == models::kNormalPhysics && actor->body == nullptr;
+    const bool onScreen = !bodiless && actor->colX + actor->cacheWidth >= left &&
+                          actor->colY + actor->cacheHeight >= top && actor->colX < right && actor->colY < bottom;
+    actor->isOnScreenCache = onScreen || actor->isHUD;
+    if (!bodiless) {
+      if (actor->killLeaveScreen && !onScreen) {
+        recycleActor(actor);
+      } else {
+        // Normal physics: updated while the world keeps its body active.
+        const bool active = actor->physicsMode == models::kNormalPhysics ? true : onScreen;
+        if (active || actor->alwaysSimulate || actor->isHUD) actor->innerUpdate(elapsed, false);
+      }
+    }
+    if (actor->dead) disableCollisionList.push_back(actor);
+  }
+}
+
+void Engine::refreshActors() {
+  for (const models::ActorPtr& actor : actorList()) {
+    if (!actor || (actor->physicsMode == models::kNormalPhysics && actor->body == nullptr && !actor->dead &&
+                   !actor->dying)) {
+      continue;
+    }
+    if (actor->currAnimation && actor->currAnimation->needsBitmapUpdate()) actor->currAnimation->updateBitmap();
+    if (actor->dead || actor->dying) {
+      removeActor(actor);
+    } else if (actor->updateMatrix || actor->resetOrigin) {
+      actor->updateDrawingMatrix(true);
+      actor->updateMatrix = actor->resetOrigin = false;
+    } else if (actor->smoothMove && (actor->drawX != actor->realX || actor->drawY != actor->realY)) {
+      actor->updateDrawingMatrix(true);
+    }
+  }
+}
+
+void Engine::drawActors() {
+  for (const models::ActorPtr& actor : actorList()) {
+    if (!actor || actor->layer == nullptr || !actor->whenDrawingListeners || actor->whenDrawingListeners->empty()) {
+      continue;
+    }
+    g->graphics = &actor->layer->overlay->graphics();
+    g->drawActor = true;
+    g->actor = actor;
+    if (actor->smoothMove) {
+      g->x = (actor->drawX - std::floor(actor->cacheWidth * 0.5) - actor->currOffset.x) * g->scaleX;
+      g->y = (actor->drawY - std::floor(actor->cacheHeight * 0.5) - actor->currOffset.y) * g->scaleY;
+    } else {
+      g->x = actor->colX * g->scaleX;
+      g->y = actor->colY * g->scaleY;
+    }
+    g->resetSettings();
+    core::invokeListeners(actor->whenDrawingListeners, core::Value(g), 0, 0);
   }
 }
 
@@ -161,21 +221,18 @@ void Engine::draw() {
   for (const auto& layer : interactiveLayers) layer->overlay->graphics().clear();
   if (hudLayer) hudLayer->overlay->graphics().clear();
   transitionLayer->graphics().clear();
-  g.graphics = &transitionLayer->graphics();
-  g.resetSettings();
-  if (scene) {
-    scene->drawActors(g);
-  }
+  g->graphics = &transitionLayer->graphics();
+  g->resetSettings();
+  drawActors();
   drawTileLayers(tileUpdated);
   tileUpdated = false;
-  g.graphics = &transitionLayer->graphics();
-  g.drawActor = false;
-  g.actor = core::Value();
-  g.x = g.y = 0;
-  g.resetSettings();
-  // The drawing context object itself is the drawing subsystem's; until then listeners get null.
-  core::invokeListeners(whenDrawingListeners, core::Value(), 0, 0);
-  if (scene) scene->visitStringCache();
+  g->graphics = &transitionLayer->graphics();
+  g->drawActor = false;
+  g->actor.reset();
+  g->x = g->y = 0;
+  g->resetSettings();
+  core::invokeListeners(whenDrawingListeners, core::Value(g), 0, 0);
+  // The text cache ages here once the drawing subsystem keeps one.
   if (leave && leave->isActive()) {
     leave->draw();
   } else if (enter && enter->isActive()) {
@@ -188,13 +245,13 @@ bool Engine::isTransitioning() const { return (enter && enter->isActive()) || (l
 void Engine::pause() {
   if (isTransitioning()) return;
   paused = true;
-  if (scene) scene->pauseActors();
+  for (const auto& actor : actorList()) actor->pause();
   core::invokeListeners(whenPausedListeners, true);
 }
 
 void Engine::unpause() {
   paused = false;
-  if (scene) scene->unpauseActors();
+  for (const auto& actor : actorList()) actor->unpause();
   core::invokeListeners(whenPausedListeners, false);
 }
 

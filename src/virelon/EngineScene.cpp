@@ -1,53 +1,143 @@
-// Engine: entering a scene (its model, its atlases, its layers in the display tree) and the
-// per-step and per-frame work on its layers and tiles.
+// Engine: the scene life cycle (switching, the hand-over, cleanup and loading in its written
+// order) and the per-step and per-frame work on the scene's tiles.
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/Numbers.h"
+#include "core/Trace.h"
+#include "virelon/Config.h"
 #include "virelon/Data.h"
 #include "virelon/Engine.h"
+#include "virelon/Input.h"
 #include "virelon/models/GameModel.h"
+#include "virelon/models/actor/Actor.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/Tileset.h"
+#include "virelon/utils/Utils.h"
 
 namespace virelon {
 
-void Engine::clearSceneLayers() {
-  for (const auto& layer : interactiveLayers) layer->clear();
-  if (hudLayer) hudLayer->clear();
-  if (master) master->removeChildren();
-  layers.clear();
-  interactiveLayers.clear();
-  backgroundLayers.clear();
-  animatedTiles.clear();
-  if (sceneModel) sceneModel->unload();
-  sceneModel = nullptr;
+void Engine::switchScene(int32_t sceneID, std::shared_ptr<graphics::Transition> leaveTransition,
+                         std::shared_ptr<graphics::Transition> enterTransition) {
+  if (isTransitioning()) return;
+  core::trace("Switching to scene " + core::formatInt(sceneID));
+  if (leaveTransition && leaveTransition->isComplete()) leaveTransition->reset();
+  if (!leaveTransition || leaveTransition->duration == 0) leaveTransition = std::make_shared<graphics::Transition>(0);
+  if (!enterTransition || enterTransition->duration == 0) enterTransition = std::make_shared<graphics::Transition>(1);
+  leave = std::move(leaveTransition);
+  enter = std::move(enterTransition);
+  if (!leave->isComplete()) leave->start();
+  sceneToEnter = sceneID;
 }
 
-void Engine::loadSceneModel(int32_t sceneID) {
-  clearSceneLayers();
-  std::shared_ptr<models::Scene> next = models::GameModel::get().scene(sceneID);
-  if (!next) throw std::runtime_error("Scene - the game has no scene " + core::formatInt(sceneID));
-  next->load();
-  sceneModel = next;
+void Engine::reloadCurrentScene(std::shared_ptr<graphics::Transition> leaveTransition,
+                                std::shared_ptr<graphics::Transition> enterTransition) {
+  switchScene(scene ? scene->ID : sceneToEnter, std::move(leaveTransition), std::move(enterTransition));
+}
+
+void Engine::enterScene() {
+  if (!enter->isComplete()) {
+    enter->start();
+    if (leave) leave->cleanup();
+  }
+  leave = nullptr;
+  sceneInitialized = false;
+  cleanup();
+  if (!loadScene(sceneToEnter)) return;
+  sceneInitialized = true;
+}
+
+void Engine::cleanup() {
+  for (const auto& layer : interactiveLayers) layer->clear();
+  if (hudLayer) hudLayer->clear();
+  if (master) utils::Utils::removeAllChildren(*master);
+  if (camera) camera->destroy();
+  camera = nullptr;
+  // The physics world's joints and bodies are destroyed here once the world exists.
+  for (auto& [id, list] : actorsOfType) list.clear();
+  for (auto& [id, list] : recycledActorsOfType) {
+    for (const auto& actor : list) {
+      if (!actor->destroyed) actor->destroy();
+    }
+    list.clear();
+  }
+  for (const auto& [id, actor] : allActors) {
+    if (actor) actor->destroy();
+  }
+  allActors.clear();
+  if (scene) scene->unload();
+  actorsOfType.clear();
+  recycledActorsOfType.clear();
+  layers.clear();
+  layersByName.clear();
+  interactiveLayers.clear();
+  backgroundLayers.clear();
+  actorsPerLayer.clear();
+  layersToDraw.clear();
+  dynamicTiles = nullptr;
+  animatedTiles.clear();
+  groups.clear();
+  reverseGroups.clear();
+  actorsToCreate.clear();
+  topLayer = middleLayer = bottomLayer = nullptr;
+  scene = nullptr;
+  tasks.clear();
+  collisionPairs.clear();
+  disableCollisionList.clear();
+  dropSceneLists();
+  Input::update();
+}
+
+bool Engine::loadScene(int32_t sceneID) {
+  collisionPairs.clear();
+  paddingLeft = paddingRight = paddingTop = paddingBottom = 0;
+  tasks.clear();
+  models::GameModel& model = models::GameModel::get();
+  std::shared_ptr<models::Scene> next = sceneID != -1 ? model.scene(sceneID) : nullptr;
+  if (!next) next = model.scene(Config::initSceneID);
+  if (!next) {
+    core::trace("Could not load scene: " + core::formatInt(sceneID));
+    stopFrames();
+    return false;
+  }
+  try {
+    next->load();
+  } catch (const std::exception& e) {
+    // A damaged scene file is reported like a missing scene: the frames stop, nothing crashes.
+    core::trace(e.what());
+    core::trace("Could not load scene: " + core::formatInt(sceneID));
+    stopFrames();
+    return false;
+  }
+  scene = next;
+  switchAtlases(*next);
   sceneWidth = next->sceneWidth;
   sceneHeight = next->sceneHeight;
+  // The scene's behaviour manager is made here with the behaviours.
+  groups.clear();
+  reverseGroups.clear();
+  auto addGroup = [this](int32_t id, const std::string& name) {
+    auto group = std::make_shared<models::Group>(id, name);
+    groups[id] = group;
+    reverseGroups[name] = group;
+  };
+  for (const auto& def : model.groups) addGroup(def.ID, def.name);
+  addGroup(-2, "Regions");
+  makeSceneLists();
+  nextID = 0;
+  // The physics world is made here when the physics integration runs one.
   gravityX = next->gravityX;
   gravityY = next->gravityY;
-  switchAtlases(*next);
-  initLayers();
-  if (colorLayer) {
-    platform::Graphics& graphics = colorLayer->graphics();
-    const int32_t w = core::toInt32(screenWidth * SCALE), h = core::toInt32(screenHeight * SCALE);
-    if (next->colorBackground) {
-      next->colorBackground->draw(graphics, 0, 0, w, h);
-    } else {
-      models::ColorBackground(0x000000).draw(graphics, 0, 0, w, h);
-    }
-  }
-  scene = parts.sceneContent ? parts.sceneContent(*this, *next) : nullptr;
-  if (!scene) scene = std::make_unique<SceneContent>();
+  loadTerrain();
+  // Regions, terrain regions and joints join here with their subsystems.
+  loadActors();
+  loadCamera();
+  loadDeferredActors();
+  // The scene's own behaviours start here with the behaviour manager.
+  initActorScripts();
+  return true;
 }
 
 void Engine::switchAtlases(const models::Scene& next) {
@@ -85,36 +175,109 @@ void Engine::switchAtlases(const models::Scene& next) {
 }
 
 void Engine::initLayers() {
-  models::Scene& current = *sceneModel;
+  models::Scene& current = *scene;
+  setColorBackground(current.colorBackground);
+  animatedTiles = current.animatedTiles ? *current.animatedTiles : std::vector<models::Tile*>{};
+  for (models::Tile* tile : animatedTiles) {
+    tile->currFrame = 0;
+    tile->currTime = 0;
+    tile->updateSource = true;
+  }
+  layers.clear();
+  layersToDraw.clear();
+  layersByName.clear();
+  interactiveLayers.clear();
+  backgroundLayers.clear();
   if (current.layers->empty()) {
     const int32_t tw = current.tileWidth, th = current.tileHeight;
-    const int32_t cols = tw != 0 ? core::toInt32(std::floor(double(current.sceneWidth) / tw)) : 0;
-    const int32_t rows = th != 0 ? core::toInt32(std::floor(double(current.sceneHeight) / th)) : 0;
+    const int32_t cols = tw != 0 ? core::toInt32(double(current.sceneWidth) / tw) : 0;
+    const int32_t rows = th != 0 ? core::toInt32(double(current.sceneHeight) / th) : 0;
     auto tiles = std::make_shared<models::TileLayer>(0, &current, cols, rows);
     (*current.layers)[0] =
         std::make_shared<models::Layer>(0, "default", 0, 1, 1, 1, platform::BlendMode::Normal, std::move(tiles));
   }
-  std::vector<std::shared_ptr<models::RegularLayer>> ordered;
+  std::map<int32_t, std::shared_ptr<models::RegularLayer>> byStoredOrder;
+  int32_t n = 0;
   for (const auto& [id, layer] : *current.layers) {
     layers[id] = layer;
-    ordered.push_back(layer);
-  }
-  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
-  for (const auto& layer : ordered) {
-    if (auto background = std::dynamic_pointer_cast<models::BackgroundLayer>(layer)) {
-      backgroundLayers.push_back(background);
-    } else if (auto interactive = std::dynamic_pointer_cast<models::Layer>(layer)) {
+    byStoredOrder[layer->order] = layer;
+    layersByName[layer->layerName] = layer;
+    if (auto interactive = std::dynamic_pointer_cast<models::Layer>(layer)) {
       interactiveLayers.push_back(interactive);
+    } else if (auto background = std::dynamic_pointer_cast<models::BackgroundLayer>(layer)) {
+      backgroundLayers.push_back(background);
+    }
+    n = std::max(n, layer->order + 1);
+  }
+  // Stored orders count from the front (0 is the front-most layer); drawing order from the back.
+  for (int32_t i = 0; i < n; ++i) {
+    const auto it = byStoredOrder.find(i);
+    if (it == byStoredOrder.end()) continue;
+    it->second->order = n - 1 - i;
+    layersToDraw[n - 1 - i] = it->second;
+  }
+  const int32_t middleIndex = int32_t(std::floor(0.5 * double(interactiveLayers.size())));
+  int32_t k = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const auto it = layersToDraw.find(i);
+    if (it == layersToDraw.end()) continue;
+    if (auto background = std::dynamic_pointer_cast<models::BackgroundLayer>(it->second)) {
+      background->load();
+      master->addChild(background);
+    } else if (auto layer = std::dynamic_pointer_cast<models::Layer>(it->second)) {
+      if (k == 0) bottomLayer = layer;
+      if (k == middleIndex) middleLayer = layer;
+      master->addChild(layer);
+      actorsPerLayer[layer->ID] = layer->actorContainer;
+      topLayer = layer;
+      if (NO_PHYSICS && layer->tiles) layer->tiles->mountGrid();
+      ++k;
     }
   }
-  for (const auto& background : backgroundLayers) background->load();
-  if (NO_PHYSICS) {
-    for (const auto& layer : interactiveLayers) {
-      if (layer->tiles) layer->tiles->mountGrid();
-    }
+}
+
+void Engine::loadTerrain() {
+  initLayers();
+  // Wireframe terrain actors are made here with the physics world.
+}
+
+void Engine::loadActors() {
+  actorsToCreate.clear();
+  if (!scene->actors) return;
+  for (const auto& [key, instance] : *scene->actors) {
+    if (auto actor = createActor(instance)) actorsToCreate.push_back(std::move(actor));
   }
-  for (const auto& layer : ordered) master->addChild(layer);
-  animatedTiles = current.animatedTiles ? *current.animatedTiles : std::vector<models::Tile*>{};
+}
+
+void Engine::loadCamera() {
+  models::ActorArgs args;
+  args.engine = this;
+  args.ID = -1;
+  args.groupID = 2;
+  args.layerID = topLayer ? topLayer->ID : -1;
+  args.width = args.height = 2;
+  args.asSensor = true;
+  args.asKinematic = true;
+  camera = models::Actor::create(args);
+  camera->setName("Camera");
+  camera->isCamera = true;
+  cameraX = cameraY = 0;
+}
+
+void Engine::loadDeferredActors() {
+  const std::vector<models::DeferredActor> deferred = std::move(actorsToCreateInNextScene);
+  actorsToCreateInNextScene.clear();
+  for (const models::DeferredActor& d : deferred) {
+    createActorOfType(d.type, d.x, d.y, d.layer);
+  }
+}
+
+void Engine::initActorScripts() {
+  const std::vector<std::shared_ptr<models::Actor>> placed = std::move(actorsToCreate);
+  actorsToCreate.clear();
+  for (const auto& actor : placed) {
+    if (!actor->destroyed) actor->initScripts();
+  }
 }
 
 void Engine::updateTiles(double elapsed) {

@@ -8,6 +8,7 @@
 #include "virelon/Data.h"
 #include "virelon/models/background/Backgrounds.h"
 #include "virelon/models/scene/Layers.h"
+#include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/StatsOverlay.h"
 #include "virelon/app/Host.h"
@@ -25,14 +26,7 @@ void Engine::reloadScreen() {
   screenWidthHalf = core::toInt32(screenWidth * 0.5);
   screenHeight = core::toInt32(app::Universal::logicalHeight);
   screenHeightHalf = core::toInt32(screenHeight * 0.5);
-  if (sceneModel && colorLayer) {
-    const int32_t w = core::toInt32(screenWidth * SCALE), h = core::toInt32(screenHeight * SCALE);
-    if (sceneModel->colorBackground) {
-      sceneModel->colorBackground->draw(colorLayer->graphics(), 0, 0, w, h);
-    } else {
-      models::ColorBackground(0x000000).draw(colorLayer->graphics(), 0, 0, w, h);
-    }
-  }
+  if (scene) setColorBackground(scene->colorBackground);
   const bool sizeChanged = screenWidth != oldWidth || screenHeight != oldHeight;
   const bool scaleChanged = SCALE != oldScale;
   if (IMG_BASE != oldBase && Data::instance() != nullptr) Data::instance()->reloadScaledResources();
@@ -41,9 +35,18 @@ void Engine::reloadScreen() {
       if (layer->tiles) layer->tiles->updateScale();
     }
     tileUpdated = true;
-    g.scaleX = g.scaleY = SCALE;
-    g.font = g.defaultFont;
-    if (scene) scene->scaleChanged();
+    g->scaleX = g->scaleY = SCALE;
+    g->font = g->defaultFont;
+    for (const auto& actor : actorList()) {
+      if (!actor->dead && !actor->recycled) actor->updateMatrix = true;
+    }
+    for (const auto& [id, pool] : recycledActorsOfType) {
+      for (const auto& actor : pool) {
+        if (!actor->recycled) continue;
+        if (actor->currAnimation) actor->currAnimation->framesUpdated();
+        actor->updateMatrix = true;
+      }
+    }
   }
   screenScaleX = unzoomedScaleX = root->scaleX();
   screenScaleY = unzoomedScaleY = root->scaleY();

@@ -71,33 +71,6 @@ class GameFolder {
   std::filesystem::path root_;
 };
 
-// Records what a scene is asked to do in each step and frame.
-class RecordingScene : public virelon::SceneContent {
- public:
-  explicit RecordingScene(std::vector<std::string>& log) : log_(log) {}
-  void updateTweens(int32_t) override { log_.push_back("tweens"); }
-  void setScreenBounds(double, double, double, double) override { log_.push_back("bounds"); }
-  void stepPhysics(bool) override { log_.push_back("physics"); }
-  void updateRegions(double) override { log_.push_back("regions"); }
-  void clearCollisionPairs() override { log_.push_back("pairs"); }
-  void updateAnimationClocks(double) override { log_.push_back("animations"); }
-  void updateActors(double) override { log_.push_back("actors"); }
-  void disableDeadActors() override { log_.push_back("dead"); }
-  void refreshActors() override { log_.push_back("refresh"); }
-  void drawActors(virelon::DrawingContext&) override { log_.push_back("drawActors"); }
-  void pauseActors() override { log_.push_back("pauseActors"); }
-
- private:
-  std::vector<std::string>& log_;
-};
-
-// Gives every scene loaded a recording content.
-class RecordingLoader {
- public:
-  std::unique_ptr<virelon::SceneContent> make() { return std::make_unique<RecordingScene>(log); }
-  std::vector<std::string> log;
-};
-
 // The program started on the headless host as far as a constructed engine.
 class EngineTest : public ::testing::Test {
  protected:
@@ -105,7 +78,6 @@ class EngineTest : public ::testing::Test {
   void TearDown() override {
     virelon::app::ApplicationMain::resetForTests();
     virelon::Config::resetStatics();
-    virelon::Engine::parts = {};
     virelon::Input::joysticks = nullptr;
     virelon::Input::store = nullptr;
     virelon::app::setProgramFolder({});
@@ -113,20 +85,13 @@ class EngineTest : public ::testing::Test {
   }
 
   // Reads the configuration and creates window, Universal and engine.
-  void start(const std::string& config = kConfig, bool recording = true) {
+  void start(const std::string& config = kConfig) {
     host = std::make_unique<virelon::app::HeadlessHost>(folder.root());
     virelon::app::Universal::host = host.get();
     virelon::Config::loadFromString(config);
     virelon::Input::loadInputConfig();
     virelon::app::ApplicationMain::installConfigHooks();
-    virelon::Engine::parts = virelon::standInParts();
     virelon::models::Media::assets = host->assetsPtr();
-    if (recording) {
-      loader = std::make_shared<RecordingLoader>();
-      virelon::Engine::parts.sceneContent = [l = loader](virelon::Engine&, virelon::models::Scene&) {
-        return l->make();
-      };
-    }
     virelon::Input::joysticks = host->joysticks();
     virelon::app::ApplicationMain::create(core::Value());
   }
@@ -138,7 +103,6 @@ class EngineTest : public ::testing::Test {
 
   GameFolder folder;
   std::unique_ptr<virelon::app::HeadlessHost> host;
-  std::shared_ptr<RecordingLoader> loader;
 };
 
 // A listener counting its calls and keeping its arguments (without the list).

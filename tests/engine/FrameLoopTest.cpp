@@ -4,6 +4,8 @@
 
 #include "engine/EngineFixture.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/utils/motion/Tween.h"
 
 using enginetest::EngineTest;
 using enginetest::Probe;
@@ -51,30 +53,37 @@ TEST_F(FrameLoop, StepsAndAccumulator) {
 }
 
 TEST_F(FrameLoop, OneStepRunsItsPartsInOrder) {
-  for (const bool noPhysics : {false, true}) {
-    SCOPED_TRACE(noPhysics ? "without the physics world" : "with the physics world");
-    start(noPhysics ? R"({"stageWidth": 480, "stageHeight": 270, "gameScale": 1, "physicsMode": "SIMPLE_PHYSICS"})"
-                    : R"({"stageWidth": 480, "stageHeight": 270, "gameScale": 1})");
-    EXPECT_EQ(Engine::NO_PHYSICS, noPhysics);
-    auto& log = loader->log;
-    engine().whenUpdatedListeners = core::makeList({core::Value::function([&](std::span<const core::Value>) {
-      log.push_back("updated");
+  start();
+  std::vector<std::string> log;
+  auto logger = [&log](std::string what) {
+    return core::Value::function([&log, what](std::span<const core::Value>) {
+      log.push_back(what);
       return core::Value();
-    })});
-    engine().whenDrawingListeners = core::makeList({core::Value::function([&](std::span<const core::Value> a) {
-      log.push_back("draw");
-      EXPECT_EQ(a.size(), 4u);  // (g, 0, 0, list)
-      return core::Value();
-    })});
-    log.clear();
-    frame(11);
-    std::vector<std::string> expected{"tweens", "bounds", "updated", "physics", "regions", "pairs", "animations",
-                                      "actors", "dead", "refresh", "drawActors", "draw"};
-    if (noPhysics) std::erase_if(expected, [](const std::string& s) { return s == "bounds" || s == "physics"; });
-    EXPECT_EQ(log, expected);
-    TearDown();
-    SetUp();
-  }
+    });
+  };
+  // A simple-physics actor on the HUD layer, with update and drawing listeners.
+  auto type = std::make_shared<virelon::models::ActorType>(
+      900, -1, "Probe", 3, -1, virelon::io::KeyedTable<virelon::io::BehaviorInstanceData>{},
+      virelon::models::BodyDefinition{}, virelon::models::kSimplePhysics, true, true, true);
+  auto actor = engine().createActorOfType(type, 10, 10, -1);
+  ASSERT_NE(actor, nullptr);
+  engine().moveActorToLayer(actor, engine().hudLayer);
+  actor->whenUpdatedListeners->push_back(logger("actor updated"));
+  actor->whenDrawingListeners->push_back(logger("actor drawn"));
+  engine().whenUpdatedListeners = core::makeList({logger("scene updated")});
+  engine().whenDrawingListeners = core::makeList({core::Value::function([&](std::span<const core::Value> a) {
+    log.push_back("scene drawn");
+    EXPECT_EQ(a.size(), 4u);  // (g, 0, 0, list)
+    EXPECT_NE(a[0].objectAs<virelon::graphics::G>(), nullptr);
+    return core::Value();
+  })});
+  virelon::utils::motion::TweenFloat tween;
+  tween.tween(0, 1, nullptr, 1000);
+  tween.doOnUpdate(std::function<void()>([&log] { log.push_back("tween"); }));
+  frame(11);
+  const std::vector<std::string> expected{"tween", "scene updated", "actor updated", "actor drawn", "scene drawn"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(tween.time, 10);
 }
 
 struct CountdownTask : virelon::ScheduledTask {
@@ -130,7 +139,7 @@ TEST_F(FrameLoop, PauseIsRefusedDuringATransitionUnpauseIsNot) {
   start();
   Probe paused;
   engine().whenPausedListeners = core::makeList({paused.fn});
-  engine().enter = std::make_shared<virelon::Transition>(0);  // active at once
+  engine().enter = std::make_shared<virelon::graphics::Transition>(0);  // active at once
   engine().pause();
   EXPECT_FALSE(Engine::paused);
   EXPECT_EQ(paused.calls, 0);

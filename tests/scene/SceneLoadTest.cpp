@@ -117,7 +117,7 @@ class SceneLoad : public AssetFolder {
             s->getSnippets().getNextObject();
             auto far = make<MbsImageBackground>(w);
             far->setId(10);
-            far->setOrder(1);
+            far->setOrder(2);
             far->setResourceID(21);
             far->setOpacity(100);
             far->setBlendmode("normal");
@@ -125,20 +125,20 @@ class SceneLoad : public AssetFolder {
             colour->setColor(0x203040);
             auto plain = make<MbsImageBackground>(w);
             plain->setId(11);
-            plain->setOrder(0);
+            plain->setOrder(3);
             plain->setResourceID(20);
             plain->setOpacity(100);
             plain->setBlendmode("no such mode");
             auto tiles = make<MbsInteractiveLayer>(w);
             tiles->setId(3);
             tiles->setName("Tiles");
-            tiles->setOrder(2);
+            tiles->setOrder(1);
             tiles->setOpacity(100);
             tiles->setScrollFactorX(1);
             tiles->setScrollFactorY(1);
             auto empty = make<MbsInteractiveLayer>(w);
             empty->setId(4);
-            empty->setOrder(3);
+            empty->setOrder(0);
             empty->setOpacity(40);
             auto& layers = s->createLayers(5);
             for (Obj o : {Obj(far), Obj(colour), Obj(plain), Obj(tiles), Obj(empty)}) layers.writeObject(o);
@@ -210,14 +210,15 @@ TEST_F(SceneLoad, ASceneLoadsItsLayersTilesAndBackgroundsAndDraws) {
   EXPECT_EQ(scene->animatedTiles->size(), 1u);
   EXPECT_EQ(tiles->autotileAt(1, 5), 1);
 
-  // Drawn as the engine would: layers by order, backgrounds loaded, tiles drawn, one step.
+  // Drawn as the engine would: stored order 0 is the front-most layer, so layers go into the
+  // tree from the highest order to 0; backgrounds loaded, tiles drawn, twelve steps.
   auto root = std::make_shared<platform::Sprite>();
   auto colour = std::make_shared<platform::Shape>();
   scene->colorBackground->draw(colour->graphics(), 0, 0, 128, 64);
   root->addChild(colour);
   std::vector<RegularLayerPtr> ordered;
   for (const auto& [id, layer] : *scene->layers) ordered.push_back(layer);
-  std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a->order < b->order; });
+  std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a->order > b->order; });
   for (const auto& layer : ordered) {
     if (auto bg = std::dynamic_pointer_cast<BackgroundLayer>(layer)) bg->load();
     root->addChild(layer);

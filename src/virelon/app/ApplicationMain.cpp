@@ -19,10 +19,13 @@
 #include "virelon/models/Joystick.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/Sound.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Animation.h"
 #include "virelon/models/scene/TileLayer.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "virelon/utils/SaveText.h"
 #include "virelon/utils/Utils.h"
+#include "virelon/utils/motion/Tween.h"
 
 namespace virelon::app {
 
@@ -74,7 +77,6 @@ void ApplicationMain::main() {
   installConfigHooks();
   Host* host = Universal::host;
   if (host != nullptr) {
-    if (!Engine::parts.sceneContent) Engine::parts = standInParts();
     models::Media::assets = host->assetsPtr();
     // The windowed back end installs its own device; headless runs play on the silent one.
     if (!models::Media::audio) models::Media::audio = std::make_shared<platform::NullAudio>(false);
@@ -185,9 +187,21 @@ void ApplicationMain::create(const core::Value& config) {
 
 void ApplicationMain::reloadGame() {
   for (const auto& listener : std::vector<std::function<void()>>(reloadListeners)) listener();
-  if (Engine::parts.resetStatics) Engine::parts.resetStatics();
+  // Every class's static state, in this order (the scripting interface's and the collision
+  // records' join with their subsystems).
+  graphics::G::resetStatics();
+  models::Actor::resetStatics();
+  models::Font::resetStatics();
+  models::GameModel::resetStatics();
   models::Joystick::resetStatics();
-  resetSceneStatics();
+  models::SoundChannel::resetStatics();
+  models::SoundChannel::channels.clear();
+  models::SoundChannel::soundFinished = nullptr;
+  models::Animation::resetStatics();
+  models::TileLayer::resetStatics();
+  utils::motion::TweenManager::resetStatics();
+  utils::Utils::resetStatics();
+  Data::resetStatics();
   Input::resetStatics();
   Engine::resetStatics();
   if (universal && rootClip) rootClip->removeChild(universal.get());
@@ -215,6 +229,8 @@ void ApplicationMain::installConfigHooks() {
 }
 
 void ApplicationMain::resetSceneStatics() {
+  models::Animation::resetStatics();
+  utils::motion::TweenManager::resetStatics();
   models::GameModel::resetStatics();
   Data::resetStatics();
   models::TileLayer::resetStatics();

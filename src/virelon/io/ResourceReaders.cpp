@@ -11,6 +11,9 @@
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Sound.h"
 #include "virelon/models/actor/ActorType.h"
+#include "virelon/models/actor/Animation.h"
+#include "virelon/models/actor/Sprite.h"
+#include "virelon/io/ShapeReader.h"
 #include "virelon/models/background/Backgrounds.h"
 #include "virelon/models/scene/Tileset.h"
 
@@ -67,9 +70,92 @@ std::unique_ptr<models::Tile> TilesetReader::readTile(MbsTile& record, models::T
 models::ResourcePtr SpriteReader::read(::mbs::MbsObject& record) const {
   auto* r = dynamic_cast<MbsSprite*>(&record);
   if (r == nullptr) return nullptr;
-  // The animations are the actor model's to read with the sprite's graphics.
-  return std::make_shared<models::Sprite>(r->getId(), r->getAtlasID(), std::string(r->getName()),
-                                          r->getDefaultAnimation(), r->getReadableImages());
+  auto sprite = std::make_shared<models::Sprite>(r->getId(), r->getAtlasID(), std::string(r->getName()),
+                                                 r->getDefaultAnimation(), r->getReadableImages());
+  auto& animations = r->getAnimations();
+  for (int32_t i = 0, n = animations.length(); i < n; ++i) {
+    std::shared_ptr<models::Animation> animation = readAnimation(animations.getNextObject(), sprite.get());
+    sprite->animations[animation->animID] = std::move(animation);
+  }
+  return sprite;
+}
+
+std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& record, models::Sprite* parent) {
+  const int32_t id = record.getId();
+  std::string name(record.getName());
+  const int32_t width = record.getWidth(), height = record.getHeight();
+  const int32_t originX = record.getOriginX(), originY = record.getOriginY();
+  const int32_t numFrames = record.getNumFrames(), across = record.getAcross(), down = record.getDown();
+  // No frame grid means no frame size: the shapes are then centred on a frame of size 0.
+  const int32_t frameWidth = across != 0 ? core::toInt32(double(width) / across) : 0;
+  const int32_t frameHeight = down != 0 ? core::toInt32(double(height) / down) : 0;
+  std::map<int32_t, models::HitboxDef> simple = readSimpleShapes(record);
+  std::map<int32_t, std::shared_ptr<models::FixtureDef>> physics = readShapes(record, frameWidth, frameHeight);
+  const bool loop = record.getLoop(), sync = record.getSync();
+  std::vector<int32_t> durations;
+  auto& list = record.getDurations();
+  for (int32_t i = 0, n = list.length(); i < n; ++i) durations.push_back(frameDuration(list.readInt()));
+  return std::make_shared<models::Animation>(id, std::move(name), parent, std::move(simple), std::move(physics), loop,
+                                             sync, width, height, double(originX), double(originY),
+                                             std::move(durations), numFrames, across, down);
+}
+
+std::map<int32_t, std::shared_ptr<models::FixtureDef>> SpriteReader::readShapes(MbsAnimation& record,
+                                                                               int32_t frameWidth,
+                                                                               int32_t frameHeight) {
+  std::map<int32_t, std::shared_ptr<models::FixtureDef>> result;
+  auto& shapes = record.getShapes();
+  for (int32_t i = 0, n = shapes.length(); i < n; ++i) {
+    MbsAnimShape& s = shapes.getNextObject();
+    const int32_t id = s.getId();
+    const bool sensor = s.getSensor();
+    ::mbs::MbsDynamic value = s.getShape();
+    auto def = std::make_shared<models::FixtureDef>();
+    if (auto circle = ::mbs::dynamicAs<MbsCircle>(value)) {
+      if (auto made = ShapeReader::createCircle(circle->getRadius(), circle->getPosition().getX(),
+                                                circle->getPosition().getY(), frameWidth, frameHeight)) {
+        def->shapes.push_back(std::make_shared<b2CircleShape>(*made));
+      }
+    } else if (auto polygon = ::mbs::dynamicAs<MbsPolygon>(value)) {
+      const std::string typeName(polygon->getMbsType().getName());
+      PolygonResult made =
+          ShapeReader::createPolygon(typeName, ShapeReader::readPoints(polygon->getPoints()), frameWidth, frameHeight);
+      if (auto* pieces = std::get_if<PolygonPieces>(&made)) {
+        for (const b2PolygonShape& piece : *pieces) def->shapes.push_back(std::make_shared<b2PolygonShape>(piece));
+      }
+    }
+    def->density = s.getDensity();
+    def->friction = s.getFriction();
+    def->restitution = s.getRestitution();
+    def->isSensor = sensor;
+    def->groupID = s.getGroupID();
+    result[id] = std::move(def);
+  }
+  return result;
+}
+
+std::map<int32_t, models::HitboxDef> SpriteReader::readSimpleShapes(MbsAnimation& record) {
+  std::map<int32_t, models::HitboxDef> result;
+  auto& shapes = record.getShapes();
+  for (int32_t i = 0, n = shapes.length(); i < n; ++i) {
+    MbsAnimShape& s = shapes.getNextObject();
+    const int32_t id = s.getId(), group = s.getGroupID();
+    const bool sensor = s.getSensor();
+    auto polygon = ::mbs::dynamicAs<MbsPolygon>(s.getShape());
+    if (!polygon) continue;
+    const std::vector<ShapePoint> points = ShapeReader::readPoints(polygon->getPoints());
+    if (points.size() != 4) continue;
+    double minX = 10000000, minY = 10000000, maxX = 0, maxY = 0;
+    for (const ShapePoint& p : points) {
+      minX = core::toInt32(std::min(p.x, minX));
+      minY = core::toInt32(std::min(p.y, minY));
+      maxX = core::toInt32(std::max(maxX, p.x));
+      maxY = core::toInt32(std::max(maxY, p.y));
+    }
+    result[id] = models::HitboxDef{core::toInt32(maxX - minX), core::toInt32(maxY - minY), core::toInt32(points[0].x),
+                                   core::toInt32(points[0].y), !sensor, group};
+  }
+  return result;
 }
 
 models::ResourcePtr SoundReader::read(::mbs::MbsObject& record) const {

@@ -6,6 +6,7 @@
 // one, re-pointed for the next record.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,18 @@
 #include "virelon/models/Resource.h"
 
 namespace virelon::models {
+class Animation;
+class Sprite;
 class Tile;
 class Tileset;
+struct FixtureDef;
+struct HitboxDef;
 }  // namespace virelon::models
 
 namespace virelon::io {
 
 namespace mbs {
+class MbsAnimation;
 class MbsTile;
 }
 
@@ -47,6 +53,12 @@ class SpriteReader : public AbstractReader {
  public:
   bool accepts(std::string_view type) const override { return type == "MbsSprite"; }
   models::ResourcePtr read(::mbs::MbsObject& record) const override;
+  static std::shared_ptr<models::Animation> readAnimation(mbs::MbsAnimation& record, models::Sprite* parent);
+  // Physics fixtures by shape id, shapes centred on a frame of the given size.
+  static std::map<int32_t, std::shared_ptr<models::FixtureDef>> readShapes(mbs::MbsAnimation& record,
+                                                                          int32_t frameWidth, int32_t frameHeight);
+  // Boxes by shape id, from the shapes stored as four points.
+  static std::map<int32_t, models::HitboxDef> readSimpleShapes(mbs::MbsAnimation& record);
 };
 
 class SoundReader : public AbstractReader {

@@ -1,7 +1,6 @@
 #pragma once
-// The resources of the actor model as the game data registry builds them: an actor type (its
-// group, sprite, attached behaviours and physics body settings) and a sprite (its animations'
-// description). Their graphics are the actor model's: these classes load none themselves.
+// One kind of actor of the game: its sprite, its collision group, the physics settings of its
+// actors and the behaviour values they start with.
 #include <cstdint>
 #include <string>
 
@@ -9,6 +8,7 @@
 
 #include "virelon/io/AttributeValues.h"
 #include "virelon/models/Resource.h"
+#include "virelon/models/actor/Sprite.h"
 
 namespace virelon::models {
 
@@ -37,6 +37,11 @@ class ActorType : public Resource {
         pausable(pausable),
         ignoreGravity(ignoreGravity) {}
 
+  // The type's sprite, fetched from the game data on first use, loads or releases its images.
+  void loadGraphics() override;
+  void unloadGraphics() override;
+  std::string toString() const override { return name; }
+
   int32_t groupID;
   int32_t spriteID;
   io::KeyedTable<io::BehaviorInstanceData> behaviorValues;
@@ -45,15 +50,6 @@ class ActorType : public Resource {
   bool autoScale;
   bool pausable;
   bool ignoreGravity;
-};
-
-class Sprite : public Resource {
- public:
-  Sprite(int32_t ID, int32_t atlasID, std::string name, int32_t defaultAnimation, bool readableImages)
-      : Resource(ID, std::move(name), atlasID), defaultAnimation(defaultAnimation), readableImages(readableImages) {}
-
-  int32_t defaultAnimation;
-  bool readableImages;
 };
 
 }  // namespace virelon::models

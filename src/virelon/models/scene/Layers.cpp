@@ -40,9 +40,9 @@ void Layer::updatePosition(double x, double y, double) {
   setX(-double(core::toInt32(ox * scrollFactorX)));
   setY(-double(core::toInt32(oy * scrollFactorY)));
   int32_t tw = 0, th = 0;
-  if (Engine::engine != nullptr && Engine::engine->sceneModel) {
-    tw = Engine::engine->sceneModel->tileWidth;
-    th = Engine::engine->sceneModel->tileHeight;
+  if (Engine::engine != nullptr && Engine::engine->scene) {
+    tw = Engine::engine->scene->tileWidth;
+    th = Engine::engine->scene->tileHeight;
   }
   // A scene without a tile size has one cell.
   const int32_t column = tw > 0 ? core::toInt32(xs / (tw * Engine::SCALE)) : 0;

@@ -1,0 +1,134 @@
+#include "virelon/graphics/BitmapAnimation.h"
+
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/models/actor/Animation.h"
+
+namespace virelon::graphics {
+
+BitmapAnimation::BitmapAnimation(models::Animation* m)
+    : platform::Bitmap(m && !m->frames.empty() ? m->frames.front() : nullptr), model(m), durations(&m->durations) {
+  centre();
+  numFrames = int32_t(durations->size());
+  setSmoothing(Config::antialias);
+  finished = numFrames <= 1;
+  updateBitmap();
+}
+
+void BitmapAnimation::centre() {
+  setX(-model->frameWidth * 0.5 * Engine::SCALE);
+  setY(-model->frameHeight * 0.5 * Engine::SCALE);
+}
+
+void BitmapAnimation::update(double elapsed) {
+  const int32_t before = frameIndex;
+  if (model->sync && model->looping) {
+    timer = model->sharedTimer;
+    frameIndex = model->sharedFrameIndex;
+  } else {
+    timer += elapsed;
+    if (numFrames <= 0) return;
+    const double d = frameIndex >= 0 && size_t(frameIndex) < durations->size() ? (*durations)[size_t(frameIndex)] : 0;
+    if (!(timer > d)) return;
+    timer -= d;
+    ++frameIndex;
+    if (frameIndex >= numFrames) {
+      if (model->looping) {
+        frameIndex = 0;
+      } else {
+        finished = true;
+        frameIndex = before;
+      }
+    }
+  }
+  if (frameIndex != before) needsUpdate = true;
+}
+
+void BitmapAnimation::setFrame(int32_t frame) {
+  if (frame < 0 || frame >= numFrames) frame = 0;
+  timer = 0;
+  finished = false;
+  if (frame != frameIndex) {
+    frameIndex = frame;
+    needsUpdate = true;
+  }
+}
+
+void BitmapAnimation::reset() {
+  frameIndex = 0;
+  timer = 0;
+  finished = false;
+  needsUpdate = true;
+}
+
+void BitmapAnimation::setFrameDurations(int32_t time) {
+  ownDurations_.assign(durations->size(), time);
+  durations = &ownDurations_;
+  individualDurations = true;
+}
+
+void BitmapAnimation::setFrameDuration(int32_t frame, int32_t time) {
+  if (!individualDurations) {
+    ownDurations_ = *durations;
+    durations = &ownDurations_;
+    individualDurations = true;
+  }
+  if (frame >= 0 && size_t(frame) < ownDurations_.size()) ownDurations_[size_t(frame)] = time;
+}
+
+std::shared_ptr<platform::BitmapData> BitmapAnimation::getCurrentImage() const {
+  if (!Config::disposeImages || model->checkImageReadable()) return bitmapData();
+  return models::Animation::unloadedImage();
+}
+
+void BitmapAnimation::updateBitmap() {
+  const std::vector<std::shared_ptr<platform::BitmapData>>* source = &model->frames;
+  const size_t i = size_t(frameIndex);
+  if (filter_ && frameIndex >= 0) {
+    if (filteredFrames_.size() <= i) filteredFrames_.resize(i + 1, false);
+    if (frames_.size() <= i) frames_.resize(i + 1);
+    if (!filteredFrames_[i] && i < model->frames.size() && model->frames[i]) {
+      frames_[i] = applyFilters(frames_[i], *model->frames[i], *filter_);
+      filteredFrames_[i] = true;
+    }
+    source = &frames_;
+  }
+  setBitmapData(frameIndex >= 0 && i < source->size() ? (*source)[i] : nullptr);
+  setSmoothing(Config::antialias);
+  needsUpdate = false;
+}
+
+void BitmapAnimation::framesUpdated() {
+  centre();
+  // Filtered copies were made from the old images.
+  std::fill(filteredFrames_.begin(), filteredFrames_.end(), false);
+  updateBitmap();
+}
+
+void BitmapAnimation::setFilter(std::optional<platform::FilterList> filters) {
+  filter_ = std::move(filters);
+  if (hasFilteredFrames_) {
+    if (filteredFrames_.size() < size_t(numFrames)) filteredFrames_.resize(size_t(numFrames));
+    std::fill(filteredFrames_.begin(), filteredFrames_.end(), false);
+  } else {
+    filteredFrames_.assign(size_t(numFrames), false);
+    frames_.assign(size_t(numFrames), nullptr);
+    hasFilteredFrames_ = true;
+  }
+  updateBitmap();
+}
+
+std::shared_ptr<platform::BitmapData> BitmapAnimation::applyFilters(std::shared_ptr<platform::BitmapData> bitmap,
+                                                                    const platform::BitmapData& source,
+                                                                    const platform::FilterList& filters) {
+  if (!bitmap) bitmap = platform::BitmapData::create(source.width(), source.height());
+  const platform::BitmapData* from = &source;
+  for (const auto& f : filters) {
+    if (!f) continue;
+    bitmap->applyFilter(*from, from->rect(), platform::Point(0, 0), *f);
+    from = bitmap.get();
+  }
+  return bitmap;
+}
+
+}  // namespace virelon::graphics

@@ -1,0 +1,318 @@
+// Actor: construction, the per-step update, screen state, the mouse test and the drawing
+// transform. Position and motion are in ActorMotion.cpp, values, layers, display and the life
+// cycle in ActorDisplay.cpp, animations in ActorAnimation.cpp.
+#include "virelon/models/actor/Actor.h"
+
+#include <cmath>
+
+#include "core/Listeners.h"
+#include "core/Numbers.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/Input.h"
+#include "virelon/models/GameModel.h"
+#include "virelon/models/scene/Layers.h"
+
+namespace virelon::models {
+namespace {
+
+constexpr double kDegToRad = 0.01745329251994278;
+constexpr double kRadToDeg = 57.29577951308402;
+
+}  // namespace
+
+Animation* Actor::recycledAnimation() {
+  static Animation placeholder(-1, "recyclingDefault", nullptr, {}, {}, false, false, 1, 1, 0, 0, {10}, 1, 1, 1);
+  return &placeholder;
+}
+
+ActorPtr Actor::create(const ActorArgs& args) {
+  auto actor = std::make_shared<Actor>(args);
+  actor->placeAfterConstruction(args);
+  return actor;
+}
+
+Actor::Actor(const ActorArgs& args)
+    : engine(args.engine),
+      ID(args.ID),
+      groupID(args.groupID),
+      typeID(args.actorType ? args.actorType->ID : -1),
+      type(args.actorType),
+      physicsMode(Engine::NO_PHYSICS && args.physicsMode == kNormalPhysics ? kSimplePhysics : args.physicsMode),
+      autoScale(args.autoScale),
+      ignoreGravity(args.ignoreGravity),
+      defaultGravity(args.ignoreGravity),
+      solid(!args.asSensor),
+      registry(core::makeMap()),
+      whenCreatedListeners(core::makeList()),
+      whenUpdatedListeners(core::makeList()),
+      whenDrawingListeners(core::makeList()),
+      whenKilledListeners(core::makeList()),
+      mouseOverListeners(core::makeList()),
+      positionListeners(core::makeList()),
+      collisionListeners(core::makeList()) {
+  setX(0);
+  setY(0);
+  setRotation(0);
+  setName("Unknown");
+  if (const GameModel* model = GameModel::instance()) {
+    if (const auto it = model->groupsCollidesWith.find(groupID); it != model->groupsCollidesWith.end()) {
+      groupsToCollideWith = it->second;
+    }
+  }
+  sprite = args.sprite;
+  if (sprite) {
+    for (const auto& [id, animation] : sprite->animations) {
+      addAnim(animation.get());
+      if (id == sprite->defaultAnimation) defaultAnim = animation->animName;
+    }
+  }
+  addAnim(recycledAnimation());
+  if (args.bodyDef != nullptr) {
+    // The body itself is the physics world's to make; the definition's bullet flag is kept.
+    bodyDef = args.bodyDef;
+    continuousCollision = args.bodyDef->def.bullet;
+  }
+}
+
+Actor::~Actor() = default;
+
+void Actor::placeAfterConstruction(const ActorArgs& args) {
+  cacheAnchor = {0, 0};
+  switchToDefaultAnimation();
+  if (sprite) {
+    setLocation(args.x, args.y);
+  } else if (physicsMode == kNormalPhysics) {
+    // Without a body the position waits in the actor's own fields.
+    resetReal(args.x, args.y);
+  }
+  if (args.layerID != -1 && engine != nullptr) {
+    engine->moveActorToLayer(std::static_pointer_cast<Actor>(shared_from_this()), engine->getLayerById(args.layerID, true));
+  }
+}
+
+std::string Actor::toString() const {
+  if (name().empty()) return "Unknown Actor " + core::formatInt(ID);
+  return "[Actor " + core::formatInt(ID) + "," + name() + "]";
+}
+
+bool Actor::engineListens(const std::map<int32_t, core::ListRef>& map) const {
+  if (map.empty()) return false;
+  if (type && map.count(type->ID) != 0) return true;
+  return map.count(groupID + GROUP_OFFSET) != 0;
+}
+
+void Actor::innerUpdate(double elapsed, bool flag) {
+  if (paused || isCamera || dying || dead || destroyed) return;
+  if (flag && (isHUD || alwaysSimulate)) return;
+  if (!mouseOverListeners->empty()) {
+    const bool over = isMouseOver();
+    int32_t s = mouseState;
+    if (s <= 0 && over) {
+      s = 1;
+    } else if (s >= 1 && over) {
+      s = 2;
+      if (Input::mousePressed) {
+        s = 3;
+      } else if (Input::mouseDown) {
+        s = 4;
+      }
+      if (Input::mouseReleased) s = 5;
+    } else if (s >= 1 && !over) {
+      s = -1;
+    } else if (s == -1 && !over) {
+      s = 0;
+    }
+    mouseState = s;
+    core::invokeListeners(mouseOverListeners, s);
+  }
+  // The collision steps (contacts in normal physics, masks in simple physics) join here with
+  // the collision model; until then nothing produces collision records.
+  internalUpdate(elapsed, true);
+  if (physicsMode != kMinimalPhysics) core::invokeListeners(whenUpdatedListeners, elapsed);
+  if (positionListenerCount > 0 || (engine != nullptr && engineListens(engine->typeGroupPositionListeners))) {
+    checkScreenState();
+  }
+}
+
+void Actor::internalUpdate(double elapsed, bool animate) {
+  if (paused) return;
+  if (physicsMode != kNormalPhysics || body == nullptr) {
+    if (physicsMode == kSimplePhysics && !ignoreGravity && !isHUD && engine != nullptr) {
+      xSpeed += elapsed * engine->gravityX * 0.001;
+      ySpeed += elapsed * engine->gravityY * 0.001;
+    }
+    if (physicsMode != kNormalPhysics && (xSpeed != 0 || ySpeed != 0)) {
+      resetReal(realX, realY);
+      const double steps = 10.0 / Engine::STEP_SIZE;
+      const double dx = elapsed * xSpeed * steps * 0.01;
+      const double dy = steps * (elapsed * ySpeed) * 0.01;
+      moveActorBy(dx, dy, groupsToCollideWith ? &*groupsToCollideWith : nullptr);
+    }
+    if (physicsMode != kNormalPhysics && rSpeed != 0) realAngle += rSpeed * elapsed * 0.001;
+    if (physicsMode != kNormalPhysics && fixedRotation) {
+      realAngle = 0;
+      rSpeed = 0;
+    }
+  }
+  if (realX != lastX || realY != lastY || realAngle != lastAngle || realScaleX != lastScale.x ||
+      realScaleY != lastScale.y) {
+    updateMatrix = true;
+  }
+  lastX = realX;
+  lastY = realY;
+  lastAngle = realAngle;
+  lastScale = {realScaleX, realScaleY};
+  if (animate && currAnimation) currAnimation->update(elapsed);
+  updateTweenProperties();
+}
+
+void Actor::updateTweenProperties() {
+  ActorTweenProperties& t = tweenProps;
+  if (t.alpha->updated) setAlpha(t.alpha->value);
+  if (t.realScaleXY->updated) {
+    realScaleX = t.realScaleXY->value1;
+    realScaleY = t.realScaleXY->value2;
+    // Bodies take the new scale with the physics integration.
+  }
+  const bool moved = t.xy->updated, turned = t.angle->updated;
+  if (moved && turned) {
+    moveActorBy(t.xy->value1 - getX(), t.xy->value2 - getY(), groupsToCollideWith ? &*groupsToCollideWith : nullptr);
+    setAngle(t.angle->value, false);
+    updateMatrix = true;
+  } else {
+    if (moved) {
+      moveActorBy(t.xy->value1 - getX(), t.xy->value2 - getY(), groupsToCollideWith ? &*groupsToCollideWith : nullptr);
+      updateMatrix = true;
+    }
+    if (turned) setAngle(t.angle->value, false);
+  }
+  if (moved && t.xy->finished) resetReal(realX, realY);
+}
+
+bool Actor::isOnScreen() const {
+  if (physicsMode == kNormalPhysics && body == nullptr) return false;
+  const double x = getX(), y = getY();
+  const double cx = Engine::cameraX / Engine::SCALE, cy = Engine::cameraY / Engine::SCALE;
+  return x + cacheWidth >= cx - Engine::paddingLeft && y + cacheHeight >= cy - Engine::paddingTop &&
+         x < Engine::screenWidth + cx + Engine::paddingRight && y < Engine::screenHeight + cy + Engine::paddingBottom;
+}
+
+bool Actor::isInScene() const {
+  if (physicsMode == kNormalPhysics && body == nullptr) return false;
+  const double x = getX(), y = getY();
+  return x + cacheWidth >= 0 && y + cacheHeight >= 0 && x < Engine::sceneWidth && y < Engine::sceneHeight;
+}
+
+void Actor::checkScreenState() {
+  const bool onScreen = isOnScreen();
+  const bool inScene = onScreen || isInScene();
+  const bool enteredScreen = onScreen && !lastScreenState, leftScreen = lastScreenState && !onScreen;
+  const bool enteredScene = inScene && !lastSceneState, leftScene = lastSceneState && !inScene;
+  const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());
+  core::invokeListeners(positionListeners, enteredScreen, leftScreen, enteredScene, leftScene);
+  if (engine != nullptr) {
+    for (const int32_t key : {groupID + GROUP_OFFSET, typeID}) {
+      const auto it = engine->typeGroupPositionListeners.find(key);
+      if (it == engine->typeGroupPositionListeners.end()) continue;
+      const core::ListRef list = it->second;  // held: a listener may change the map
+      core::invokeListeners(list, core::Value(self), enteredScreen, leftScreen, enteredScene, leftScene);
+    }
+  }
+  lastScreenState = onScreen;
+  lastSceneState = inScene;
+}
+
+bool Actor::isMouseOver() {
+  double mx, my;
+  if (isHUD) {
+    const double hx = engine && engine->hudLayer ? engine->hudLayer->x() : 0;
+    const double hy = engine && engine->hudLayer ? engine->hudLayer->y() : 0;
+    mx = (Input::mouseX - hx) / Engine::SCALE;
+    my = (Input::mouseY - hy) / Engine::SCALE;
+  } else {
+    const double fx = layer ? layer->scrollFactorX : 1, fy = layer ? layer->scrollFactorY : 1;
+    mx = (Engine::cameraX * fx + Input::mouseX) / Engine::SCALE;
+    my = (Engine::cameraY * fy + Input::mouseY) / Engine::SCALE;
+  }
+  const double sx = std::abs(scaleX()), sy = std::abs(scaleY());
+  const double ox = currOrigin.x, oy = currOrigin.y, w = cacheWidth, h = cacheHeight;
+  const double l = ox * (sx - 1), r = (w - ox) * (sx - 1), t = oy * (sy - 1), b = (h - oy) * (sy - 1);
+  if (physicsMode != kNormalPhysics && (ox != w / 2 || oy != h / 2)) resetReal(realX, realY);
+  const double left = colX - l, top = colY - t;
+  if (const double rho = rotation(); rho != 0) {
+    const double px = sx * ox + left, py = sy * oy + top;
+    const double dx = mx - px, dy = my - py, a = rho * kDegToRad;
+    mx = std::cos(a) * dx + std::sin(a) * dy + px;
+    my = -std::sin(a) * dx + std::cos(a) * dy + py;
+  }
+  if (isHUD && engine != nullptr && !engine->isHUDZoomable) {
+    const double z = engine->zoomMultiplier;
+    return mx >= left / z && my >= top / z && mx < (left + w + l + r) / z && my < (top + h + t + b) / z;
+  }
+  return left <= mx && mx < left + w + l + r && top <= my && my < top + h + t + b;
+}
+
+void Actor::updateDrawingMatrix(bool force) {
+  if (paused && !force) return;
+  if (smoothMove) {
+    if (!firstMove) {
+      drawX = realX;
+      drawY = realY;
+      firstMove = true;
+    }
+    moveXDistance = realX - drawX;
+    moveYDistance = realY - drawY;
+    auto ease = [this](double& drawn, double real, double d) {
+      const double m = moveMultiplier, n = minMove;
+      if (d > n) {
+        if (d * m > n) {
+          drawn = d <= maxMove ? drawn + d * m : real;
+        } else {
+          drawn += n;
+        }
+      } else if (d < -n) {
+        if (d * m < -n) {
+          drawn = d >= -maxMove ? drawn + d * m : real;
+        } else {
+          drawn -= n;
+        }
+      } else {
+        drawn = real;
+      }
+    };
+    ease(drawX, realX, moveXDistance);
+    ease(drawY, realY, moveYDistance);
+  } else {
+    // Normal physics reads the body's position through realX, realY, copied every step.
+    drawX = realX;
+    drawY = realY;
+  }
+  transformPoint = {(currOrigin.x - cacheWidth * 0.5) * Engine::SCALE, (currOrigin.y - cacheHeight * 0.5) * Engine::SCALE};
+  transformMatrix.identity();
+  transformMatrix.translate(-transformPoint.x, -transformPoint.y);
+  transformMatrix.scale(realScaleX, realScaleY);
+  if (realAngle != 0) transformMatrix.rotate(realAngle * kDegToRad);
+  double dx = drawX, dy = drawY;
+  if (Config::pixelsnap) {
+    dx = std::floor(dx + 0.5);
+    dy = std::floor(dy + 0.5);
+  }
+  transformMatrix.translate(dx * Engine::SCALE, dy * Engine::SCALE);
+  setMatrix(transformMatrix);
+}
+
+void Actor::updateChildrenPositions() {
+  if (!currAnimation) return;
+  const platform::Point anchor{-currAnimation->x(), -currAnimation->y()};
+  if (anchor.x == cacheAnchor.x && anchor.y == cacheAnchor.y) return;
+  cacheAnchor = anchor;
+  // Attached images and labels re-place themselves here when the drawing subsystem adds them.
+}
+
+bool Actor::isMouseDown() { return isMouseOver() && Input::mouseDown; }
+bool Actor::isMouseHover() { return isMouseOver() && Input::mouseUp; }
+bool Actor::isMousePressed() { return isMouseOver() && Input::mousePressed; }
+bool Actor::isMouseReleased() { return isMouseOver() && Input::mouseReleased; }
+
+}  // namespace virelon::models

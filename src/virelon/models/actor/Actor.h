@@ -1,0 +1,339 @@
+#pragma once
+// The engine's one object type for everything in a scene that moves, collides, animates or is
+// clicked: a display sprite with its identity (ID, groupID, typeID), its position and motion in
+// one of three physics modes, the animations of its sprite, its actor values and the listener
+// lists game scripts hang on it.
+//
+// Physics modes: normal (0) keeps position and angle in a Box2D body of the scene's world; simple
+// (1) keeps its own position, speeds and gravity and collides through masks; minimal (2) is
+// simple without gravity, behaviour initialisation or events. Positions are scene pixels: the
+// public position (getX, getY) is the frame's left and top edge, realX and realY the origin point
+// (frame centre plus the origin offset).
+//
+// Places left for the subsystems that build on the actor: the body (`body`, made by the physics
+// integration; until a body exists a normal-physics actor stays where it was placed, and the
+// engine neither updates nor recycles it), the collision mask (`shape()`, attached by the mask
+// model; simple-physics moves go through moveActorBy, which the masks make collide), and the
+// behaviour manager (scripts start in initScripts).
+//
+// Actors are owned by shared pointers (make them with Actor::create); listeners hold them weakly
+// or test `destroyed`. Main thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Value.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Point.h"
+#include "virelon/graphics/BitmapAnimation.h"
+#include "virelon/models/actor/ActorTweenProperties.h"
+#include "virelon/models/actor/ActorType.h"
+#include "virelon/models/actor/Sprite.h"
+
+class b2Body;
+
+namespace virelon {
+class Engine;
+}
+
+namespace virelon::models {
+
+class Layer;
+class RegularLayer;
+namespace collision {
+class Mask;
+}
+
+enum PhysicsModes : int32_t { kNormalPhysics = 0, kSimplePhysics = 1, kMinimalPhysics = 2 };
+
+class Actor;
+using ActorPtr = std::shared_ptr<Actor>;
+
+// What an actor is made from; the defaults are the constructor's.
+struct ActorArgs {
+  Engine* engine = nullptr;
+  int32_t ID = 0;
+  int32_t groupID = 0;
+  double x = 0, y = 0;
+  int32_t layerID = -1;
+  double width = 32, height = 32;
+  SpritePtr sprite;
+  // None: the type's own.
+  std::optional<io::KeyedTable<io::BehaviorInstanceData>> behaviorValues;
+  std::shared_ptr<ActorType> actorType;
+  const BodyDefinition* bodyDef = nullptr;
+  bool asSensor = false, asStatic = false, asKinematic = false, rotatable = false;
+  bool autoScale = true;
+  bool ignoreGravity = false;
+  int32_t physicsMode = kNormalPhysics;
+};
+
+class Actor : public platform::Sprite {
+ public:
+  static constexpr int32_t GROUP_OFFSET = 1000000;
+  // Constructs the actor, shows its default animation, places it and puts it on its layer.
+  static ActorPtr create(const ActorArgs& args);
+  explicit Actor(const ActorArgs& args);  // the first half of create; use create
+  ~Actor() override;
+
+  std::string toString() const override;
+
+  // ---- per step and per frame ----------------------------------------------------------------
+  virtual void innerUpdate(double elapsed, bool flag);
+  void update(double elapsed) { innerUpdate(elapsed, true); }
+  void internalUpdate(double elapsed, bool animate);
+  void updateTweenProperties();
+  void checkScreenState();
+  bool isOnScreen() const;
+  bool isInScene() const;
+  virtual bool isMouseOver();
+  void updateDrawingMatrix(bool force = false);
+  void updateChildrenPositions();
+
+  // ---- position and motion -------------------------------------------------------------------
+  double getX(bool round = true) const;
+  double getY(bool round = true) const;
+  double getXCenter() const;
+  double getYCenter() const;
+  double getScreenX() const;
+  double getScreenY() const;
+  void setX(double x, bool resetSpeed = false, bool noCollision = false);
+  void setY(double y, bool resetSpeed = false, bool noCollision = false);
+  void setXY(double x, double y, bool resetSpeed = false, bool noCollision = false);
+  virtual void setLocation(double x, double y);
+  void resetReal(double x, double y);
+  void setXCenter(double x) { setX(x - getWidth() * 0.5); }
+  void setYCenter(double y) { setY(y - getHeight() * 0.5); }
+  void setScreenX(double x);
+  void setScreenY(double y);
+  // Moves the origin by (dx, dy). Without groups (or before the masks are attached) it travels
+  // unhindered; the mask model makes it stop at solid masks of those groups on the way.
+  void moveActorBy(double dx, double dy, const std::vector<int32_t>* groups = nullptr, bool sweep = false);
+  void moveActorTo(double x, double y, const std::vector<int32_t>* groups = nullptr, bool sweep = false) {
+    moveActorBy(x - realX, y - realY, groups, sweep);
+  }
+  virtual void follow(const Actor* other);
+  void followWithOffset(const Actor* other, int32_t dx, int32_t dy);
+  virtual double getWidth() const { return cacheWidth; }
+  virtual double getHeight() const { return cacheHeight; }
+  double getPhysicsWidth() const;
+  double getPhysicsHeight() const;
+
+  double getXVelocity() const { return xSpeed; }
+  double getYVelocity() const { return ySpeed; }
+  void setXVelocity(double v) { xSpeed = v; }
+  void setYVelocity(double v) { ySpeed = v; }
+  void accelerateX(double dv) { xSpeed += dv; }
+  void accelerateY(double dv) { ySpeed += dv; }
+  void setVelocity(double angleDegrees, double speed);
+  void accelerate(double angleDegrees, double magnitude);
+  void applyImpulse(double dirX, double dirY, double magnitude);
+  void push(double dirX, double dirY, double magnitude);
+
+  double getAngle() const;
+  double getAngleInDegrees() const { return realAngle; }
+  void setAngle(double angle, bool inRadians = true);
+  void rotate(double angle, bool inRadians = true);
+  double getAngularVelocity() const;
+  void setAngularVelocity(double w);
+  void changeAngularVelocity(double dw);
+  void applyTorque(double torque);
+  void enableRotation() { fixedRotation = false; }
+  void disableRotation() { fixedRotation = true; }
+  bool ignoresGravity() const { return ignoreGravity; }
+  void setIgnoreGravity(bool flag) { ignoreGravity = flag; }
+  bool alwaysSimulates() const { return alwaysSimulate; }
+  void makeAlwaysSimulate(bool alterBody = true);
+  void makeSometimesSimulate(bool alterBody = true);
+  // The origin as a point of the frame (whole pixels from its top-left corner); the picture stays.
+  void setOriginPoint(int32_t x, int32_t y);
+
+  // Tweened changes: a duration of exactly 0 applies the change at once; the default is 1 second.
+  void moveTo(double x, double y, double duration = 1, std::shared_ptr<utils::motion::EasingFunction> easing = nullptr);
+  void moveBy(double dx, double dy, double duration = 1,
+              std::shared_ptr<utils::motion::EasingFunction> easing = nullptr);
+  void spinTo(double angle, double duration = 1, std::shared_ptr<utils::motion::EasingFunction> easing = nullptr);
+  void spinBy(double dAngle, double duration = 1, std::shared_ptr<utils::motion::EasingFunction> easing = nullptr);
+  void fadeTo(double value, double duration = 1, std::shared_ptr<utils::motion::EasingFunction> easing = nullptr);
+  void growTo(double scaleX = 1, double scaleY = 1, double duration = 1,
+              std::shared_ptr<utils::motion::EasingFunction> easing = nullptr);
+  void cancelTweens() { tweenProps.cancel(); }
+
+  // ---- values, layers and display ------------------------------------------------------------
+  core::Value getActorValue(const std::string& name) const;
+  void setActorValue(const std::string& name, const core::Value& value);
+  bool hasActorValue(const std::string& name) const;
+
+  Layer* getLayer() const { return layer; }
+  int32_t getLayerID() const;
+  std::string getLayerName() const;
+  int32_t getLayerOrder() const;
+  void moveToLayer(const std::shared_ptr<RegularLayer>& target);
+  void bringToFront();
+  void sendToBack();
+  void bringForward();
+  void sendBackward();
+  void anchorToScreen();
+  void unanchorFromScreen();
+  bool isAnchoredToScreen() const { return isHUD; }
+  int32_t getZIndex() const;
+  void setZIndex(int32_t index);
+  void moveToTop();
+  void moveToBottom();
+  void moveUp();
+  void moveDown();
+
+  void enableActorDrawing() { setActorDrawing(true); }
+  void disableActorDrawing() { setActorDrawing(false); }
+  bool drawsImage() const { return drawActor; }
+  void setFilter(const platform::FilterList& filters);
+  void clearFilters();
+  void resetBlendMode() { setBlendMode(platform::BlendMode::Normal); }
+  void removeAttachedImages();
+  void enableSmoothMotion() { smoothMove = true; }
+
+  int32_t getID() const { return ID; }
+  const std::shared_ptr<ActorType>& getType() const { return type; }
+  int32_t getGroupID() const { return groupID; }
+  bool isAlive() const { return !dead && !dying && !recycled; }
+  bool isDying() const { return dying; }
+  bool isPaused() const { return paused; }
+  bool isPausable() const { return type && type->pausable; }
+  void killSelfAfterLeavingScreen() { killLeaveScreen = true; }
+  bool isMouseDown();
+  bool isMouseHover();
+  bool isMousePressed();
+  bool isMouseReleased();
+
+  // ---- animations ----------------------------------------------------------------------------
+  void addAnim(Animation* animation);
+  void switchAnimation(const std::string& name, bool shapesChanged = false);
+  void setAnimation(const std::string& name) { switchAnimation(name); }
+  void switchToDefaultAnimation();
+  void reloadAnimationGraphics(int32_t animID);
+  const std::string& getAnimation() const { return currAnimationName; }
+  int32_t getCurrentFrame() const { return currAnimation ? currAnimation->getCurrentFrame() : 0; }
+  int32_t getNumFrames() const { return currAnimation ? currAnimation->getNumFrames() : 0; }
+  void setCurrentFrame(int32_t frame);
+  std::shared_ptr<platform::BitmapData> getCurrentImage() const;
+  bool isAnimationPlaying() const { return currAnimation && !currAnimation->isFinished(); }
+  // Simple physics: the collision boxes of an animation, by its name.
+  const std::vector<HitboxDef>* simpleShapesOf(const std::string& animationName) const;
+
+  // ---- life ----------------------------------------------------------------------------------
+  void initScripts();
+  void die();
+  void destroy();
+  void pause();
+  void unpause();
+  void registerListener(const core::ListRef& list, const core::Value& listener);
+  void removeAllListeners();
+  void resetListeners();
+  static void resetStatics();
+
+  // The collision mask in use (set by the mask model); null until one is attached.
+  const std::shared_ptr<collision::Mask>& shape() const { return mask_; }
+  void setShape(std::shared_ptr<collision::Mask> mask) { mask_ = std::move(mask); }
+
+  // The placeholder animation every actor holds ("recyclingDefault"), made once per run.
+  static Animation* recycledAnimation();
+  // The other actor of the collision being delivered.
+  static inline std::weak_ptr<Actor> lastCollided;
+
+  // ---- fields (in the order the data model gives them) ---------------------------------------
+  Engine* engine;
+  double createTime = 0;
+  int32_t ID;
+  int32_t groupID;
+  Layer* cachedLayer = nullptr;  // layers outlive the actors on them (cleanup empties them first)
+  Layer* layer = nullptr;
+  int32_t typeID;
+  std::shared_ptr<ActorType> type;
+  std::optional<std::vector<int32_t>> groupsToCollideWith;
+  bool recycled = false;
+  bool paused = false;
+  bool isRegion = false;
+  bool isTerrainRegion = false;
+  bool isTerrain = false;
+  bool destroyed = false;
+  bool drawActor = true;
+  bool isHUD = false;
+  bool alwaysSimulate = false;
+  bool isCamera = false;
+  bool killLeaveScreen = false;
+  int32_t physicsMode;
+  bool autoScale;
+  bool dead = false;
+  bool dying = false;
+  bool fixedRotation = false;
+  bool ignoreGravity;
+  bool defaultGravity;
+  bool collidable = true;
+  bool solid;
+  bool resetOrigin = true;
+  double realX = 0, realY = 0, realAngle = 0;
+  double realScaleX = 1, realScaleY = 1;
+  double lastX = -1000, lastY = -1000, lastAngle = 0;
+  platform::Point lastScale{1, 1};
+  double colX = 0, colY = 0;
+  double xSpeed = 0, ySpeed = 0, rSpeed = 0;
+  bool continuousCollision = false;
+  ActorTweenProperties tweenProps;
+  double cacheWidth = 0, cacheHeight = 0;
+  graphics::BitmapAnimationPtr currAnimation;
+  std::string currAnimationName;
+  std::map<std::string, graphics::BitmapAnimationPtr> animationMap;
+  std::optional<platform::FilterList> bitmapFilters;
+  SpritePtr sprite;
+  // Per animation name: its fixture definitions (normal physics) or its boxes (simple physics).
+  std::map<std::string, std::vector<std::shared_ptr<FixtureDef>>> physicsShapeMap;
+  std::map<std::string, std::vector<HitboxDef>> simpleShapeMap;
+  std::map<std::string, platform::Point> originMap;
+  std::optional<std::string> defaultAnim;
+  platform::Point currOrigin, currOffset;
+  platform::Point cacheAnchor;
+  platform::Point transformPoint;
+  platform::Matrix transformMatrix;
+  bool updateMatrix = true;
+  platform::Matrix drawMatrix;
+  std::vector<platform::DisplayObjectPtr> attachedImages;
+  bool smoothMove = false;
+  bool firstMove = false;
+  bool snapOnSet = false;
+  double drawX = 0, drawY = 0;
+  double moveMultiplier = 0.33;
+  double moveXDistance = 0, moveYDistance = 0;
+  double minMove = 3;
+  double maxMove = 99999;
+  core::MapRef registry;
+  std::vector<std::pair<core::ListRef, std::vector<core::Value>>> allListeners;
+  core::ListRef whenCreatedListeners, whenUpdatedListeners, whenDrawingListeners, whenKilledListeners,
+      mouseOverListeners, positionListeners, collisionListeners;
+  int32_t positionListenerCount = 0;
+  int32_t collisionListenerCount = 0;
+  int32_t mouseState = 0;
+  bool lastScreenState = false;
+  bool lastSceneState = false;
+  bool isOnScreenCache = false;
+  b2Body* body = nullptr;  // made by the physics world; see the header comment
+  const BodyDefinition* bodyDef = nullptr;
+  bool handlesCollisions = true;
+  int32_t contactCount = 0;
+  int32_t collisionsCount = 0;
+
+ protected:
+  // The rest of construction, once the actor is owned: picture, placement, layer.
+  virtual void placeAfterConstruction(const ActorArgs& args);
+
+ private:
+  void setActorDrawing(bool on);
+  // Whether the engine's maps hold listeners for this actor's type or group.
+  bool engineListens(const std::map<int32_t, core::ListRef>& map) const;
+  std::shared_ptr<collision::Mask> mask_;
+};
+
+}  // namespace virelon::models

@@ -1,0 +1,87 @@
+// Actor: the animations of its sprite, switching between them and taking reloaded images.
+#include "core/Numbers.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/models/actor/Actor.h"
+
+namespace virelon::models {
+
+void Actor::addAnim(Animation* animation) {
+  if (animation == nullptr) return;
+  const std::string& name = animation->animName;
+  if (physicsMode == kNormalPhysics) {
+    std::vector<std::shared_ptr<FixtureDef>> shapes;
+    for (const auto& [id, def] : animation->physicsShapes) shapes.push_back(def);
+    physicsShapeMap[name] = std::move(shapes);
+  } else {
+    std::vector<HitboxDef> boxes;
+    if (physicsMode == kSimplePhysics) {
+      for (const auto& [id, box] : animation->simpleShapes) boxes.push_back(box);
+    }
+    simpleShapeMap[name] = std::move(boxes);
+  }
+  animationMap[name] = std::make_shared<graphics::BitmapAnimation>(animation);
+  originMap[name] = {animation->originX, animation->originY};
+}
+
+const std::vector<HitboxDef>* Actor::simpleShapesOf(const std::string& animationName) const {
+  const auto it = simpleShapeMap.find(animationName);
+  return it != simpleShapeMap.end() ? &it->second : nullptr;
+}
+
+void Actor::switchAnimation(const std::string& animationName, bool shapesChanged) {
+  if (animationName == currAnimationName && !shapesChanged) return;
+  const auto it = animationMap.find(animationName);
+  if (it == animationMap.end()) return;
+  if (currAnimation) removeChild(currAnimation.get());
+  currAnimationName = animationName;
+  currAnimation = it->second;
+  currAnimation->setFilter(bitmapFilters);
+  addChild(currAnimation);
+  const platform::Point origin = originMap[animationName];
+  // The shapes of the new animation reach the body (normal physics) and the mask list (simple
+  // physics) through the physics and mask models, which read physicsShapeMap and simpleShapeMap.
+  const double scale = Engine::SCALE != 0 ? Engine::SCALE : 1;
+  const auto& image = currAnimation->bitmapData();
+  cacheWidth = image ? image->width() / scale : 0;
+  cacheHeight = image ? image->height() / scale : 0;
+  setOriginPoint(core::toInt32(origin.x), core::toInt32(origin.y));
+  updateChildrenPositions();
+  updateMatrix = true;
+  currAnimation->reset();
+}
+
+void Actor::switchToDefaultAnimation() {
+  if (!defaultAnim) return;
+  // Outside normal physics the shapes always count as changed; a body's fixtures are compared by
+  // the physics model, so until then normal physics switches fully as well.
+  switchAnimation(*defaultAnim, true);
+  if (currAnimation) currAnimation->setFrame(0);
+}
+
+void Actor::reloadAnimationGraphics(int32_t animID) {
+  if (!sprite) return;
+  if (animID == -1) {
+    for (const auto& [id, animation] : sprite->animations) {
+      if (const auto it = animationMap.find(animation->animName); it != animationMap.end()) it->second->framesUpdated();
+    }
+    updateChildrenPositions();
+    return;
+  }
+  const auto found = sprite->animations.find(animID);
+  if (found == sprite->animations.end()) return;
+  const auto it = animationMap.find(found->second->animName);
+  if (it == animationMap.end()) return;
+  it->second->framesUpdated();
+  if (it->second == currAnimation) updateChildrenPositions();
+}
+
+void Actor::setCurrentFrame(int32_t frame) {
+  if (currAnimation) currAnimation->setFrame(frame);
+}
+
+std::shared_ptr<platform::BitmapData> Actor::getCurrentImage() const {
+  return currAnimation ? currAnimation->getCurrentImage() : nullptr;
+}
+
+}  // namespace virelon::models

@@ -1,0 +1,215 @@
+// Actor: actor values, layers and the order within one, display switches, and the life cycle
+// (scripts, death, release, pausing and the record of listeners registered on its behalf).
+#include <algorithm>
+
+#include "core/Listeners.h"
+#include "platform/display/BlendMode.h"
+#include "virelon/Engine.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/models/scene/Layers.h"
+#include "virelon/utils/Utils.h"
+
+namespace virelon::models {
+
+core::Value Actor::getActorValue(const std::string& name) const {
+  if (!registry) return core::Value();
+  const core::Value* v = registry->find(name);
+  return v != nullptr ? *v : core::Value();
+}
+
+void Actor::setActorValue(const std::string& name, const core::Value& value) {
+  if (registry) registry->set(name, value);
+}
+
+bool Actor::hasActorValue(const std::string& name) const {
+  if (!registry) return false;
+  const core::Value* v = registry->find(name);
+  return v != nullptr && !v->isNull();
+}
+
+int32_t Actor::getLayerID() const { return layer ? layer->ID : -1; }
+std::string Actor::getLayerName() const { return layer ? layer->layerName : std::string(); }
+int32_t Actor::getLayerOrder() const { return layer ? layer->order : -1; }
+
+void Actor::moveToLayer(const std::shared_ptr<RegularLayer>& target) {
+  if (isHUD || engine == nullptr) return;
+  if (auto interactive = std::dynamic_pointer_cast<Layer>(target)) {
+    engine->moveActorToLayer(std::static_pointer_cast<Actor>(shared_from_this()), interactive);
+  }
+}
+
+void Actor::bringToFront() {
+  if (engine != nullptr) engine->bringToFront(std::static_pointer_cast<Actor>(shared_from_this()));
+}
+void Actor::sendToBack() {
+  if (engine != nullptr) engine->sendToBack(std::static_pointer_cast<Actor>(shared_from_this()));
+}
+void Actor::bringForward() {
+  if (engine != nullptr) engine->bringForward(std::static_pointer_cast<Actor>(shared_from_this()));
+}
+void Actor::sendBackward() {
+  if (engine != nullptr) engine->sendBackward(std::static_pointer_cast<Actor>(shared_from_this()));
+}
+
+void Actor::anchorToScreen() {
+  if (isHUD || engine == nullptr) return;
+  engine->moveActorToLayer(std::static_pointer_cast<Actor>(shared_from_this()), engine->hudLayer);
+}
+
+void Actor::unanchorFromScreen() {
+  if (!isHUD || engine == nullptr) return;
+  engine->moveActorToLayer(std::static_pointer_cast<Actor>(shared_from_this()), engine->layerPtr(cachedLayer));
+}
+
+int32_t Actor::getZIndex() const { return parent() ? parent()->getChildIndex(this) : -1; }
+
+void Actor::setZIndex(int32_t index) {
+  if (platform::DisplayObjectContainer* p = parent()) {
+    p->setChildIndex(this, std::clamp(index, 0, int32_t(p->numChildren()) - 1));
+  }
+}
+
+void Actor::moveToTop() {
+  if (platform::DisplayObjectContainer* p = parent()) p->setChildIndex(this, int32_t(p->numChildren()) - 1);
+}
+
+void Actor::moveToBottom() {
+  if (platform::DisplayObjectContainer* p = parent()) p->setChildIndex(this, 0);
+}
+
+void Actor::moveUp() {
+  if (platform::DisplayObjectContainer* p = parent()) {
+    const int32_t i = p->getChildIndex(this);
+    if (i < int32_t(p->numChildren()) - 1) p->setChildIndex(this, i + 1);
+  }
+}
+
+void Actor::moveDown() {
+  if (platform::DisplayObjectContainer* p = parent()) {
+    const int32_t i = p->getChildIndex(this);
+    if (i > 0) p->setChildIndex(this, i - 1);
+  }
+}
+
+void Actor::setActorDrawing(bool on) {
+  drawActor = on;
+  if (currAnimation) currAnimation->setVisible(on);
+  for (const auto& [name, animation] : animationMap) animation->setVisible(on);
+}
+
+void Actor::setFilter(const platform::FilterList& filters) {
+  platform::FilterList all = bitmapFilters.value_or(platform::FilterList{});
+  all.insert(all.end(), filters.begin(), filters.end());
+  bitmapFilters = all;
+  if (currAnimation) currAnimation->setFilter(bitmapFilters);
+}
+
+void Actor::clearFilters() {
+  bitmapFilters.reset();
+  if (currAnimation) currAnimation->setFilter(std::nullopt);
+}
+
+void Actor::removeAttachedImages() {
+  for (const auto& image : attachedImages) removeChild(image.get());
+  attachedImages.clear();
+}
+
+void Actor::initScripts() {
+  if (physicsMode == kMinimalPhysics) {
+    handlesCollisions = false;
+    return;
+  }
+  handlesCollisions = true;
+  // The actor's behaviours start here once the behaviour manager exists.
+  core::invokeListeners(whenCreatedListeners);
+}
+
+void Actor::die() {
+  dying = true;
+  const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());
+  core::ListRef typeList, groupList;
+  if (engine != nullptr) {
+    typeList = engine->diesListenersOf(type.get());
+    groupList = engine->diesListenersOf(engine->groupOf(groupID).get());
+  }
+  core::invokeListeners(whenKilledListeners);
+  core::invokeListeners(typeList, core::Value(self));
+  core::invokeListeners(groupList, core::Value(self));
+  removeAllListeners();
+}
+
+void Actor::destroy() {
+  if (destroyed) return;
+  destroyed = true;
+  for (const auto& [name, animation] : animationMap) animation->setVisible(false);
+  utils::Utils::removeAllChildren(*this);
+  tweenProps.cancel();
+  lastCollided.reset();
+  animationMap.clear();
+  physicsShapeMap.clear();
+  simpleShapeMap.clear();
+  originMap.clear();
+  defaultAnim.reset();
+  currAnimation = nullptr;
+  sprite = nullptr;
+  for (core::ListRef* list : {&whenCreatedListeners, &whenUpdatedListeners, &whenDrawingListeners,
+                              &whenKilledListeners, &mouseOverListeners, &positionListeners, &collisionListeners}) {
+    *list = core::makeList();
+  }
+  allListeners.clear();
+  registry = nullptr;
+  contactCount = collisionsCount = positionListenerCount = collisionListenerCount = 0;
+  bodyDef = nullptr;
+  body = nullptr;
+  mask_ = nullptr;
+}
+
+void Actor::pause() {
+  if (!type || !type->pausable) return;
+  tweenProps.pause();
+  paused = true;
+}
+
+void Actor::unpause() {
+  if (!type || !type->pausable) return;
+  tweenProps.unpause();
+  paused = false;
+}
+
+void Actor::registerListener(const core::ListRef& list, const core::Value& listener) {
+  for (auto& [target, closures] : allListeners) {
+    if (target == list) {
+      closures.push_back(listener);
+      return;
+    }
+  }
+  allListeners.emplace_back(list, std::vector<core::Value>{listener});
+}
+
+void Actor::removeAllListeners() {
+  for (const auto& [list, closures] : allListeners) {
+    if (!list) continue;
+    for (const core::Value& closure : closures) {
+      const core::Function* fn = closure.getIfFunction();
+      for (size_t i = list->size(); i-- > 0;) {
+        if ((*list)[i].getIfFunction() == fn) list->erase(list->begin() + std::ptrdiff_t(i));
+      }
+    }
+  }
+  // The records stay until resetListeners or destroy; the lists are forgotten.
+  for (auto& [list, closures] : allListeners) list = nullptr;
+}
+
+void Actor::resetListeners() {
+  allListeners.clear();
+  for (const core::ListRef& list :
+       {whenUpdatedListeners, whenDrawingListeners, whenKilledListeners, mouseOverListeners, positionListeners,
+        collisionListeners}) {
+    if (list) list->clear();
+  }
+  positionListenerCount = collisionListenerCount = 0;
+}
+
+void Actor::resetStatics() { lastCollided.reset(); }
+
+}  // namespace virelon::models

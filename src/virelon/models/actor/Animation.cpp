@@ -1,0 +1,137 @@
+#include "virelon/models/actor/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numbers.h"
+#include "core/Trace.h"
+#include "virelon/Config.h"
+#include "virelon/Data.h"
+#include "virelon/Engine.h"
+#include "virelon/graphics/GLUtil.h"
+#include "virelon/models/GameModel.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/actor/Sprite.h"
+
+namespace virelon::models {
+namespace {
+
+// No strip holds more frames than this; a damaged count must not allocate without end.
+constexpr int32_t kMaxFrames = 1 << 16;
+
+int32_t frameSide(int32_t size, int32_t count) {
+  return count != 0 ? core::toInt32(double(size) / double(count)) : 0;
+}
+
+}  // namespace
+
+const std::shared_ptr<platform::BitmapData>& Animation::unloadedImage() {
+  static const std::shared_ptr<platform::BitmapData> image = platform::BitmapData::create(1, 1);
+  return image;
+}
+
+Animation::Animation(int32_t id, std::string name, Sprite* owner, std::map<int32_t, HitboxDef> simple,
+                     std::map<int32_t, std::shared_ptr<FixtureDef>> physics, bool loops, bool synced, int32_t width,
+                     int32_t height, double ox, double oy, std::vector<int32_t> frameDurations, int32_t count,
+                     int32_t across, int32_t down)
+    : animID(id),
+      animName(std::move(name)),
+      parent(owner),
+      simpleShapes(std::move(simple)),
+      physicsShapes(std::move(physics)),
+      looping(loops),
+      sync(synced),
+      durations(std::move(frameDurations)),
+      originX(ox),
+      originY(oy),
+      imgWidth(width),
+      imgHeight(height),
+      frameCount(std::clamp(count, 0, kMaxFrames)),
+      framesAcross(across),
+      framesDown(down) {
+  frames.assign(size_t(frameCount), unloadedImage());
+  frameWidth = frameSide(imgWidth, framesAcross);
+  frameHeight = frameSide(imgHeight, framesDown);
+  if (parent == nullptr) {
+    frames.assign(1, unloadedImage());
+    return;
+  }
+  const Atlas* atlas = GameModel::instance() != nullptr ? GameModel::instance()->atlas(parent->atlasID) : nullptr;
+  if (atlas != nullptr && atlas->active) loadGraphics();
+  if (frameCount > 1 && looping) all_.push_back(this);
+}
+
+Animation::~Animation() { std::erase(all_, this); }
+
+void Animation::loadGraphics() {
+  if (graphicsLoaded || parent == nullptr) return;
+  const std::string path = "assets/graphics/" + Engine::IMG_BASE + "/sprite-" + core::formatInt(parent->ID) + "-" +
+                           core::formatInt(animID) + ".png";
+  std::shared_ptr<platform::BitmapData> strip = Media::assets ? Media::assets->getBitmapData(path, false) : nullptr;
+  if (!strip) {
+    frames.assign(size_t(frameCount), unloadedImage());
+    return;
+  }
+  if (frameCount == 1) {
+    frames.assign(1, strip);
+  } else {
+    const int32_t w = core::toInt32(frameWidth * Engine::SCALE);
+    const int32_t h = core::toInt32(frameHeight * Engine::SCALE);
+    const int32_t across = std::max(framesAcross, 1);
+    frames.clear();
+    for (int32_t i = 0; i < frameCount; ++i) {
+      const int32_t column = i % across, row = i / across;
+      auto frame = platform::BitmapData::create(w, h, true, 0);
+      frame->copyPixels(*strip, platform::Rectangle(double(column) * w, double(row) * h, w, h), platform::Point(0, 0));
+      frames.push_back(std::move(frame));
+    }
+    strip->dispose();
+  }
+  if (Config::disposeImages && !parent->readableImages) {
+    for (const auto& frame : frames) graphics::GLUtil::uploadTexture(*frame, true);
+  }
+  graphicsLoaded = true;
+}
+
+void Animation::unloadGraphics() {
+  if (!graphicsLoaded) return;
+  for (auto& frame : frames) {
+    if (frame && frame != unloadedImage() && frame->readable()) frame->dispose();
+    frame = unloadedImage();
+  }
+  graphicsLoaded = false;
+}
+
+bool Animation::checkImageReadable() const {
+  if (!frames.empty() && frames.front() && frames.front()->readable()) return true;
+  std::string name;
+  if (parent != nullptr && Data::instance() != nullptr) {
+    // The message names the resource listed just before the sprite, as the data tools number them.
+    if (ResourcePtr r = Data::instance()->resources.get(parent->ID - 1)) name = r->name;
+  }
+  core::trace("Can't get actor image with disposeImages enabled: " + name);
+  return false;
+}
+
+void Animation::update(double elapsed) {
+  sharedTimer += elapsed;
+  if (frameCount < 2) return;
+  const double d =
+      sharedFrameIndex >= 0 && size_t(sharedFrameIndex) < durations.size() ? durations[size_t(sharedFrameIndex)] : 0;
+  if (!(sharedTimer > d)) return;
+  sharedTimer -= d;
+  ++sharedFrameIndex;
+  if (sharedFrameIndex >= frameCount) sharedFrameIndex = looping ? 0 : frameCount - 1;
+}
+
+void Animation::updateAll(double elapsed) {
+  // An animation dropped during the walk leaves the list; walk a copy of its current members.
+  const std::vector<Animation*> now = all_;
+  for (Animation* a : now) {
+    if (std::find(all_.begin(), all_.end(), a) != all_.end()) a->update(elapsed);
+  }
+}
+
+void Animation::resetStatics() { all_.clear(); }
+
+}  // namespace virelon::models

@@ -1,0 +1,105 @@
+#pragma once
+// One animation of a sprite: the frame grid of one strip image, each frame's display time, the
+// looping and synchronisation flags, the origin (rotation and scaling pivot) and the collision
+// shapes an actor takes while the animation is shown, for both physics modes.
+//
+// The strip is read from "assets/graphics/<scale folder>/sprite-<sprite id>-<animation id>.png"
+// and cut into one image per frame (row by row, left to right) when the sprite's atlas is active;
+// until then, and after unloading, every frame is the shared 1 x 1 placeholder UNLOADED.
+//
+// Looping animations of two or more frames run one shared clock each, advanced once per fixed
+// step by updateAll; an actor shows it when the animation is also synchronised.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <box2d/b2_shape.h>
+
+#include "platform/display/BitmapData.h"
+
+namespace virelon::models {
+
+class Sprite;
+
+// A box mask of an animation for simple physics, as stored: size, offset in the frame, whether it
+// is solid and its collision group (-1000: the actor's own). Each actor makes its own mask from it.
+struct HitboxDef {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  bool solid = true;
+  int32_t groupID = 0;
+  bool operator==(const HitboxDef&) const = default;
+};
+
+// A fixture definition of an animation for normal physics: the shape in physics units relative
+// to the frame centre (a decomposed polygon gives several convex pieces; none when the stored
+// outline made no Box2D shape), and the fixture's material, sensor flag and group (-1000: the
+// body's own).
+struct FixtureDef {
+  std::vector<std::shared_ptr<b2Shape>> shapes;
+  double density = 0;
+  double friction = 0.2;
+  double restitution = 0;
+  bool isSensor = false;
+  int32_t groupID = 3;
+};
+
+class Animation {
+ public:
+  using Frames = std::vector<std::shared_ptr<platform::BitmapData>>;
+
+  Animation(int32_t animID, std::string animName, Sprite* parent, std::map<int32_t, HitboxDef> simpleShapes,
+            std::map<int32_t, std::shared_ptr<FixtureDef>> physicsShapes, bool looping, bool sync, int32_t imgWidth,
+            int32_t imgHeight, double originX, double originY, std::vector<int32_t> durations, int32_t frameCount,
+            int32_t framesAcross, int32_t framesDown);
+  ~Animation();
+  Animation(const Animation&) = delete;
+  Animation& operator=(const Animation&) = delete;
+
+  void loadGraphics();
+  void unloadGraphics();
+  // True when the first frame still has its pixels; otherwise traces which sprite's images were
+  // given up to the GPU and answers false.
+  bool checkImageReadable() const;
+  // Advances the shared clock by `elapsed` ms: at most one frame per call, the remainder kept.
+  void update(double elapsed);
+
+  // The shared clocks of every looping animation of two or more frames.
+  static void updateAll(double elapsed);
+  static void resetStatics();
+  static const std::shared_ptr<platform::BitmapData>& unloadedImage();
+  static const std::vector<Animation*>& allAnimations() { return all_; }
+
+  int32_t animID;
+  std::string animName;
+  Sprite* parent;  // the owning sprite (it owns this animation); null for placeholders
+  std::map<int32_t, HitboxDef> simpleShapes;
+  std::map<int32_t, std::shared_ptr<FixtureDef>> physicsShapes;
+  bool looping;
+  bool sync;
+  std::vector<int32_t> durations;
+  Frames frames;
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
+  double originX;
+  double originY;
+  double sharedTimer = 0;
+  int32_t sharedFrameIndex = 0;
+  int32_t imgWidth;
+  int32_t imgHeight;
+  int32_t frameCount;
+  int32_t framesAcross;
+  int32_t framesDown;
+  bool graphicsLoaded = false;
+
+ private:
+  static inline std::vector<Animation*> all_;
+};
+
+using AnimationPtr = std::shared_ptr<Animation>;
+
+}  // namespace virelon::models

@@ -1,0 +1,34 @@
+#pragma once
+// The members of one collision group in the current scene, in the order they were added. The
+// engine makes the groups anew for every scene, so a group's list lives as long as its scene and
+// keeps the actors that left play (readers skip recycled ones).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Numbers.h"
+
+namespace virelon::models {
+
+class Actor;
+
+class Group {
+ public:
+  Group(int32_t id, std::string groupName)
+      : name(std::move(groupName)), ID(id), sID("[Group " + core::formatInt(id) + "," + name + "]") {}
+
+  void addChild(const std::shared_ptr<Actor>& actor) { list.push_back(actor); }
+  // An actor stays in its group's list until the scene ends.
+  void removeChild(const std::shared_ptr<Actor>&) {}
+  const std::string& toString() const { return sID; }
+
+  std::vector<std::shared_ptr<Actor>> list;
+  std::string name;
+  int32_t ID;
+  std::string sID;
+};
+
+using GroupPtr = std::shared_ptr<Group>;
+
+}  // namespace virelon::models

@@ -46,4 +46,18 @@ broken() {  # $1: what, $2: file to damage, $3: text to put there
 }
 broken "broken configuration" config/game-config.json '{"stageWidth": 568,'
 broken "damaged game data" assets/data/game.mbs 'MBS?'
+
+if command -v xvfb-run >/dev/null 2>&1; then
+  # With a display present the offscreen driver still shows no box that waits for a click.
+  xvfb-run -a sh -c "SDL_VIDEODRIVER=offscreen timeout 20 '$work/game/$(basename "$vosk")'" >"$out" 2>&1
+  code=$?
+  [ "$code" -eq 255 ] || fail "offscreen with a display: exit code $code, not -1"
+  # On a display the box waits; a termination request closes it and ends the program with -1.
+  # The box may take a while to appear: ask again every second, for at most 20 seconds.
+  xvfb-run -a sh -c "'$work/game/$(basename "$vosk")' & pid=\$!; sleep 3;
+    for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do kill -TERM \$pid 2>/dev/null || break; sleep 1; done;
+    kill -KILL \$pid 2>/dev/null; wait \$pid" >"$out" 2>&1
+  code=$?
+  [ "$code" -eq 255 ] || fail "terminated while the Error box waits: exit code $code, not -1"
+fi
 exit "$status"

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "core/Trace.h"
@@ -192,10 +195,39 @@ void SdlApplication::quit(int exitCode) {
 
 void SdlApplication::showError(std::string_view message) { showErrorBox(message, sdlWindow_); }
 
+namespace {
+
+// While the "Error" box waits for a click, a termination request ends the program at once with
+// the start-up failure's exit code (SDL's own handler would only queue a quit event nobody reads).
+extern "C" void endOnTerminationRequest(int) { std::_Exit(255); }
+
+bool offscreenDriver() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return (current != nullptr && std::strcmp(current, "offscreen") == 0) ||
+         (asked != nullptr && std::strcmp(asked, "offscreen") == 0);
+}
+
+}  // namespace
+
 void SdlApplication::showErrorBox(std::string_view message, SDL_Window* parent) {
   std::string text(message);
+  // The offscreen driver has no screen to show a box on (and nobody to click it): the message
+  // goes to standard error, as where no box can open.
+  if (offscreenDriver()) {
+    std::fprintf(stderr, "Error: %s\n", text.c_str());
+    return;
+  }
+  struct sigaction ending {};
+  ending.sa_handler = endOnTerminationRequest;
+  sigemptyset(&ending.sa_mask);
+  struct sigaction oldTerm {}, oldInt {};
+  sigaction(SIGTERM, &ending, &oldTerm);
+  sigaction(SIGINT, &ending, &oldInt);
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), parent) != 0)
     std::fprintf(stderr, "Error: %s\n", text.c_str());
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
 }
 
 int SdlApplication::exec() {

@@ -23,7 +23,10 @@ void Engine::switchScene(int32_t sceneID, std::shared_ptr<graphics::Transition> 
                          std::shared_ptr<graphics::Transition> enterTransition) {
   if (isTransitioning()) return;
   core::trace("Switching to scene " + core::formatInt(sceneID));
+  // Transition objects can be played again: one that finished in an earlier change is reset. The
+  // entering one is reset too, or it would never start and never be cleaned up.
   if (leaveTransition && leaveTransition->isComplete()) leaveTransition->reset();
+  if (enterTransition && enterTransition->isComplete() && enterTransition->duration != 0) enterTransition->reset();
   if (!leaveTransition || leaveTransition->duration == 0) leaveTransition = std::make_shared<graphics::Transition>(0);
   if (!enterTransition || enterTransition->duration == 0) enterTransition = std::make_shared<graphics::Transition>(1);
   leave = std::move(leaveTransition);
@@ -38,10 +41,12 @@ void Engine::reloadCurrentScene(std::shared_ptr<graphics::Transition> leaveTrans
 }
 
 void Engine::enterScene() {
-  if (!enter->isComplete()) {
-    enter->start();
-    if (leave) leave->cleanup();
-  }
+  // The entering transition starts first, so that it still sees the old scene and whatever the
+  // leaving one shows (a crossfade photographs them). The leaving one is always cleaned up, even
+  // when the entering one is already complete (one object passed as both, or stopped early):
+  // otherwise its display objects would stay on the transition layer for good.
+  if (!enter->isComplete()) enter->start();
+  if (leave) leave->cleanup();
   leave = nullptr;
   sceneInitialized = false;
   cleanup();

@@ -1,12 +1,21 @@
 #pragma once
 // A scene transition: the leaving one runs before a scene change, the entering one after it. The
-// plain one shows nothing; with duration 0 it is active and complete at once, otherwise neither
-// (it then never completes and is replaced by the next scene change). The shaped transitions
-// derive and add their display objects to the engine's transition layer in start().
+// engine owns the two current transitions: it calls start() once when one begins, update(10) in
+// every fixed step and draw() in every frame while it is the running one, and cleanup() once when
+// it is done with it. An effect draws only into display objects of its own, which it places on the
+// engine's transition layer, and calls stop() (normally from a tween's completion) when its time is
+// up. The plain transition shows nothing; with duration 0 it is active and complete at once,
+// otherwise neither (it then never completes and is replaced by the next scene change).
+#include <string>
+
 namespace virelon::graphics {
 
 class Transition {
  public:
+  static inline const std::string IN = "in";
+  static inline const std::string OUT = "out";
+  static inline const std::string THROUGH = "through";
+
   explicit Transition(double durationSeconds = 0)
       : duration(durationSeconds), active_(durationSeconds == 0), complete_(durationSeconds == 0) {}
   virtual ~Transition() = default;
@@ -16,12 +25,15 @@ class Transition {
   virtual void update(double /*elapsedMs*/) {}
   virtual void draw() {}
 
+  void stop() { complete_ = true; }
+  void reset() { complete_ = false; }
+  void deactivate() { active_ = false; }
   bool isActive() const { return active_; }
   bool isComplete() const { return complete_; }
-  void deactivate() { active_ = false; }
-  void reset() { complete_ = false; }
+  double getDuration() const { return duration; }
 
   double duration;
+  std::string direction;  // Transition::IN or OUT for the shaped effects; unread by the fades
 
  protected:
   bool active_;

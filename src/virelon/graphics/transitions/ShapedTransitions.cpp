@@ -1,0 +1,123 @@
+#include "virelon/graphics/transitions/ShapedTransitions.h"
+
+#include <cmath>
+
+#include "core/Numbers.h"
+#include "core/Trace.h"
+#include "virelon/Engine.h"
+#include "virelon/graphics/transitions/TransitionScreen.h"
+
+namespace virelon::graphics {
+namespace {
+
+void fillScreen(platform::Graphics& g, uint32_t color, const TransitionScreen& screen) {
+  // Only the RGB part counts: the cover is always opaque.
+  g.beginFill(color & 0xFFFFFFu, 1);
+  g.drawRect(0, 0, screen.w, screen.h);
+  g.endFill();
+}
+
+bool knownDirection(const std::string& direction) {
+  if (direction == Transition::IN || direction == Transition::OUT) return true;
+  core::trace("Invalid transition direction: " + direction);
+  return false;
+}
+
+}  // namespace
+
+void photographScene(platform::BitmapData& image) {
+  Engine* engine = Engine::engine;
+  if (!engine) return;
+  if (engine->colorLayer) image.draw(*engine->colorLayer);
+  if (engine->master) image.draw(*engine->master);
+}
+
+RectangleTransition::RectangleTransition(const std::string& dir, double durationSeconds, uint32_t fillColor)
+    : Transition(durationSeconds), color(fillColor) {
+  direction = dir;
+  const TransitionScreen screen = TransitionScreen::current();
+  if (!knownDirection(direction)) {
+    complete_ = true;
+    return;
+  }
+  const bool in = direction == IN;
+  (in ? endWidth : beginWidth) = core::toInt32(screen.w);
+  (in ? endHeight : beginHeight) = core::toInt32(screen.h);
+}
+
+void RectangleTransition::start() {
+  active_ = true;
+  const TransitionScreen screen = TransitionScreen::current();
+  size = std::make_shared<utils::motion::TweenFloat2>();
+  rectangleImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  rect = std::make_shared<platform::Shape>();
+  if (direction == IN) fillScreen(rect->graphics(), color, screen);
+  addToTransitionLayer(rect);
+  size->tween(beginWidth, endWidth, beginHeight, endHeight, utils::motion::Easing::linear(),
+              core::toInt32(duration * 1000));
+  size->doOnComplete([this] { stop(); });
+}
+
+void RectangleTransition::draw() {
+  if (!rect || !size || !rectangleImg) return;
+  const TransitionScreen screen = TransitionScreen::current();
+  platform::Graphics& g = rect->graphics();
+  g.clear();
+  fillScreen(g, color, screen);
+  photographScene(*rectangleImg);
+  const double w = size->value1, h = size->value2;
+  g.beginBitmapFill(rectangleImg, nullptr, true, false);
+  g.drawRect((screen.w - w) * 0.5, (screen.h - h) * 0.5, w, h);
+  g.endFill();
+}
+
+void RectangleTransition::cleanup() {
+  removeFromTransitionLayer(rect);
+  rect = nullptr;
+}
+
+CircleTransition::CircleTransition(const std::string& dir, double durationSeconds, uint32_t fillColor)
+    : Transition(durationSeconds), color(fillColor) {
+  direction = dir;
+  if (!knownDirection(direction)) {
+    complete_ = true;
+    return;
+  }
+  // Half the screen's diagonal, rounded up: a circle of that radius covers the whole screen.
+  const double cx = Engine::screenWidthHalf * Engine::SCALE, cy = Engine::screenHeightHalf * Engine::SCALE;
+  const int32_t full = core::toInt32(std::ceil(std::sqrt(cx * cx + cy * cy)));
+  (direction == IN ? endRadius : beginRadius) = full;
+}
+
+void CircleTransition::start() {
+  active_ = true;
+  const TransitionScreen screen = TransitionScreen::current();
+  s = std::make_shared<platform::Shape>();
+  circleImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  radius = std::make_shared<utils::motion::TweenFloat>();
+  if (direction == IN) fillScreen(s->graphics(), color, screen);
+  addToTransitionLayer(s);
+  radius->tween(beginRadius, endRadius, utils::motion::Easing::linear(), core::toInt32(duration * 1000));
+  radius->doOnComplete([this] { stop(); });
+}
+
+void CircleTransition::draw() {
+  if (!s || !radius || !circleImg) return;
+  const TransitionScreen screen = TransitionScreen::current();
+  platform::Graphics& g = s->graphics();
+  g.clear();
+  fillScreen(g, color, screen);
+  photographScene(*circleImg);
+  if (radius->value > 0) {
+    g.beginBitmapFill(circleImg, nullptr, true, false);
+    g.drawCircle(Engine::screenWidthHalf * Engine::SCALE, Engine::screenHeightHalf * Engine::SCALE, radius->value);
+    g.endFill();
+  }
+}
+
+void CircleTransition::cleanup() {
+  removeFromTransitionLayer(s);
+  s = nullptr;
+}
+
+}  // namespace virelon::graphics

@@ -1,0 +1,22 @@
+#pragma once
+// What the transitions share: the screen's size in device pixels and their place on the engine's
+// transition layer.
+#include <cstdint>
+
+#include "platform/display/DisplayObject.h"
+
+namespace virelon::graphics {
+
+struct TransitionScreen {
+  double w = 0, h = 0;  // Engine::SCALE x the screen size
+  int32_t pixelW() const;
+  int32_t pixelH() const;
+  static TransitionScreen current();
+};
+
+// Adds to / removes from the transition layer of the running engine (nothing without one, or for
+// a null object or one not on the layer).
+void addToTransitionLayer(const platform::DisplayObjectPtr& object);
+void removeFromTransitionLayer(const platform::DisplayObjectPtr& object);
+
+}  // namespace virelon::graphics

@@ -99,7 +99,8 @@ TEST_F(TransitionProtocol, EachCallOnceInOrderAndSwitchesRefusedWhileOneRuns) {
   EXPECT_EQ(enter->draws, 1);
   // The entering one starts while the old scene (and the leaving effect) are still there; the old
   // scene is cleaned up after the leaving effect, and the entering one runs over the new scene.
-  EXPECT_EQ(log, (std::vector<std::string>{"L.start@0", "E.start@0", "L.cleanup@0", "E.update@1", "E.cleanup@1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"L.start@0", "L.update@0", "E.start@0", "L.cleanup@0", "E.update@1",
+                                                "E.cleanup@1"}));
   EXPECT_EQ(intruder->updates, 0);
   e.switchScene(0);  // accepted again
   EXPECT_TRUE(e.isTransitioning());
@@ -119,7 +120,7 @@ TEST_F(TransitionProtocol, TheLeavingOneIsCleanedUpEvenWhenTheEnteringOneIsAlrea
   EXPECT_EQ(e.enter, enter);  // not started, deactivated and cleaned up at the next frame
   frame(11);
   EXPECT_EQ(e.enter, nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"L.start@0", "L.cleanup@0", "E.cleanup@1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"L.start@0", "L.update@0", "L.cleanup@0", "E.cleanup@1"}));
 }
 
 TEST_F(TransitionProtocol, OneObjectAsBothTransitionsLeavesNothingOnTheTransitionLayer) {

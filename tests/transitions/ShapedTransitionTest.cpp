@@ -28,8 +28,11 @@ class ShapedTransitions : public ActorWorld {
 
 TEST_F(ShapedTransitions, InvalidDirectionsTraceAndCompleteAtOnce) {
   start(kSimpleConfig);
-  for (const auto& make : {+[] { return std::shared_ptr<vg::Transition>(std::make_shared<vg::RectangleTransition>("sideways", 1)); },
-                           +[] { return std::shared_ptr<vg::Transition>(std::make_shared<vg::CircleTransition>("", 1)); }}) {
+  using Make = std::shared_ptr<vg::Transition> (*)();
+  const Make makers[] = {
+      [] { return std::shared_ptr<vg::Transition>(std::make_shared<vg::RectangleTransition>("sideways", 1)); },
+      [] { return std::shared_ptr<vg::Transition>(std::make_shared<vg::CircleTransition>("", 1)); }};
+  for (Make make : makers) {
     core::TraceCapture traces;
     auto t = make();
     EXPECT_TRUE(t->isComplete());

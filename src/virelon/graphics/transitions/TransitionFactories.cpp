@@ -19,11 +19,13 @@ std::shared_ptr<Transition> createCrossfadeTransition(double durationSeconds) {
 }
 
 std::shared_ptr<Transition> createRectangleIn(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<RectangleTransition>(Transition::IN, durationSeconds, color.value_or(kDefaultTransitionColor));
+  return std::make_shared<RectangleTransition>(Transition::IN, durationSeconds,
+                                               color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createRectangleOut(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<RectangleTransition>(Transition::OUT, durationSeconds, color.value_or(kDefaultTransitionColor));
+  return std::make_shared<RectangleTransition>(Transition::OUT, durationSeconds,
+                                               color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createCircleIn(double durationSeconds, std::optional<uint32_t> color) {

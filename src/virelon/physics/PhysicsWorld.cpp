@@ -1,0 +1,372 @@
+#include "virelon/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_joint.h>
+#include <box2d/b2_polygon_shape.h>
+
+#include "core/Trace.h"
+#include "virelon/io/ShapeReader.h"
+
+namespace virelon::physics {
+
+namespace {
+
+bool finite(float v) { return std::isfinite(v); }
+bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Beyond this (physics units) float positions lose the precision Box2D's solver needs.
+constexpr float kMaxCoordinate = 1.0e7f;
+
+bool usableMaterial(const b2FixtureDef& def) {
+  return finite(def.friction) && finite(def.restitution) && finite(def.restitutionThreshold) &&
+         finite(def.density) && def.density >= 0;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(b2Vec2 gravity, b2Vec2 screenSize, const CollisionMap* table)
+    : world_(std::make_unique<b2World>(finite(gravity) ? gravity : b2Vec2(0, 0))), filter_(table) {
+  world_->SetAllowSleeping(false);
+  world_->SetContinuousPhysics(false);
+  world_->SetWarmStarting(true);
+  world_->SetContactFilter(&filter_);
+  world_->SetContactListener(&listener_);
+  screen_.lowerBound.Set(0, 0);
+  screen_.upperBound = screenSize;
+  b2BodyDef ground;
+  ground_ = world_->CreateBody(&ground);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Box2D frees bodies, fixtures and contacts without calling the listener; the records go after.
+  world_.reset();
+  listener_.clear();
+}
+
+void PhysicsWorld::setGravity(b2Vec2 gravity) {
+  if (finite(gravity)) world_->SetGravity(gravity);
+}
+
+bool PhysicsWorld::finiteDef(const b2BodyDef& def) const {
+  return finite(def.position) && std::fabs(def.position.x) < kMaxCoordinate &&
+         std::fabs(def.position.y) < kMaxCoordinate && finite(def.angle) && finite(def.linearVelocity) &&
+         finite(def.angularVelocity) && finite(def.linearDamping) && def.linearDamping >= 0 &&
+         finite(def.angularDamping) && def.angularDamping >= 0 && finite(def.gravityScale);
+}
+
+BodyRecord* PhysicsWorld::createBody(const b2BodyDef& def, const BodyExtras& extras, void* owner, OwnerKind kind) {
+  if (world_->IsLocked()) {
+    core::trace("Body not built: the physics world is stepping");
+    return nullptr;
+  }
+  if (!finiteDef(def)) {
+    core::trace("Body not built: a position, angle, velocity or damping is not usable");
+    return nullptr;
+  }
+  auto record = std::make_unique<BodyRecord>();
+  BodyRecord* r = record.get();
+  r->owner = owner;
+  r->kind = kind;
+  r->groupID = extras.groupID;
+  r->ignoreGravity = extras.ignoreGravity;
+  r->linearDamping = def.linearDamping;
+  r->angularDamping = def.angularDamping;
+  b2BodyDef d = def;
+  d.linearDamping = 0;
+  d.angularDamping = 0;
+  if (extras.ignoreGravity) d.gravityScale = 0;
+  d.userData.pointer = reinterpret_cast<uintptr_t>(r);
+  r->body = world_->CreateBody(&d);
+  bodies_.push_front(std::move(record));
+  r->self = bodies_.begin();
+  return r;
+}
+
+void PhysicsWorld::destroyBody(BodyRecord* body) {
+  if (body == nullptr) return;
+  if (world_->IsLocked()) {
+    core::trace("Body not destroyed: the physics world is stepping");
+    return;
+  }
+  endContacts(body);
+  world_->DestroyBody(body->body);  // its remaining contacts end again here: no second event
+  body->body = nullptr;
+  body->fixtures.clear();
+  std::list<std::unique_ptr<BodyRecord>>& from = body->parked ? parked_ : bodies_;
+  from.erase(body->self);
+  deliverContacts();
+}
+
+FixtureRecord* PhysicsWorld::createFixture(BodyRecord* body, const b2FixtureDef& def, int32_t groupID) {
+  if (body == nullptr || body->body == nullptr || def.shape == nullptr) return nullptr;
+  if (world_->IsLocked()) {
+    core::trace("Fixture not built: the physics world is stepping");
+    return nullptr;
+  }
+  if (!usableMaterial(def)) {
+    core::trace("Fixture not built: a friction, bounciness or density is not usable");
+    return nullptr;
+  }
+  auto record = std::make_unique<FixtureRecord>();
+  FixtureRecord* r = record.get();
+  r->body = body;
+  r->groupID = groupID;
+  b2FixtureDef d = def;
+  d.userData.pointer = reinterpret_cast<uintptr_t>(r);
+  r->fixture = body->body->CreateFixture(&d);
+  body->fixtures.push_back(std::move(record));
+  return r;
+}
+
+std::vector<FixtureRecord*> PhysicsWorld::createPolygon(BodyRecord* body, const std::vector<b2Vec2>& outline,
+                                                         const b2FixtureDef& material, int32_t groupID) {
+  std::vector<FixtureRecord*> made;
+  for (const b2PolygonShape& piece : io::ShapeReader::convexPieces(outline)) {
+    b2FixtureDef d = material;
+    d.shape = &piece;
+    if (FixtureRecord* f = createFixture(body, d, groupID)) made.push_back(f);
+  }
+  return made;
+}
+
+FixtureRecord* PhysicsWorld::createCircle(BodyRecord* body, b2Vec2 centre, double radius,
+                                          const b2FixtureDef& material, int32_t groupID) {
+  if (!std::isfinite(radius) || radius <= 0 || radius > kMaxCoordinate || !finite(centre) ||
+      std::fabs(centre.x) > kMaxCoordinate || std::fabs(centre.y) > kMaxCoordinate) {
+    core::trace("Circle fixture not built: radius or centre is not usable");
+    return nullptr;
+  }
+  b2CircleShape circle;
+  circle.m_radius = float(radius);
+  circle.m_p = centre;
+  b2FixtureDef d = material;
+  d.shape = &circle;
+  return createFixture(body, d, groupID);
+}
+
+FixtureRecord* PhysicsWorld::createBox(BodyRecord* body, double halfWidth, double halfHeight, b2Vec2 centre,
+                                       const b2FixtureDef& material, int32_t groupID) {
+  // Box2D refuses boxes thinner than its linear slop as degenerate polygons.
+  constexpr double kMinHalf = 0.5 * b2_linearSlop;
+  if (!std::isfinite(halfWidth) || !std::isfinite(halfHeight) || halfWidth <= kMinHalf || halfHeight <= kMinHalf ||
+      halfWidth > kMaxCoordinate || halfHeight > kMaxCoordinate || !finite(centre) ||
+      std::fabs(centre.x) > kMaxCoordinate || std::fabs(centre.y) > kMaxCoordinate) {
+    core::trace("Box fixture not built: a size or the centre is not usable");
+    return nullptr;
+  }
+  b2PolygonShape box;
+  box.SetAsBox(float(halfWidth), float(halfHeight), centre, 0);
+  b2FixtureDef d = material;
+  d.shape = &box;
+  return createFixture(body, d, groupID);
+}
+
+void PhysicsWorld::destroyFixture(FixtureRecord* fixture) {
+  if (fixture == nullptr || fixture->body == nullptr) return;
+  if (world_->IsLocked()) {
+    core::trace("Fixture not destroyed: the physics world is stepping");
+    return;
+  }
+  BodyRecord* body = fixture->body;
+  for (b2ContactEdge* e = body->body->GetContactList(); e != nullptr; e = e->next) {
+    b2Contact* c = e->contact;
+    if (c->GetFixtureA() == fixture->fixture || c->GetFixtureB() == fixture->fixture) listener_.end(c);
+  }
+  body->body->DestroyFixture(fixture->fixture);
+  body->fixtures.remove_if([fixture](const std::unique_ptr<FixtureRecord>& f) { return f.get() == fixture; });
+  deliverContacts();
+}
+
+void PhysicsWorld::endContacts(BodyRecord* body) {
+  if (body == nullptr || body->body == nullptr) return;
+  for (b2ContactEdge* e = body->body->GetContactList(); e != nullptr; e = e->next) listener_.end(e->contact);
+  deliverContacts();
+}
+
+void PhysicsWorld::park(BodyRecord* body) {
+  if (body == nullptr || body->parked || world_->IsLocked()) return;
+  endContacts(body);
+  body->body->SetEnabled(false);
+  body->body->SetAwake(false);
+  body->parked = true;
+  body->held = false;
+  parked_.splice(parked_.begin(), bodies_, body->self);
+  deliverContacts();
+}
+
+void PhysicsWorld::unpark(BodyRecord* body) {
+  if (body == nullptr || !body->parked || world_->IsLocked()) return;
+  body->parked = false;
+  bodies_.splice(bodies_.begin(), parked_, body->self);
+  body->body->SetEnabled(true);
+  body->body->SetAwake(true);
+}
+
+void PhysicsWorld::setIgnoreGravity(BodyRecord* body, bool on) {
+  body->ignoreGravity = on;
+  body->body->SetGravityScale(on ? 0.0f : 1.0f);
+}
+
+void PhysicsWorld::setFriction(BodyRecord* body, double value) {
+  for (b2Fixture* f = body->body->GetFixtureList(); f != nullptr; f = f->GetNext()) f->SetFriction(float(value));
+  // Box2D mixes a contact's friction once, when the contact is made.
+  for (b2ContactEdge* e = body->body->GetContactList(); e != nullptr; e = e->next) e->contact->ResetFriction();
+}
+
+void PhysicsWorld::setBounciness(BodyRecord* body, double value) {
+  for (b2Fixture* f = body->body->GetFixtureList(); f != nullptr; f = f->GetNext()) f->SetRestitution(float(value));
+  for (b2ContactEdge* e = body->body->GetContactList(); e != nullptr; e = e->next) e->contact->ResetRestitution();
+}
+
+bool PhysicsWorld::meetsScreen(const BodyRecord& r) const {
+  const b2Vec2 p = r.body->GetPosition();
+  const double x0 = double(r.origin.x) + double(p.x);
+  const double y0 = double(r.origin.y) + double(p.y);
+  const double x1 = x0 + double(r.size.x);
+  const double y1 = y0 + double(r.size.y);
+  return x1 >= double(screen_.lowerBound.x) && y1 >= double(screen_.lowerBound.y) &&
+         x0 <= double(screen_.upperBound.x) && y0 <= double(screen_.upperBound.y);
+}
+
+void PhysicsWorld::markIsland(BodyRecord* seed) {
+  stack_.clear();
+  seed->mark = pass_;
+  stack_.push_back(seed);
+  while (!stack_.empty()) {
+    BodyRecord* r = stack_.back();
+    stack_.pop_back();
+    b2Body* b = r->body;
+    for (b2ContactEdge* e = b->GetContactList(); e != nullptr; e = e->next) {
+      b2Contact* c = e->contact;
+      if (!c->IsEnabled() || !c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) {
+        continue;
+      }
+      BodyRecord* other = recordOf(e->other);
+      // Islands do not reach through static bodies, and they are never left marked.
+      if (other == nullptr || other->mark == pass_ || e->other->GetType() == b2_staticBody) continue;
+      other->mark = pass_;
+      stack_.push_back(other);
+    }
+    for (b2JointEdge* j = b->GetJointList(); j != nullptr; j = j->next) {
+      BodyRecord* other = recordOf(j->other);
+      if (other == nullptr || other->mark == pass_ || !j->other->IsEnabled() ||
+          j->other->GetType() == b2_staticBody) {
+        continue;
+      }
+      other->mark = pass_;
+      stack_.push_back(other);
+    }
+  }
+}
+
+void PhysicsWorld::screenPass() {
+  if (++pass_ == 0) {
+    for (auto& r : bodies_) r->mark = 0;
+    pass_ = 1;
+  }
+  // Deactivating a body changes no order in bodies_, so plain iteration is safe here.
+  for (auto& owned : bodies_) {
+    BodyRecord* r = owned.get();
+    b2Body* b = r->body;
+    if (r->mark == pass_) continue;  // an earlier island took it in
+    if (!b->IsEnabled() && !r->alwaysActive && meetsScreen(*r)) {
+      b->SetEnabled(true);
+      b->SetAwake(true);
+    }
+    if (!b->IsAwake() || !b->IsEnabled() || r->paused) continue;
+    if (b->GetType() == b2_staticBody) continue;
+    if (!r->alwaysActive && !meetsScreen(*r)) {
+      b->SetAwake(false);
+      b->SetEnabled(false);
+      continue;
+    }
+    markIsland(r);
+  }
+  // Paused bodies that no island reached sit the step out asleep; an awake body that touches
+  // them during the step still pulls them in.
+  for (auto& owned : bodies_) {
+    BodyRecord* r = owned.get();
+    b2Body* b = r->body;
+    if (!r->paused || r->mark == pass_ || !b->IsEnabled() || !b->IsAwake() || b->GetType() == b2_staticBody) {
+      continue;
+    }
+    r->held = true;
+    r->heldVelocity = b->GetLinearVelocity();
+    r->heldAngularVelocity = b->GetAngularVelocity();
+    b->SetAwake(false);
+  }
+}
+
+void PhysicsWorld::restoreHeld() {
+  for (auto& owned : bodies_) {
+    BodyRecord* r = owned.get();
+    if (!r->held) continue;
+    r->held = false;
+    if (!r->body->IsAwake()) {
+      r->body->SetAwake(true);
+      r->body->SetLinearVelocity(r->heldVelocity);
+      r->body->SetAngularVelocity(r->heldAngularVelocity);
+    }
+  }
+}
+
+void PhysicsWorld::step(float dt, int32_t velocityIterations, int32_t positionIterations) {
+  if (world_->IsLocked() || !std::isfinite(dt)) return;
+  if (dt > 0) {
+    screenPass();
+    // Engine damping: Box2D adds h*g (gravity times the body's scale) and the force term to v
+    // and then damps by its own rule, which stays off. Writing v as (v + h*g)*c - h*g makes
+    // its result (v + h*g)*c plus the force term, where c = clamp(1 - h*d, 0, 1). Box2D 2.4.1
+    // does not show a body's accumulated force, so that term escapes the damping of its own
+    // step (a difference of h * h * d * force / mass).
+    const b2Vec2 g = world_->GetGravity();
+    for (auto& owned : bodies_) {
+      BodyRecord* r = owned.get();
+      b2Body* b = r->body;
+      if ((r->linearDamping == 0 && r->angularDamping == 0) || b->GetType() != b2_dynamicBody || !b->IsEnabled() ||
+          !b->IsAwake()) {
+        continue;
+      }
+      if (r->linearDamping != 0) {
+        const float c = std::clamp(1.0f - dt * r->linearDamping, 0.0f, 1.0f);
+        const b2Vec2 hg = (dt * b->GetGravityScale()) * g;
+        b->SetLinearVelocity(c * (b->GetLinearVelocity() + hg) - hg);
+      }
+      if (r->angularDamping != 0) {
+        const float c = std::clamp(1.0f - dt * r->angularDamping, 0.0f, 1.0f);
+        b->SetAngularVelocity(c * b->GetAngularVelocity());
+      }
+    }
+  }
+  world_->Step(dt, velocityIterations, positionIterations);
+  restoreHeld();
+  deliverContacts();
+}
+
+void PhysicsWorld::deliverContacts() {
+  if (delivering_ || world_->IsLocked()) return;
+  delivering_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{delivering_};
+  // Events that a sink causes (a listener destroying a body) join the queue and go out in turn.
+  while (listener_.hasEvents()) {
+    const std::vector<ContactEvent> events = listener_.takeEvents();
+    if (sink_ == nullptr) continue;
+    for (const ContactEvent& e : events) sink_->contactEvent(e);
+  }
+}
+
+std::vector<BodyRecord*> PhysicsWorld::bodies() const {
+  std::vector<BodyRecord*> out;
+  out.reserve(bodies_.size());
+  for (const auto& r : bodies_) out.push_back(r.get());
+  return out;
+}
+
+}  // namespace virelon::physics

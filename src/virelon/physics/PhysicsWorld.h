@@ -1,0 +1,139 @@
+#pragma once
+// One scene's physics: a Box2D world with the engine's additions around it.
+//
+// - A screen box (physics units, y down): before every step a pass walks the engine's own body
+//   list, newest first, and deactivates bodies whose screen-test box lies wholly outside it and
+//   reactivates inactive ones whose box meets it. A body that an island seeded earlier in the
+//   pass reaches through touching contacts or joints escapes both tests, so two touching bodies
+//   on either side of the edge behave by creation order. Box2D cannot change a body's enabled
+//   state during its step, so this runs just before b2World::Step, on the touching states of
+//   the previous step.
+// - Parked bodies (recycled actors) are disabled and left out of the walk until reused.
+// - Paused bodies start no island: they are put to sleep for the step (a touching awake body
+//   still pulls them in) and get their velocity back after it.
+// - Gravity exemption is Box2D's gravity scale 0. Damping is the engine's: each step scales
+//   velocity by clamp(1 - dt * damping, 0, 1), applied around Box2D's integration with its own
+//   damping kept at 0.
+// - Continuous collision is off in a new world until switched on.
+// - Contacts are recorded during the step and handed to the contact sink after it.
+// - Every shape and value that reaches Box2D through here is checked first: Box2D's asserts
+//   stop the program.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+
+#include "virelon/physics/ContactFilter.h"
+#include "virelon/physics/ContactListener.h"
+#include "virelon/physics/PhysicsRecords.h"
+
+namespace virelon::physics {
+
+class PhysicsWorld {
+ public:
+  static constexpr float kStep = 0.01f;
+  static constexpr int32_t kVelocityIterations = 3;
+  static constexpr int32_t kPositionIterations = 3;
+
+  // A world with the given gravity, sleeping not allowed, continuous collision off, a screen box
+  // from (0, 0) to the screen size, and a fixture-less static ground body as its oldest body.
+  // `table` is the group table of the contact filter (null: the game model's).
+  explicit PhysicsWorld(b2Vec2 gravity, b2Vec2 screenSize = {0, 0}, const CollisionMap* table = nullptr);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  b2World& world() { return *world_; }
+  b2Body* groundBody() const { return ground_; }
+
+  // The screen box the next step tests against; the engine rewrites it before each step.
+  b2AABB& screenBounds() { return screen_; }
+  void setScreenBounds(const b2AABB& box) { screen_ = box; }
+
+  void setContinuousPhysics(bool on) { world_->SetContinuousPhysics(on); }
+  bool continuousPhysics() const { return world_->GetContinuousPhysics(); }
+  void setGravity(b2Vec2 gravity);
+  b2Vec2 gravity() const { return world_->GetGravity(); }
+
+  // Builds a body; null (with a trace line) when the world is stepping or a value is not
+  // finite or a damping is negative. Box2D's damping fields of `def` become the engine's.
+  BodyRecord* createBody(const b2BodyDef& def, const BodyExtras& extras = {}, void* owner = nullptr,
+                         OwnerKind kind = OwnerKind::None);
+  // Ends the body's contacts, destroys its joints, fixtures and itself, and frees the records.
+  void destroyBody(BodyRecord* body);
+
+  // A fixture from a definition whose shape the caller built (Box2D already checked it); null
+  // when the world is stepping or a material value is not finite or density is negative.
+  FixtureRecord* createFixture(BodyRecord* body, const b2FixtureDef& def, int32_t groupID = kDefaultGroup);
+  // Checked builders: a polygon outline (physics units, any winding; split into convex pieces
+  // of at most 8 vertices) gives one fixture per piece, none when it cannot be made; a circle
+  // with a finite positive radius; an axis-aligned box with positive half sizes.
+  std::vector<FixtureRecord*> createPolygon(BodyRecord* body, const std::vector<b2Vec2>& outline,
+                                            const b2FixtureDef& material, int32_t groupID = kDefaultGroup);
+  FixtureRecord* createCircle(BodyRecord* body, b2Vec2 centre, double radius, const b2FixtureDef& material,
+                              int32_t groupID = kDefaultGroup);
+  FixtureRecord* createBox(BodyRecord* body, double halfWidth, double halfHeight, b2Vec2 centre,
+                           const b2FixtureDef& material, int32_t groupID = kDefaultGroup);
+  // Ends the fixture's contacts, destroys it and frees its record.
+  void destroyFixture(FixtureRecord* fixture);
+
+  // A recycled actor's body: every contact ended, disabled, asleep, out of the walk. Unparking
+  // enables and wakes it and puts it at the front of the walk, as a new body.
+  void park(BodyRecord* body);
+  void unpark(BodyRecord* body);
+
+  // Engine flags of a body.
+  void setIgnoreGravity(BodyRecord* body, bool on);
+  void setAlwaysActive(BodyRecord* body, bool on) { body->alwaysActive = on; }
+  void setPaused(BodyRecord* body, bool on) { body->paused = on; }
+  // Material of every fixture of the body, existing contacts included.
+  void setFriction(BodyRecord* body, double value);
+  void setBounciness(BodyRecord* body, double value);
+  // Ends every contact of a body now (destroy, recycle, fixture rebuild).
+  void endContacts(BodyRecord* body);
+
+  // One fixed step: the screen pass, pause and damping handling, b2World::Step, then the
+  // recorded contacts go to the sink.
+  void step(float dt = kStep, int32_t velocityIterations = kVelocityIterations,
+            int32_t positionIterations = kPositionIterations);
+  // The pass before each step on its own (tests).
+  void screenPass();
+
+  ContactListener& contacts() { return listener_; }
+  void setContactSink(ContactSink* sink) { sink_ = sink; }
+  // Hands the recorded contact events to the sink (done by step and by the operations above
+  // that end contacts, unless a delivery is already running).
+  void deliverContacts();
+
+  // The walk order: the engine's bodies, newest (or most recently unparked) first.
+  std::vector<BodyRecord*> bodies() const;
+  size_t parkedCount() const { return parked_.size(); }
+
+  // Whether a body's screen-test box meets the screen box (touching the border counts).
+  bool meetsScreen(const BodyRecord& body) const;
+
+ private:
+  void markIsland(BodyRecord* seed);
+  bool finiteDef(const b2BodyDef& def) const;
+  void restoreHeld();
+
+  std::unique_ptr<b2World> world_;
+  b2Body* ground_ = nullptr;
+  b2AABB screen_{};
+  ContactFilter filter_;
+  ContactListener listener_;
+  ContactSink* sink_ = nullptr;
+  bool delivering_ = false;
+  uint32_t pass_ = 0;
+  std::list<std::unique_ptr<BodyRecord>> bodies_;  // front = newest
+  std::list<std::unique_ptr<BodyRecord>> parked_;
+  std::vector<BodyRecord*> stack_;
+};
+
+}  // namespace virelon::physics

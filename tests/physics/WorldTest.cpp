@@ -232,7 +232,15 @@ TEST(WorldTest, BuildersRefuseWhatBox2DWouldAbortOn) {
   b2FixtureDef negative;
   negative.density = -1;
   EXPECT_EQ(w.createBox(r, 1, 1, {0, 0}, negative), nullptr);
+  negative.density = 3.5e-41f;  // a denormal: Box2D's inertia underflows to 0
+  EXPECT_EQ(w.createBox(r, 0.5, 0.5, {0, 0}, negative), nullptr);
+  // A small shape far from its dynamic body: Box2D's inertia about the centre would cancel out.
+  EXPECT_EQ(w.createBox(r, 0.5, 0.5, {5000, 0}, fd), nullptr);
   EXPECT_EQ(r->body->GetFixtureList(), nullptr);
+  EXPECT_FALSE(w.setMassData(r, 1, 0.5, {10, 0}));
+  EXPECT_FALSE(w.setMassData(r, std::nan(""), 1, {0, 0}));
+  EXPECT_TRUE(w.setMassData(r, 2, 1, {0, 0}));
+  EXPECT_FLOAT_EQ(r->body->GetMass(), 2);
 
   // A concave outline becomes several convex fixtures.
   std::vector<b2Vec2> comb;

@@ -15,15 +15,38 @@ namespace virelon::physics {
 
 namespace {
 
-bool finite(float v) { return std::isfinite(v); }
 bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Beyond this (physics units) float positions lose the precision Box2D's solver needs.
 constexpr float kMaxCoordinate = 1.0e7f;
+// Bounds on speeds, scales and materials: larger values overflow to infinity within a few
+// steps, and Box2D's solver turns infinities into NaN positions.
+constexpr float kMaxSpeed = 1.0e6f;
+constexpr float kMaxFactor = 1.0e4f;
+// A smaller density than this gives masses and inertias that underflow in Box2D's float sums.
+constexpr float kMinDensity = 1.0e-6f;
+// Shapes lie within this of their body (physics units), as stored shapes do.
+constexpr double kMaxShape = io::kMaxShapeCoordinate;
+
+bool bounded(float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+
+// Box2D finds a dynamic body's inertia about its centre of mass as the inertia about the body
+// origin minus mass * |centre|^2, in float, and stops the program when that is not positive. A
+// shape far from the origin for its size loses everything to cancellation. Each shape must
+// therefore keep a share of its own inertia; any set of such shapes then keeps it too.
+bool inertiaSurvives(const b2Shape& shape, float density) {
+  if (density <= 0) return true;
+  b2MassData md;
+  shape.ComputeMass(&md, density);
+  const double aboutOrigin = md.I;
+  const double own = aboutOrigin - double(md.mass) * (double(md.center.x) * md.center.x + double(md.center.y) * md.center.y);
+  return aboutOrigin <= 0 || (own > 1.0e-4 * aboutOrigin && own > 1.0e-30);
+}
 
 bool usableMaterial(const b2FixtureDef& def) {
-  return finite(def.friction) && finite(def.restitution) && finite(def.restitutionThreshold) &&
-         finite(def.density) && def.density >= 0;
+  return bounded(def.friction, kMaxFactor) && bounded(def.restitution, kMaxFactor) &&
+         bounded(def.restitutionThreshold, kMaxSpeed) && bounded(def.density, kMaxSpeed) &&
+         (def.density == 0 || def.density >= kMinDensity);
 }
 
 }  // namespace
@@ -52,10 +75,11 @@ void PhysicsWorld::setGravity(b2Vec2 gravity) {
 }
 
 bool PhysicsWorld::finiteDef(const b2BodyDef& def) const {
-  return finite(def.position) && std::fabs(def.position.x) < kMaxCoordinate &&
-         std::fabs(def.position.y) < kMaxCoordinate && finite(def.angle) && finite(def.linearVelocity) &&
-         finite(def.angularVelocity) && finite(def.linearDamping) && def.linearDamping >= 0 &&
-         finite(def.angularDamping) && def.angularDamping >= 0 && finite(def.gravityScale);
+  return bounded(def.position.x, kMaxCoordinate) && bounded(def.position.y, kMaxCoordinate) &&
+         bounded(def.angle, kMaxCoordinate) && bounded(def.linearVelocity.x, kMaxSpeed) &&
+         bounded(def.linearVelocity.y, kMaxSpeed) && bounded(def.angularVelocity, kMaxSpeed) &&
+         bounded(def.linearDamping, kMaxSpeed) && def.linearDamping >= 0 && bounded(def.angularDamping, kMaxSpeed) &&
+         def.angularDamping >= 0 && bounded(def.gravityScale, kMaxFactor);
 }
 
 BodyRecord* PhysicsWorld::createBody(const b2BodyDef& def, const BodyExtras& extras, void* owner, OwnerKind kind) {
@@ -111,6 +135,10 @@ FixtureRecord* PhysicsWorld::createFixture(BodyRecord* body, const b2FixtureDef&
     core::trace("Fixture not built: a friction, bounciness or density is not usable");
     return nullptr;
   }
+  if (body->body->GetType() == b2_dynamicBody && !inertiaSurvives(*def.shape, def.density)) {
+    core::trace("Fixture not built: the shape lies too far from its body for its size");
+    return nullptr;
+  }
   auto record = std::make_unique<FixtureRecord>();
   FixtureRecord* r = record.get();
   r->body = body;
@@ -135,8 +163,8 @@ std::vector<FixtureRecord*> PhysicsWorld::createPolygon(BodyRecord* body, const 
 
 FixtureRecord* PhysicsWorld::createCircle(BodyRecord* body, b2Vec2 centre, double radius,
                                           const b2FixtureDef& material, int32_t groupID) {
-  if (!std::isfinite(radius) || radius <= 0 || radius > kMaxCoordinate || !finite(centre) ||
-      std::fabs(centre.x) > kMaxCoordinate || std::fabs(centre.y) > kMaxCoordinate) {
+  if (!std::isfinite(radius) || radius <= 0 || radius > kMaxShape || !finite(centre) ||
+      std::fabs(centre.x) > kMaxShape || std::fabs(centre.y) > kMaxShape) {
     core::trace("Circle fixture not built: radius or centre is not usable");
     return nullptr;
   }
@@ -153,8 +181,8 @@ FixtureRecord* PhysicsWorld::createBox(BodyRecord* body, double halfWidth, doubl
   // Box2D refuses boxes thinner than its linear slop as degenerate polygons.
   constexpr double kMinHalf = 0.5 * b2_linearSlop;
   if (!std::isfinite(halfWidth) || !std::isfinite(halfHeight) || halfWidth <= kMinHalf || halfHeight <= kMinHalf ||
-      halfWidth > kMaxCoordinate || halfHeight > kMaxCoordinate || !finite(centre) ||
-      std::fabs(centre.x) > kMaxCoordinate || std::fabs(centre.y) > kMaxCoordinate) {
+      halfWidth > kMaxShape || halfHeight > kMaxShape || !finite(centre) || std::fabs(centre.x) > kMaxShape ||
+      std::fabs(centre.y) > kMaxShape) {
     core::trace("Box fixture not built: a size or the centre is not usable");
     return nullptr;
   }
@@ -163,6 +191,27 @@ FixtureRecord* PhysicsWorld::createBox(BodyRecord* body, double halfWidth, doubl
   b2FixtureDef d = material;
   d.shape = &box;
   return createFixture(body, d, groupID);
+}
+
+bool PhysicsWorld::setMassData(BodyRecord* body, double mass, double inertia, b2Vec2 centre) {
+  if (body == nullptr || body->body == nullptr || world_->IsLocked() || !bounded(float(mass), 1.0e30f) ||
+      !bounded(float(inertia), 1.0e30f) || !bounded(centre.x, float(kMaxShape)) || !bounded(centre.y, float(kMaxShape))) {
+    core::trace("Mass not set: a value is not usable");
+    return false;
+  }
+  b2MassData md;
+  md.mass = float(mass);
+  md.I = float(inertia);
+  md.center = centre;
+  // Box2D takes a mass of 0 or less as 1, and stops the program when the inertia about the
+  // centre of mass is not positive.
+  const double m = md.mass > 0 ? double(md.mass) : 1.0;
+  if (md.I > 0 && double(md.I) - m * (double(centre.x) * centre.x + double(centre.y) * centre.y) <= 1.0e-4 * md.I) {
+    core::trace("Mass not set: the inertia is too small for the centre of mass");
+    return false;
+  }
+  body->body->SetMassData(&md);
+  return true;
 }
 
 void PhysicsWorld::destroyFixture(FixtureRecord* fixture) {

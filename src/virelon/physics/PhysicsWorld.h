@@ -80,6 +80,9 @@ class PhysicsWorld {
                               int32_t groupID = kDefaultGroup);
   FixtureRecord* createBox(BodyRecord* body, double halfWidth, double halfHeight, b2Vec2 centre,
                            const b2FixtureDef& material, int32_t groupID = kDefaultGroup);
+  // The body's mass, rotational inertia about the body origin and centre of mass (Box2D's mass
+  // data); false, changing nothing, for values Box2D cannot take.
+  bool setMassData(BodyRecord* body, double mass, double inertia, b2Vec2 centre);
   // Ends the fixture's contacts, destroys it and frees its record.
   void destroyFixture(FixtureRecord* fixture);
 

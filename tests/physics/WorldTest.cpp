@@ -235,7 +235,9 @@ TEST(WorldTest, BuildersRefuseWhatBox2DWouldAbortOn) {
   negative.density = 3.5e-41f;  // a denormal: Box2D's inertia underflows to 0
   EXPECT_EQ(w.createBox(r, 0.5, 0.5, {0, 0}, negative), nullptr);
   // A small shape far from its dynamic body: Box2D's inertia about the centre would cancel out.
-  EXPECT_EQ(w.createBox(r, 0.5, 0.5, {5000, 0}, fd), nullptr);
+  b2FixtureDef dense;
+  dense.density = 1;
+  EXPECT_EQ(w.createBox(r, 0.5, 0.5, {5000, 0}, dense), nullptr);
   EXPECT_EQ(r->body->GetFixtureList(), nullptr);
   EXPECT_FALSE(w.setMassData(r, 1, 0.5, {10, 0}));
   EXPECT_FALSE(w.setMassData(r, std::nan(""), 1, {0, 0}));

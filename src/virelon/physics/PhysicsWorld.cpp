@@ -38,9 +38,23 @@ bool inertiaSurvives(const b2Shape& shape, float density) {
   if (density <= 0) return true;
   b2MassData md;
   shape.ComputeMass(&md, density);
-  const double aboutOrigin = md.I;
-  const double own = aboutOrigin - double(md.mass) * (double(md.center.x) * md.center.x + double(md.center.y) * md.center.y);
-  return aboutOrigin <= 0 || (own > 1.0e-4 * aboutOrigin && own > 1.0e-30);
+  // The shape's own inertia, from a copy centred on its centroid (no cancellation there).
+  b2MassData own;
+  if (shape.GetType() == b2Shape::e_polygon) {
+    b2PolygonShape centred = static_cast<const b2PolygonShape&>(shape);
+    for (int32 i = 0; i < centred.m_count; ++i) centred.m_vertices[i] -= centred.m_centroid;
+    centred.m_centroid.SetZero();
+    centred.ComputeMass(&own, density);
+  } else if (shape.GetType() == b2Shape::e_circle) {
+    b2CircleShape centred = static_cast<const b2CircleShape&>(shape);
+    centred.m_p.SetZero();
+    centred.ComputeMass(&own, density);
+  } else {
+    return true;  // edges and chains have no mass
+  }
+  const double aboutOrigin =
+      double(own.I) + double(md.mass) * (double(md.center.x) * md.center.x + double(md.center.y) * md.center.y);
+  return own.I > 1.0e-30f && double(own.I) > 1.0e-4 * aboutOrigin;
 }
 
 bool usableMaterial(const b2FixtureDef& def) {

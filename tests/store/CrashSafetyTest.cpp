@@ -43,10 +43,14 @@ size_t leftovers(const std::filesystem::path& folder) {
   return n;
 }
 
-[[noreturn]] void saveForever(const std::filesystem::path& folder, int32_t from) {
+// Saves from generation `from` on until killed; one byte on `ready` says the store is open, so the
+// parent's kill window starts at the first save rather than at the process's start-up.
+[[noreturn]] void saveForever(const std::filesystem::path& folder, int32_t from, int ready) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   platform::SharedObjectStore stores(folder, std::make_shared<virelon::utils::SaveTextCodec>());
   const auto store = stores.getLocal("mySave");
+  const char byte = 1;
+  if (::write(ready, &byte, 1) != 1) ::_exit(4);
   for (int32_t generation = from;; ++generation) {
     store->data().clear();
     for (auto& field : saveNumber(generation)) store->data().set(field.key, field.value);
@@ -82,9 +86,16 @@ TEST(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
   int progressed = 0;
   int interrupted = 0;
   for (int round = 0; round < 300; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) saveForever(folder, last + 1);
+    if (child == 0) saveForever(folder, last + 1, ready[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(started) << "round " << round << ": the saving child did not start";
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;

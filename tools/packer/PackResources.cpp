@@ -17,13 +17,6 @@ using Obj = std::shared_ptr<::mbs::MbsObject>;
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> make(::mbs::tools::MbsWriter& w) {
-  auto r = std::make_shared<T>(w);
-  r->allocateNew();
-  return r;
-}
-
 std::string size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 std::vector<int32_t> durationsOf(const JsonNode& owner, size_t frames, const char* key = "durations") {

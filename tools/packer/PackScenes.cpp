@@ -15,13 +15,6 @@ using Obj = std::shared_ptr<::mbs::MbsObject>;
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> make(::mbs::tools::MbsWriter& w) {
-  auto r = std::make_shared<T>(w);
-  r->allocateNew();
-  return r;
-}
-
 struct Cell {
   int32_t tileset = -1, tile = -1, autotile = 0;
   bool operator==(const Cell&) const = default;

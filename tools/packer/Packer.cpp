@@ -27,13 +27,6 @@ namespace {
 // enough that writing them never runs out of stack.
 constexpr int kMaxNesting = 32;
 
-template <class T>
-std::shared_ptr<T> make(::mbs::tools::MbsWriter& w) {
-  auto r = std::make_shared<T>(w);
-  r->allocateNew();
-  return r;
-}
-
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

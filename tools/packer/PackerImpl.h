@@ -32,6 +32,14 @@ namespace packer {
 
 namespace fs = std::filesystem;
 
+// A new record of type T in the writer's image, its storage allocated.
+template <class T>
+std::shared_ptr<T> make(::mbs::tools::MbsWriter& w) {
+  auto r = std::make_shared<T>(w);
+  r->allocateNew();
+  return r;
+}
+
 enum class Kind { Tileset, Sprite, Actor, Background, Font, Sound, Behavior, Scene, Group };
 
 const char* kindName(Kind kind);  // "tileset", "actor type", ...

@@ -80,8 +80,11 @@ TEST(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
   std::sort(saveTimes.begin(), saveTimes.end());
   const int64_t oneSave = saveTimes[saveTimes.size() / 2];
 
+  // A busy machine can make the child's saves far slower than the measured ones; the window widens
+  // while no kill has fallen after a complete save, so both outcomes keep turning up.
   std::mt19937 random(20261217);
-  std::uniform_int_distribution<int64_t> delay(0, std::max<int64_t>(oneSave * 2, 200));
+  int64_t window = std::max<int64_t>(oneSave * 2, 200);
+  int roundsSinceProgress = 0;
   int32_t last = 0;
   int progressed = 0;
   int interrupted = 0;
@@ -96,7 +99,7 @@ TEST(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
     ::close(ready[0]);
     ::close(ready[1]);
     ASSERT_TRUE(started) << "round " << round << ": the saving child did not start";
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, window)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -113,7 +116,12 @@ TEST(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
     const int32_t generation = fields->get("generation").asInt();
     ASSERT_GE(generation, last) << "round " << round;
     ASSERT_EQ(text, SaveText::writeObject(saveNumber(generation))) << "round " << round;
-    if (generation > last) ++progressed;
+    if (generation > last) {
+      ++progressed;
+      roundsSinceProgress = 0;
+    } else if (++roundsSinceProgress % 10 == 0) {
+      window = std::min<int64_t>(window * 2, 2'000'000);
+    }
     last = generation;
 
     // Opening the store again reads that save and removes the interrupted one's temporary file.

@@ -7,8 +7,6 @@
 // sampled. The build compiles this program but never runs it: its output is
 // committed under content/sample/sounds/.
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "VorbisEncoder.h"
 
 namespace {
 
@@ -244,71 +244,11 @@ Buffer templeMusic() {
 
 // ---------------------------------------------------------------- Ogg Vorbis
 
-void writePage(std::ofstream& out, const ogg_page& page) {
-  out.write(reinterpret_cast<const char*>(page.header), page.header_len);
-  out.write(reinterpret_cast<const char*>(page.body), page.body_len);
-}
-
 void writeOgg(const std::filesystem::path& path, const Buffer& samples, float quality, int serial) {
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 1, kRate, quality) != 0) throw std::runtime_error("cannot set up the Vorbis encoder");
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_comment_add_tag(&comment, "ENCODER", "vosk sfxgen");
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, serial);
-
+  const auto bytes = vorbistool::encodeVorbis(
+      samples, {.channels = 1, .rate = kRate, .quality = quality, .serial = serial, .encoderTag = "vosk sfxgen"});
   std::ofstream out(path, std::ios::binary);
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-
-  ogg_packet id, meta, books;
-  vorbis_analysis_headerout(&dsp, &comment, &id, &meta, &books);
-  ogg_stream_packetin(&stream, &id);
-  ogg_stream_packetin(&stream, &meta);
-  ogg_stream_packetin(&stream, &books);
-  ogg_page page;
-  while (ogg_stream_flush(&stream, &page) != 0) writePage(out, page);
-
-  size_t done = 0;
-  bool ended = false;
-  while (!ended) {
-    const size_t n = std::min<size_t>(samples.size() - done, 1024);
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-      std::copy(samples.begin() + long(done), samples.begin() + long(done + n), buffer[0]);
-      vorbis_analysis_wrote(&dsp, int(n));
-      done += n;
-    } else {
-      vorbis_analysis_wrote(&dsp, 0);
-    }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page) != 0) {
-          writePage(out, page);
-          if (ogg_page_eos(&page)) ended = true;
-        }
-      }
-    }
-    if (n == 0 && !ended) {
-      while (ogg_stream_flush(&stream, &page) != 0) writePage(out, page);
-      ended = true;
-    }
-  }
-
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

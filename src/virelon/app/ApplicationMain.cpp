@@ -21,6 +21,8 @@
 #include "virelon/models/Sound.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Animation.h"
+#include "virelon/models/actor/Collision.h"
+#include "virelon/models/collision/Mask.h"
 #include "virelon/models/scene/TileLayer.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "virelon/utils/SaveText.h"
@@ -187,10 +189,12 @@ void ApplicationMain::create(const core::Value& config) {
 
 void ApplicationMain::reloadGame() {
   for (const auto& listener : std::vector<std::function<void()>>(reloadListeners)) listener();
-  // Every class's static state, in this order (the scripting interface's and the collision
-  // records' join with their subsystems).
+  // Every class's static state, in this order (the scripting interface's joins with its
+  // subsystem).
   graphics::G::resetStatics();
   models::Actor::resetStatics();
+  models::Collision::resetStatics();
+  models::collision::CollisionInfo::resetStatics();
   models::Font::resetStatics();
   models::GameModel::resetStatics();
   models::Joystick::resetStatics();
@@ -238,6 +242,8 @@ void ApplicationMain::resetSceneStatics() {
   models::SoundChannel::channels.clear();
   models::SoundChannel::soundFinished = nullptr;
   models::Font::resetStatics();
+  models::Collision::resetStatics();
+  models::collision::CollisionInfo::resetStatics();
 }
 
 void ApplicationMain::resetForTests() {

@@ -29,6 +29,7 @@ void Utils::resetStatics() {
   point = {};
   point2 = {};
   rect = {};
+  collision = collisionFactory != nullptr ? collisionFactory() : nullptr;
   matrix = {};
   sprite = std::make_shared<platform::Sprite>();
   _bitmap = core::makeMap();

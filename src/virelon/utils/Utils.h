@@ -39,6 +39,10 @@
 #include "platform/display/Tilemap.h"
 #include "virelon/utils/SaveStore.h"
 
+namespace virelon::models {
+class Collision;
+}
+
 namespace virelon::utils {
 
 namespace position {
@@ -103,6 +107,10 @@ struct Utils {
   static inline platform::Point point, point2;  // scratch: overwritten by helpers, never held
   static inline const platform::Point zero{0, 0};
   static inline platform::Rectangle rect;  // scratch
+  // A spare collision record, created and reset only. The record class lives with the actors,
+  // which install its factory here (the utilities do not depend on them).
+  static inline std::shared_ptr<models::Collision> collision;
+  static inline std::shared_ptr<models::Collision> (*collisionFactory)() = nullptr;
   static inline platform::Matrix matrix;
   static inline std::shared_ptr<platform::Sprite> sprite;
   static inline core::MapRef _bitmap;

@@ -1,28 +1,141 @@
 #include "virelon/models/collision/Grid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
-namespace virelon::models {
+#include "core/ClassInfo.h"
+#include "core/Numbers.h"
+#include "core/Trace.h"
 
-Grid::Grid(int32_t w, int32_t h, int32_t tw, int32_t th, int32_t ox, int32_t oy)
-    : width(w), height(h), tileWidth(tw), tileHeight(th), x(ox), y(oy) {
-  if (w == 0 || h == 0 || tw == 0 || th == 0) throw std::runtime_error("Illegal Grid, sizes cannot be 0.");
-  columns_ = w / tw;
-  rows_ = h / th;
-  if (w < 0 || h < 0 || tw < 0 || th < 0 || int64_t(columns_) * rows_ > kMaxCells) {
+namespace virelon::models::collision {
+namespace {
+
+// A cell index from a pixel value: floored, clamped to the 32-bit range (NaN gives 0).
+int32_t cellOf(double v) { return core::toInt32(std::floor(v)); }
+
+}  // namespace
+
+const core::ClassInfo& Grid::staticClassInfo() {
+  static const core::ClassInfo info =
+      core::ClassBuilder<Grid>("virelon.models.collision.Grid", &Hitbox::staticClassInfo())
+          .field("usePositions", &Grid::usePositions)
+          .property("columns", [](const Grid& g) { return g.columns; }, [](Grid&, int32_t) {})
+          .property("rows", [](const Grid& g) { return g.rows; }, [](Grid&, int32_t) {})
+          .property("tileWidth", &Grid::get_tileWidth, [](Grid&, int32_t) {})
+          .property("tileHeight", &Grid::get_tileHeight, [](Grid&, int32_t) {})
+          .build();
+  return info;
+}
+
+Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight, int32_t x, int32_t y)
+    : Hitbox(MaskClass::Grid) {
+  if (width == 0 || height == 0 || tileWidth == 0 || tileHeight == 0) {
+    throw std::runtime_error("Illegal Grid, sizes cannot be 0.");
+  }
+  if (width < 0 || height < 0 || tileWidth < 0 || tileHeight < 0) {
     throw std::runtime_error("Illegal Grid, sizes out of range.");
   }
-  cells_.assign(size_t(columns_) * size_t(rows_), 0);
+  columns = width / tileWidth;
+  rows = height / tileHeight;
+  if (int64_t(columns) * rows > kMaxCells) throw std::runtime_error("Illegal Grid, sizes out of range.");
+  _tile = {0, 0, double(tileWidth), double(tileHeight)};
+  _x = x;
+  _y = y;
+  _width = width;
+  _height = height;
+  groupID = kTileGroup;
+  setCheck(MaskClass::Mask, Check::CollideMask);
+  setCheck(MaskClass::Hitbox, Check::CollideHitbox);
+  setCheck(MaskClass::Pixelmask, Check::CollidePixelmask);
+  data_.assign(size_t(columns) * size_t(rows), 0);
 }
 
-void Grid::setTile(int32_t column, int32_t row, bool solid) {
-  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-  cells_[size_t(row) * size_t(columns_) + size_t(column)] = solid ? 1 : 0;
-}
+int32_t Grid::get_tileWidth() const { return core::toInt32(_tile.width); }
+int32_t Grid::get_tileHeight() const { return core::toInt32(_tile.height); }
 
 bool Grid::getTile(int32_t column, int32_t row) const {
-  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return false;
-  return cells_[size_t(row) * size_t(columns_) + size_t(column)] != 0;
+  if (usePositions) {
+    column = cellOf(column / _tile.width);
+    row = cellOf(row / _tile.height);
+  }
+  return cell(column, row);
 }
 
-}  // namespace virelon::models
+void Grid::setTile(int32_t column, int32_t row, bool isSolid) {
+  if (usePositions) {
+    column = cellOf(column / _tile.width);
+    row = cellOf(row / _tile.height);
+  }
+  setCell(column, row, isSolid);
+}
+
+void Grid::setRect(int32_t column, int32_t row, int32_t width, int32_t height, bool isSolid) {
+  int64_t c0 = column, r0 = row, w = width, h = height;
+  if (usePositions) {
+    c0 = cellOf(column / _tile.width);
+    r0 = cellOf(row / _tile.height);
+    w = core::toInt32(width / _tile.width);
+    h = core::toInt32(height / _tile.height);
+  }
+  if (w <= 0 || h <= 0) return;
+  // Only the part inside the grid is visited: outside cells are ignored anyway.
+  const int64_t rFirst = std::max<int64_t>(r0, 0), rLast = std::min<int64_t>(r0 + h - 1, rows - 1);
+  const int64_t cFirst = std::max<int64_t>(c0, 0), cLast = std::min<int64_t>(c0 + w - 1, columns - 1);
+  for (int64_t r = rFirst; r <= rLast; ++r) {
+    for (int64_t c = cFirst; c <= cLast; ++c) setCell(int32_t(c), int32_t(r), isSolid);
+  }
+}
+
+bool Grid::scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
+  const int32_t lastColumn = std::min(cellOf((w + x - 1) / _tile.width), columns - 1);
+  const int32_t lastRow = std::min(cellOf((h + y - 1) / _tile.height), rows - 1);
+  const int32_t firstColumn = std::max(cellOf(x / _tile.width), 0);
+  const int32_t firstRow = std::max(cellOf(y / _tile.height), 0);
+  for (int32_t r = firstRow; r <= lastRow; ++r) {
+    const uint8_t* line = data_.data() + size_t(r) * size_t(columns);
+    for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+      if (line[c] != 0) {
+        column = c;
+        row = r;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool Grid::collideHitbox(Hitbox& other) {
+  if (other.parent == nullptr) return false;
+  int32_t c = 0, r = 0;
+  if (!scan(other.sceneX(), other.sceneY(), other._width, other._height, c, r)) return false;
+  lastBounds = {c * _tile.width, r * _tile.height, _tile.width, _tile.height};
+  other.lastColID = groupID;
+  return true;
+}
+
+bool Grid::collideMask(Mask& other) {
+  if (parent == nullptr || other.parent == nullptr) return false;
+  const MaskHost& b = *other.parent;
+  int32_t c = 0, r = 0;
+  return scan(b.maskColX() - parent->maskColX(), b.maskColY() - parent->maskColY(), b.maskWidth(), b.maskHeight(), c,
+              r);
+}
+
+bool Grid::collidePixelmask(Pixelmask&) {
+  core::trace("Pixelmasks will not work in targets other than flash due to hittest not being implemented in openfl.");
+  return false;
+}
+
+void Grid::squareProjection(const platform::Point& axis, platform::Point& point) {
+  if (axis.y > axis.x) {
+    point.x = axis.x;
+    point.y = axis.y;
+  } else {
+    const double ax = axis.x;
+    point.x = axis.y;
+    point.y = ax;
+  }
+}
+
+}  // namespace virelon::models::collision

@@ -1,34 +1,78 @@
 #pragma once
-// The collision mask of a tile layer: one solid flag per cell of a grid laid over the scene. Only
-// what the scene model needs is here (size, cells, setting a cell); the mask-based collision that
-// tests actors against it works on the same object.
+// The tile-grid mask: columns x rows cells of one tile size, each solid or empty. Every tile layer
+// has one, filled while the layer is read; without the physics world it is the shape of the
+// layer's hidden terrain actor, so actors collide with the tiles through it.
+//
+// Cells are found by flooring (a box left of or above the grid by less than a tile meets no
+// cell of column or row 0), and a scan only visits the cells inside the grid, so a test costs at
+// most the cells the box covers. Sizes come from outside data: zero, negative and oversized
+// grids are refused.
 #include <cstdint>
 #include <vector>
 
-namespace virelon::models {
+#include "virelon/models/collision/Hitbox.h"
 
-class Grid {
+namespace virelon::models::collision {
+
+class Grid : public Hitbox {
+  CORE_REFLECTED_CLASS()
  public:
-  // width / tileWidth columns and height / tileHeight rows (each truncated toward zero), all
-  // clear. Throws "Illegal Grid, sizes cannot be 0." when any size is 0, and refuses negative
-  // sizes and grids of more than kMaxCells cells the same way: no scene is that large, and the
-  // cell table must never grow from a damaged file.
+  // No grid has more cells than this: no scene is that large, and the cell table must never
+  // grow from a damaged file.
   static constexpr int64_t kMaxCells = int64_t(1) << 24;
+  // width / tileWidth columns and height / tileHeight rows, partial ones dropped; all empty.
+  // Throws std::runtime_error "Illegal Grid, sizes cannot be 0." when a size is 0 and
+  // "Illegal Grid, sizes out of range." when one is negative or the grid has too many cells.
   Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight, int32_t x = 0, int32_t y = 0);
 
-  // Cells outside the grid are ignored (and read as clear).
-  void setTile(int32_t column, int32_t row, bool solid);
-  bool getTile(int32_t column, int32_t row) const;
+  // Cells by index, or by pixel position when usePositions is set; outside cells read empty and
+  // are never written.
+  bool getTile(int32_t column = 0, int32_t row = 0) const;
+  void setTile(int32_t column = 0, int32_t row = 0, bool solid = true);
+  void clearTile(int32_t column = 0, int32_t row = 0) { setTile(column, row, false); }
+  // Whether a cell index lies in the grid (always indices).
+  bool checkTile(int32_t column, int32_t row) const {
+    return column >= 0 && column <= columns - 1 && row >= 0 && row <= rows - 1;
+  }
+  void setRect(int32_t column = 0, int32_t row = 0, int32_t width = 1, int32_t height = 1, bool solid = true);
+  void clearRect(int32_t column = 0, int32_t row = 0, int32_t width = 1, int32_t height = 1) {
+    setRect(column, row, width, height, false);
+  }
 
-  int32_t columns() const { return columns_; }
-  int32_t rows() const { return rows_; }
-  int32_t width, height;  // pixels
-  int32_t tileWidth, tileHeight;
-  int32_t x, y;
+  // A box against the cells, the box in scene pixels and the cells from the scene origin. A hit
+  // records the cell in lastBounds and this grid's group in the box's lastColID.
+  bool collideHitbox(Hitbox& other) override;
+  // The other parent's whole box against the cells, relative to this grid's parent; records
+  // nothing.
+  bool collideMask(Mask& other) override;
+  // Per-pixel tests are not provided: traces why and reports no collision.
+  bool collidePixelmask(Pixelmask& other) override;
+  // point.x gets the smaller, point.y the larger component of axis.
+  static void squareProjection(const platform::Point& axis, platform::Point& point);
+
+  int32_t get_tileWidth() const;
+  int32_t get_tileHeight() const;
+  int32_t columnCount() const { return columns; }
+  int32_t rowCount() const { return rows; }
+
+  bool usePositions = false;
+  int32_t columns;
+  int32_t rows;
+  platform::Rectangle _tile;
 
  private:
-  int32_t columns_, rows_;
-  std::vector<uint8_t> cells_;
+  bool cell(int32_t column, int32_t row) const {
+    return checkTile(column, row) && data_[size_t(row) * size_t(columns) + size_t(column)] != 0;
+  }
+  void setCell(int32_t column, int32_t row, bool solid) {
+    if (checkTile(column, row)) data_[size_t(row) * size_t(columns) + size_t(column)] = solid ? 1 : 0;
+  }
+  // The first solid cell of the scene-pixel box (x, y, w, h); false when there is none.
+  bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const;
+
+  std::vector<uint8_t> data_;
 };
 
-}  // namespace virelon::models
+using GridPtr = std::shared_ptr<Grid>;
+
+}  // namespace virelon::models::collision

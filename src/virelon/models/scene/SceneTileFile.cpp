@@ -67,7 +67,7 @@ TileLayerPtr Scene::readRawLayer(TileFileReader& bytes, int32_t length) {
   tileFileCells_ += int64_t(layer->numCols) * layer->numRows;
   if (tileFileCells_ > kMaxTileFileCells) throw std::runtime_error("Scene tile file: more layer cells than any scene holds");
   const int32_t runs = core::toInt32((double(length) - 8) * 0.125);
-  layer->grid = std::make_unique<Grid>(sceneWidth, sceneHeight, tileWidth, tileHeight);
+  layer->grid = std::make_shared<collision::Grid>(sceneWidth, sceneHeight, tileWidth, tileHeight);
   const int64_t cells = int64_t(layer->numCols) * layer->numRows;
   int64_t position = 0;  // row * numCols + column
   // Runs mostly name the tileset of the run before: it is looked up once per change.

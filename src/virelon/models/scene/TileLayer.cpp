@@ -26,7 +26,7 @@ constexpr NeighbourFlag kNeighbours[] = {
 
 TileLayer::TileLayer(int32_t id, Scene* owner, int32_t cols, int32_t rows)
     : layerID(id), scene(owner), numRows(rows), numCols(cols) {
-  if (cols < 0 || rows < 0 || int64_t(cols) * rows > Grid::kMaxCells) {
+  if (cols < 0 || rows < 0 || int64_t(cols) * rows > collision::Grid::kMaxCells) {
     core::trace("TileLayer - a grid of " + core::formatInt(cols) + " x " + core::formatInt(rows) +
                 " cells is out of range; the layer stays empty");
     numRows = numCols = 0;

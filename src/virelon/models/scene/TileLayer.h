@@ -23,7 +23,7 @@ class Tileset;
 
 class TileLayer : public platform::Sprite {
  public:
-  // Columns before rows. A grid of more than Grid::kMaxCells cells (a damaged scene size) is
+  // Columns before rows. A grid of more than collision::Grid::kMaxCells cells (a damaged scene size) is
   // made empty, 0 x 0, with a trace line.
   TileLayer(int32_t layerID, Scene* scene, int32_t numCols, int32_t numRows);
   ~TileLayer() override;
@@ -56,7 +56,7 @@ class TileLayer : public platform::Sprite {
   static inline std::function<void(TileLayer&)> terrainActorMaker;
 
   int32_t layerID;
-  std::unique_ptr<Grid> grid;
+  std::shared_ptr<collision::Grid> grid;
   Scene* scene;
   int32_t numRows;
   int32_t numCols;

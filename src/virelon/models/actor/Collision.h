@@ -1,0 +1,127 @@
+#pragma once
+// The record through which every collision between two actors reaches the game, and the table of
+// collision responses between groups.
+//
+// One record type serves both ways of colliding. With the physics world, an actor builds a record
+// per contact from the contact's fixtures and points (those records are made with `make` and are
+// not pooled). Without it, a moving actor builds records from mask hits: they carry the two masks,
+// the obstacle's bounds and whether the hit is solid, and come from the pool (`get`, `recycle`).
+// A record seen from the other actor is its mirror (`switchData`); the two share one points list.
+//
+// Ownership: records are held by shared pointers (the actors' tables, the pool, a listener's
+// argument). A record refers to actors and to its mirror weakly, so tables of two actors that
+// point at each other never keep each other alive, and a record outliving its actor reads null.
+// Fixtures are Box2D's and are only valid while their contact lasts.
+//
+// The response table is symmetric: a response filed for (a, b) is filed for (b, a) too. The text
+// "sensor" (exact, case-sensitive) makes the two groups pass through each other: physics
+// contacts between them are disabled before every solve, mask hits between them are not solid.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Object.h"
+#include "core/Value.h"
+#include "platform/display/Rectangle.h"
+
+class b2Contact;
+class b2Fixture;
+struct b2Manifold;
+
+namespace virelon::models {
+
+class Actor;
+class ActorType;
+class Group;
+namespace collision {
+class Mask;
+}
+
+// One contact point with its normal; physics units, the normal pointing from the contact's
+// fixture A towards its fixture B.
+class CollisionPoint : public core::Object {
+  CORE_REFLECTED_CLASS()
+ public:
+  CollisionPoint() = default;
+  CollisionPoint(double px, double py, double nx, double ny) : x(px), y(py), normalX(nx), normalY(ny) {}
+
+  double x = 0, y = 0, normalX = 0, normalY = 0;
+};
+
+using CollisionPointPtr = std::shared_ptr<CollisionPoint>;
+using CollisionPoints = std::vector<CollisionPointPtr>;
+
+class Collision;
+using CollisionPtr = std::shared_ptr<Collision>;
+
+class Collision : public core::Object {
+  CORE_REFLECTED_CLASS()
+ public:
+  // Records are shared-owned; make one with `make` (or take one from the pool with `get`).
+  Collision();
+  static CollisionPtr make() { return std::make_shared<Collision>(); }
+
+  // Empties the points list in place, clears every flag, actor, shape, mask and the mirror link,
+  // and zeroes the bounds in place. groupA and groupB are kept.
+  void clear();
+
+  // The last spare record of the pool (as it was cleared), or a new one.
+  static CollisionPtr get();
+  // Clears the record and puts it back into the pool.
+  static void recycle(const CollisionPtr& c);
+
+  // Fills `c` with this collision as the other actor sees it and links the two; returns `c`.
+  // Null gives null and changes nothing. c's bounds and remove flag are left as they were.
+  CollisionPtr switchData(const CollisionPtr& c);
+
+  // Files a response for the groups of `a` and `b` (an actor type: its groupID; a group: its ID;
+  // anything else: -1), in both directions.
+  static void addResponse(const core::Value& a, const core::Value& b, const std::string& response);
+  static void addResponse(const ActorType* a, const ActorType* b, const std::string& response);
+  static void addResponse(const Group* a, const Group* b, const std::string& response);
+  static void addGroupResponse(int32_t groupA, int32_t groupB, const std::string& response);
+  static int32_t responseGroupOf(const core::Value& v);
+  // The response filed for the pair, or null when there is none.
+  static const std::string* responseFor(int32_t groupA, int32_t groupB);
+  // True when the pair's response is "sensor".
+  static bool isSensorPair(int32_t groupA, int32_t groupB);
+
+  // The physics world's pre-solve hook: disables the contact for this step when the groups of
+  // its two bodies have the response "sensor". The old manifold is not read.
+  static void preSolve(b2Contact* contact, const b2Manifold* oldManifold);
+
+  static void resetStatics();
+
+  // ---- fields, in declaration order ----------------------------------------------------------
+  bool thisFromTop = false, thisFromLeft = false, thisFromBottom = false, thisFromRight = false;
+  bool thisCollidedWithActor = false, thisCollidedWithTile = false, thisCollidedWithSensor = false,
+       thisCollidedWithTerrain = false;
+  bool otherFromTop = false, otherFromLeft = false, otherFromBottom = false, otherFromRight = false;
+  bool otherCollidedWithActor = false, otherCollidedWithTile = false, otherCollidedWithSensor = false,
+       otherCollidedWithTerrain = false;
+  // Shared with the mirror record after switchData (one list object for both).
+  std::shared_ptr<CollisionPoints> points;
+  std::weak_ptr<Actor> thisActor;
+  std::weak_ptr<Actor> otherActor;
+  b2Fixture* thisShape = nullptr;
+  b2Fixture* otherShape = nullptr;
+  std::weak_ptr<Actor> actorA;
+  std::weak_ptr<Actor> actorB;
+  std::shared_ptr<collision::Mask> maskA;
+  std::shared_ptr<collision::Mask> maskB;
+  int32_t groupA = 0;
+  int32_t groupB = 0;
+  platform::Rectangle bounds;
+  bool useBounds = false;
+  bool remove = false;
+  bool solidCollision = false;
+  std::weak_ptr<Collision> linkedCollision;
+
+  // ---- statics -------------------------------------------------------------------------------
+  static inline std::vector<CollisionPtr> recycledCollisions;
+  static inline std::map<int32_t, std::map<int32_t, std::string>> collisionResponses;
+};
+
+}  // namespace virelon::models

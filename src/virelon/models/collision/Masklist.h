@@ -1,0 +1,52 @@
+#pragma once
+// The composite mask: an ordered list of box masks acting as one shape of one actor (the boxes of
+// the animation it shows). Testing the list tests its members in order, filtered by the game's
+// group-against-group table, and records the first member that hits. The list's own box is the
+// union of its members' boxes, and it gathers in collideTypes the groups its members' groups
+// collide with. Every walk is linear in the members; an empty list answers null and removes
+// nothing.
+#include <cstdint>
+#include <vector>
+
+#include "virelon/models/collision/Hitbox.h"
+
+namespace virelon::models::collision {
+
+class Masklist : public Hitbox {
+  CORE_REFLECTED_CLASS()
+ public:
+  explicit Masklist(const std::vector<MaskPtr>& masks = {}, MaskHost* parent = nullptr);
+  ~Masklist() override;
+  Masklist(const Masklist&) = delete;
+  Masklist& operator=(const Masklist&) = delete;
+
+  // Appends a member (a box mask; anything else is refused and returned untouched).
+  MaskPtr add(const MaskPtr& mask);
+  // Removes every place of the mask; a mask that is no member changes nothing.
+  MaskPtr remove(const MaskPtr& mask);
+  // Removes the member at index modulo the count (a negative remainder removes nothing); the
+  // members left end up in reverse order.
+  void removeAt(int32_t index = 0);
+  void removeAll();
+  // The member at index modulo the count, or null (negative remainder, empty list).
+  MaskPtr getMask(int32_t index = 0) const;
+  int32_t get_count() const { return _count; }
+  const std::vector<MaskPtr>& members() const { return _masks; }
+
+  void assignTo(MaskHost* parent) override;
+  void update() override;
+  bool collide(Mask& other) override;
+  bool collideMasklist(Masklist& other) override;
+
+ private:
+  void resolveGroup(Mask& m) const;
+  void forget(Mask& m);
+
+  std::vector<MaskPtr> _masks;
+  std::vector<MaskPtr> _temp;
+  int32_t _count = 0;
+};
+
+using MasklistPtr = std::shared_ptr<Masklist>;
+
+}  // namespace virelon::models::collision

@@ -32,6 +32,10 @@ namespace platform {
 class Stage;
 }
 
+namespace virelon::graphics {
+class PostProcess;
+}
+
 namespace virelon {
 
 namespace app {
@@ -257,12 +261,14 @@ class Engine : public core::Object {
   static void setOffscreenTolerance(int32_t top, int32_t left, int32_t bottom, int32_t right);
   // The shared layer object for a layer the engine holds (the HUD layer or a scene layer).
   std::shared_ptr<models::Layer> layerPtr(const models::Layer* layer) const;
-  // The post-processing passes in use (the passes themselves come with the shaders): the chain,
-  // first to last, and their bookkeeping.
-  void addShaderChain(std::vector<platform::DisplayObjectPtr> passes);
+  // The post-processing passes in use: installs the chain that ends in the pass's effect (first
+  // effect first) on the shader layer, removes every installed pass, remakes their targets at
+  // the window's size, and moves the HUD between being drawn through the passes and over them.
+  void addShader(const std::shared_ptr<graphics::PostProcess>& pass);
   void clearShaders();
+  void resetShaders();
   void toggleShadersForHUD();
-  std::optional<std::vector<platform::DisplayObjectPtr>> shaders;
+  std::optional<std::vector<std::shared_ptr<graphics::PostProcess>>> shaders;
   static inline bool shadersSupported = false;
   // A sound has finished on a channel: the channel becomes free.
   void soundFinished(int32_t channelNum);

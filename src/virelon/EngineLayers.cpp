@@ -6,6 +6,7 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Engine.h"
+#include "virelon/graphics/shaders/BasicShader.h"
 #include "virelon/app/Universal.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/background/BackgroundLayer.h"
@@ -266,22 +267,38 @@ void Engine::setOffscreenTolerance(int32_t top, int32_t left, int32_t bottom, in
   paddingRight = right;
 }
 
-void Engine::addShaderChain(std::vector<platform::DisplayObjectPtr> passes) {
+void Engine::addShader(const std::shared_ptr<graphics::PostProcess>& pass) {
   if (!shadersSupported) {
     core::trace("Shaders are not supported on this platform.");
     return;
   }
-  if (shaders) {
+  std::shared_ptr<graphics::BasicShader> effect = pass ? pass->basicShader.lock() : nullptr;
+  if (!effect) return;
+  // Only a chain that is actually installed is cleared with a word; after a clear the list is
+  // empty and a new install is quiet.
+  if (shaders && !shaders->empty()) {
     core::trace("Enabling a shader over an existing shader. Clearing existing shader first.");
     clearShaders();
   }
-  for (const auto& pass : passes) shaderLayer->addChild(pass);
+  std::vector<std::shared_ptr<graphics::PostProcess>> passes = effect->chainPasses();
+  // The last pass holds the last effect, and with it the chain, while installed.
+  passes.back()->keepEffect(effect);
+  for (const auto& p : passes) shaderLayer->addChild(p);
   shaders = std::move(passes);
 }
 
 void Engine::clearShaders() {
   if (shaderLayer) shaderLayer->removeChildren();
-  shaders = std::vector<platform::DisplayObjectPtr>{};
+  if (shaders) {
+    for (const auto& p : *shaders) p->keepEffect(nullptr);
+  }
+  if (graphics::PostProcess::renderer) graphics::PostProcess::renderer->setRenderTarget(nullptr);
+  shaders = std::vector<std::shared_ptr<graphics::PostProcess>>{};
+}
+
+void Engine::resetShaders() {
+  if (!shaders) return;
+  for (const auto& p : *shaders) p->rebuild();
 }
 
 void Engine::toggleShadersForHUD() {

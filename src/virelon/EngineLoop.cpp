@@ -7,6 +7,7 @@
 #include "core/Numbers.h"
 #include "platform/display/Stage.h"
 #include "virelon/Engine.h"
+#include "virelon/graphics/shaders/PostProcess.h"
 #include "virelon/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
@@ -238,6 +239,8 @@ void Engine::draw() {
   } else if (enter && enter->isActive()) {
     enter->draw();
   }
+  // The first pass of an installed chain takes the frame the display list is about to draw.
+  if (shaders && !shaders->empty()) shaders->front()->capture();
 }
 
 bool Engine::isTransitioning() const { return (enter && enter->isActive()) || (leave && leave->isActive()); }

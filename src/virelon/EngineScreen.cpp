@@ -56,6 +56,7 @@ void Engine::reloadScreen() {
     stats->setX(stage->stageWidth() - stats->width());
     stats->setY(0);
   }
+  resetShaders();
   if (scaleChanged) core::invokeListeners(gameScaleListeners);
   if (sizeChanged) core::invokeListeners(screenSizeListeners);
 }

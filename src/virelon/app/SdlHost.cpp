@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "core/Numbers.h"
+#include "virelon/Engine.h"
 #include "virelon/Input.h"
+#include "virelon/graphics/shaders/PostProcess.h"
 
 namespace virelon::app {
 namespace {
@@ -39,7 +41,10 @@ platform::sdl::WindowOptions optionsFrom(const core::Map& attributes) {
 SdlHost::SdlHost(std::filesystem::path assetRoot)
     : assets_(std::make_shared<platform::AssetLibrary>(std::move(assetRoot))), window_(*this), joysticks_(*this) {}
 
-SdlHost::~SdlHost() = default;
+SdlHost::~SdlHost() {
+  // Post-processing passes made from now on have no renderer to draw with.
+  if (app_ && graphics::PostProcess::renderer == app_->glRenderer()) graphics::PostProcess::renderer = nullptr;
+}
 
 void SdlHost::createWindow(const core::Map& attributes) {
   std::string error;
@@ -52,6 +57,9 @@ void SdlHost::createWindow(const core::Map& attributes) {
     if (window_.onFullScreen) window_.onFullScreen();
   };
   app_->joysticks().onConnect = [this](platform::Joystick& joystick) { joysticks_.arrived(joystick); };
+  // The window's GL renderer draws the post-processing passes.
+  graphics::PostProcess::renderer = app_->glRenderer();
+  Engine::shadersSupported = graphics::PostProcess::renderer != nullptr;
 }
 
 platform::Stage& SdlHost::stage() {

@@ -12,9 +12,25 @@ namespace virelon::graphics {
 void PixelizeTransition::start() {
   active_ = true;
   const TransitionScreen screen = TransitionScreen::current();
-  srcImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
-  displayImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
   pixelRect = platform::Rectangle(0, 0, 0, 0);
+  if (platform::render::gl::GlRenderer* gpu = GpuTransitionStep::renderer()) {
+    sceneTarget_ = GpuTransitionStep::whiteTarget(*gpu, screen.pixelW(), screen.pixelH());
+    shownTarget_ = GpuTransitionStep::whiteTarget(*gpu, screen.pixelW(), screen.pixelH());
+    srcImg = sceneTarget_->image();
+    displayImg = shownTarget_->image();
+    step_ = std::make_shared<GpuTransitionStep>([this](platform::render::gl::GlRenderer& r) {
+      if (gpuSize_ == 1) {
+        GpuTransitionStep::photographScene(r, *shownTarget_);
+      } else if (gpuSize_ > 1) {
+        GpuTransitionStep::photographScene(r, *sceneTarget_);
+        step_->pixelize(r, *sceneTarget_, *shownTarget_, pixelRect.x, pixelRect.y, gpuSize_, halfSize);
+      }
+    });
+    addToTransitionLayer(step_);
+  } else {
+    srcImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+    displayImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  }
   displayBitmap = std::make_shared<platform::Bitmap>(displayImg);
   addToTransitionLayer(displayBitmap);
   pixelSizeTween = std::make_shared<utils::motion::TweenFloat>();
@@ -25,6 +41,15 @@ void PixelizeTransition::start() {
 void PixelizeTransition::draw() {
   if (!pixelSizeTween || !srcImg || !displayImg) return;
   const int32_t size = core::toInt32(pixelSizeTween->value);
+  if (step_) {
+    // The step does the work when the renderer reaches it, later in this frame.
+    gpuSize_ = size;
+    if (size > 1) {
+      const TransitionScreen screen = TransitionScreen::current();
+      layOutGrid(size, screen.w, screen.h);
+    }
+    return;
+  }
   if (size == 1) {
     photographScene(*displayImg);
     return;
@@ -36,7 +61,7 @@ void PixelizeTransition::draw() {
   pixelize(size, screen.w, screen.h);
 }
 
-void PixelizeTransition::pixelize(int32_t size, double w, double h) {
+void PixelizeTransition::layOutGrid(int32_t size, double w, double h) {
   c = core::toInt32(std::ceil(w / size));
   r = core::toInt32(std::ceil(h / size));
   xOverflow = core::toInt32(double(size) * c - w);
@@ -45,6 +70,10 @@ void PixelizeTransition::pixelize(int32_t size, double w, double h) {
   pixelRect.y = -yOverflow * 0.5;
   pixelRect.width = pixelRect.height = size;
   halfSize = core::toInt32(size * 0.5);
+}
+
+void PixelizeTransition::pixelize(int32_t size, double w, double h) {
+  layOutGrid(size, w, h);
   // Blocks of one row and one column never overlap (each starts where the one before ends), so
   // each block is one clipped rectangle fill: the same picture as writing its pixels one by one.
   const int dw = displayImg->width(), dh = displayImg->height();
@@ -69,6 +98,7 @@ void PixelizeTransition::pixelize(int32_t size, double w, double h) {
 
 void PixelizeTransition::cleanup() {
   removeFromTransitionLayer(displayBitmap);
+  removeFromTransitionLayer(step_);
 }
 
 }  // namespace virelon::graphics

@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
+#include "platform/render/Flatten.h"
 #include "virelon/graphics/transitions/TransitionScreen.h"
 
 namespace virelon::graphics {
@@ -41,8 +42,25 @@ void SlideTransition::start() {
   oldBitmap = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
   photograph(sceneCol, *oldBitmap);
   photograph(sceneSpr, *oldBitmap);
-  newBitmap = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
-  drawBitmap = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  if (platform::render::gl::GlRenderer* gpu = GpuTransitionStep::renderer()) {
+    newTarget_ = GpuTransitionStep::whiteTarget(*gpu, screen.pixelW(), screen.pixelH());
+    drawTarget_ = GpuTransitionStep::whiteTarget(*gpu, screen.pixelW(), screen.pixelH());
+    newBitmap = newTarget_->image();
+    drawBitmap = drawTarget_->image();
+    step_ = std::make_shared<GpuTransitionStep>([this](platform::render::gl::GlRenderer& r) {
+      GpuTransitionStep::photographScene(r, *newTarget_);
+      const platform::IntRect clip{0, 0, drawTarget_->width(), drawTarget_->height()};
+      platform::render::DrawList list;
+      platform::render::appendImage(list, *newBitmap, newSceneMatrix, {}, platform::BlendMode::Normal, clip, false);
+      platform::render::appendImage(list, *oldBitmap, oldSceneMatrix, {}, platform::BlendMode::Normal, clip, false);
+      r.setRenderTarget(drawTarget_.get());
+      r.render(list);
+    });
+    addToTransitionLayer(step_);
+  } else {
+    newBitmap = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+    drawBitmap = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  }
   rect = std::make_shared<platform::Shape>();
   rect->graphics().beginBitmapFill(oldBitmap, nullptr, true, false);
   rect->graphics().drawRect(0, 0, screen.w, screen.h);
@@ -70,16 +88,20 @@ void SlideTransition::draw() {
   const TransitionScreen screen = TransitionScreen::current();
   platform::Graphics& g = rect->graphics();
   g.clear();
-  photograph(sceneCol, *newBitmap);
-  photograph(sceneSpr, *newBitmap);
-  drawBitmap->draw(*newBitmap, &newSceneMatrix);
-  drawBitmap->draw(*oldBitmap, &oldSceneMatrix);
+  // On the GPU the step makes the pictures when the renderer reaches it, later in this frame.
+  if (!step_) {
+    photograph(sceneCol, *newBitmap);
+    photograph(sceneSpr, *newBitmap);
+    drawBitmap->draw(*newBitmap, &newSceneMatrix);
+    drawBitmap->draw(*oldBitmap, &oldSceneMatrix);
+  }
   g.beginBitmapFill(drawBitmap, nullptr, true, false);
   g.drawRect(0, 0, screen.w, screen.h);
   g.endFill();
 }
 
 void SlideTransition::cleanup() {
+  removeFromTransitionLayer(step_);
   removeFromTransitionLayer(rect);
   rect = nullptr;
 }

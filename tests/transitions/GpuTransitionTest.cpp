@@ -6,7 +6,7 @@
 #include "platform/render/PixelMath.h"
 #include "sdl/GlTestApp.h"
 #include "virelon/app/ApplicationMain.h"
-#include "virelon/graphics/shaders/PostProcess.h"
+#include "virelon/graphics/shaders/Effects.h"
 #include "virelon/graphics/transitions/TransitionFactories.h"
 
 namespace {
@@ -103,6 +103,35 @@ TEST_F(GpuTransitions, PixelizeMatchesTheSoftwarePictures) {
   stepsAndDraw(10);
   frame(1);
   EXPECT_EQ(engine().transitionLayer->numChildren(), 0);
+}
+
+TEST_F(GpuTransitions, TheEngineCapturesEachFrameIntoTheFirstPass) {
+  start(kSimpleConfig);
+  const bool supported = Engine::shadersSupported;
+  Engine::shadersSupported = true;
+  frame(11);
+  auto& gl = *app_->glRenderer();
+  auto plain = platform::BitmapData::create(320, 180, true, 0);
+  plain->draw(*virelon::app::ApplicationMain::universal);
+  auto invert = vg::InvertShader::create();
+  auto last = invert->combine(vg::GrayscaleShader::create());
+  last->enable();
+  ASSERT_EQ(engine().shaders->size(), 2u);
+  EXPECT_EQ(std::pair(invert->model->texture->width(), invert->model->texture->height()), std::pair(320, 180));
+  engine().draw();
+  EXPECT_EQ(gl.renderTarget(), invert->model->texture.get());  // the coming frame lands in the first pass
+  gl.renderStage(*Engine::stage);
+  // The first pass drew the inverted frame into the second pass's texture.
+  gl.setRenderTarget(last->model->texture.get());
+  auto between = gl.screenshot();
+  gl.endFrame();
+  for (auto [x, y] : {std::pair{300, 170}, {108, 48}, {5, 5}}) {
+    const uint32_t want = plain->getPixel32(x, y) ^ 0xFFFFFFu, got = between->getPixel32(x, y);
+    for (int s : {0, 8, 16}) EXPECT_NEAR(double(got >> s & 255), double(want >> s & 255), 2) << x << ", " << y;
+  }
+  engine().clearShaders();
+  EXPECT_EQ(gl.renderTarget(), nullptr);
+  Engine::shadersSupported = supported;
 }
 
 }  // namespace

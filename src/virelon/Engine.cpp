@@ -49,6 +49,8 @@ Engine::~Engine() {
   // The actors and layers of the last scene go with the engine.
   if (scene) cleanup();
   removeHandlers();
+  // An installed chain holds its effects through its last pass; let them go with the engine.
+  if (shaders && !shaders->empty()) clearShaders();
   if (engine == this) engine = nullptr;
 }
 

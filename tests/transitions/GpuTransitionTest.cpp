@@ -1,6 +1,7 @@
 // The slide and pixelize transitions on the GL renderer (Mesa's software GL on SDL's offscreen
 // driver): the pictures made on the GPU match the software renderer's golden pictures.
 #include "actor/ActorWorld.h"
+#include "core/Random.h"
 #include "platform/display/Png.h"
 #include "platform/render/Flatten.h"
 #include "platform/render/PixelMath.h"
@@ -99,6 +100,49 @@ TEST_F(GpuTransitions, PixelizeMatchesTheSoftwarePictures) {
   for (int quarter = 1; quarter <= 3; ++quarter) {
     stepsAndDraw(10);
     EXPECT_TRUE(matchesGolden("pixelize_in_" + std::to_string(quarter * 25)));
+  }
+  stepsAndDraw(10);
+  frame(1);
+  EXPECT_EQ(engine().transitionLayer->numChildren(), 0);
+}
+
+TEST_F(GpuTransitions, WipesShowAPhotographTakenOnTheGpu) {
+  start(kSimpleConfig);
+  frame(11);
+  auto out = std::dynamic_pointer_cast<vg::RectangleTransition>(vg::createRectangleOut(0.4, 0xFF0000));
+  engine().switchScene(1, out, vg::createCircleIn(0.4, 0x2040C0));
+  EXPECT_FALSE(out->rectangleImg->readable());  // a texture, not CPU pixels
+  for (int quarter = 1; quarter <= 3; ++quarter) {
+    stepsAndDraw(10);
+    EXPECT_TRUE(matchesGolden("rectangle_out_" + std::to_string(quarter * 25)));
+  }
+  stepsAndDraw(10);
+  frame(1);
+  for (int quarter = 1; quarter <= 3; ++quarter) {
+    stepsAndDraw(10);
+    EXPECT_TRUE(matchesGolden("circle_in_" + std::to_string(quarter * 25)));
+  }
+  stepsAndDraw(10);
+  frame(1);
+  EXPECT_EQ(engine().transitionLayer->numChildren(), 0);
+}
+
+TEST_F(GpuTransitions, BubblesOpenOnAPhotographTakenOnTheGpu) {
+  start(kSimpleConfig);
+  frame(11);
+  core::seedRandom(7);  // the seed of the software pictures
+  auto in = std::dynamic_pointer_cast<vg::BubblesTransition>(vg::createBubblesIn(0.4, 0x0000FF));
+  engine().switchScene(1, vg::createBubblesOut(0.4, 0x0000FF), in);
+  for (int quarter = 1; quarter <= 3; ++quarter) {
+    stepsAndDraw(10);
+    EXPECT_TRUE(matchesGolden("bubbles_out_" + std::to_string(quarter * 25)));
+  }
+  stepsAndDraw(10);
+  frame(1);
+  EXPECT_FALSE(in->drawBitmap->readable());
+  for (int quarter = 1; quarter <= 3; ++quarter) {
+    stepsAndDraw(10);
+    EXPECT_TRUE(matchesGolden("bubbles_in_" + std::to_string(quarter * 25)));
   }
   stepsAndDraw(10);
   frame(1);

@@ -5,6 +5,8 @@
 #include "platform/render/gl/GlShaders.h"
 #include "virelon/Engine.h"
 #include "virelon/graphics/shaders/PostProcess.h"
+#include "virelon/graphics/transitions/ShapedTransitions.h"
+#include "virelon/graphics/transitions/TransitionScreen.h"
 
 namespace virelon::graphics {
 namespace {
@@ -115,5 +117,23 @@ void GpuTransitionStep::pixelize(GlRenderer& r, GlRenderTarget& scene, GlRenderT
   gl.Enable(GL_BLEND);
   r.restoreState();
 }
+
+void ScenePhotograph::begin(int width, int height) {
+  if (platform::render::gl::GlRenderer* gpu = GpuTransitionStep::renderer()) {
+    target_ = GpuTransitionStep::whiteTarget(*gpu, width, height);
+    image = target_->image();
+    step_ = std::make_shared<GpuTransitionStep>(
+        [target = target_.get()](GlRenderer& r) { GpuTransitionStep::photographScene(r, *target); });
+    addToTransitionLayer(step_);
+  } else {
+    image = platform::BitmapData::create(width, height);
+  }
+}
+
+void ScenePhotograph::retake() {
+  if (!step_ && image) graphics::photographScene(*image);
+}
+
+void ScenePhotograph::end() { removeFromTransitionLayer(step_); }
 
 }  // namespace virelon::graphics

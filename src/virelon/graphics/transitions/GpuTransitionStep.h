@@ -42,4 +42,24 @@ class GpuTransitionStep : public platform::DisplayObject, public platform::rende
   GLint vertex_ = -1, scene_ = -1, sizeU_ = -1, grid_ = -1;
 };
 
+// A photograph of the scene retaken every frame (the wipes' windows): on the CPU into an image,
+// or, where the GL renderer draws, into a texture by a step on the transition layer when the
+// renderer reaches it, with `image` standing for the texture.
+class ScenePhotograph {
+ public:
+  // Makes the image of the given size (filled with opaque white); on the GPU also places the
+  // step on the transition layer, so whatever is added after it sees the fresh photograph.
+  void begin(int width, int height);
+  // Photographs the scene over the image now (on the GPU the step does it later in the frame).
+  void retake();
+  // Takes the step off the transition layer.
+  void end();
+
+  std::shared_ptr<platform::BitmapData> image;
+
+ private:
+  std::shared_ptr<platform::render::gl::GlRenderTarget> target_;
+  std::shared_ptr<GpuTransitionStep> step_;
+};
+
 }  // namespace virelon::graphics

@@ -41,7 +41,13 @@ void BubblesTransition::start() {
   screenWidth = core::toInt32(screen.w);
   screenHeight = core::toInt32(screen.h);
   if (direction == IN) colourRect(rect->graphics(), color, screenWidth, screenHeight);
-  drawBitmap = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  // Only the entering form shows the photograph (retaken on the GPU where the GL renderer draws).
+  if (direction == IN) {
+    photo_.begin(screen.pixelW(), screen.pixelH());
+    drawBitmap = photo_.image;
+  } else {
+    drawBitmap = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  }
 
   bubblePositions.clear();
   beginRadius = 0;
@@ -81,7 +87,7 @@ void BubblesTransition::draw() {
   g.clear();
   const double r = radius->value;
   if (direction == IN) {
-    photographScene(*drawBitmap);
+    photo_.retake();
     colourRect(g, color, screenWidth, screenHeight);
     for (const platform::Point& p : bubblePositions) {
       // One fill per bubble, so overlapping bubbles stay filled.
@@ -99,6 +105,7 @@ void BubblesTransition::draw() {
 }
 
 void BubblesTransition::cleanup() {
+  photo_.end();
   removeFromTransitionLayer(rect);
   rect = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
 #include "virelon/graphics/transitions/FadeTransitions.h"
+#include "virelon/graphics/transitions/GpuTransitionStep.h"
 #include "virelon/graphics/transitions/Transition.h"
 #include "virelon/utils/motion/Tween.h"
 
@@ -38,6 +39,9 @@ class BubblesTransition : public Transition {
   std::shared_ptr<platform::BitmapData> drawBitmap;
   std::vector<platform::Point> bubblePositions;  // centres in layout order
   int32_t screenWidth = 0, screenHeight = 0;
+
+ private:
+  ScenePhotograph photo_;  // drawBitmap of the entering form
 };
 
 class BlindsTransition : public Transition {

@@ -49,7 +49,8 @@ void RectangleTransition::start() {
   active_ = true;
   const TransitionScreen screen = TransitionScreen::current();
   size = std::make_shared<utils::motion::TweenFloat2>();
-  rectangleImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  photo_.begin(screen.pixelW(), screen.pixelH());
+  rectangleImg = photo_.image;
   rect = std::make_shared<platform::Shape>();
   if (direction == IN) fillScreen(rect->graphics(), color, screen);
   addToTransitionLayer(rect);
@@ -64,7 +65,7 @@ void RectangleTransition::draw() {
   platform::Graphics& g = rect->graphics();
   g.clear();
   fillScreen(g, color, screen);
-  photographScene(*rectangleImg);
+  photo_.retake();
   const double w = size->value1, h = size->value2;
   g.beginBitmapFill(rectangleImg, nullptr, true, false);
   g.drawRect((screen.w - w) * 0.5, (screen.h - h) * 0.5, w, h);
@@ -72,6 +73,7 @@ void RectangleTransition::draw() {
 }
 
 void RectangleTransition::cleanup() {
+  photo_.end();
   removeFromTransitionLayer(rect);
   rect = nullptr;
 }
@@ -93,7 +95,8 @@ void CircleTransition::start() {
   active_ = true;
   const TransitionScreen screen = TransitionScreen::current();
   s = std::make_shared<platform::Shape>();
-  circleImg = platform::BitmapData::create(screen.pixelW(), screen.pixelH());
+  photo_.begin(screen.pixelW(), screen.pixelH());
+  circleImg = photo_.image;
   radius = std::make_shared<utils::motion::TweenFloat>();
   if (direction == IN) fillScreen(s->graphics(), color, screen);
   addToTransitionLayer(s);
@@ -107,7 +110,7 @@ void CircleTransition::draw() {
   platform::Graphics& g = s->graphics();
   g.clear();
   fillScreen(g, color, screen);
-  photographScene(*circleImg);
+  photo_.retake();
   if (radius->value > 0) {
     g.beginBitmapFill(circleImg, nullptr, true, false);
     g.drawCircle(Engine::screenWidthHalf * Engine::SCALE, Engine::screenHeightHalf * Engine::SCALE, radius->value);
@@ -116,6 +119,7 @@ void CircleTransition::draw() {
 }
 
 void CircleTransition::cleanup() {
+  photo_.end();
   removeFromTransitionLayer(s);
   s = nullptr;
 }

@@ -3,7 +3,8 @@
 // window (a rectangle, or a circle around the screen's centre) showing the scene in place. Leaving
 // ("out") the window shrinks from the whole screen to nothing; entering ("in") it grows from
 // nothing to the whole screen. The window shows a photograph of the background-colour layer and
-// the scene container retaken every frame, so the HUD stays hidden while the wipe runs.
+// the scene container retaken every frame (on the GPU where the GL renderer draws), so the HUD
+// stays hidden while the wipe runs.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "virelon/graphics/transitions/FadeTransitions.h"
+#include "virelon/graphics/transitions/GpuTransitionStep.h"
 #include "virelon/graphics/transitions/Transition.h"
 #include "virelon/utils/motion/Tween.h"
 
@@ -33,6 +35,9 @@ class RectangleTransition : public Transition {
   std::shared_ptr<utils::motion::TweenFloat2> size;  // window width and height, device pixels
   int32_t beginWidth = 0, endWidth = 0, beginHeight = 0, endHeight = 0;
   platform::ShapePtr rect;
+
+ private:
+  ScenePhotograph photo_;
 };
 
 class CircleTransition : public Transition {
@@ -49,6 +54,9 @@ class CircleTransition : public Transition {
   int32_t beginRadius = 0, endRadius = 0;
   std::shared_ptr<platform::BitmapData> circleImg;
   platform::ShapePtr s;
+
+ private:
+  ScenePhotograph photo_;
 };
 
 }  // namespace virelon::graphics

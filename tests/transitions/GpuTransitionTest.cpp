@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "platform/display/Png.h"
 #include "platform/render/Flatten.h"
+#include "platform/render/ImageRenderer.h"
 #include "platform/render/PixelMath.h"
 #include "sdl/GlTestApp.h"
 #include "virelon/app/ApplicationMain.h"
@@ -173,6 +174,16 @@ TEST_F(GpuTransitions, TheEngineCapturesEachFrameIntoTheFirstPass) {
     const uint32_t want = plain->getPixel32(x, y) ^ 0xFFFFFFu, got = between->getPixel32(x, y);
     for (int s : {0, 8, 16}) EXPECT_NEAR(double(got >> s & 255), double(want >> s & 255), 2) << x << ", " << y;
   }
+  // A photograph of the whole display drawn on the GPU (as the crossfade takes one) leaves the
+  // installed passes out: the scene as it is, and no pass time spent.
+  const double time = invert->model->time;
+  platform::render::setImageRenderer(&gl, platform::render::ImageRendererUse::Always);
+  auto photo = platform::BitmapData::create(320, 180, true, 0);
+  photo->draw(*virelon::app::ApplicationMain::universal);
+  platform::render::setImageRenderer(&gl, platform::render::ImageRendererUse::WhenNeeded);
+  for (int s : {0, 8, 16})
+    EXPECT_NEAR(double(photo->getPixel32(108, 48) >> s & 255), double(plain->getPixel32(108, 48) >> s & 255), 2);
+  EXPECT_EQ(invert->model->time, time);
   engine().clearShaders();
   EXPECT_EQ(gl.renderTarget(), nullptr);
   Engine::shadersSupported = supported;

@@ -194,6 +194,10 @@ void PostProcess::tweenUniform(const std::string& name, double target, double se
 
 void PostProcess::drawGL(platform::render::gl::GlRenderer& r, const platform::render::DrawItem& /*item*/) {
   if (&r != gl_ || !texture || !fullScreenShader) return;
+  // A pass draws only where its picture is the one being drawn: the first one after capturing
+  // the frame, each later one after the pass before it. Anywhere else (a photograph of the
+  // display drawn into an image, a frame that was not captured) it draws nothing.
+  if (r.renderTarget() != texture.get()) return;
   std::shared_ptr<BasicShader> effect = basicShader.lock();
   std::shared_ptr<BasicShader> next = effect ? effect->multipassTarget.lock() : nullptr;
   r.setRenderTarget(next && next->model ? next->model->texture.get() : nullptr);

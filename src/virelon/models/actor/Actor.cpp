@@ -11,6 +11,7 @@
 #include "virelon/Engine.h"
 #include "virelon/Input.h"
 #include "virelon/models/GameModel.h"
+#include "virelon/models/collision/Masklist.h"
 #include "virelon/models/scene/Layers.h"
 
 namespace virelon::models {
@@ -55,6 +56,8 @@ Actor::Actor(const ActorArgs& args)
   setY(0);
   setRotation(0);
   setName("Unknown");
+  HITBOX = std::make_shared<collision::Mask>();
+  setShape(HITBOX);
   if (const GameModel* model = GameModel::instance()) {
     if (const auto it = model->groupsCollidesWith.find(groupID); it != model->groupsCollidesWith.end()) {
       groupsToCollideWith = it->second;
@@ -73,15 +76,29 @@ Actor::Actor(const ActorArgs& args)
     bodyDef = args.bodyDef;
     continuousCollision = args.bodyDef->def.bullet;
   }
+  if (args.maskShape) {
+    setShape(args.maskShape);
+    isTerrain = true;
+  }
 }
 
-Actor::~Actor() = default;
+Actor::~Actor() {
+  // Masks outlive their actor in records and lists: none keeps pointing at it.
+  if (mask_) mask_->assignTo(nullptr);
+  if (HITBOX) HITBOX->assignTo(nullptr);
+  for (const auto& [name, list] : maskShapeMap) {
+    if (list) list->assignTo(nullptr);
+  }
+}
 
 void Actor::placeAfterConstruction(const ActorArgs& args) {
   cacheAnchor = {0, 0};
   switchToDefaultAnimation();
   if (sprite) {
     setLocation(args.x, args.y);
+  } else if (args.maskShape) {
+    cacheWidth = args.width;
+    cacheHeight = args.height;
   } else if (physicsMode == kNormalPhysics) {
     // Without a body the position waits in the actor's own fields.
     resetReal(args.x, args.y);
@@ -126,9 +143,12 @@ void Actor::innerUpdate(double elapsed, bool flag) {
     mouseState = s;
     core::invokeListeners(mouseOverListeners, s);
   }
-  // The collision steps (contacts in normal physics, masks in simple physics) join here with
-  // the collision model; until then nothing produces collision records.
+  // Contact records of normal physics join here with the physics world.
   internalUpdate(elapsed, true);
+  if (physicsMode == kSimplePhysics &&
+      (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {
+    handleCollisionsSimple();
+  }
   if (physicsMode != kMinimalPhysics) core::invokeListeners(whenUpdatedListeners, elapsed);
   if (positionListenerCount > 0 || (engine != nullptr && engineListens(engine->typeGroupPositionListeners))) {
     checkScreenState();

@@ -10,11 +10,16 @@
 // public position (getX, getY) is the frame's left and top edge, realX and realY the origin point
 // (frame centre plus the origin offset).
 //
+// Without the physics world (simple and minimal physics) an actor collides through its mask
+// (`shape()`): every move goes through moveActorBy, which tests the mask against the masks of
+// the groups it collides with pixel by pixel, stops flush against solid ones and files a
+// Collision record for each actor hit (mirrored into that actor's table); once per step the
+// current records go to the actor's collision listeners and the engine's handler.
+//
 // Places left for the subsystems that build on the actor: the body (`body`, made by the physics
 // integration; until a body exists a normal-physics actor stays where it was placed, and the
-// engine neither updates nor recycles it), the collision mask (`shape()`, attached by the mask
-// model; simple-physics moves go through moveActorBy, which the masks make collide), and the
-// behaviour manager (scripts start in initScripts).
+// engine neither updates nor recycles it) and the behaviour manager (scripts start in
+// initScripts).
 //
 // Actors are owned by shared pointers (make them with Actor::create); listeners hold them weakly
 // or test `destroyed`. Main thread only.
@@ -32,7 +37,9 @@
 #include "virelon/graphics/BitmapAnimation.h"
 #include "virelon/models/actor/ActorTweenProperties.h"
 #include "virelon/models/actor/ActorType.h"
+#include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Sprite.h"
+#include "virelon/models/collision/MaskHost.h"
 
 class b2Body;
 
@@ -45,7 +52,9 @@ namespace virelon::models {
 class Layer;
 class RegularLayer;
 namespace collision {
+class Grid;
 class Mask;
+class Masklist;
 }
 
 enum PhysicsModes : int32_t { kNormalPhysics = 0, kSimplePhysics = 1, kMinimalPhysics = 2 };
@@ -70,10 +79,14 @@ struct ActorArgs {
   bool autoScale = true;
   bool ignoreGravity = false;
   int32_t physicsMode = kNormalPhysics;
+  // A collision mask as the actor's shape (the tile layers' terrain actor): no body is made.
+  std::shared_ptr<collision::Mask> maskShape;
 };
 
-class Actor : public platform::Sprite {
+class Actor : public platform::Sprite, public collision::MaskHost {
  public:
+  // The ID of the tile layers' terrain actor: a hit with it is a hit with tiles.
+  static constexpr int32_t TILE_ACTOR_ID = 100000000;
   static constexpr int32_t GROUP_OFFSET = 1000000;
   // Constructs the actor, shows its default animation, places it and puts it on its layer.
   static ActorPtr create(const ActorArgs& args);
@@ -110,12 +123,21 @@ class Actor : public platform::Sprite {
   void setYCenter(double y) { setY(y - getHeight() * 0.5); }
   void setScreenX(double x);
   void setScreenY(double y);
-  // Moves the origin by (dx, dy). Without groups (or before the masks are attached) it travels
-  // unhindered; the mask model makes it stop at solid masks of those groups on the way.
+  // Moves the origin by (dx, dy). Without groups it travels unhindered; with them (only whether
+  // they are given matters: the groups tested are those of the actor's mask) each axis is
+  // tested against the other actors' masks, at most a pixel per test when the destination is
+  // taken or sweep is set, and stops flush against a solid mask.
   void moveActorBy(double dx, double dy, const std::vector<int32_t>* groups = nullptr, bool sweep = false);
   void moveActorTo(double x, double y, const std::vector<int32_t>* groups = nullptr, bool sweep = false) {
     moveActorBy(x - realX, y - realY, groups, sweep);
   }
+  // Moves `amount` pixels towards (x, y).
+  void moveActorTowards(double x, double y, double amount, const std::vector<int32_t>* groups = nullptr,
+                        bool sweep = false);
+  // Half the width (height) corrected by the box of the mask part that hit last: how far the
+  // origin lies from the hitting box's right (flag true) or left (flag false) edge.
+  double adjustByWidth(bool flag) const;
+  double adjustByHeight(bool flag) const;
   virtual void follow(const Actor* other);
   void followWithOffset(const Actor* other, int32_t dx, int32_t dy);
   virtual double getWidth() const { return cacheWidth; }
@@ -235,9 +257,45 @@ class Actor : public platform::Sprite {
   void resetListeners();
   static void resetStatics();
 
-  // The collision mask in use (set by the mask model); null until one is attached.
+  // The collision mask in use: the actor's own box (HITBOX) or the mask list of its animation.
+  // Setting another detaches the old mask and attaches the new one to this actor.
   const std::shared_ptr<collision::Mask>& shape() const { return mask_; }
-  void setShape(std::shared_ptr<collision::Mask> mask) { mask_ = std::move(mask); }
+  const std::shared_ptr<collision::Mask>& setShape(std::shared_ptr<collision::Mask> mask);
+
+  // ---- mask collision (simple and minimal physics) -------------------------------------------
+  // Overlap queries at a trial origin (x, y); the actor's position is the same afterwards.
+  // Actors that are not alive (dead, dying, recycled, destroyed) are never hit.
+  ActorPtr collide(int32_t groupID, double x, double y);
+  void collideInto(int32_t groupID, double x, double y, std::vector<ActorPtr>& array);
+  // Every actor of the groups the mask collides with (or of the one group `group` names),
+  // gathered into collidedList; the last one newly added, or null.
+  ActorPtr collideTypes(const std::vector<int32_t>* types, double x, double y);
+  ActorPtr collideTypes(const std::string& group, double x, double y);
+  ActorPtr collideWith(const ActorPtr& e, double x, double y);
+
+  void clearCollidedList();
+  void clearCollisionInfoList();
+  CollisionPtr getAllCollisionInfo(double xDir, double yDir);
+  void fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir);
+  CollisionPtr addCollision(const CollisionPtr& info);
+  // The key of a record for this pair of masks (either order), or -1; a solid tile hit from
+  // above or below is never merged.
+  int32_t alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const;
+  // Delivers the current records: own collision listeners, then the engine's handler.
+  void handleCollisionsSimple();
+  // The hidden actor of group 1 that carries a tile layer's grid as its shape (a hit with it is
+  // a hit with tiles), added to the engine's group 1.
+  static ActorPtr makeTerrainActor(Engine* engine, const std::shared_ptr<collision::Grid>& grid);
+  // The engine-level half of delivery (listeners by type and group); set by the engine.
+  static inline void (*engineCollisionHandler)(Engine*, const ActorPtr&, const CollisionPtr&) = nullptr;
+
+  // MaskHost: the collision box the masks read.
+  double maskColX() const override { return colX; }
+  double maskColY() const override { return colY; }
+  double maskWidth() const override { return cacheWidth; }
+  double maskHeight() const override { return cacheHeight; }
+  platform::Point maskOffset() const override { return currOffset; }
+  int32_t maskGroupID() const override { return groupID; }
 
   // The placeholder animation every actor holds ("recyclingDefault"), made once per run.
   static Animation* recycledAnimation();
@@ -324,6 +382,18 @@ class Actor : public platform::Sprite {
   bool handlesCollisions = true;
   int32_t contactCount = 0;
   int32_t collisionsCount = 0;
+  // The actor's own box mask: a plain mask, or the mask list of the current animation.
+  std::shared_ptr<collision::Mask> HITBOX;
+  // The other mask of the last hit.
+  std::shared_ptr<collision::Mask> colMask;
+  // Actors hit since the list was last emptied, in the order first hit; how many of them were
+  // already turned into records.
+  std::vector<ActorPtr> collidedList;
+  int32_t listChecked = 0;
+  // Simple physics: the records by key; keys only grow, so key order is filing order.
+  std::map<int32_t, CollisionPtr> simpleCollisions;
+  // Simple physics: the mask list of each animation, by name.
+  std::map<std::string, std::shared_ptr<collision::Masklist>> maskShapeMap;
 
  protected:
   // The rest of construction, once the actor is owned: picture, placement, layer.
@@ -333,6 +403,14 @@ class Actor : public platform::Sprite {
   void setActorDrawing(bool on);
   // Whether the engine's maps hold listeners for this actor's type or group.
   bool engineListens(const std::map<int32_t, core::ListRef>& map) const;
+  // The group whose members `collide` walks; null when the engine has none.
+  const std::vector<ActorPtr>* groupMembers(int32_t groupID) const;
+  // Whether this actor at its current box would meet q (box pre-test, then the masks).
+  bool meets(Actor& q, bool& usedOwnMask, std::shared_ptr<collision::Mask>& tested);
+  // Recycles the records left stale by the previous move, with their stale mirrors.
+  void dropStaleRecords();
+  // Recycles every record and takes the mirrors out of the other actors' tables.
+  void dropAllRecords();
   std::shared_ptr<collision::Mask> mask_;
 };
 

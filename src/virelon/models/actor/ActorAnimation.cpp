@@ -3,6 +3,7 @@
 #include "virelon/Config.h"
 #include "virelon/Engine.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/collision/Masklist.h"
 
 namespace virelon::models {
 
@@ -17,6 +18,17 @@ void Actor::addAnim(Animation* animation) {
     std::vector<HitboxDef> boxes;
     if (physicsMode == kSimplePhysics) {
       for (const auto& [id, box] : animation->simpleShapes) boxes.push_back(box);
+    }
+    if (physicsMode == kSimplePhysics) {
+      // The actor's own copies of the animation's boxes, as one mask list.
+      std::vector<collision::MaskPtr> masks;
+      masks.reserve(boxes.size());
+      for (const HitboxDef& b : boxes) {
+        auto box = std::make_shared<collision::Hitbox>(b.width, b.height, b.x, b.y, b.solid, b.groupID);
+        box->assignTo(this);
+        masks.push_back(std::move(box));
+      }
+      maskShapeMap[name] = std::make_shared<collision::Masklist>(masks, this);
     }
     simpleShapeMap[name] = std::move(boxes);
   }
@@ -39,8 +51,14 @@ void Actor::switchAnimation(const std::string& animationName, bool shapesChanged
   currAnimation->setFilter(bitmapFilters);
   addChild(currAnimation);
   const platform::Point origin = originMap[animationName];
-  // The shapes of the new animation reach the body (normal physics) and the mask list (simple
-  // physics) through the physics and mask models, which read physicsShapeMap and simpleShapeMap.
+  // The shapes of the new animation reach the body (normal physics) through the physics model,
+  // which reads physicsShapeMap; in simple physics the animation's mask list becomes the shape.
+  if (physicsMode == kSimplePhysics && !isTerrain) {
+    if (const auto list = maskShapeMap.find(animationName); list != maskShapeMap.end()) {
+      setShape(list->second);
+      HITBOX = list->second;
+    }
+  }
   const double scale = Engine::SCALE != 0 ? Engine::SCALE : 1;
   const auto& image = currAnimation->bitmapData();
   cacheWidth = image ? image->width() / scale : 0;

@@ -158,10 +158,11 @@ void Actor::destroy() {
   }
   allListeners.clear();
   registry = nullptr;
+  dropAllRecords();
   contactCount = collisionsCount = positionListenerCount = collisionListenerCount = 0;
   bodyDef = nullptr;
   body = nullptr;
-  mask_ = nullptr;
+  setShape(nullptr);
 }
 
 void Actor::pause() {

@@ -74,11 +74,6 @@ void Actor::resetReal(double x, double y) {
   colY = y - std::floor(cacheHeight / 2) - currOffset.y;
 }
 
-void Actor::moveActorBy(double dx, double dy, const std::vector<int32_t>*, bool) {
-  // Collision with masks on the way belongs to the mask model; without it the move is unhindered.
-  resetReal(realX + dx, realY + dy);
-}
-
 void Actor::follow(const Actor* other) {
   if (other == nullptr) return;
   moveActorBy(other->getXCenter() - realX, other->getYCenter() - realY);

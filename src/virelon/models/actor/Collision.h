@@ -118,6 +118,8 @@ class Collision : public core::Object {
   bool remove = false;
   bool solidCollision = false;
   std::weak_ptr<Collision> linkedCollision;
+  // Bookkeeping of simple physics: the key the record is filed under in its owner's table.
+  int32_t tableKey = -1;
 
   // ---- statics -------------------------------------------------------------------------------
   static inline std::vector<CollisionPtr> recycledCollisions;

@@ -6,6 +6,7 @@
 #include "core/Trace.h"
 #include "virelon/Config.h"
 #include "virelon/Engine.h"
+#include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/Tileset.h"
 
@@ -183,7 +184,7 @@ void TileLayer::updateScale() {
 }
 
 void TileLayer::mountGrid() {
-  if (grid && terrainActorMaker) terrainActorMaker(*this);
+  if (grid) Actor::makeTerrainActor(Engine::engine, grid);
 }
 
 void TileLayer::resetStatics() { cacheSource.clear(); }

@@ -42,7 +42,8 @@ class TileLayer : public platform::Sprite {
   void draw(int32_t viewX, int32_t viewY);
   platform::Tilemap& getTilemap(const std::shared_ptr<platform::Tileset>& tileset);
   void updateScale();
-  // Hands the collision grid to the actor model, which makes the hidden terrain actor from it.
+  // Makes the hidden terrain actor that carries the collision grid (simple physics: tiles are
+  // solid through it).
   void mountGrid();
   void setPosition(double, double) {}
   void updateAutotile(int32_t row, int32_t col);
@@ -52,8 +53,6 @@ class TileLayer : public platform::Sprite {
   // Key of the shared source cache: tileset id x 1000000 + tile id, in 64 bits (no overflow).
   static int64_t cacheKey(int32_t tilesetID, int32_t tileID) { return int64_t(tilesetID) * 1000000 + tileID; }
   static inline std::unordered_map<int64_t, platform::Rectangle> cacheSource;
-  // Set by the actor model: makes the terrain actor of a layer's grid.
-  static inline std::function<void(TileLayer&)> terrainActorMaker;
 
   int32_t layerID;
   std::shared_ptr<collision::Grid> grid;

@@ -1,0 +1,424 @@
+// Actor: collision without the physics world. Moves test the actor's mask against the masks of
+// the groups it collides with, stop flush against solid ones and file Collision records, each
+// mirrored into the other actor's table; the overlap queries; the delivery of the records.
+//
+// Records of one pair of masks are refreshed in place while the pair keeps meeting. A record
+// left stale by a move (the pair no longer met) is recycled, with its stale mirror, when the
+// next move starts, so an actor's table holds only the records of its last moves and never
+// grows while the actor rests on something.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/Listeners.h"
+#include "virelon/Engine.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Group.h"
+#include "virelon/models/collision/Grid.h"
+#include "virelon/models/collision/Masklist.h"
+#include "virelon/models/scene/TileLayer.h"
+
+namespace virelon::models {
+namespace {
+
+using collision::Mask;
+using collision::MaskClass;
+
+// No single move walks further than this many pixels: an absurd speed from outside data must
+// not turn one step into millions of tests.
+constexpr double kMaxMove = 1 << 20;
+
+double clampMove(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxMove, kMaxMove) : 0; }
+
+// A trial coordinate: the next whole pixel in the direction of travel.
+double outward(double v, double step) { return step > 0 ? std::ceil(v) : std::floor(v); }
+
+// Takes a record out of its owner's table when it is still filed there.
+void unfile(const CollisionPtr& record) {
+  ActorPtr owner = record->thisActor.lock();
+  if (!owner) return;
+  const auto it = owner->simpleCollisions.find(record->tableKey);
+  if (it != owner->simpleCollisions.end() && it->second == record) owner->simpleCollisions.erase(it);
+}
+
+}  // namespace
+
+const std::shared_ptr<collision::Mask>& Actor::setShape(std::shared_ptr<collision::Mask> mask) {
+  if (mask == mask_) return mask_;
+  if (mask_) mask_->assignTo(nullptr);
+  mask_ = std::move(mask);
+  if (mask_) mask_->assignTo(this);
+  return mask_;
+}
+
+double Actor::adjustByWidth(bool flag) const {
+  const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr;
+  if (k == nullptr || !k->isHitboxKind()) return cacheWidth * 0.5;
+  const auto& h = static_cast<const collision::Hitbox&>(*k);
+  return flag ? cacheWidth * 0.5 - (cacheWidth - (h._x + h._width)) : cacheWidth * 0.5 - h._x;
+}
+
+double Actor::adjustByHeight(bool flag) const {
+  const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr;
+  if (k == nullptr || !k->isHitboxKind()) return cacheHeight * 0.5;
+  const auto& h = static_cast<const collision::Hitbox&>(*k);
+  return flag ? cacheHeight * 0.5 - (cacheHeight - (h._y + h._height)) : cacheHeight * 0.5 - h._y;
+}
+
+void Actor::moveActorTowards(double x, double y, double amount, const std::vector<int32_t>* groups, bool sweep) {
+  platform::Point p{x - realX, y - realY};
+  p.normalize(amount);
+  moveActorBy(p.x, p.y, groups, sweep);
+}
+
+void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, bool sweep) {
+  x = clampMove(x);
+  y = clampMove(y);
+  if (x == 0 && y == 0) return;
+  dropStaleRecords();
+  clearCollisionInfoList();
+  clearCollidedList();
+  if (groups == nullptr) {
+    resetReal(realX + x, realY + y);
+    return;
+  }
+  if (x != 0) {
+    const double dest = outward(realX + x, x);
+    if (!collidable || (!sweep && !collideTypes(groups, dest, realY))) {
+      realX += x;
+    } else {
+      clearCollidedList();
+      while (x != 0) {
+        double step = x >= 1 || x <= -1 ? 1 : std::abs(x);
+        if (!(x > 0)) step = -step;
+        const double t = outward(realX + step, step);
+        // Regions the actor passes through are told here once regions exist without physics.
+        if (collideTypes(groups, t, realY)) {
+          if (CollisionPtr c = getAllCollisionInfo(step, 0)) {
+            xSpeed = 0;
+            if (c->useBounds) {
+              realX = step > 0 ? c->bounds.x - std::ceil(adjustByWidth(true))
+                               : std::floor(adjustByWidth(false)) + c->bounds.x + c->bounds.width;
+            }
+            break;
+          }
+        }
+        realX += step;
+        x -= step;
+      }
+    }
+  }
+  if (y != 0) {
+    const double dest = outward(realY + y, y);
+    clearCollidedList();
+    if (!collidable || (!sweep && !collideTypes(groups, realX, dest))) {
+      realY += y;
+    } else {
+      clearCollidedList();
+      while (y != 0) {
+        double step = y >= 1 || y <= -1 ? 1 : std::abs(y);
+        if (!(y > 0)) step = -step;
+        const double t = outward(realY + step, step);
+        if (collideTypes(groups, realX, t)) {
+          if (CollisionPtr c = getAllCollisionInfo(0, step)) {
+            ySpeed = 0;
+            if (c->useBounds) {
+              realY = step > 0 ? c->bounds.y - std::ceil(adjustByHeight(true))
+                               : std::floor(adjustByHeight(false)) + c->bounds.y + c->bounds.height;
+            }
+            break;
+          }
+        }
+        realY += step;
+        y -= step;
+      }
+    }
+  }
+  resetReal(realX, realY);
+}
+
+void Actor::clearCollidedList() {
+  while (!collidedList.empty()) collidedList.pop_back();
+  listChecked = 0;
+}
+
+void Actor::clearCollisionInfoList() {
+  if (collisionsCount <= 0) return;
+  for (const auto& [key, record] : simpleCollisions) {
+    if (!record) continue;
+    record->remove = true;
+    if (CollisionPtr mirror = record->linkedCollision.lock()) mirror->remove = true;
+  }
+}
+
+void Actor::dropStaleRecords() {
+  for (auto it = simpleCollisions.begin(); it != simpleCollisions.end();) {
+    const CollisionPtr record = it->second;
+    if (record && !record->remove) {
+      ++it;
+      continue;
+    }
+    it = simpleCollisions.erase(it);
+    if (!record) continue;
+    CollisionPtr mirror = record->linkedCollision.lock();
+    if (mirror && mirror->remove && mirror->linkedCollision.lock() == record) {
+      unfile(mirror);
+      Collision::recycle(mirror);
+    }
+    Collision::recycle(record);
+  }
+}
+
+void Actor::dropAllRecords() {
+  std::map<int32_t, CollisionPtr> records;
+  records.swap(simpleCollisions);
+  for (const auto& [key, record] : records) {
+    if (!record) continue;
+    if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && mirror->linkedCollision.lock() == record) {
+      unfile(mirror);
+      Collision::recycle(mirror);
+    }
+    Collision::recycle(record);
+  }
+  clearCollidedList();
+  colMask = nullptr;
+}
+
+CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
+  CollisionPtr result;
+  while (listChecked < int32_t(collidedList.size())) {
+    CollisionPtr info = Collision::get();
+    const ActorPtr other = collidedList[size_t(listChecked)];
+    colMask = other->mask_;
+    fillCollisionInfo(*info, other, xDir, yDir);
+    addCollision(info);
+    if (info->linkedCollision.expired()) {
+      CollisionPtr mirror = Collision::get();
+      info->switchData(mirror);
+      other->addCollision(mirror);
+    }
+    if (info->solidCollision) result = info;
+    ++listChecked;
+  }
+  return result;
+}
+
+void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir) {
+  const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());
+  info.actorA = info.thisActor = self;
+  info.actorB = info.otherActor = other;
+  info.maskA = mask_;
+  info.maskB = colMask;
+  info.solidCollision = mask_ && mask_->solid && colMask && colMask->solid;
+  if (const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr) {
+    info.groupA = k->groupID;
+    info.groupB = k->lastColID;
+  }
+  // Simple and minimal physics: the actors' own groups (a body's group in normal physics).
+  int responded = 0;  // 0 none, 1 sensor, 2 solid
+  if (const std::string* response = Collision::responseFor(getGroupID(), other->getGroupID())) {
+    responded = *response == "sensor" ? 1 : 2;
+    info.solidCollision = responded == 2;
+  }
+  if (colMask) {
+    info.useBounds = true;
+    // A plain mask records nothing when another mask's test hits it; what it stands for is its
+    // parent's whole box, so that is the obstacle's bounds.
+    info.bounds = colMask->maskClass() == MaskClass::Mask
+                      ? platform::Rectangle{other->colX, other->colY, other->cacheWidth, other->cacheHeight}
+                      : colMask->lastBounds;
+  }
+  const bool tiles = other->ID == TILE_ACTOR_ID;
+  if (xDir != 0) {
+    info.thisFromLeft = tiles ? xDir < 0 : colX > other->colX;
+    info.thisFromRight = tiles ? xDir > 0 : other->colX > colX;
+    info.otherFromLeft = !info.thisFromLeft;
+    info.otherFromRight = !info.thisFromRight;
+    info.thisFromTop = info.thisFromBottom = info.otherFromTop = info.otherFromBottom = false;
+  }
+  if (yDir != 0) {
+    info.thisFromTop = tiles ? yDir < 0 : colY > other->colY;
+    info.thisFromBottom = tiles ? yDir > 0 : other->colY > colY;
+    info.otherFromTop = !info.thisFromTop;
+    info.otherFromBottom = !info.thisFromBottom;
+    info.thisFromLeft = info.thisFromRight = info.otherFromLeft = info.otherFromRight = false;
+  }
+  info.thisCollidedWithActor = true;
+  info.thisCollidedWithTile = tiles;
+  info.thisCollidedWithSensor = responded == 1 || (responded == 0 && info.maskB && !info.maskB->solid);
+  info.thisCollidedWithTerrain = false;
+  info.otherCollidedWithActor = true;
+  info.otherCollidedWithTile = tiles;
+  info.otherCollidedWithSensor = info.maskA && !info.maskA->solid;
+  info.otherCollidedWithTerrain = false;
+}
+
+CollisionPtr Actor::addCollision(const CollisionPtr& info) {
+  const int32_t k = alreadyCollided(info->maskA.get(), info->maskB.get());
+  if (k == -1) {
+    info->tableKey = collisionsCount;
+    simpleCollisions[collisionsCount] = info;
+    ++collisionsCount;
+    return info;
+  }
+  const CollisionPtr old = simpleCollisions[k];
+  info->switchData(old->linkedCollision.lock());
+  if (CollisionPtr mirror = info->linkedCollision.lock()) mirror->remove = false;
+  info->remove = false;
+  Collision::recycle(old);
+  info->tableKey = k;
+  simpleCollisions[k] = info;
+  return info;
+}
+
+int32_t Actor::alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const {
+  for (const auto& [key, d] : simpleCollisions) {
+    if (!d) continue;
+    const Mask* a = d->maskA.get();
+    const Mask* b = d->maskB.get();
+    if (!((a == maskA && b == maskB) || (a == maskB && b == maskA))) continue;
+    const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
+                           (b != nullptr && b->groupID == collision::kTileGroup);
+    if (d->solidCollision && tileGroup && !d->thisFromLeft && !d->thisFromRight) return -1;
+    return key;
+  }
+  return -1;
+}
+
+void Actor::handleCollisionsSimple() {
+  if (collisionsCount <= 0 || simpleCollisions.empty()) return;
+  const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());
+  // A listener may move actors (which rewrites the tables) or end this one: the walk goes over
+  // the records as they were, and skips those that left the table or became stale meanwhile.
+  std::vector<std::pair<int32_t, CollisionPtr>> current;
+  current.reserve(simpleCollisions.size());
+  for (const auto& [key, record] : simpleCollisions) {
+    if (record && !record->remove) current.emplace_back(key, record);
+  }
+  for (const auto& [key, record] : current) {
+    if (destroyed) return;
+    const auto it = simpleCollisions.find(key);
+    if (it == simpleCollisions.end() || it->second != record || record->remove) continue;
+    lastCollided = record->otherActor;
+    core::invokeListeners(collisionListeners, core::Value(std::static_pointer_cast<core::Object>(record)));
+    if (engineCollisionHandler != nullptr) engineCollisionHandler(engine, self, record);
+  }
+}
+
+// ---- overlap queries ---------------------------------------------------------------------------
+
+const std::vector<ActorPtr>* Actor::groupMembers(int32_t id) const {
+  if (engine == nullptr) return nullptr;
+  const GroupPtr group = engine->groupOf(id);
+  return group ? &group->list : nullptr;
+}
+
+bool Actor::meets(Actor& q, bool& usedOwnMask, std::shared_ptr<collision::Mask>& tested) {
+  if (!(q.colX <= colX + cacheWidth && q.colY <= colY + cacheHeight && colX <= q.colX + q.cacheWidth &&
+        colY <= q.colY + q.cacheHeight)) {
+    return false;
+  }
+  usedOwnMask = mask_ != nullptr;
+  if (mask_) {
+    tested = q.mask_ ? q.mask_ : q.HITBOX;
+    return tested && mask_->collide(*tested);
+  }
+  tested = q.mask_;
+  if (!q.mask_) return true;
+  return HITBOX && q.mask_->collide(*HITBOX);
+}
+
+ActorPtr Actor::collide(int32_t id, double x, double y) {
+  const std::vector<ActorPtr>* members = groupMembers(id);
+  if (members == nullptr) return nullptr;
+  const double sx = realX, sy = realY;
+  resetReal(x, y);
+  ActorPtr hit;
+  for (size_t i = 0; i < members->size(); ++i) {
+    const ActorPtr q = (*members)[i];
+    if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
+    bool own = false;
+    std::shared_ptr<collision::Mask> tested;
+    if (meets(*q, own, tested)) {
+      colMask = tested;
+      hit = q;
+      break;
+    }
+  }
+  resetReal(sx, sy);
+  return hit;
+}
+
+void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& array) {
+  const std::vector<ActorPtr>* members = groupMembers(id);
+  if (members == nullptr) return;
+  const double sx = realX, sy = realY;
+  resetReal(x, y);
+  for (size_t i = 0; i < members->size(); ++i) {
+    const ActorPtr q = (*members)[i];
+    if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
+    bool own = false;
+    std::shared_ptr<collision::Mask> tested;
+    if (meets(*q, own, tested) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
+  }
+  resetReal(sx, sy);
+}
+
+ActorPtr Actor::collideTypes(const std::vector<int32_t>*, double x, double y) {
+  const size_t n = collidedList.size();
+  if (!HITBOX) return nullptr;
+  // The groups are those the actor's mask gathered; a copy, as a listener-free test cannot
+  // change them but a mask list may grow while it is walked.
+  for (size_t i = 0; i < HITBOX->collideTypes.size(); ++i) {
+    const int32_t g = HITBOX->collideTypes[i];
+    if (g != collision::kRegionGroup) collideInto(g, x, y, collidedList);
+  }
+  return collidedList.size() > n ? collidedList.back() : nullptr;
+}
+
+ActorPtr Actor::collideTypes(const std::string& group, double x, double y) {
+  const size_t n = collidedList.size();
+  int32_t g = 0;
+  const char* first = group.data();
+  std::from_chars(first, first + group.size(), g);
+  collideInto(g, x, y, collidedList);
+  return collidedList.size() > n ? collidedList.back() : nullptr;
+}
+
+ActorPtr Actor::collideWith(const ActorPtr& e, double x, double y) {
+  if (!e || !e->isAlive() || e->destroyed) return nullptr;
+  const double sx = realX, sy = realY;
+  resetReal(x, y);
+  ActorPtr hit;
+  bool own = false;
+  std::shared_ptr<collision::Mask> tested;
+  if (collidable && e->collidable && meets(*e, own, tested)) hit = e;
+  resetReal(sx, sy);
+  return hit;
+}
+
+// ---- the tile layers' terrain ------------------------------------------------------------------
+
+ActorPtr Actor::makeTerrainActor(Engine* engine, const std::shared_ptr<collision::Grid>& grid) {
+  if (!grid) return nullptr;
+  ActorArgs args;
+  args.engine = engine;
+  args.ID = TILE_ACTOR_ID;
+  args.groupID = collision::kTileGroup;
+  args.width = grid->_width;
+  args.height = grid->_height;
+  args.asStatic = true;
+  args.maskShape = grid;
+  args.autoScale = Engine::NO_PHYSICS;
+  ActorPtr actor = create(args);
+  actor->setName("Terrain");
+  actor->typeID = -1;
+  actor->setVisible(false);
+  actor->ignoreGravity = true;
+  if (engine != nullptr) {
+    if (const GroupPtr group = engine->groupOf(collision::kTileGroup)) group->addChild(actor);
+  }
+  return actor;
+}
+
+}  // namespace virelon::models

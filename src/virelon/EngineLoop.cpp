@@ -1,10 +1,10 @@
 // Engine: the frame loop, the fixed step, drawing, and pausing.
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "core/Listeners.h"
 #include "core/Numbers.h"
+#include "core/Random.h"
 #include "platform/display/Stage.h"
 #include "virelon/Engine.h"
 #include "virelon/graphics/shaders/PostProcess.h"
@@ -19,14 +19,6 @@
 #include "virelon/utils/motion/Tween.h"
 
 namespace virelon {
-namespace {
-
-std::mt19937& shakeRandom() {
-  static std::mt19937 random(20240601u);
-  return random;
-}
-
-}  // namespace
 
 void Engine::onUpdate() {
   const double currentTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : lastTime;
@@ -145,9 +137,8 @@ void Engine::shakeStep() {
   if (!isShaking) return;
   shakeTimer -= STEP_SIZE;
   if (shakeTimer > 0) {
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const double r1 = unit(shakeRandom());
-    const double r2 = unit(shakeRandom());
+    const double r1 = core::randomFloat();
+    const double r2 = core::randomFloat();
     master->setX(SCALE * (2 * shakeIntensity * screenWidth * r1 - screenWidth * shakeIntensity));
     master->setY(SCALE * (2 * shakeIntensity * screenHeight * r2 - screenHeight * shakeIntensity));
   } else {

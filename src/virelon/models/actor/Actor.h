@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -390,8 +391,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // already turned into records.
   std::vector<ActorPtr> collidedList;
   int32_t listChecked = 0;
-  // Simple physics: the records by key; keys only grow, so key order is filing order.
+  // Simple physics: the records by key; keys only grow, so key order is filing order. Change it
+  // only through fileRecord and unfileRecord, which keep the index by pair of masks.
   std::map<int32_t, CollisionPtr> simpleCollisions;
+  void fileRecord(int32_t key, const CollisionPtr& record);
+  void unfileRecord(int32_t key);
   // Simple physics: the mask list of each animation, by name.
   std::map<std::string, std::shared_ptr<collision::Masklist>> maskShapeMap;
 
@@ -412,6 +416,13 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Recycles every record and takes the mirrors out of the other actors' tables.
   void dropAllRecords();
   std::shared_ptr<collision::Mask> mask_;
+  // The keys of the records of each pair of masks (in either order), so that finding a pair's
+  // record does not walk the table: the terrain actor holds a mirror for every actor on tiles.
+  using MaskPair = std::pair<const collision::Mask*, const collision::Mask*>;
+  static MaskPair pairOf(const collision::Mask* a, const collision::Mask* b) {
+    return std::less<const collision::Mask*>()(a, b) ? MaskPair{a, b} : MaskPair{b, a};
+  }
+  std::map<MaskPair, std::set<int32_t>> pairIndex_;
 };
 
 }  // namespace virelon::models

@@ -38,10 +38,30 @@ void unfile(const CollisionPtr& record) {
   ActorPtr owner = record->thisActor.lock();
   if (!owner) return;
   const auto it = owner->simpleCollisions.find(record->tableKey);
-  if (it != owner->simpleCollisions.end() && it->second == record) owner->simpleCollisions.erase(it);
+  if (it != owner->simpleCollisions.end() && it->second == record) owner->unfileRecord(record->tableKey);
 }
 
 }  // namespace
+
+void Actor::fileRecord(int32_t key, const CollisionPtr& record) {
+  if (const auto it = simpleCollisions.find(key); it != simpleCollisions.end()) unfileRecord(key);
+  record->tableKey = key;
+  simpleCollisions[key] = record;
+  pairIndex_[pairOf(record->maskA.get(), record->maskB.get())].insert(key);
+}
+
+void Actor::unfileRecord(int32_t key) {
+  const auto it = simpleCollisions.find(key);
+  if (it == simpleCollisions.end()) return;
+  if (it->second) {
+    const auto p = pairIndex_.find(pairOf(it->second->maskA.get(), it->second->maskB.get()));
+    if (p != pairIndex_.end()) {
+      p->second.erase(key);
+      if (p->second.empty()) pairIndex_.erase(p);
+    }
+  }
+  simpleCollisions.erase(it);
+}
 
 const std::shared_ptr<collision::Mask>& Actor::setShape(std::shared_ptr<collision::Mask> mask) {
   if (mask == mask_) return mask_;
@@ -158,7 +178,9 @@ void Actor::dropStaleRecords() {
       ++it;
       continue;
     }
-    it = simpleCollisions.erase(it);
+    const int32_t key = it->first;
+    ++it;
+    unfileRecord(key);
     if (!record) continue;
     CollisionPtr mirror = record->linkedCollision.lock();
     if (mirror && mirror->remove && mirror->linkedCollision.lock() == record) {
@@ -172,6 +194,7 @@ void Actor::dropStaleRecords() {
 void Actor::dropAllRecords() {
   std::map<int32_t, CollisionPtr> records;
   records.swap(simpleCollisions);
+  pairIndex_.clear();
   for (const auto& [key, record] : records) {
     if (!record) continue;
     if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && mirror->linkedCollision.lock() == record) {
@@ -256,8 +279,7 @@ void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDi
 CollisionPtr Actor::addCollision(const CollisionPtr& info) {
   const int32_t k = alreadyCollided(info->maskA.get(), info->maskB.get());
   if (k == -1) {
-    info->tableKey = collisionsCount;
-    simpleCollisions[collisionsCount] = info;
+    fileRecord(collisionsCount, info);
     ++collisionsCount;
     return info;
   }
@@ -265,24 +287,27 @@ CollisionPtr Actor::addCollision(const CollisionPtr& info) {
   info->switchData(old->linkedCollision.lock());
   if (CollisionPtr mirror = info->linkedCollision.lock()) mirror->remove = false;
   info->remove = false;
+  unfileRecord(k);
   Collision::recycle(old);
-  info->tableKey = k;
-  simpleCollisions[k] = info;
+  fileRecord(k, info);
   return info;
 }
 
 int32_t Actor::alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const {
-  for (const auto& [key, d] : simpleCollisions) {
-    if (!d) continue;
-    const Mask* a = d->maskA.get();
-    const Mask* b = d->maskB.get();
-    if (!((a == maskA && b == maskB) || (a == maskB && b == maskA))) continue;
-    const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
-                           (b != nullptr && b->groupID == collision::kTileGroup);
-    if (d->solidCollision && tileGroup && !d->thisFromLeft && !d->thisFromRight) return -1;
-    return key;
-  }
-  return -1;
+  // The first record of the pair in the table's order decides.
+  const auto p = pairIndex_.find(pairOf(maskA, maskB));
+  if (p == pairIndex_.end() || p->second.empty()) return -1;
+  const int32_t key = *p->second.begin();
+  const auto it = simpleCollisions.find(key);
+  if (it == simpleCollisions.end() || !it->second) return -1;
+  const CollisionPtr& d = it->second;
+  const Mask* a = d->maskA.get();
+  const Mask* b = d->maskB.get();
+  const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
+                         (b != nullptr && b->groupID == collision::kTileGroup);
+  // A solid tile hit from above or below is never merged: each one is filed anew.
+  if (d->solidCollision && tileGroup && !d->thisFromLeft && !d->thisFromRight) return -1;
+  return key;
 }
 
 void Actor::handleCollisionsSimple() {

@@ -1,0 +1,195 @@
+// Simple physics against a floor of raw work: 1000 actors in simple physics falling and walking
+// over a 200 x 100-tile scene (16-pixel tiles: a floor, ledges and walls), one fixed step of the
+// engine at a time, against the same boxes moved by the same speeds and gravity through a plain
+// cell array (a hand-written box-against-cells test, no records, no masks, no listeners).
+// Timed alternately, a batch of steps on each side; prints the median time per fixed step of
+// each side and the median ratio of the pairs.
+//
+// Usage: bench_simple_physics [rounds] [steps-per-round]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packer/Packer.h"
+#include "platform/display/BitmapData.h"
+#include "virelon/Config.h"
+#include "virelon/Data.h"
+#include "virelon/Engine.h"
+#include "virelon/Input.h"
+#include "virelon/app/ApplicationMain.h"
+#include "virelon/app/HeadlessHost.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/Universal.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/ActorType.h"
+
+namespace {
+
+using namespace virelon;
+
+constexpr int kColumns = 200, kRows = 100, kTile = 16, kActors = 1000;
+
+bool solidCell(int c, int r) {
+  if (r == kRows - 1) return true;                      // the floor
+  if (r % 8 == 7 && c % 12 < 8) return true;            // ledges
+  if (c % 25 == 24 && r % 8 >= 5) return true;          // walls on the ledges
+  return false;
+}
+
+std::string png(int w, int h) { return packer::pngOf(*platform::BitmapData::create(w, h, true, 0xFF336699)); }
+
+packer::DescriptionFiles game() {
+  std::string rows;
+  for (int r = 0; r < kRows; ++r) {
+    std::string line;
+    for (int c = 0; c < kColumns; ++c) line += solidCell(c, r) ? '#' : '.';
+    rows += (r ? ",\"" : "\"") + line + "\"";
+  }
+  return {
+      {"game.json", R"({"config": {"initSceneID": 0, "physicsMode": "SIMPLE_PHYSICS", "scaleMode": "NO_SCALING"},
+                        "collisionPairs": [["Players", "Terrain"]],
+                        "collisionShapes": [{"id": 0, "points": [[0,0],[16,0],[16,16],[0,16]]}]})"},
+      {"tilesets/ground.json", R"({"name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16,
+                                   "tiles": [{"id": 0, "collision": 0}]})"},
+      {"tilesets/ground.png", png(16, 16)},
+      {"sprites/box.json", R"({"name": "Box", "animations": [{"name": "Still", "image": "box.png",
+                                                              "shapes": [{"box": [0, 0, 12, 12]}]}]})"},
+      {"sprites/box.png", png(12, 12)},
+      {"actors/walker.json", R"({"id": 20, "name": "Walker", "sprite": "Box", "group": "Players",
+                                 "physicsMode": "simple"})"},
+      {"scenes/level.json", R"({"id": 0, "name": "Level", "tileWidth": 16, "tileHeight": 16, "gravity": [0, 100],
+          "legend": {"#": {"tileset": "Ground", "tile": 0}},
+          "layers": [{"name": "Main", "rows": [)" + rows + R"(]}]})"},
+  };
+}
+
+// Where actor i starts and how fast it walks (pixels per second / 10, as the engine's speeds).
+void start(int i, double& x, double& y, double& vx) {
+  x = 20 + (i * 37) % (kColumns * kTile - 40);
+  y = 8 + ((i * 53) % (kRows - 2)) * kTile;
+  vx = (i % 2 ? 1 : -1) * (20 + i % 30);
+}
+
+// The floor: plain boxes against the cell array, the same speeds and gravity, one axis at a time.
+struct Floor {
+  struct Box {
+    double x, y, vx, vy;
+  };
+  std::vector<Box> boxes;
+  std::vector<uint8_t> cells;
+  Floor() : cells(size_t(kColumns) * kRows) {
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) cells[size_t(r) * kColumns + c] = solidCell(c, r);
+    }
+    for (int i = 0; i < kActors; ++i) {
+      Box b{};
+      start(i, b.x, b.y, b.vx);
+      boxes.push_back(b);
+    }
+  }
+  bool blocked(double x, double y) const {
+    const int c0 = std::max(0, int(std::floor(x / kTile))), c1 = std::min(kColumns - 1, int(std::floor((x + 11) / kTile)));
+    const int r0 = std::max(0, int(std::floor(y / kTile))), r1 = std::min(kRows - 1, int(std::floor((y + 11) / kTile)));
+    for (int r = r0; r <= r1; ++r) {
+      for (int c = c0; c <= c1; ++c) {
+        if (cells[size_t(r) * kColumns + c]) return true;
+      }
+    }
+    return false;
+  }
+  void step() {
+    for (Box& b : boxes) {
+      b.vy += 10 * 100 * 0.001;
+      const double dx = b.vx * 0.1, dy = b.vy * 0.1;
+      if (!blocked(b.x + dx, b.y)) b.x += dx; else b.vx = -b.vx;
+      if (!blocked(b.x, b.y + dy)) b.y += dy; else b.vy = 0;
+    }
+  }
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+  packer::PackedGame packed(game());
+  app::setProgramFolder(packed.out());
+  app::HeadlessHost host(packed.out());
+  app::Universal::host = &host;
+  std::ifstream config(packed.out() / "config/game-config.json");
+  std::stringstream text;
+  text << config.rdbuf();
+  Config::loadFromString(text.str());
+  Input::loadInputConfig();
+  app::ApplicationMain::installConfigHooks();
+  models::Media::assets = host.assetsPtr();
+  Input::joysticks = host.joysticks();
+  app::ApplicationMain::create(core::Value());
+  for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host.platform().frame(10);
+  if (Engine::engine == nullptr || Engine::engine->scene == nullptr) {
+    std::fprintf(stderr, "the scene did not start\n");
+    return 1;
+  }
+  Engine& engine = *Engine::engine;
+  // The whole scene counts as on screen, so every actor moves every step.
+  Engine::screenWidth = kColumns * kTile;
+  Engine::screenHeight = kRows * kTile;
+  std::vector<models::ActorPtr> actors;
+  const auto type = std::dynamic_pointer_cast<models::ActorType>(Data::get().resources.get(20));
+  for (int i = 0; i < kActors; ++i) {
+    double x, y, vx;
+    start(i, x, y, vx);
+    models::ActorPtr a = engine.createActorOfType(type, x, y, 0);
+    a->setXVelocity(vx);
+    actors.push_back(a);
+  }
+  Floor floor;
+  // Warm-up: actors land and the tables reach their steady size.
+  for (int i = 0; i < 100; ++i) {
+    engine.update(Engine::STEP_SIZE);
+    floor.step();
+  }
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ours, base, ratios;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+      // Walkers that stopped against a wall turn round, as the floor's do.
+      for (const auto& a : actors) {
+        if (a->getXVelocity() == 0) a->setXVelocity(((a->ID % 2) ? -1 : 1) * 25);
+      }
+      engine.update(Engine::STEP_SIZE);
+    }
+    auto t1 = Clock::now();
+    for (int i = 0; i < steps; ++i) floor.step();
+    auto t2 = Clock::now();
+    const double a = std::chrono::duration<double, std::micro>(t1 - t0).count() / steps;
+    const double b = std::chrono::duration<double, std::micro>(t2 - t1).count() / steps;
+    ours.push_back(a);
+    base.push_back(b);
+    ratios.push_back(a / b);
+  }
+  size_t records = 0;
+  for (const auto& a : actors) records += a->simpleCollisions.size();
+  std::printf("%-52s %12s %12s %8s\n", "1000 simple-physics actors, 200 x 100 tiles", "ours us/step", "floor us/step",
+              "ratio");
+  std::printf("%-52s %12.1f %12.1f %8.1f\n", "one fixed step", median(ours), median(base), median(ratios));
+  std::printf("records held after the run: %zu (%.2f per actor)\n", records, double(records) / kActors);
+  app::ApplicationMain::resetForTests();
+  Config::resetStatics();
+  Input::joysticks = nullptr;
+  app::setProgramFolder({});
+  return 0;
+}

@@ -1,0 +1,247 @@
+// Headless scenarios of a packed game in simple physics: actors fall onto the tiles and rest
+// flush on them, walk into a wall and stop flush against it, and pass through each other under
+// a "sensor" response, with the records their collision listeners receive step by step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "core/Listeners.h"
+#include "packer/Packer.h"
+#include "platform/display/BitmapData.h"
+#include "virelon/Config.h"
+#include "virelon/Engine.h"
+#include "virelon/Input.h"
+#include "virelon/app/ApplicationMain.h"
+#include "virelon/app/HeadlessHost.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/Universal.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Collision.h"
+
+namespace {
+
+using namespace virelon;
+using models::ActorPtr;
+using models::Collision;
+using models::CollisionPtr;
+
+std::string png(int w, int h) { return packer::pngOf(*platform::BitmapData::create(w, h, true, 0xFF336699)); }
+
+// 20 x 11 tiles of 16 pixels: a floor on the last row and a wall two tiles high at column 15.
+// "Faller" (Players) falls; "Floater" (Actors) ignores gravity. Both are 16 x 16 with one box.
+packer::DescriptionFiles game() {
+  return {
+      {"game.json", R"({"config": {"initSceneID": 0, "physicsMode": "SIMPLE_PHYSICS", "stageWidth": 320,
+                                   "stageHeight": 180, "scaleMode": "NO_SCALING"},
+                        "collisionPairs": [["Players", "Terrain"], ["Actors", "Terrain"], ["Actors", "Actors"]],
+                        "collisionShapes": [{"id": 0, "points": [[0,0],[16,0],[16,16],[0,16]]}]})"},
+      {"tilesets/ground.json", R"({"name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16,
+                                   "tiles": [{"id": 0, "collision": 0}]})"},
+      {"tilesets/ground.png", png(16, 16)},
+      {"sprites/box.json", R"({"name": "Box", "animations": [{"name": "Still", "image": "box.png",
+                                                              "shapes": [{"box": [0, 0, 16, 16]}]}]})"},
+      {"sprites/box.png", png(16, 16)},
+      {"actors/faller.json", R"({"id": 20, "name": "Faller", "sprite": "Box", "group": "Players",
+                                 "physicsMode": "simple"})"},
+      {"actors/floater.json", R"({"id": 21, "name": "Floater", "sprite": "Box", "group": "Actors",
+                                  "physicsMode": "simple", "ignoreGravity": true})"},
+      {"scenes/level.json", R"({"id": 0, "name": "Level", "tileWidth": 16, "tileHeight": 16, "gravity": [0, 100],
+          "legend": {"#": {"tileset": "Ground", "tile": 0}},
+          "layers": [{"name": "Main", "rows": [
+            "....................", "....................", "....................", "....................",
+            "....................", "....................", "....................", "....................",
+            "...............#....", "...............#....", "####################"]}],
+          "actors": [{"type": "Faller", "x": 32, "y": 100, "id": 1},
+                     {"type": "Faller", "x": 160, "y": 144, "id": 2},
+                     {"type": "Floater", "x": 40, "y": 40, "id": 3},
+                     {"type": "Floater", "x": 80, "y": 40, "id": 4}]})"},
+  };
+}
+
+class SimplePhysics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    packed = std::make_unique<packer::PackedGame>(game());
+    app::setProgramFolder(packed->out());
+    host = std::make_unique<app::HeadlessHost>(packed->out());
+    app::Universal::host = host.get();
+    std::ifstream config(packed->out() / "config/game-config.json");
+    std::stringstream text;
+    text << config.rdbuf();
+    Config::loadFromString(text.str());
+    Input::loadInputConfig();
+    app::ApplicationMain::installConfigHooks();
+    models::Media::assets = host->assetsPtr();
+    Input::joysticks = host->joysticks();
+    app::ApplicationMain::create(core::Value());
+    // Until the scene is shown; then the test runs the fixed steps itself.
+    for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host->platform().frame(10);
+    ASSERT_NE(Engine::engine, nullptr);
+    ASSERT_NE(Engine::engine->scene, nullptr);
+  }
+  void TearDown() override {
+    app::ApplicationMain::resetForTests();
+    Config::resetStatics();
+    Input::joysticks = nullptr;
+    Input::store = nullptr;
+    app::setProgramFolder({});
+    host.reset();
+    packed.reset();
+  }
+
+  Engine& engine() { return *Engine::engine; }
+  ActorPtr actor(int32_t id) { return engine().getActor(id); }
+  void step() { engine().update(Engine::STEP_SIZE); }
+
+  // Registers a plain function as the actor's collision listener; it keeps what it receives.
+  void listen(const ActorPtr& a, std::vector<CollisionPtr>& into) {
+    core::addListener(a->collisionListeners, core::Value::function([&into](std::span<const core::Value> args) {
+                        into.push_back(args[0].objectAs<Collision>());
+                        return core::Value();
+                      }));
+    ++a->collisionListenerCount;
+  }
+
+  std::unique_ptr<packer::PackedGame> packed;
+  std::unique_ptr<app::HeadlessHost> host;
+};
+
+TEST_F(SimplePhysics, AFallingActorRestsFlushOnTheTileRow) {
+  ActorPtr faller = actor(1);
+  ASSERT_NE(faller, nullptr);
+  faller->setXY(32, 100);
+  faller->setYVelocity(0);
+  std::vector<CollisionPtr> got;
+  listen(faller, got);
+  // Gravity 100 adds 1 to the speed per step; a step moves speed / 10 pixels. The floor's top is
+  // y = 160, so the 16-pixel box rests at y = 144.
+  const double expected[] = {100.1, 100.3, 100.6, 101,   101.5, 102.1, 102.8, 103.6, 104.5, 105.5,
+                             106.6, 107.8, 109.1, 110.5, 112,   113.6, 115.3, 117.1, 119,   121,
+                             123.1, 125.3, 127.6, 130,   132.5, 135.1, 137.8, 140.6, 143.5, 144,
+                             144,   144,   144,   144,   144};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    step();
+    EXPECT_NEAR(faller->getY(false), expected[i], 1e-9) << "step " << i + 1;
+  }
+  // Resting: one current record per step, a tile hit from below, and no growth of the tables.
+  ASSERT_FALSE(got.empty());
+  const CollisionPtr last = got.back();
+  EXPECT_TRUE(last->thisFromBottom);
+  EXPECT_FALSE(last->thisFromTop);
+  EXPECT_TRUE(last->otherFromTop);
+  EXPECT_TRUE(last->thisCollidedWithTile);
+  EXPECT_TRUE(last->solidCollision);
+  EXPECT_EQ(last->otherActor.lock()->ID, models::Actor::TILE_ACTOR_ID);
+  got.clear();
+  for (int i = 0; i < 1000; ++i) step();
+  EXPECT_EQ(got.size(), 1000u);
+  EXPECT_EQ(faller->getY(false), 144);
+  EXPECT_LE(faller->simpleCollisions.size(), 2u);
+  const ActorPtr terrain = last->otherActor.lock();
+  EXPECT_LE(terrain->simpleCollisions.size(), 4u);  // the mirrors of both resting actors
+}
+
+TEST_F(SimplePhysics, AWalkingActorStopsFlushAgainstAWall) {
+  ActorPtr walker = actor(2);
+  ASSERT_NE(walker, nullptr);
+  std::vector<CollisionPtr> got;
+  listen(walker, got);
+  std::vector<double> xs;
+  for (int i = 0; i < 12; ++i) {
+    walker->setXVelocity(100);  // 10 pixels per step, held on like a control
+    step();
+    xs.push_back(walker->getX(false));
+  }
+  // The wall's left side is x = 240: the box's right edge ends there.
+  const std::vector<double> expected = {170, 180, 190, 200, 210, 220, 224, 224, 224, 224, 224, 224};
+  EXPECT_EQ(xs, expected);
+  EXPECT_EQ(walker->getY(false), 144);  // still on the floor
+  EXPECT_EQ(walker->getXVelocity(), 0);
+  // Standing on the floor, one move hits the tiles twice with the same pair of masks: the floor's
+  // record (filed after the wall's) is the one delivered.
+  ASSERT_FALSE(got.empty());
+  EXPECT_TRUE(got.back()->thisFromBottom);
+
+  // Floating at the wall's height, the wall's record is delivered: the tiles on the right.
+  ActorPtr floater = actor(4);
+  floater->setXY(200, 130);
+  std::vector<CollisionPtr> side;
+  listen(floater, side);
+  for (int i = 0; i < 4; ++i) {
+    floater->setXVelocity(100);
+    step();
+  }
+  EXPECT_EQ(floater->getX(false), 224);
+  EXPECT_EQ(floater->getY(false), 130);
+  ASSERT_FALSE(side.empty());
+  const Collision& c = *side.back();
+  EXPECT_TRUE(c.thisFromRight);
+  EXPECT_FALSE(c.thisFromLeft);
+  EXPECT_TRUE(c.otherFromLeft);
+  EXPECT_FALSE(c.otherFromRight);
+  EXPECT_FALSE(c.thisFromBottom || c.thisFromTop || c.otherFromTop || c.otherFromBottom);
+  EXPECT_TRUE(c.thisCollidedWithTile);
+  EXPECT_TRUE(c.solidCollision);
+  EXPECT_EQ(c.bounds.x, 240);  // the wall's cell
+}
+
+TEST_F(SimplePhysics, OverlappingSensorsGetOneRecordEachPerStepWithTheirSides) {
+  Collision::addGroupResponse(3, 3, "sensor");
+  ActorPtr a = actor(3), b = actor(4);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a->setXY(70, 40);  // overlapping b (x 80) by 6 pixels
+  std::vector<CollisionPtr> gotA, gotB;
+  listen(a, gotA);
+  listen(b, gotB);
+  for (int i = 0; i < 5; ++i) {
+    gotA.clear();
+    gotB.clear();
+    a->setXVelocity(10);  // one pixel a step, through b
+    step();
+    EXPECT_EQ(a->getX(false), 71 + i);
+    ASSERT_EQ(gotA.size(), 1u) << "step " << i;
+    ASSERT_EQ(gotB.size(), 1u) << "step " << i;
+    const Collision& ra = *gotA[0];
+    const Collision& rb = *gotB[0];
+    EXPECT_EQ(ra.otherActor.lock(), b);
+    EXPECT_EQ(rb.otherActor.lock(), a);
+    EXPECT_TRUE(ra.thisFromRight && !ra.thisFromLeft);
+    EXPECT_TRUE(ra.otherFromLeft && !ra.otherFromRight);
+    EXPECT_TRUE(rb.thisFromLeft && !rb.thisFromRight);
+    EXPECT_TRUE(rb.otherFromRight && !rb.otherFromLeft);
+    EXPECT_FALSE(ra.solidCollision);
+    EXPECT_TRUE(ra.thisCollidedWithSensor);
+    EXPECT_EQ(ra.linkedCollision.lock().get(), &rb);
+  }
+  // Apart again: the records go stale, nobody hears of them, and the next move recycles them.
+  a->setXY(10, 40);
+  gotA.clear();
+  gotB.clear();
+  a->setXVelocity(10);
+  step();
+  step();
+  EXPECT_TRUE(gotA.empty());
+  EXPECT_TRUE(gotB.empty());
+  EXPECT_TRUE(a->simpleCollisions.empty());
+  EXPECT_TRUE(b->simpleCollisions.empty());
+}
+
+TEST_F(SimplePhysics, ADestroyedActorIsNoObstacleAndLeavesNoRecords) {
+  ActorPtr a = actor(3), b = actor(4);
+  a->setXY(60, 40);
+  a->setXVelocity(100);
+  step();
+  EXPECT_EQ(a->getX(false), 64);  // flush against b
+  EXPECT_FALSE(b->simpleCollisions.empty());
+  engine().removeActor(b);
+  EXPECT_TRUE(a->simpleCollisions.empty());  // the pair's records went with b
+  a->setXVelocity(100);
+  step();
+  EXPECT_EQ(a->getX(false), 74);  // through where b stood
+}
+
+}  // namespace

@@ -44,6 +44,11 @@ packer::DescriptionFiles game() {
       {"sprites/box.json", R"({"name": "Box", "animations": [{"name": "Still", "image": "box.png",
                                                               "shapes": [{"box": [0, 0, 16, 16]}]}]})"},
       {"sprites/box.png", png(16, 16)},
+      {"sprites/wide.json", R"({"name": "Wide", "animations": [{"name": "Still", "image": "wide.png",
+                                                                "shapes": [{"box": [2, 0, 16, 16]}]}]})"},
+      {"sprites/wide.png", png(20, 16)},
+      {"actors/wide.json", R"({"id": 22, "name": "Wide", "sprite": "Wide", "group": "Actors",
+                               "physicsMode": "simple", "ignoreGravity": true})"},
       {"actors/faller.json", R"({"id": 20, "name": "Faller", "sprite": "Box", "group": "Players",
                                  "physicsMode": "simple"})"},
       {"actors/floater.json", R"({"id": 21, "name": "Floater", "sprite": "Box", "group": "Actors",
@@ -57,7 +62,9 @@ packer::DescriptionFiles game() {
           "actors": [{"type": "Faller", "x": 32, "y": 100, "id": 1},
                      {"type": "Faller", "x": 160, "y": 144, "id": 2},
                      {"type": "Floater", "x": 40, "y": 40, "id": 3},
-                     {"type": "Floater", "x": 80, "y": 40, "id": 4}]})"},
+                     {"type": "Floater", "x": 80, "y": 40, "id": 4},
+                     {"type": "Wide", "x": 40, "y": 80, "id": 5},
+                     {"type": "Floater", "x": 100, "y": 80, "id": 6}]})"},
   };
 }
 
@@ -160,6 +167,7 @@ TEST_F(SimplePhysics, AWalkingActorStopsFlushAgainstAWall) {
   EXPECT_EQ(xs, expected);
   EXPECT_EQ(walker->getY(false), 144);  // still on the floor
   EXPECT_EQ(walker->getXVelocity(), 0);
+  EXPECT_EQ(walker->getYVelocity(), 0);  // one move stopped on both axes
   // Standing on the floor, one move hits the tiles twice with the same pair of masks: the floor's
   // record (filed after the wall's) is the one delivered.
   ASSERT_FALSE(got.empty());
@@ -217,6 +225,14 @@ TEST_F(SimplePhysics, OverlappingSensorsGetOneRecordEachPerStepWithTheirSides) {
     EXPECT_TRUE(ra.thisCollidedWithSensor);
     EXPECT_EQ(ra.linkedCollision.lock().get(), &rb);
   }
+  // Standing still keeps the records current: they are delivered again.
+  gotA.clear();
+  gotB.clear();
+  a->setXVelocity(0);
+  step();
+  EXPECT_EQ(gotA.size(), 1u);
+  EXPECT_EQ(gotB.size(), 1u);
+
   // Apart again: the records go stale, nobody hears of them, and the next move recycles them.
   a->setXY(10, 40);
   gotA.clear();
@@ -242,6 +258,49 @@ TEST_F(SimplePhysics, ADestroyedActorIsNoObstacleAndLeavesNoRecords) {
   a->setXVelocity(100);
   step();
   EXPECT_EQ(a->getX(false), 74);  // through where b stood
+}
+
+TEST_F(SimplePhysics, TheHittingBoxStopsFlushAndQueriesPutTheActorBack) {
+  // A 20-pixel actor whose box starts 2 pixels in and is 16 wide, moving right into an obstacle
+  // whose box starts at x = 100: the origin stops 8 pixels before it (10 - (20 - 18)).
+  ActorPtr wide = actor(5), block = actor(6);
+  ASSERT_NE(wide, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    wide->setXVelocity(100);  // 10 pixels a step: the last one is blocked and walked pixel by pixel
+    step();
+  }
+  EXPECT_EQ(wide->realX, 92);
+  EXPECT_EQ(wide->getX(false), 82);
+  EXPECT_EQ(wide->getXVelocity(), 0);
+
+  // Queries at a trial position: the position is the same afterwards; collideTypes gathers an
+  // actor once, so a second call at the same place adds nothing.
+  const double x = wide->realX, y = wide->realY, cx = wide->colX;
+  wide->clearCollidedList();
+  EXPECT_EQ(wide->collideTypes(&*wide->groupsToCollideWith, x + 5, y), block);
+  EXPECT_EQ(wide->collideTypes(&*wide->groupsToCollideWith, x + 5, y), nullptr);
+  EXPECT_EQ(wide->collide(3, x + 5, y), block);
+  EXPECT_EQ(wide->collide(3, x - 50, y), nullptr);
+  EXPECT_EQ(wide->collideWith(block, x + 5, y), block);
+  EXPECT_EQ(wide->collideWith(block, x, y), nullptr);  // flush is not overlapping
+  std::vector<ActorPtr> into;
+  wide->collideInto(3, x + 5, y, into);
+  wide->collideInto(3, x + 5, y, into);
+  EXPECT_EQ(into, std::vector<ActorPtr>{block});
+  EXPECT_EQ(wide->realX, x);
+  EXPECT_EQ(wide->realY, y);
+  EXPECT_EQ(wide->colX, cx);
+  block->collidable = false;
+  EXPECT_EQ(wide->collide(3, x + 5, y), nullptr);
+  block->collidable = true;
+
+  // Moves from outside data that are not numbers, or absurdly long, end at once.
+  wide->moveActorBy(std::nan(""), 0, &*wide->groupsToCollideWith, true);
+  EXPECT_EQ(wide->realX, x);
+  wide->moveActorBy(-1e300, 0, &*wide->groupsToCollideWith, false);
+  EXPECT_TRUE(std::isfinite(wide->realX));
+  wide->moveActorTowards(wide->realX, wide->realY + 100, 5);  // no groups: unhindered
+  EXPECT_TRUE(std::isfinite(wide->realY));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "virelon/models/scene/Scene.h"
 #include "virelon/graphics/GLUtil.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Region.h"
+#include "virelon/physics/PhysicsWorld.h"
 
 namespace virelon {
 

@@ -28,6 +28,8 @@
 #include "virelon/models/scene/SceneElements.h"
 #include "virelon/event/EventMaster.h"
 
+class b2Body;
+
 namespace platform {
 class Stage;
 }
@@ -51,7 +53,14 @@ class RegularLayer;
 class Scene;
 class SoundChannel;
 class Tile;
+class Region;
+class Terrain;
 }  // namespace models
+namespace physics {
+class PhysicsWorld;
+class ContactSink;
+struct JointRecord;
+}  // namespace physics
 
 class Engine : public core::Object {
  public:
@@ -229,6 +238,63 @@ class Engine : public core::Object {
   models::GroupPtr groupOf(int32_t id) const;
   core::ListRef diesListenersOf(const void* key) const;
   core::ListRef createdListenersOf(const void* key) const;
+
+  // ---- physics world, regions, terrain regions and joints (EnginePhysics.cpp) ----------------
+  // The scene's physics world (null under NO_PHYSICS or between scenes).
+  std::unique_ptr<physics::PhysicsWorld> world;
+  std::unique_ptr<physics::ContactSink> contactSink;  // files the world's contacts with the actors
+  std::map<int32_t, std::shared_ptr<models::Region>> regions;
+  std::map<int32_t, std::shared_ptr<models::Terrain>> terrainRegions;
+  std::map<int32_t, physics::JointRecord*> joints;
+  std::vector<std::shared_ptr<models::Actor>> terrainActors;  // the scene's terrain outlines
+  void initPhysics();
+  void loadRegions();
+  void loadTerrainRegions();
+  void loadJoints();
+  // The fixed step's physics: the screen box from the camera (before the step's listeners)...
+  void updateScreenBounds();
+  // ...and the world step with its contact filing, then every region's update.
+  void stepPhysics(double elapsed);
+  // Destroys every joint and body and the world; every actor forgets its body first.
+  void releasePhysics();
+  static double toPhysicalUnits(double pixels) { return pixels / physicsScale; }
+  static double toPixelUnits(double units) { return units * physicsScale; }
+
+  std::shared_ptr<models::Region> createRegion(double x, double y, std::shared_ptr<const b2Shape> shape,
+                                               bool offset = false);
+  std::shared_ptr<models::Region> createBoxRegion(double x, double y, double w, double h);
+  std::shared_ptr<models::Region> createCircularRegion(double x, double y, double r);
+  void addRegion(const std::shared_ptr<models::Region>& region);
+  void removeRegion(int32_t id);
+  std::shared_ptr<models::Region> getRegion(int32_t id) const;
+  bool isInRegion(const models::Actor* actor, const models::Region* region) const;
+  int32_t nextRegionID() const;
+  std::shared_ptr<models::Terrain> createTerrainRegion(double x, double y, std::shared_ptr<const b2Shape> shape,
+                                                       bool offset = false, int32_t groupID = 1);
+  std::shared_ptr<models::Terrain> createBoxTerrainRegion(double x, double y, double w, double h,
+                                                          int32_t groupID = 1);
+  std::shared_ptr<models::Terrain> createCircularTerrainRegion(double x, double y, double r, int32_t groupID = 1);
+  void addTerrainRegion(const std::shared_ptr<models::Terrain>& terrain);
+  void removeTerrainRegion(int32_t id);
+  std::shared_ptr<models::Terrain> getTerrainRegion(int32_t id) const;
+  int32_t nextTerrainRegionID() const;
+  // Joints between bodies (null as body two: the world's ground body). Lengths in pixels; a
+  // jointID of -1 takes nextJointID(). Null when the world refuses the joint.
+  physics::JointRecord* createStickJoint(b2Body* one, b2Body* two, int32_t jointID = -1, bool collide = false,
+                                         double damping = 0, double frequency = 0);
+  physics::JointRecord* createCustomStickJoint(b2Body* one, double x1, double y1, b2Body* two, double x2, double y2);
+  physics::JointRecord* createHingeJoint(b2Body* one, b2Body* two = nullptr, std::optional<b2Vec2> anchor = {},
+                                         int32_t jointID = -1, bool collide = false, bool limit = false,
+                                         bool motor = false, double lower = 0, double upper = 0, double torque = 0,
+                                         double speed = 0);
+  physics::JointRecord* createSlidingJoint(b2Body* one, b2Body* two = nullptr, std::optional<b2Vec2> axis = {},
+                                           int32_t jointID = -1, bool collide = false, bool limit = false,
+                                           bool motor = false, double lower = 0, double upper = 0, double force = 0,
+                                           double speed = 0);
+  void addJoint(physics::JointRecord* joint);
+  physics::JointRecord* getJoint(int32_t id) const;
+  void destroyJoint(physics::JointRecord* joint);
+  int32_t nextJointID() const;
 
   // ---- layers, camera and screen effects -----------------------------------------------------
   std::shared_ptr<models::RegularLayer> getLayerById(int32_t id, bool showError = true) const;

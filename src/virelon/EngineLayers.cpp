@@ -9,6 +9,7 @@
 #include "virelon/graphics/shaders/BasicShader.h"
 #include "virelon/app/Universal.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/physics/PhysicsWorld.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/background/Backgrounds.h"
 #include "virelon/models/scene/Scene.h"
@@ -137,7 +138,7 @@ void Engine::moveActorToLayer(const models::ActorPtr& actor, const std::shared_p
     actor->updateMatrix = true;
   }
   if (layer == hudLayer) {
-    // A body becomes always active here with the physics integration.
+    if (world && actor->hasBody()) world->setAlwaysActive(actor->bodyRecord(), true);
     actor->isHUD = true;
     actor->cachedLayer = actor->layer;
   }

@@ -62,13 +62,13 @@ void Engine::postUpdate(double currentTime) {
 void Engine::update(double elapsed) {
   if (!scene) return;
   utils::motion::TweenManager::update(core::toInt32(elapsed));
-  // The physics world's screen box follows the camera here once the world exists.
+  if (!NO_PHYSICS) updateScreenBounds();
   pointerStep();
   runTimedTasks();
   pollKeys();
   core::invokeListeners(whenUpdatedListeners, elapsed);
   if (!scene) return;  // a listener may have ended the scene (game reload)
-  // The physics world steps here, and the regions update, with their subsystems.
+  if (!NO_PHYSICS) stepPhysics(elapsed);
   disableCollisionList.clear();
   collisionPairs.clear();
   models::Animation::updateAll(elapsed);
@@ -155,16 +155,17 @@ void Engine::updateActors(double elapsed) {
     // An actor removed from play by an earlier actor's update is not updated.
     if (const auto it = allActors.find(actor->ID); it == allActors.end() || it->second != actor) continue;
     const bool bodiless = actor->physicsMode == models::kNormalPhysics && actor->body == nullptr;
-    const bool onScreen = !bodiless && actor->colX + actor->cacheWidth >= left &&
+    const bool active = actor->physicsMode != models::kNormalPhysics || (!bodiless && actor->body->IsEnabled());
+    const bool onScreen = !bodiless && active && actor->colX + actor->cacheWidth >= left &&
                           actor->colY + actor->cacheHeight >= top && actor->colX < right && actor->colY < bottom;
     actor->isOnScreenCache = onScreen || actor->isHUD;
     if (!bodiless) {
       if (actor->killLeaveScreen && !onScreen) {
         recycleActor(actor);
       } else {
-        // Normal physics: updated while the world keeps its body active.
-        const bool active = actor->physicsMode == models::kNormalPhysics ? true : onScreen;
-        if (active || actor->alwaysSimulate || actor->isHUD) actor->innerUpdate(elapsed, false);
+        // Normal physics: updated while the world keeps its body active, even off screen.
+        const bool update = actor->physicsMode == models::kNormalPhysics ? active : onScreen;
+        if (update || actor->alwaysSimulate || actor->isHUD) actor->innerUpdate(elapsed, false);
       }
     }
     if (actor->dead) disableCollisionList.push_back(actor);

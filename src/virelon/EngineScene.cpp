@@ -10,6 +10,7 @@
 #include "virelon/Data.h"
 #include "virelon/Engine.h"
 #include "virelon/Input.h"
+#include "virelon/io/ShapeReader.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/background/BackgroundLayer.h"
@@ -60,7 +61,6 @@ void Engine::cleanup() {
   if (master) utils::Utils::removeAllChildren(*master);
   if (camera) camera->destroy();
   camera = nullptr;
-  // The physics world's joints and bodies are destroyed here once the world exists.
   for (auto& [id, list] : actorsOfType) list.clear();
   for (auto& [id, list] : recycledActorsOfType) {
     for (const auto& actor : list) {
@@ -72,6 +72,10 @@ void Engine::cleanup() {
     if (actor) actor->destroy();
   }
   allActors.clear();
+  // Every joint and body goes with the world; the terrain actors and the regions with it.
+  for (const auto& actor : terrainActors) actor->destroy();
+  terrainActors.clear();
+  releasePhysics();
   if (scene) scene->unload();
   actorsOfType.clear();
   recycledActorsOfType.clear();
@@ -132,13 +136,15 @@ bool Engine::loadScene(int32_t sceneID) {
   addGroup(-2, "Regions");
   makeSceneLists();
   nextID = 0;
-  // The physics world is made here when the physics integration runs one.
   gravityX = next->gravityX;
   gravityY = next->gravityY;
+  if (!NO_PHYSICS) initPhysics();
   loadTerrain();
-  // Regions, terrain regions and joints join here with their subsystems.
+  loadRegions();
+  loadTerrainRegions();
   loadActors();
   loadCamera();
+  loadJoints();
   loadDeferredActors();
   // The scene's own behaviours start here with the behaviour manager.
   initActorScripts();
@@ -243,7 +249,29 @@ void Engine::initLayers() {
 
 void Engine::loadTerrain() {
   initLayers();
-  // Wireframe terrain actors are made here with the physics world.
+  if (NO_PHYSICS || !world || !scene->wireframes) return;
+  // Each terrain outline becomes an invisible static actor of the terrain group, one edge
+  // fixture per side.
+  for (const models::Wireframe& wire : *scene->wireframes) {
+    if (!wire.shape) continue;
+    models::ActorArgs args;
+    args.engine = this;
+    args.ID = 100000000;
+    args.groupID = 1;
+    args.x = wire.x;
+    args.y = wire.y;
+    args.layerID = topLayer ? topLayer->ID : -1;
+    args.width = core::toInt32(wire.width);
+    args.height = core::toInt32(wire.height);
+    args.asStatic = true;
+    for (const b2EdgeShape& edge : wire.shape->edges) args.shapeList.push_back(std::make_shared<b2EdgeShape>(edge));
+    models::ActorPtr actor = models::Actor::create(args);
+    actor->setName("Terrain");
+    actor->typeID = -1;
+    actor->setVisible(false);
+    if (models::GroupPtr group = groupOf(1)) group->addChild(actor);
+    terrainActors.push_back(actor);
+  }
 }
 
 void Engine::loadActors() {

@@ -11,6 +11,7 @@
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/physics/PhysicsWorld.h"
 
 namespace virelon {
 namespace {
@@ -154,10 +155,12 @@ void Engine::recycleActor(const models::ActorPtr& actor) {
   actor->switchToDefaultAnimation();
   actor->disableActorDrawing();
   actor->removeAttachedImages();
-  // A body's contacts end here, and the body is parked, with the physics integration.
+  // Regions and collision tables forget the body's contacts before any listener goes.
+  if (world && actor->body != nullptr) world->endContacts(actor->bodyRecord());
   actor->removeAllListeners();
   actor->resetListeners();
   removeActorFromLayer(actor, actor->layer);
+  actor->parkBody();
   actor->xSpeed = actor->ySpeed = actor->rSpeed = 0;
   actor->continuousCollision = false;
   std::erase_if(tasks, [&actor](const std::shared_ptr<ScheduledTask>& task) { return task && task->actor() == actor; });
@@ -179,9 +182,14 @@ models::ActorPtr Engine::getRecycledActorOfTypeOnLayer(const std::shared_ptr<mod
   actor->dead = actor->dying = actor->recycled = actor->killLeaveScreen = false;
   actor->switchToDefaultAnimation();
   // The actor's behaviours are enabled again here with the behaviour manager.
+  actor->unparkBody();
   actor->registry = core::makeMap();
   actor->enableActorDrawing();
   actor->setXY(x, y, false, true);
+  if (actor->hasBody()) {
+    actor->colX = x;
+    actor->colY = y;
+  }
   actor->setAngle(0, false);
   actor->setIgnoreGravity(actor->defaultGravity);
   actor->setAlpha(1);
@@ -223,7 +231,7 @@ void Engine::removeActor(const models::ActorPtr& actor) {
 void Engine::removeActorFromLayer(const models::ActorPtr& actor, models::Layer* layer) {
   if (!actor || layer == nullptr || layer != actor->layer) return;
   if (layer == hudLayer.get()) {
-    // The body's always-active flag goes back to alwaysSimulate with the physics integration.
+    if (world && actor->hasBody()) world->setAlwaysActive(actor->bodyRecord(), actor->alwaysSimulate);
     actor->isHUD = false;
     actor->cachedLayer = nullptr;
   }

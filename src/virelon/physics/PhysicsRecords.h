@@ -12,6 +12,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_joint.h>
 #include <box2d/b2_math.h>
 
 namespace virelon::physics {
@@ -79,6 +80,17 @@ struct JointIds {
   int32_t actor2 = 0;
 };
 
+// A joint the engine made: its id in the scene's joint table, and for a sliding joint built on a
+// wheel joint the axial motor the engine drives itself (see PhysicsWorld::createSlidingJoint).
+struct JointRecord {
+  b2Joint* joint = nullptr;
+  int32_t ID = -1;
+  bool axialMotor = false;
+  float motorSpeed = 0;     // physics units per second along the axis
+  float maxMotorForce = 0;
+  std::list<std::unique_ptr<JointRecord>>::iterator self;
+};
+
 inline BodyRecord* recordOf(const b2Body* body) {
   return body != nullptr ? reinterpret_cast<BodyRecord*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
 }
@@ -92,4 +104,7 @@ inline int32_t groupOf(const b2Fixture* fixture) {
   return r != nullptr ? r->effectiveGroup() : kDefaultGroup;
 }
 
+inline JointRecord* jointRecordOf(const b2Joint* joint) {
+  return joint != nullptr ? reinterpret_cast<JointRecord*>(const_cast<b2Joint*>(joint)->GetUserData().pointer) : nullptr;
+}
 }  // namespace virelon::physics

@@ -5,8 +5,12 @@
 
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_contact.h>
+#include <box2d/b2_distance_joint.h>
 #include <box2d/b2_joint.h>
 #include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_prismatic_joint.h>
+#include <box2d/b2_revolute_joint.h>
+#include <box2d/b2_wheel_joint.h>
 
 #include "core/Trace.h"
 #include "virelon/io/ShapeReader.h"
@@ -72,6 +76,7 @@ PhysicsWorld::PhysicsWorld(b2Vec2 gravity, b2Vec2 screenSize, const CollisionMap
   world_->SetWarmStarting(true);
   world_->SetContactFilter(&filter_);
   world_->SetContactListener(&listener_);
+  world_->SetDestructionListener(&goodbye_);
   screen_.lowerBound.Set(0, 0);
   screen_.upperBound = screenSize;
   b2BodyDef ground;
@@ -405,6 +410,7 @@ void PhysicsWorld::step(float dt, int32_t velocityIterations, int32_t positionIt
       }
     }
   }
+  if (dt > 0) driveAxialMotors(dt);
   world_->Step(dt, velocityIterations, positionIterations);
   restoreHeld();
   deliverContacts();
@@ -423,6 +429,169 @@ void PhysicsWorld::deliverContacts() {
     if (sink_ == nullptr) continue;
     for (const ContactEvent& e : events) sink_->contactEvent(e);
   }
+}
+
+bool PhysicsWorld::jointBodies(const b2Body* one, const b2Body* two) const {
+  if (one == nullptr || two == nullptr || one == two || one->GetWorld() != world_.get() ||
+      two->GetWorld() != world_.get()) {
+    core::trace("Joint not made: it needs two different bodies of this world");
+    return false;
+  }
+  if (world_->IsLocked()) {
+    core::trace("Joint not made: the physics world is stepping");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= 1.0e7; }
+bool usable(b2Vec2 v) { return usable(v.x) && usable(v.y); }
+
+void ordered(double& lower, double& upper) {
+  if (lower > upper) std::swap(lower, upper);
+}
+
+}  // namespace
+
+JointRecord* PhysicsWorld::addJoint(const b2JointDef& def, bool axialMotor, float speed, float force) {
+  auto record = std::make_unique<JointRecord>();
+  JointRecord* r = record.get();
+  r->axialMotor = axialMotor;
+  r->motorSpeed = speed;
+  r->maxMotorForce = force;
+  b2JointDef* d = const_cast<b2JointDef*>(&def);
+  d->userData.pointer = reinterpret_cast<uintptr_t>(r);
+  r->joint = world_->CreateJoint(d);
+  joints_.push_front(std::move(record));
+  r->self = joints_.begin();
+  return r;
+}
+
+JointRecord* PhysicsWorld::createStickJoint(b2Body* one, b2Body* two, b2Vec2 anchorOne, b2Vec2 anchorTwo,
+                                            bool collide, double damping, double frequency) {
+  if (!jointBodies(one, two)) return nullptr;
+  if (!usable(anchorOne) || !usable(anchorTwo) || !usable(damping) || !usable(frequency) || damping < 0 ||
+      frequency < 0) {
+    core::trace("Stick joint not made: an anchor, damping or frequency is not usable");
+    return nullptr;
+  }
+  b2DistanceJointDef def;
+  def.Initialize(one, two, anchorOne, anchorTwo);
+  def.collideConnected = collide;
+  if (frequency > 0) {
+    b2LinearStiffness(def.stiffness, def.damping, float(frequency), float(damping), one, two);
+  }
+  return addJoint(def);
+}
+
+JointRecord* PhysicsWorld::createHingeJoint(b2Body* one, b2Body* two, b2Vec2 localAnchorOne, b2Vec2 localAnchorTwo,
+                                            bool collide, bool limit, bool motor, double lower, double upper,
+                                            double torque, double speed) {
+  if (!jointBodies(one, two)) return nullptr;
+  if (!usable(localAnchorOne) || !usable(localAnchorTwo) || !usable(lower) || !usable(upper) || !usable(torque) ||
+      !usable(speed)) {
+    core::trace("Hinge joint not made: an anchor, limit or motor value is not usable");
+    return nullptr;
+  }
+  ordered(lower, upper);
+  b2RevoluteJointDef def;
+  def.bodyA = one;
+  def.bodyB = two;
+  def.localAnchorA = localAnchorOne;
+  def.localAnchorB = localAnchorTwo;
+  def.collideConnected = collide;
+  def.enableLimit = limit;
+  def.enableMotor = motor;
+  def.lowerAngle = float(lower);
+  def.upperAngle = float(upper);
+  def.maxMotorTorque = float(std::fabs(torque));
+  def.motorSpeed = float(speed);
+  return addJoint(def);
+}
+
+JointRecord* PhysicsWorld::createSlidingJoint(b2Body* one, b2Body* two, b2Vec2 anchor, b2Vec2 axis, bool collide,
+                                              bool limit, bool motor, double lower, double upper, double force,
+                                              double speed) {
+  if (!jointBodies(one, two)) return nullptr;
+  if (!usable(anchor) || !usable(axis) || !usable(lower) || !usable(upper) || !usable(force) || !usable(speed)) {
+    core::trace("Sliding joint not made: the anchor, axis, a limit or a motor value is not usable");
+    return nullptr;
+  }
+  if (axis.Normalize() < b2_epsilon) axis.Set(1, 0);
+  ordered(lower, upper);
+  auto turns = [](const b2Body* b) { return b->GetType() != b2_staticBody && !b->IsFixedRotation(); };
+  if (!turns(one) && !turns(two)) {
+    b2PrismaticJointDef def;
+    def.Initialize(one, two, anchor, axis);
+    def.collideConnected = collide;
+    def.enableLimit = limit;
+    def.enableMotor = motor;
+    def.lowerTranslation = float(lower);
+    def.upperTranslation = float(upper);
+    def.maxMotorForce = float(std::fabs(force));
+    def.motorSpeed = float(speed);
+    return addJoint(def);
+  }
+  b2WheelJointDef def;
+  def.Initialize(one, two, anchor, axis);
+  def.collideConnected = collide;
+  def.enableLimit = limit;
+  def.lowerTranslation = float(lower);
+  def.upperTranslation = float(upper);
+  def.stiffness = 0;
+  def.damping = 0;
+  def.enableMotor = false;
+  return addJoint(def, motor, float(speed), float(std::fabs(force)));
+}
+
+void PhysicsWorld::driveAxialMotors(float dt) {
+  for (const auto& owned : joints_) {
+    if (!owned->axialMotor || owned->maxMotorForce <= 0) continue;
+    auto* wheel = static_cast<b2WheelJoint*>(owned->joint);
+    b2Body* a = wheel->GetBodyA();
+    b2Body* b = wheel->GetBodyB();
+    if (!a->IsEnabled() || !b->IsEnabled()) continue;
+    const b2Vec2 axis = b2Mul(a->GetTransform().q, wheel->GetLocalAxisA());
+    // Relative speed along the axis and the mass the axial impulse moves.
+    const float v = b2Dot(axis, b->GetLinearVelocity() - a->GetLinearVelocity());
+    const float invMass = (a->GetType() == b2_dynamicBody ? 1.0f / a->GetMass() : 0.0f) +
+                          (b->GetType() == b2_dynamicBody ? 1.0f / b->GetMass() : 0.0f);
+    if (invMass <= 0 || !std::isfinite(invMass)) continue;
+    const float limit = owned->maxMotorForce * dt;
+    const float impulse = std::clamp((owned->motorSpeed - v) / invMass, -limit, limit);
+    const b2Vec2 p = impulse * axis;
+    if (a->GetType() == b2_dynamicBody) a->ApplyLinearImpulseToCenter(-p, true);
+    if (b->GetType() == b2_dynamicBody) b->ApplyLinearImpulseToCenter(p, true);
+  }
+}
+
+void PhysicsWorld::destroyJoint(JointRecord* joint) {
+  if (joint == nullptr || joint->joint == nullptr || world_->IsLocked()) return;
+  b2Joint* j = joint->joint;
+  forgetJoint(j);
+  world_->DestroyJoint(j);
+}
+
+void PhysicsWorld::forgetJoint(b2Joint* joint) {
+  JointRecord* r = jointRecordOf(joint);
+  if (r == nullptr) return;
+  if (jointGone_) jointGone_(*r);
+  joint->GetUserData().pointer = 0;
+  joints_.erase(r->self);
+}
+
+std::vector<JointRecord*> PhysicsWorld::joints() const {
+  std::vector<JointRecord*> out;
+  for (const auto& r : joints_) out.push_back(r.get());
+  return out;
+}
+
+std::vector<BodyRecord*> PhysicsWorld::parkedBodies() const {
+  std::vector<BodyRecord*> out;
+  for (const auto& r : parked_) out.push_back(r.get());
+  return out;
 }
 
 std::vector<BodyRecord*> PhysicsWorld::bodies() const {

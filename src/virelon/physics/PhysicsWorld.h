@@ -19,6 +19,7 @@
 // - Every shape and value that reaches Box2D through here is checked first: Box2D's asserts
 //   stop the program.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -91,6 +92,35 @@ class PhysicsWorld {
   void park(BodyRecord* body);
   void unpark(BodyRecord* body);
 
+  // Joints, checked first: both bodies must exist, differ and be in this world, and every value be
+  // finite (a lower limit above the upper one is taken the other way round). Null, with a trace
+  // line, otherwise. Anchors and axes are world points and directions, except the hinge's, which
+  // are local to each body.
+  //
+  // The stick joint is a distance joint: rigid at frequency 0, otherwise a spring of that
+  // frequency and damping ratio (Box2D 2.4.1 takes stiffness and damping; they are derived from
+  // the two bodies' masses).
+  JointRecord* createStickJoint(b2Body* one, b2Body* two, b2Vec2 anchorOne, b2Vec2 anchorTwo, bool collide,
+                                double damping = 0, double frequency = 0);
+  JointRecord* createHingeJoint(b2Body* one, b2Body* two, b2Vec2 localAnchorOne, b2Vec2 localAnchorTwo, bool collide,
+                                bool limit, bool motor, double lower, double upper, double torque, double speed);
+  // The sliding joint keeps body two on a line through `anchor` along `axis` (translation limits
+  // and a translational motor) and, unlike Box2D 2.4.1's prismatic joint, leaves rotation free.
+  // 2.4.1 has no such joint, so:
+  //  - when neither body can turn (each is static or has fixed rotation) it is a prismatic joint,
+  //    which then behaves the same and has the limits and the motor itself;
+  //  - otherwise it is a wheel joint with stiffness 0 (no spring: free along the axis and free to
+  //    turn) with the same translation limits; the wheel joint's motor turns the wheel, so the
+  //    translational motor is the engine's: before each step it applies along the axis the
+  //    impulse that brings the relative speed to the motor speed, at most maxForce * dt.
+  JointRecord* createSlidingJoint(b2Body* one, b2Body* two, b2Vec2 anchor, b2Vec2 axis, bool collide, bool limit,
+                                  bool motor, double lower, double upper, double force, double speed);
+  // Destroys the joint and frees its record (a body's destruction does this for its joints).
+  void destroyJoint(JointRecord* joint);
+  // Called once for every joint that goes away (destroyJoint, or its body's destruction).
+  void setJointGone(std::function<void(JointRecord&)> gone) { jointGone_ = std::move(gone); }
+  std::vector<JointRecord*> joints() const;
+
   // Engine flags of a body.
   void setIgnoreGravity(BodyRecord* body, bool on);
   void setAlwaysActive(BodyRecord* body, bool on) { body->alwaysActive = on; }
@@ -116,6 +146,7 @@ class PhysicsWorld {
 
   // The walk order: the engine's bodies, newest (or most recently unparked) first.
   std::vector<BodyRecord*> bodies() const;
+  std::vector<BodyRecord*> parkedBodies() const;
   size_t parkedCount() const { return parked_.size(); }
 
   // Whether a body's screen-test box meets the screen box (touching the border counts).
@@ -123,6 +154,21 @@ class PhysicsWorld {
 
  private:
   void markIsland(BodyRecord* seed);
+  JointRecord* addJoint(const b2JointDef& def, bool axialMotor = false, float speed = 0, float force = 0);
+  bool jointBodies(const b2Body* one, const b2Body* two) const;
+  void driveAxialMotors(float dt);
+
+  // Frees the records of joints that Box2D destroys with their bodies.
+  class Goodbye final : public b2DestructionListener {
+   public:
+    explicit Goodbye(PhysicsWorld& w) : world_(w) {}
+    void SayGoodbye(b2Joint* joint) override { world_.forgetJoint(joint); }
+    void SayGoodbye(b2Fixture*) override {}
+
+   private:
+    PhysicsWorld& world_;
+  };
+  void forgetJoint(b2Joint* joint);
   bool finiteDef(const b2BodyDef& def) const;
   void restoreHeld();
 
@@ -136,6 +182,9 @@ class PhysicsWorld {
   uint32_t pass_ = 0;
   std::list<std::unique_ptr<BodyRecord>> bodies_;  // front = newest
   std::list<std::unique_ptr<BodyRecord>> parked_;
+  std::list<std::unique_ptr<JointRecord>> joints_;
+  std::function<void(JointRecord&)> jointGone_;
+  Goodbye goodbye_{*this};
   std::vector<BodyRecord*> stack_;
 };
 

@@ -71,10 +71,19 @@ Actor::Actor(const ActorArgs& args)
     }
   }
   addAnim(recycledAnimation());
-  if (args.bodyDef != nullptr) {
-    // The body itself is the physics world's to make; the definition's bullet flag is kept.
+  if (args.bodyDef != nullptr && physicsMode == kNormalPhysics) {
     bodyDef = args.bodyDef;
-    continuousCollision = args.bodyDef->def.bullet;
+    buildTypeBody(*args.bodyDef, args.ignoreGravity);
+  } else {
+    if (args.bodyDef != nullptr) {
+      bodyDef = args.bodyDef;
+      continuousCollision = args.bodyDef->def.bullet;
+    }
+    if (physicsMode == kNormalPhysics) {
+      const std::optional<b2PolygonShape> box = args.shape ? std::nullopt : createBox(args.width, args.height);
+      const b2Shape* shape = args.shape ? args.shape.get() : box ? &*box : nullptr;
+      initBody(groupID, args.asSensor, args.asStatic, args.asKinematic, args.rotatable, shape, args.shapeList);
+    }
   }
   if (args.maskShape) {
     setShape(args.maskShape);
@@ -89,6 +98,8 @@ Actor::~Actor() {
   for (const auto& [name, list] : maskShapeMap) {
     if (list) list->assignTo(nullptr);
   }
+  // No body record may point at an actor that is gone.
+  if (body != nullptr) releaseBody();
 }
 
 void Actor::placeAfterConstruction(const ActorArgs& args) {
@@ -101,6 +112,10 @@ void Actor::placeAfterConstruction(const ActorArgs& args) {
     cacheHeight = args.height;
   } else if (physicsMode == kNormalPhysics) {
     // Without a body the position waits in the actor's own fields.
+    const double px = args.x / Engine::physicsScale, py = args.y / Engine::physicsScale;
+    if (body != nullptr && std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1.0e7 && std::fabs(py) < 1.0e7) {
+      body->SetTransform(b2Vec2(float(px), float(py)), body->GetAngle());
+    }
     resetReal(args.x, args.y);
   }
   if (args.layerID != -1 && engine != nullptr) {
@@ -157,7 +172,10 @@ void Actor::innerUpdate(double elapsed, bool flag) {
 
 void Actor::internalUpdate(double elapsed, bool animate) {
   if (paused) return;
-  if (physicsMode != kNormalPhysics || body == nullptr) {
+  if (hasBody()) {
+    resetReal(bodyX(), bodyY());
+    realAngle = double(body->GetAngle()) * kRadToDeg;
+  } else {
     if (physicsMode == kSimplePhysics && !ignoreGravity && !isHUD && engine != nullptr) {
       xSpeed += elapsed * engine->gravityX * 0.001;
       ySpeed += elapsed * engine->gravityY * 0.001;
@@ -193,9 +211,16 @@ void Actor::updateTweenProperties() {
   if (t.realScaleXY->updated) {
     realScaleX = t.realScaleXY->value1;
     realScaleY = t.realScaleXY->value2;
-    // Bodies take the new scale with the physics integration.
+    if (autoScale && hasBody() && body->GetType() != b2_staticBody && realScaleX != 0 && realScaleY != 0) {
+      scaleBody(realScaleX, realScaleY);
+    }
   }
   const bool moved = t.xy->updated, turned = t.angle->updated;
+  if (hasBody()) {
+    if (moved) setXY(t.xy->value1, t.xy->value2);
+    if (turned) setAngle(t.angle->value, false);
+    return;
+  }
   if (moved && turned) {
     moveActorBy(t.xy->value1 - getX(), t.xy->value2 - getY(), groupsToCollideWith ? &*groupsToCollideWith : nullptr);
     setAngle(t.angle->value, false);
@@ -211,7 +236,7 @@ void Actor::updateTweenProperties() {
 }
 
 bool Actor::isOnScreen() const {
-  if (physicsMode == kNormalPhysics && body == nullptr) return false;
+  if (physicsMode == kNormalPhysics && (body == nullptr || !body->IsEnabled())) return false;
   const double x = getX(), y = getY();
   const double cx = Engine::cameraX / Engine::SCALE, cy = Engine::cameraY / Engine::SCALE;
   return x + cacheWidth >= cx - Engine::paddingLeft && y + cacheHeight >= cy - Engine::paddingTop &&
@@ -219,7 +244,7 @@ bool Actor::isOnScreen() const {
 }
 
 bool Actor::isInScene() const {
-  if (physicsMode == kNormalPhysics && body == nullptr) return false;
+  if (physicsMode == kNormalPhysics && (body == nullptr || !body->IsEnabled())) return false;
   const double x = getX(), y = getY();
   return x + cacheWidth >= 0 && y + cacheHeight >= 0 && x < Engine::sceneWidth && y < Engine::sceneHeight;
 }

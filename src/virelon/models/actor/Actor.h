@@ -16,10 +16,10 @@
 // Collision record for each actor hit (mirrored into that actor's table); once per step the
 // current records go to the actor's collision listeners and the engine's handler.
 //
-// Places left for the subsystems that build on the actor: the body (`body`, made by the physics
-// integration; until a body exists a normal-physics actor stays where it was placed, and the
-// engine neither updates nor recycles it) and the behaviour manager (scripts start in
-// initScripts).
+// Normal physics: the body (`body`) is made by the constructor in the engine's physics world (see
+// ActorBody.cpp); an actor made without a world (no engine, or an engine without one) has none,
+// stays where it was placed, and the engine neither updates nor recycles it. Place left for the
+// subsystems that build on the actor: the behaviour manager (scripts start in initScripts).
 //
 // Actors are owned by shared pointers (make them with Actor::create); listeners hold them weakly
 // or test `destroyed`. Main thread only.
@@ -42,10 +42,16 @@
 #include "virelon/models/actor/Sprite.h"
 #include "virelon/models/collision/MaskHost.h"
 
-class b2Body;
+#include <box2d/b2_polygon_shape.h>
+
+#include <set>
 
 namespace virelon {
 class Engine;
+}
+namespace virelon::physics {
+class PhysicsWorld;
+struct BodyRecord;
 }
 
 namespace virelon::models {
@@ -82,6 +88,10 @@ struct ActorArgs {
   int32_t physicsMode = kNormalPhysics;
   // A collision mask as the actor's shape (the tile layers' terrain actor): no body is made.
   std::shared_ptr<collision::Mask> maskShape;
+  // Normal physics without a body definition: the body's shape (null: a box of width x height),
+  // or a list of shapes (terrain outlines), each a fixture of the terrain group. Physics units.
+  std::shared_ptr<const b2Shape> shape;
+  std::vector<std::shared_ptr<const b2Shape>> shapeList;
 };
 
 class Actor : public platform::Sprite, public collision::MaskHost {
@@ -146,29 +156,29 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   double getPhysicsWidth() const;
   double getPhysicsHeight() const;
 
-  double getXVelocity() const { return xSpeed; }
-  double getYVelocity() const { return ySpeed; }
-  void setXVelocity(double v) { xSpeed = v; }
-  void setYVelocity(double v) { ySpeed = v; }
-  void accelerateX(double dv) { xSpeed += dv; }
-  void accelerateY(double dv) { ySpeed += dv; }
+  double getXVelocity() const;
+  double getYVelocity() const;
+  void setXVelocity(double v);
+  void setYVelocity(double v);
+  void accelerateX(double dv);
+  void accelerateY(double dv);
   void setVelocity(double angleDegrees, double speed);
   void accelerate(double angleDegrees, double magnitude);
   void applyImpulse(double dirX, double dirY, double magnitude);
   void push(double dirX, double dirY, double magnitude);
 
   double getAngle() const;
-  double getAngleInDegrees() const { return realAngle; }
+  double getAngleInDegrees() const;
   void setAngle(double angle, bool inRadians = true);
   void rotate(double angle, bool inRadians = true);
   double getAngularVelocity() const;
   void setAngularVelocity(double w);
   void changeAngularVelocity(double dw);
   void applyTorque(double torque);
-  void enableRotation() { fixedRotation = false; }
-  void disableRotation() { fixedRotation = true; }
-  bool ignoresGravity() const { return ignoreGravity; }
-  void setIgnoreGravity(bool flag) { ignoreGravity = flag; }
+  void enableRotation();
+  void disableRotation();
+  bool ignoresGravity() const;
+  void setIgnoreGravity(bool flag);
   bool alwaysSimulates() const { return alwaysSimulate; }
   void makeAlwaysSimulate(bool alterBody = true);
   void makeSometimesSimulate(bool alterBody = true);
@@ -257,6 +267,52 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void removeAllListeners();
   void resetListeners();
   static void resetStatics();
+
+  // ---- normal physics: body and fixtures (ActorBody.cpp) -------------------------------------
+  // The engine's physics world, and this actor's record in it; null without them.
+  physics::PhysicsWorld* world() const;
+  physics::BodyRecord* bodyRecord() const;
+  // The body of an actor without a body definition (regions, terrain, the camera, script actors):
+  // one fixture of `shape` in the body's own group, or one terrain fixture per element of
+  // `shapes` when that is not empty.
+  void initBody(int32_t group, bool asSensor, bool asStatic, bool asKinematic, bool rotatable, const b2Shape* shape,
+                const std::vector<std::shared_ptr<const b2Shape>>& shapes = {});
+  // A box of the given pixel size centred on the body; null for a size Box2D cannot take.
+  static std::optional<b2PolygonShape> createBox(double width, double height);
+  // A fixture with the body definition's material (density mass x 0.1); null when refused.
+  b2Fixture* createFixture(const b2Shape& shape);
+  // Script-made fixtures (normal physics only; the next fixture replacement removes them).
+  void addCircularShape(double x, double y, double radius);
+  void addRectangularShape(double x, double y, double width, double height);
+  void addPolygonalShape(const std::vector<b2Vec2>& vertices);
+  void addVertex(std::vector<b2Vec2>& vertices, double x, double y) const;
+  // Whether the body's first fixture differs from the default animation's single shape.
+  bool defaultShapeChanged() const;
+  // The same-shape test of an animation switch: whether the stored shapes of the two animations
+  // differ.
+  bool shapesDiffer(const std::string& oldName, const std::string& newName) const;
+  // Every fixture rebuilt from the named animation's shapes, moved to the origin (w, h: the new
+  // frame size at scale 1, ox, oy: its origin).
+  void replaceFixtures(const std::string& name, double w, double h, double ox, double oy);
+  // Rescales the fixtures from bodyScale to the absolute scale (scaleX, scaleY).
+  void scaleBody(double scaleX, double scaleY);
+  static void scaleShape(b2Shape& shape, b2Vec2 centre, double factor);
+  // Recycling: the body's contacts end and it leaves the world's walk, or comes back to it.
+  void parkBody();
+  void unparkBody();
+  // Destroys the body and frees its records (destroy, scene cleanup).
+  void releaseBody();
+  // Contact bookkeeping by the engine after each world step (contact keys, see ContactListener).
+  void addContact(int64_t key);
+  void removeContact(int64_t key);
+  void addRegionContact(int64_t key) { regionContacts.insert(key); }
+  void removeRegionContact(int64_t key) { regionContacts.erase(key); }
+  void clearContacts();
+  // Normal physics with a body: the state lives in the body.
+  bool hasBody() const;
+  // The body's position in pixels (its origin point), or realX/realY without a body.
+  double bodyX() const;
+  double bodyY() const;
 
   // The collision mask in use: the actor's own box (HITBOX) or the mask list of its animation.
   // Setting another detaches the old mask and attaches the new one to this actor.
@@ -380,6 +436,12 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool isOnScreenCache = false;
   b2Body* body = nullptr;  // made by the physics world; see the header comment
   const BodyDefinition* bodyDef = nullptr;
+  // Mass data applied after every fixture rebuild (bodies from a type's definition only), and
+  // the scale the fixtures have now.
+  std::optional<b2MassData> md;
+  platform::Point bodyScale{1, 1};
+  // Contact keys of the body's touching contacts (ordinary ones, and those with regions).
+  std::set<int64_t> contacts, regionContacts;
   bool handlesCollisions = true;
   int32_t contactCount = 0;
   int32_t collisionsCount = 0;
@@ -423,6 +485,12 @@ class Actor : public platform::Sprite, public collision::MaskHost {
     return std::less<const collision::Mask*>()(a, b) ? MaskPair{a, b} : MaskPair{b, a};
   }
   std::map<MaskPair, std::set<int32_t>> pairIndex_;
+  std::shared_ptr<BodyDefinition> ownBodyDef_;  // the definition initBody made
+  // The body from an actor type's definition, with its placeholder fixture until the first
+  // animation's shapes replace it.
+  void buildTypeBody(const BodyDefinition& def, bool ignoreGravity);
+  // Moves the body to a new left edge x and/or top edge y (a region's: its centre).
+  void moveBody(std::optional<double> x, std::optional<double> y, bool resetSpeed);
 };
 
 }  // namespace virelon::models

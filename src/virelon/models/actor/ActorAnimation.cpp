@@ -4,6 +4,7 @@
 #include "virelon/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/collision/Masklist.h"
+#include "virelon/physics/PhysicsRecords.h"
 
 namespace virelon::models {
 
@@ -46,13 +47,15 @@ void Actor::switchAnimation(const std::string& animationName, bool shapesChanged
   const auto it = animationMap.find(animationName);
   if (it == animationMap.end()) return;
   if (currAnimation) removeChild(currAnimation.get());
+  if (hasBody() && !shapesChanged) shapesChanged = shapesDiffer(currAnimationName, animationName);
   currAnimationName = animationName;
   currAnimation = it->second;
   currAnimation->setFilter(bitmapFilters);
   addChild(currAnimation);
   const platform::Point origin = originMap[animationName];
-  // The shapes of the new animation reach the body (normal physics) through the physics model,
-  // which reads physicsShapeMap; in simple physics the animation's mask list becomes the shape.
+  if (physicsMode == kNormalPhysics) updateTweenProperties();
+  // In simple physics the animation's mask list becomes the shape; a body gets new fixtures
+  // here when they changed.
   if (physicsMode == kSimplePhysics && !isTerrain) {
     if (const auto list = maskShapeMap.find(animationName); list != maskShapeMap.end()) {
       setShape(list->second);
@@ -61,8 +64,13 @@ void Actor::switchAnimation(const std::string& animationName, bool shapesChanged
   }
   const double scale = Engine::SCALE != 0 ? Engine::SCALE : 1;
   const auto& image = currAnimation->bitmapData();
-  cacheWidth = image ? image->width() / scale : 0;
-  cacheHeight = image ? image->height() / scale : 0;
+  const double w = image ? image->width() / scale : 0, h = image ? image->height() / scale : 0;
+  if (hasBody() && shapesChanged) replaceFixtures(animationName, w, h, origin.x, origin.y);
+  cacheWidth = w;
+  cacheHeight = h;
+  if (physics::BodyRecord* record = bodyRecord()) {
+    record->size.Set(float(cacheWidth / Engine::physicsScale), float(cacheHeight / Engine::physicsScale));
+  }
   setOriginPoint(core::toInt32(origin.x), core::toInt32(origin.y));
   updateChildrenPositions();
   updateMatrix = true;
@@ -71,9 +79,8 @@ void Actor::switchAnimation(const std::string& animationName, bool shapesChanged
 
 void Actor::switchToDefaultAnimation() {
   if (!defaultAnim) return;
-  // Outside normal physics the shapes always count as changed; a body's fixtures are compared by
-  // the physics model, so until then normal physics switches fully as well.
-  switchAnimation(*defaultAnim, true);
+  // Outside normal physics the shapes always count as changed.
+  switchAnimation(*defaultAnim, defaultShapeChanged());
   if (currAnimation) currAnimation->setFrame(0);
 }
 

@@ -160,6 +160,8 @@ void Actor::destroy() {
   registry = nullptr;
   dropAllRecords();
   contactCount = collisionsCount = positionListenerCount = collisionListenerCount = 0;
+  // Its contacts end (regions and the other actors forget it) and the body and its records go.
+  releaseBody();
   bodyDef = nullptr;
   body = nullptr;
   setShape(nullptr);

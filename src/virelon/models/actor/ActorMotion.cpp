@@ -7,6 +7,7 @@
 #include "core/Numbers.h"
 #include "virelon/Engine.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/physics/PhysicsWorld.h"
 
 namespace virelon::models {
 namespace {
@@ -18,18 +19,36 @@ int32_t msOf(double seconds) { return core::toInt32(seconds * 1000); }
 
 }  // namespace
 
+bool Actor::hasBody() const { return physicsMode == kNormalPhysics && body != nullptr; }
+
 double Actor::getX(bool round) const {
-  const double value = realX - std::floor(cacheWidth / 2) - currOffset.x;
+  double value;
+  if (hasBody() && (isRegion || isTerrainRegion)) {
+    value = bodyX() - cacheWidth * 0.5;  // a region's body sits at its centre
+  } else {
+    value = (hasBody() ? bodyX() : realX) - std::floor(cacheWidth / 2) - currOffset.x;
+  }
   return round ? std::floor(value + 0.5) : value;
 }
 
 double Actor::getY(bool round) const {
-  const double value = realY - std::floor(cacheHeight / 2) - currOffset.y;
+  double value;
+  if (hasBody() && (isRegion || isTerrainRegion)) {
+    value = bodyY() - cacheHeight * 0.5;
+  } else {
+    value = (hasBody() ? bodyY() : realY) - std::floor(cacheHeight / 2) - currOffset.y;
+  }
   return round ? std::floor(value + 0.5) : value;
 }
 
-double Actor::getXCenter() const { return realX - currOffset.x; }
-double Actor::getYCenter() const { return realY - currOffset.y; }
+double Actor::getXCenter() const {
+  if (hasBody()) return std::floor(double(body->GetWorldCenter().x) * Engine::physicsScale - currOffset.x + 0.5);
+  return realX - currOffset.x;
+}
+double Actor::getYCenter() const {
+  if (hasBody()) return std::floor(double(body->GetWorldCenter().y) * Engine::physicsScale - currOffset.y + 0.5);
+  return realY - currOffset.y;
+}
 
 double Actor::getScreenX() const { return isHUD ? getX() : getX() - Engine::cameraX / Engine::SCALE; }
 double Actor::getScreenY() const { return isHUD ? getY() : getY() - Engine::cameraY / Engine::SCALE; }
@@ -40,12 +59,53 @@ void Actor::setScreenY(double y) { setY(isHUD ? y : y + Engine::cameraY / Engine
 double Actor::getPhysicsWidth() const { return cacheWidth / Engine::physicsScale; }
 double Actor::getPhysicsHeight() const { return cacheHeight / Engine::physicsScale; }
 
-void Actor::setX(double x, bool resetSpeed, bool noCollision) { setXY(x, getY(false), resetSpeed, noCollision); }
-void Actor::setY(double y, bool resetSpeed, bool noCollision) { setXY(getX(false), y, resetSpeed, noCollision); }
+void Actor::setX(double x, bool resetSpeed, bool noCollision) {
+  // A body keeps its y (for a region, getY is its corner, not its centre).
+  if (hasBody()) {
+    moveBody(x, std::nullopt, resetSpeed);
+    return;
+  }
+  setXY(x, getY(false), resetSpeed, noCollision);
+}
 
-void Actor::setXY(double x, double y, bool, bool noCollision) {
+void Actor::setY(double y, bool resetSpeed, bool noCollision) {
+  if (hasBody()) {
+    moveBody(std::nullopt, y, resetSpeed);
+    return;
+  }
+  setXY(getX(false), y, resetSpeed, noCollision);
+}
+
+void Actor::moveBody(std::optional<double> x, std::optional<double> y, bool resetSpeed) {
+  // A region's or terrain area's x and y are its body's centre.
+  const bool area = isRegion || isTerrainRegion;
+  b2Vec2 p = body->GetPosition();
+  if (x) {
+    const double px = (area ? *x : std::floor(cacheWidth / 2) + *x + currOffset.x) / Engine::physicsScale;
+    if (!std::isfinite(px) || std::fabs(px) >= 1.0e7) return;
+    p.x = float(px);
+  }
+  if (y) {
+    const double py = (area ? *y : std::floor(cacheHeight / 2) + *y + currOffset.y) / Engine::physicsScale;
+    if (!std::isfinite(py) || std::fabs(py) >= 1.0e7) return;
+    p.y = float(py);
+  }
+  body->SetTransform(p, body->GetAngle());
+  if (resetSpeed) body->SetLinearVelocity(b2Vec2(0, 0));
+  updateMatrix = true;
+  if (snapOnSet) {
+    drawX = realX;
+    drawY = realY;
+  }
+}
+
+void Actor::setXY(double x, double y, bool resetSpeed, bool noCollision) {
   const double ox = std::floor(cacheWidth / 2) + x + currOffset.x;
   const double oy = std::floor(cacheHeight / 2) + y + currOffset.y;
+  if (hasBody()) {
+    moveBody(x, y, resetSpeed);
+    return;
+  }
   if (physicsMode == kSimplePhysics) {
     const bool collide = !noCollision && continuousCollision && groupsToCollideWith;
     moveActorBy(ox - realX, oy - realY, collide ? &*groupsToCollideWith : nullptr);
@@ -76,11 +136,22 @@ void Actor::resetReal(double x, double y) {
 
 void Actor::follow(const Actor* other) {
   if (other == nullptr) return;
+  if (hasBody()) {
+    if (other->body != nullptr) body->SetTransform(other->body->GetWorldCenter(), body->GetAngle());
+    return;
+  }
   moveActorBy(other->getXCenter() - realX, other->getYCenter() - realY);
 }
 
 void Actor::followWithOffset(const Actor* other, int32_t dx, int32_t dy) {
   if (other == nullptr) return;
+  if (hasBody()) {
+    if (other->body == nullptr) return;
+    const b2Vec2 target = other->body->GetWorldCenter() +
+                          b2Vec2(float(dx / Engine::physicsScale), float(dy / Engine::physicsScale));
+    body->SetTransform(target, body->GetAngle());
+    return;
+  }
   moveActorBy(other->getXCenter() + dx - realX, other->getYCenter() + dy - realY);
 }
 
@@ -99,40 +170,106 @@ void Actor::accelerate(double angleDegrees, double magnitude) {
 void Actor::applyImpulse(double dirX, double dirY, double magnitude) {
   const double length = std::sqrt(dirX * dirX + dirY * dirY);
   if (length == 0) return;
+  if (hasBody()) {
+    const b2Vec2 impulse(float(magnitude * dirX / length), float(magnitude * dirY / length));
+    if (std::isfinite(impulse.x) && std::isfinite(impulse.y)) body->ApplyLinearImpulseToCenter(impulse, true);
+    return;
+  }
   accelerateX(magnitude * dirX / length);
   accelerateY(magnitude * dirY / length);
 }
 
-void Actor::push(double dirX, double dirY, double magnitude) { applyImpulse(dirX, dirY, magnitude * 0.01); }
+void Actor::push(double dirX, double dirY, double magnitude) {
+  const double length = std::sqrt(dirX * dirX + dirY * dirY);
+  if (hasBody()) {
+    if (length == 0) return;
+    const b2Vec2 force(float(magnitude * dirX / length), float(magnitude * dirY / length));
+    if (std::isfinite(force.x) && std::isfinite(force.y)) body->ApplyForceToCenter(force, true);
+    return;
+  }
+  applyImpulse(dirX, dirY, magnitude * 0.01);
+}
 
-double Actor::getAngle() const { return realAngle * std::numbers::pi / 180; }
+double Actor::getAngle() const {
+  return hasBody() ? double(body->GetAngle()) : realAngle * std::numbers::pi / 180;
+}
 
 void Actor::setAngle(double angle, bool inRadians) {
-  realAngle = inRadians ? angle * 180 / std::numbers::pi : angle;
+  if (hasBody()) {
+    const double radians = inRadians ? angle : angle * kDegToRad;
+    if (std::isfinite(radians) && std::fabs(radians) < 1.0e7) body->SetTransform(body->GetPosition(), float(radians));
+  } else {
+    realAngle = inRadians ? angle * 180 / std::numbers::pi : angle;
+  }
   updateMatrix = true;
 }
 
-void Actor::rotate(double angle, bool inRadians) { realAngle += inRadians ? angle * 180 / std::numbers::pi : angle; }
+void Actor::rotate(double angle, bool inRadians) {
+  if (hasBody()) {
+    setAngle(double(body->GetAngle()) + (inRadians ? angle : angle * kDegToRad), true);
+    return;
+  }
+  realAngle += inRadians ? angle * 180 / std::numbers::pi : angle;
+}
 
-double Actor::getAngularVelocity() const { return rSpeed * std::numbers::pi / 180; }
-void Actor::setAngularVelocity(double w) { rSpeed = w * 180 / std::numbers::pi; }
-void Actor::changeAngularVelocity(double dw) { rSpeed += dw * 180 / std::numbers::pi; }
+double Actor::getAngularVelocity() const {
+  return hasBody() ? double(body->GetAngularVelocity()) : rSpeed * std::numbers::pi / 180;
+}
+
+void Actor::setAngularVelocity(double w) {
+  if (hasBody()) {
+    if (!std::isfinite(w) || std::fabs(w) > 1.0e6) return;
+    body->SetAngularVelocity(float(w));
+    body->SetAwake(true);
+    return;
+  }
+  rSpeed = w * 180 / std::numbers::pi;
+}
+
+void Actor::changeAngularVelocity(double dw) {
+  if (hasBody()) {
+    setAngularVelocity(double(body->GetAngularVelocity()) + dw);
+    return;
+  }
+  rSpeed += dw * 180 / std::numbers::pi;
+}
 
 void Actor::applyTorque(double torque) {
+  if (hasBody()) {
+    if (!std::isfinite(torque) || std::fabs(torque) > 1.0e12) return;
+    body->ApplyTorque(float(torque), true);
+    return;
+  }
   if (!fixedRotation) rSpeed -= torque;
 }
 
-void Actor::makeAlwaysSimulate(bool) {
-  // The body's always-active and active flags follow with the physics integration.
+void Actor::makeAlwaysSimulate(bool alterBody) {
+  if (alwaysSimulate) return;
+  if (hasBody() && alterBody) {
+    if (physics::PhysicsWorld* w = world()) {
+      w->setAlwaysActive(bodyRecord(), true);
+      if (!bodyRecord()->parked) body->SetEnabled(true);
+    }
+  }
   alwaysSimulate = true;
 }
 
-void Actor::makeSometimesSimulate(bool) { alwaysSimulate = false; }
+void Actor::makeSometimesSimulate(bool alterBody) {
+  if (!alwaysSimulate) return;
+  if (hasBody() && alterBody) {
+    if (physics::PhysicsWorld* w = world()) {
+      w->setAlwaysActive(bodyRecord(), false);
+      body->SetEnabled(false);
+    }
+  }
+  alwaysSimulate = false;
+}
 
 void Actor::setOriginPoint(int32_t x, int32_t y) {
-  double px = realX, py = realY;  // pixels here; the body keeps physics units
+  // Pixels here; the body keeps physics units.
+  double px = hasBody() ? bodyX() : realX, py = hasBody() ? bodyY() : realY;
   const platform::Point oldOffset = currOffset;
-  const double a = realAngle * kDegToRad;
+  const double a = hasBody() ? double(body->GetAngle()) : realAngle * kDegToRad;
   const int32_t deg = core::toInt32(a * kRadToDeg);
   const int32_t nx = core::toInt32(x - cacheWidth * 0.5), ny = core::toInt32(y - cacheHeight * 0.5);
   if (deg != 0 && (core::toInt32(currOffset.x) != nx || core::toInt32(currOffset.y) != ny)) {
@@ -149,8 +286,12 @@ void Actor::setOriginPoint(int32_t x, int32_t y) {
   currOffset = {double(nx), double(ny)};
   px += nx - oldOffset.x;
   py += ny - oldOffset.y;
-  realX = px;
-  realY = py;
+  if (hasBody()) {
+    body->SetTransform(b2Vec2(float(px / Engine::physicsScale), float(py / Engine::physicsScale)), body->GetAngle());
+  } else {
+    realX = px;
+    realY = py;
+  }
   resetOrigin = true;
 }
 

@@ -1,0 +1,471 @@
+// Actor: its Box2D body in normal physics. The body's position is the actor's origin point in
+// physics units (pixels / Engine::physicsScale); stored animation shapes are relative to the frame
+// centre and are moved by the origin offset when they become fixtures. Everything that reaches
+// Box2D goes through the PhysicsWorld's checked builders or through shapes the shape reader
+// already checked, so no data or script value can make Box2D stop the program.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_polygon_shape.h>
+
+#include "virelon/Engine.h"
+#include "virelon/io/ShapeReader.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Region.h"
+#include "virelon/physics/PhysicsWorld.h"
+
+namespace virelon::models {
+namespace {
+
+constexpr double kRadToDeg = 57.29577951308402;
+
+double toPhysical(double pixels) { return pixels / Engine::physicsScale; }
+
+b2FixtureDef material(double friction, double density, double restitution, bool sensor) {
+  b2FixtureDef d;
+  d.friction = float(friction);
+  d.density = float(density);
+  d.restitution = float(restitution);
+  d.isSensor = sensor;
+  return d;
+}
+
+// Exact equality of two shapes' geometry (class, vertices or radius and centre); shapes of other
+// classes count as equal.
+bool sameGeometry(const b2Shape& a, const b2Shape& b) {
+  if (a.GetType() != b.GetType()) return false;
+  if (a.GetType() == b2Shape::e_polygon) {
+    const auto& p = static_cast<const b2PolygonShape&>(a);
+    const auto& q = static_cast<const b2PolygonShape&>(b);
+    if (p.m_count != q.m_count) return false;
+    for (int32 i = 0; i < p.m_count; ++i) {
+      if (p.m_vertices[i].x != q.m_vertices[i].x || p.m_vertices[i].y != q.m_vertices[i].y) return false;
+    }
+    return true;
+  }
+  if (a.GetType() == b2Shape::e_circle) {
+    const auto& p = static_cast<const b2CircleShape&>(a);
+    const auto& q = static_cast<const b2CircleShape&>(b);
+    return p.m_radius == q.m_radius && p.m_p.x == q.m_p.x && p.m_p.y == q.m_p.y;
+  }
+  return true;
+}
+
+// A copy of a stored shape moved by `shift` (normals and radius unchanged).
+std::unique_ptr<b2Shape> shifted(const b2Shape& shape, b2Vec2 shift) {
+  if (shape.GetType() == b2Shape::e_polygon) {
+    auto copy = std::make_unique<b2PolygonShape>(static_cast<const b2PolygonShape&>(shape));
+    for (int32 i = 0; i < copy->m_count; ++i) copy->m_vertices[i] += shift;
+    copy->m_centroid += shift;
+    return copy;
+  }
+  if (shape.GetType() == b2Shape::e_circle) {
+    auto copy = std::make_unique<b2CircleShape>(static_cast<const b2CircleShape&>(shape));
+    copy->m_p += shift;
+    return copy;
+  }
+  if (shape.GetType() == b2Shape::e_edge) return std::make_unique<b2EdgeShape>(static_cast<const b2EdgeShape&>(shape));
+  return nullptr;
+}
+
+b2AABB boxOf(const b2Fixture* f) {
+  b2AABB box;
+  f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+  return box;
+}
+
+// A convex polygon from a vertex list, or nothing when Box2D could not take it as one.
+std::optional<b2PolygonShape> convexOf(const std::vector<b2Vec2>& vertices) {
+  io::PolygonPieces pieces = io::ShapeReader::convexPieces(vertices);
+  if (pieces.size() != 1) return std::nullopt;
+  return pieces.front();
+}
+
+}  // namespace
+
+physics::PhysicsWorld* Actor::world() const { return engine != nullptr ? engine->world.get() : nullptr; }
+
+physics::BodyRecord* Actor::bodyRecord() const { return physics::recordOf(body); }
+
+double Actor::bodyX() const { return body != nullptr ? double(body->GetPosition().x) * Engine::physicsScale : realX; }
+double Actor::bodyY() const { return body != nullptr ? double(body->GetPosition().y) * Engine::physicsScale : realY; }
+
+void Actor::initBody(int32_t group, bool asSensor, bool asStatic, bool asKinematic, bool rotatable,
+                     const b2Shape* shape, const std::vector<std::shared_ptr<const b2Shape>>& shapes) {
+  physics::PhysicsWorld* w = world();
+  if (w == nullptr) return;
+  auto own = std::make_shared<BodyDefinition>();
+  b2BodyDef& def = own->def;
+  def.position.Set(float(toPhysical(x())), float(toPhysical(y())));
+  def.angle = 0;
+  def.fixedRotation = !rotatable;
+  def.allowSleep = false;
+  def.type = asStatic ? b2_staticBody : asKinematic ? b2_kinematicBody : b2_dynamicBody;
+  physics::BodyExtras extras;
+  extras.groupID = group;
+  physics::BodyRecord* record = w->createBody(def, extras, this, physics::OwnerKind::Actor);
+  if (record == nullptr) return;
+  body = record->body;
+  ownBodyDef_ = own;
+  bodyDef = own.get();
+  if (!shapes.empty()) {
+    for (const auto& s : shapes) {
+      if (!s) continue;
+      b2FixtureDef d = material(1.0, 0.1, 0, false);
+      d.shape = s.get();
+      w->createFixture(record, d, physics::kTerrainGroup);
+    }
+  } else if (shape != nullptr) {
+    b2FixtureDef d = material(1.0, 0.1, 0, asSensor);
+    d.shape = shape;
+    w->createFixture(record, d, physics::kInheritGroup);
+  }
+}
+
+void Actor::buildTypeBody(const BodyDefinition& definition, bool gravityExempt) {
+  physics::PhysicsWorld* w = world();
+  if (w == nullptr) return;
+  // A bullet switches continuous collision on for the rest of the scene.
+  if (definition.def.bullet) w->setContinuousPhysics(true);
+  b2BodyDef def = definition.def;
+  def.allowSleep = false;
+  physics::BodyExtras extras;
+  extras.groupID = groupID;
+  extras.ignoreGravity = definition.ignoreGravity || gravityExempt;
+  physics::BodyRecord* record = w->createBody(def, extras, this, physics::OwnerKind::Actor);
+  if (record == nullptr) return;
+  body = record->body;
+  // The placeholder until the first animation's shapes arrive: 2 x 2 units, density 0.1.
+  b2FixtureDef placeholder;
+  placeholder.density = 0.1f;
+  w->createBox(record, 1, 1, b2Vec2(0, 0), placeholder, physics::kDefaultGroup);
+  b2MassData mass;
+  mass.mass = float(definition.mass);
+  mass.I = float(definition.aMass);
+  mass.center.SetZero();
+  md = mass;
+  if (!w->setMassData(record, mass.mass, mass.I, mass.center)) md.reset();
+  bodyScale = {1, 1};
+}
+
+std::optional<b2PolygonShape> Actor::createBox(double width, double height) {
+  const double hw = toPhysical(width * 0.5), hh = toPhysical(height * 0.5);
+  if (!std::isfinite(hw) || !std::isfinite(hh) || hw <= b2_linearSlop || hh <= b2_linearSlop ||
+      hw > io::kMaxShapeCoordinate || hh > io::kMaxShapeCoordinate) {
+    return std::nullopt;
+  }
+  b2PolygonShape box;
+  box.SetAsBox(float(hw), float(hh));
+  return box;
+}
+
+b2Fixture* Actor::createFixture(const b2Shape& shape) {
+  physics::PhysicsWorld* w = world();
+  if (w == nullptr || body == nullptr) return nullptr;
+  const BodyDefinition* d = bodyDef;
+  b2FixtureDef fd = material(d ? d->friction : 0.2, d ? d->mass * 0.1 : 0, d ? d->bounciness : 0, false);
+  fd.shape = &shape;
+  physics::FixtureRecord* f = w->createFixture(bodyRecord(), fd, physics::kDefaultGroup);
+  return f != nullptr ? f->fixture : nullptr;
+}
+
+void Actor::addCircularShape(double x, double y, double radius) {
+  if (physicsMode != kNormalPhysics || body == nullptr) return;
+  const double r = toPhysical(radius);
+  const b2Vec2 c(float(toPhysical(x)), float(toPhysical(y)));
+  if (!std::isfinite(r) || r <= 0 || r > io::kMaxShapeCoordinate || !std::isfinite(c.x) || !std::isfinite(c.y) ||
+      std::fabs(c.x) > io::kMaxShapeCoordinate || std::fabs(c.y) > io::kMaxShapeCoordinate) {
+    return;
+  }
+  b2CircleShape circle;
+  circle.m_radius = float(r);
+  circle.m_p = c;
+  createFixture(circle);
+}
+
+void Actor::addRectangularShape(double x, double y, double width, double height) {
+  if (physicsMode != kNormalPhysics || body == nullptr) return;
+  const double left = toPhysical(x - std::floor(cacheWidth * 0.5) - currOffset.x);
+  const double top = toPhysical(y - std::floor(cacheHeight * 0.5) - currOffset.y);
+  const double w = toPhysical(width), h = toPhysical(height);
+  if (const auto box = convexOf({b2Vec2(float(left), float(top)), b2Vec2(float(left + w), float(top)),
+                                 b2Vec2(float(left + w), float(top + h)), b2Vec2(float(left), float(top + h))})) {
+    createFixture(*box);
+  }
+}
+
+void Actor::addPolygonalShape(const std::vector<b2Vec2>& vertices) {
+  if (physicsMode != kNormalPhysics || body == nullptr) return;
+  // A list Box2D cannot take as one convex polygon (too few or too many vertices, degenerate,
+  // concave) makes no fixture instead of stopping the program.
+  if (vertices.size() > size_t(b2_maxPolygonVertices)) return;
+  if (const auto polygon = convexOf(vertices)) createFixture(*polygon);
+}
+
+void Actor::addVertex(std::vector<b2Vec2>& vertices, double x, double y) const {
+  vertices.emplace_back(float(toPhysical(x - std::floor(cacheWidth * 0.5) - currOffset.x)),
+                        float(toPhysical(y - std::floor(cacheHeight * 0.5) - currOffset.y)));
+}
+
+bool Actor::defaultShapeChanged() const {
+  if (physicsMode != kNormalPhysics) return true;
+  const std::vector<std::shared_ptr<FixtureDef>>* list = nullptr;
+  if (defaultAnim) {
+    if (const auto it = physicsShapeMap.find(*defaultAnim); it != physicsShapeMap.end()) list = &it->second;
+  }
+  const b2Fixture* first = body != nullptr ? body->GetFixtureList() : nullptr;
+  if (first != nullptr && first->GetShape() != nullptr) {
+    if (list == nullptr || list->size() != 1) return true;
+    const std::shared_ptr<FixtureDef>& element = list->front();
+    if (!element || element->shapes.empty() || !element->shapes.front()) return true;
+    if (first->IsSensor() != element->isSensor) return true;
+    const b2Shape& stored = *element->shapes.front();
+    if (first->GetShape()->GetType() != stored.GetType()) return true;
+    if (stored.GetType() == b2Shape::e_polygon &&
+        static_cast<const b2PolygonShape&>(stored).m_count < 1) {
+      return false;
+    }
+    return !sameGeometry(*first->GetShape(), stored);
+  }
+  return list != nullptr && !list->empty();
+}
+
+bool Actor::shapesDiffer(const std::string& oldName, const std::string& newName) const {
+  const auto a = physicsShapeMap.find(oldName), b = physicsShapeMap.find(newName);
+  if (a == physicsShapeMap.end() || b == physicsShapeMap.end()) return true;
+  const auto& p = a->second;
+  const auto& q = b->second;
+  if (p.size() != q.size() || p.size() > 1 || p.empty()) return true;
+  const FixtureDef* x = p.front().get();
+  const FixtureDef* y = q.front().get();
+  if (x == nullptr || y == nullptr) return true;
+  if (x->isSensor != y->isSensor || x->groupID != y->groupID) return true;
+  if (x->shapes.size() != y->shapes.size()) return true;
+  for (size_t i = 0; i < x->shapes.size(); ++i) {
+    if (!x->shapes[i] || !y->shapes[i] || !sameGeometry(*x->shapes[i], *y->shapes[i])) return true;
+  }
+  return false;
+}
+
+void Actor::replaceFixtures(const std::string& name, double w, double h, double ox, double oy) {
+  physics::PhysicsWorld* pw = world();
+  physics::BodyRecord* record = bodyRecord();
+  if (pw == nullptr || record == nullptr) return;
+  const b2Vec2 shift(float(toPhysical(w * 0.5 - ox)), float(toPhysical(h * 0.5 - oy)));
+  // Regions the actor is in: a rebuilt shape still inside one must not leave and enter it.
+  std::vector<Actor*> regions;
+  for (b2ContactEdge* e = body->GetContactList(); e != nullptr; e = e->next) {
+    const physics::BodyRecord* other = physics::recordOf(e->other);
+    if (other != nullptr && other->kind == physics::OwnerKind::Region && e->contact->IsTouching()) {
+      auto* region = static_cast<Actor*>(other->owner);
+      if (std::find(regions.begin(), regions.end(), region) == regions.end()) regions.push_back(region);
+    }
+  }
+  pw->endContacts(record);
+  clearContacts();
+  while (!record->fixtures.empty()) pw->destroyFixture(record->fixtures.front().get());
+  record->origin.Set(float(toPhysical(-ox)), float(toPhysical(-oy)));
+  if (const auto it = physicsShapeMap.find(name); it != physicsShapeMap.end()) {
+    for (const std::shared_ptr<FixtureDef>& element : it->second) {
+      if (!element) continue;
+      b2FixtureDef fd;
+      if (bodyDef != nullptr && bodyDef->friction < DBL_MAX) {
+        fd.friction = float(bodyDef->friction);
+        fd.restitution = float(bodyDef->bounciness);
+      }
+      fd.density = float(element->density);
+      fd.isSensor = element->isSensor;
+      for (const auto& piece : element->shapes) {
+        if (!piece) continue;
+        const std::unique_ptr<b2Shape> moved = shifted(*piece, shift);
+        if (!moved) continue;
+        fd.shape = moved.get();
+        pw->createFixture(record, fd, element->groupID);
+      }
+    }
+  }
+  if (body->GetFixtureList() != nullptr) {
+    bodyScale = {1, 1};
+    const b2AABB mine = boxOf(body->GetFixtureList());
+    for (Actor* region : regions) {
+      const b2Fixture* theirs = region->body != nullptr ? region->body->GetFixtureList() : nullptr;
+      if (theirs != nullptr && b2TestOverlap(boxOf(theirs), mine)) static_cast<Region*>(region)->addActor(this);
+    }
+  }
+  if (md) pw->setMassData(record, md->mass, md->I, md->center);
+}
+
+void Actor::scaleBody(double scaleX, double scaleY) {
+  if (body == nullptr || !std::isfinite(scaleX) || !std::isfinite(scaleY) || scaleX == 0 || scaleY == 0 ||
+      bodyScale.x == 0 || bodyScale.y == 0) {
+    return;
+  }
+  const b2Vec2 c = body->GetLocalCenter();
+  bool changed = false;
+  for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+    b2Shape* shape = f->GetShape();
+    if (shape->GetType() == b2Shape::e_circle) {
+      auto* circle = static_cast<b2CircleShape*>(shape);
+      const double sx = scaleX / bodyScale.x, sy = scaleY / bodyScale.y;
+      const double px = c.x + (circle->m_p.x - c.x) * sx, py = c.y + (circle->m_p.y - c.y) * sy;
+      const double r = circle->m_radius * std::fabs(sx);
+      if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(r) || r <= 0 || r > io::kMaxShapeCoordinate) {
+        continue;
+      }
+      circle->m_p.Set(float(px), float(py));
+      circle->m_radius = float(r);
+      changed = true;
+    } else if (shape->GetType() == b2Shape::e_polygon) {
+      auto* polygon = static_cast<b2PolygonShape*>(shape);
+      const bool flipX = (bodyScale.x > 0) != (scaleX > 0), flipY = (bodyScale.y > 0) != (scaleY > 0);
+      std::vector<b2Vec2> vertices;
+      for (int32 i = 0; i < polygon->m_count; ++i) {
+        const b2Vec2 v = polygon->m_vertices[i];
+        const double dx = (v.x - c.x) / std::fabs(bodyScale.x) * std::fabs(scaleX);
+        const double dy = (v.y - c.y) / std::fabs(bodyScale.y) * std::fabs(scaleY);
+        vertices.emplace_back(float(c.x + (flipX ? -dx : dx)), float(c.y + (flipY ? -dy : dy)));
+      }
+      if (flipX != flipY) std::reverse(vertices.begin(), vertices.end());
+      // A polygon scaled below Box2D's tolerances stays as it was.
+      if (const auto scaled = convexOf(vertices)) {
+        *polygon = *scaled;
+        changed = true;
+      }
+    }
+  }
+  bodyScale = {scaleX, scaleY};
+  // The broad phase learns the new extents when the body's fixtures are synchronised.
+  if (changed) body->SetTransform(body->GetPosition(), body->GetAngle());
+}
+
+void Actor::scaleShape(b2Shape& shape, b2Vec2 centre, double factor) {
+  if (!std::isfinite(factor)) return;
+  if (shape.GetType() == b2Shape::e_circle) {
+    auto& circle = static_cast<b2CircleShape&>(shape);
+    const double r = circle.m_radius * factor;
+    if (r > 0 && r <= io::kMaxShapeCoordinate) circle.m_radius = float(r);
+  } else if (shape.GetType() == b2Shape::e_polygon) {
+    auto& polygon = static_cast<b2PolygonShape&>(shape);
+    std::vector<b2Vec2> vertices;
+    for (int32 i = 0; i < polygon.m_count; ++i) {
+      const b2Vec2 d = polygon.m_vertices[i] - centre;
+      vertices.emplace_back(float(centre.x + d.x * factor), float(centre.y + d.y * factor));
+    }
+    if (const auto scaled = convexOf(vertices)) polygon = *scaled;
+  }
+}
+
+void Actor::parkBody() {
+  physics::PhysicsWorld* w = world();
+  if (w == nullptr || body == nullptr) return;
+  w->park(bodyRecord());
+  body->SetBullet(type ? type->bodyDef.def.bullet : false);
+}
+
+void Actor::unparkBody() {
+  physics::PhysicsWorld* w = world();
+  if (w == nullptr || body == nullptr) return;
+  w->unpark(bodyRecord());
+}
+
+void Actor::releaseBody() {
+  physics::PhysicsWorld* w = world();
+  physics::BodyRecord* record = bodyRecord();
+  if (w != nullptr && record != nullptr) w->destroyBody(record);
+  body = nullptr;
+  clearContacts();
+}
+
+void Actor::addContact(int64_t key) {
+  contacts.insert(key);
+  contactCount = int32_t(contacts.size());
+}
+
+void Actor::removeContact(int64_t key) {
+  contacts.erase(key);
+  contactCount = int32_t(contacts.size());
+}
+
+void Actor::clearContacts() {
+  contacts.clear();
+  regionContacts.clear();
+  contactCount = collisionsCount = 0;
+}
+
+// ---- motion through the body ------------------------------------------------------------------
+
+double Actor::getXVelocity() const {
+  return physicsMode == kNormalPhysics && body != nullptr ? double(body->GetLinearVelocity().x) : xSpeed;
+}
+
+double Actor::getYVelocity() const {
+  return physicsMode == kNormalPhysics && body != nullptr ? double(body->GetLinearVelocity().y) : ySpeed;
+}
+
+namespace {
+bool usableSpeed(double v) { return std::isfinite(v) && std::fabs(v) <= 1.0e6; }
+}  // namespace
+
+void Actor::setXVelocity(double v) {
+  if (physicsMode == kNormalPhysics && body != nullptr) {
+    if (!usableSpeed(v)) return;
+    b2Vec2 velocity = body->GetLinearVelocity();
+    velocity.x = float(v);
+    body->SetLinearVelocity(velocity);
+    body->SetAwake(true);
+    return;
+  }
+  xSpeed = v;
+}
+
+void Actor::setYVelocity(double v) {
+  if (physicsMode == kNormalPhysics && body != nullptr) {
+    if (!usableSpeed(v)) return;
+    b2Vec2 velocity = body->GetLinearVelocity();
+    velocity.y = float(v);
+    body->SetLinearVelocity(velocity);
+    body->SetAwake(true);
+    return;
+  }
+  ySpeed = v;
+}
+
+void Actor::accelerateX(double dv) { setXVelocity(getXVelocity() + dv); }
+void Actor::accelerateY(double dv) { setYVelocity(getYVelocity() + dv); }
+
+double Actor::getAngleInDegrees() const {
+  return physicsMode == kNormalPhysics && body != nullptr ? double(body->GetAngle()) * kRadToDeg : realAngle;
+}
+
+void Actor::enableRotation() {
+  if (physicsMode == kNormalPhysics && body != nullptr) {
+    body->SetFixedRotation(false);
+  } else {
+    fixedRotation = false;
+  }
+}
+
+void Actor::disableRotation() {
+  if (physicsMode == kNormalPhysics && body != nullptr) {
+    body->SetFixedRotation(true);
+  } else {
+    fixedRotation = true;
+  }
+}
+
+bool Actor::ignoresGravity() const {
+  const physics::BodyRecord* r = bodyRecord();
+  return physicsMode == kNormalPhysics && r != nullptr ? r->ignoreGravity : ignoreGravity;
+}
+
+void Actor::setIgnoreGravity(bool flag) {
+  ignoreGravity = flag;
+  if (physicsMode == kNormalPhysics && body != nullptr) {
+    if (physics::PhysicsWorld* w = world()) w->setIgnoreGravity(bodyRecord(), flag);
+  }
+}
+
+}  // namespace virelon::models

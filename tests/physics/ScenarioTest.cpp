@@ -1,0 +1,157 @@
+// Headless scenes on packed games: a crate falls through a region onto terrain, a motor-driven
+// hinge and a sliding platform keep their limits, an actor that leaves the screen box stops and
+// resumes, and two runs of the same scene give the same positions bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include <box2d/b2_prismatic_joint.h>
+#include <box2d/b2_revolute_joint.h>
+
+#include "physics/SceneFixture.h"
+
+namespace {
+
+using namespace physicstest;
+using enginetest::Probe;
+
+std::string sceneJson(const std::string& body, int width = 320) {
+  return R"({ "id": 0, "name": "Test", "width": )" + std::to_string(width) +
+         R"(, "height": 240, "tileWidth": 20, "tileHeight": 20, "gravity": [0, 10],
+    "layers": [ { "name": "Main" } ], )" +
+         body + " }";
+}
+
+const char* kDrop = R"(
+    "actors": [ { "type": "Crate", "x": 100, "y": 20, "layer": "Main", "id": 1 } ],
+    "regions": [ { "id": 0, "name": "Zone", "x": 90, "y": 80, "box": [40, 20] } ],
+    "terrainRegions": [ { "name": "Floor", "x": 0, "y": 200, "box": [320, 20], "group": "Terrain" } ])";
+
+TEST_F(PhysicsScene, CrateFallsThroughARegionOntoTerrainAndRestsThere) {
+  startGame(crateGame(sceneJson(kDrop)));
+  auto& e = engine();
+  ASSERT_TRUE(e.world);
+  const ActorPtr crate = actorNamed("Crate");
+  ASSERT_TRUE(crate && crate->body);
+  const auto region = e.getRegion(0);
+  ASSERT_TRUE(region);
+  Probe enters, exits;
+  region->whenActorEntersListeners->push_back(enters.fn);
+  region->whenActorExitsListeners->push_back(exits.fn);
+
+  int restingSteps = 0, stepsWithContact = 0;
+  for (int i = 0; i < 400; ++i) {
+    step();
+    const bool resting = std::fabs(crate->getYVelocity()) < 1e-3 && crate->getY() > 180;
+    if (resting) {
+      ++restingSteps;
+      stepsWithContact += crate->contactCount > 0;
+    }
+  }
+  EXPECT_EQ(enters.calls, 1);
+  EXPECT_EQ(exits.calls, 1);
+  EXPECT_FALSE(region->containsActor(crate.get()));
+  EXPECT_GT(restingSteps, 100);
+  EXPECT_EQ(stepsWithContact, restingSteps) << "the floor contact lasts while the crate rests";
+  // It rests on the floor's top edge (y 200) within Box2D's slop.
+  EXPECT_NEAR(crate->getY(false) + 10, 200, 1.0);
+  EXPECT_NEAR(crate->getX(false), 100, 1e-3);
+  EXPECT_EQ(crate->realY, crate->bodyY()) << "the update copies the body's position";
+}
+
+const char* kJoints = R"(
+    "actors": [ { "type": "Post", "x": 100, "y": 100, "layer": "Main", "id": 1 },
+                { "type": "Plank", "x": 80, "y": 60, "layer": "Main", "id": 2 },
+                { "type": "Post", "x": 200, "y": 100, "layer": "Main", "id": 3 },
+                { "type": "Slider", "x": 180, "y": 60, "layer": "Main", "id": 4 } ],
+    "joints": [ { "kind": "hinge", "id": 0, "actor1": 2, "actor2": 1, "limit": true, "lower": -0.5, "upper": 0.5,
+                  "motor": true, "torque": 500, "speed": 3 },
+                { "kind": "sliding", "id": 5, "actor1": 4, "actor2": 3, "limit": true, "lower": -30, "upper": 30,
+                  "motor": true, "force": 500, "speed": 40, "axis": [1, 0] } ])";
+
+const char* kPost = R"(, { "id": 33, "name": "Post", "sprite": "Crate", "group": "Doodads", "body": "static" })";
+
+TEST_F(PhysicsScene, HingeAndSlidingPlatformStayInTheirLimitsOver1000Steps) {
+  startGame(crateGame(sceneJson(kJoints), kPost));
+  auto& e = engine();
+  ASSERT_EQ(e.joints.size(), 2u);
+  ASSERT_TRUE(e.getJoint(0) && e.getJoint(5));
+  EXPECT_EQ(e.nextJointID(), 6);
+  auto* hinge = static_cast<b2RevoluteJoint*>(e.getJoint(0)->joint);
+  auto* slide = static_cast<b2PrismaticJoint*>(e.getJoint(5)->joint);
+  ASSERT_EQ(slide->GetType(), e_prismaticJoint) << "a platform that cannot turn slides on a prismatic joint";
+  EXPECT_FLOAT_EQ(slide->GetUpperLimit(), 3) << "limits are pixels divided by the physics scale";
+  const ActorPtr slider = actorNamed("Slider");
+  const double startX = slider->bodyX();
+  double lowAngle = 0, highAngle = 0, lowX = startX, highX = startX;
+  for (int i = 0; i < 1000; ++i) {
+    step();
+    lowAngle = std::min(lowAngle, double(hinge->GetJointAngle()));
+    highAngle = std::max(highAngle, double(hinge->GetJointAngle()));
+    lowX = std::min(lowX, slider->bodyX());
+    highX = std::max(highX, slider->bodyX());
+  }
+  EXPECT_GE(lowAngle, -0.5 - b2_angularSlop);
+  EXPECT_LE(highAngle, 0.5 + b2_angularSlop);
+  // The hinge motor turns with the stored speed reversed: the plank ends on the lower limit.
+  EXPECT_NEAR(hinge->GetJointAngle(), -0.5, b2_angularSlop);
+  EXPECT_GE(lowX, startX - 30 - 0.5);
+  EXPECT_LE(highX, startX + 30 + 0.5);
+  EXPECT_NEAR(std::fabs(slider->bodyX() - startX), 30, 0.5) << "the motor drives the platform to a limit";
+}
+
+const char* kAway = R"(
+    "actors": [ { "type": "Crate", "x": 280, "y": 100, "layer": "Main", "id": 1 } ],
+    "terrainRegions": [ { "name": "Floor", "x": 0, "y": 200, "box": [960, 20], "group": "Terrain" } ])";
+
+TEST_F(PhysicsScene, AnActorLeavingTheScreenBoxStopsAndResumesWhenItComesBack) {
+  startGame(crateGame(sceneJson(kAway, 960)));
+  auto& e = engine();
+  const ActorPtr crate = actorNamed("Crate");
+  crate->setXVelocity(20);  // 200 px/s to the right, falling as it goes
+  int steps = 0;
+  while (crate->body->IsEnabled() && steps < 300) {
+    step();
+    ++steps;
+  }
+  ASSERT_FALSE(crate->body->IsEnabled()) << "it left the 320 px screen box";
+  EXPECT_GT(crate->getX(false), 320) << "wholly outside when it stops";
+  const double x = crate->realX, y = crate->realY;
+  step(50);
+  EXPECT_EQ(crate->realX, x);
+  EXPECT_EQ(crate->realY, y);
+  EXPECT_FALSE(crate->isOnScreen());
+  e.moveCamera(320, 0);
+  step(30);
+  EXPECT_TRUE(crate->body->IsEnabled());
+  EXPECT_GT(crate->realY, y) << "it falls again once the screen box meets it";
+}
+
+const char* kPile = R"(
+    "actors": [ { "type": "Crate", "x": 100, "y": 20, "layer": "Main", "id": 1 },
+                { "type": "Crate", "x": 104, "y": 0, "layer": "Main", "id": 2 },
+                { "type": "Crate", "x": 97, "y": -20, "layer": "Main", "id": 3 },
+                { "type": "Plank", "x": 90, "y": 40, "layer": "Main", "id": 4, "angle": 20 },
+                { "type": "Crate", "x": 110, "y": -40, "layer": "Main", "id": 5 } ],
+    "terrainRegions": [ { "name": "Floor", "x": 0, "y": 200, "box": [320, 20], "group": "Terrain" } ])";
+
+TEST_F(PhysicsScene, TheSameInputsGiveTheSamePositionsBitForBit) {
+  auto run = [this] {
+    startGame(crateGame(sceneJson(kPile)));
+    step(600);
+    std::vector<uint64_t> bits;
+    for (const ActorPtr& a : engine().actorList()) {
+      for (const double v : {a->realX, a->realY, a->realAngle}) bits.push_back(std::bit_cast<uint64_t>(v));
+    }
+    return bits;
+  };
+  const std::vector<uint64_t> first = run();
+  TearDown();
+  SetUp();
+  const std::vector<uint64_t> second = run();
+  ASSERT_EQ(first.size(), 15u);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace

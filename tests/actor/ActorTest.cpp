@@ -268,22 +268,26 @@ TEST_F(Actors, PausingStopsPausableActors) {
   EXPECT_DOUBLE_EQ(box->getX(), 30);
 }
 
-TEST_F(Actors, NormalPhysicsActorsWithoutABodyWait) {
+TEST_F(Actors, NormalPhysicsActorsMoveWithTheirBody) {
   start(R"({"stageWidth": 320, "stageHeight": 180, "gameScale": 1, "initSceneID": 0})");
   EXPECT_FALSE(Engine::NO_PHYSICS);
-  // The types ask for simple physics; one of normal physics stands where it is placed.
+  // The types ask for simple physics; one of normal physics gets a body in the scene's world.
+  virelon::models::BodyDefinition def;
+  def.def.type = b2_dynamicBody;
+  def.mass = 1;
   auto normal = std::make_shared<virelon::models::ActorType>(
-      30, 1, "Body", 3, kSprite, virelon::io::KeyedTable<virelon::io::BehaviorInstanceData>{},
-      virelon::models::BodyDefinition{}, virelon::models::kNormalPhysics, true, true, false);
+      30, 1, "Body", 3, kSprite, virelon::io::KeyedTable<virelon::io::BehaviorInstanceData>{}, def,
+      virelon::models::kNormalPhysics, true, true, false);
   ActorPtr actor = engine().createActorOfType(normal, 40, 50, 10);
+  ASSERT_NE(actor->body, nullptr);
   Probe updated;
   actor->whenUpdatedListeners->push_back(updated.fn);
-  actor->setXVelocity(5);
-  frame(100);
-  EXPECT_EQ(updated.calls, 0);
-  EXPECT_DOUBLE_EQ(actor->getX(), 40);
-  EXPECT_DOUBLE_EQ(actor->matrix().tx, 48);  // drawn where it was placed
-  EXPECT_FALSE(actor->isOnScreenCache);
+  actor->setXVelocity(5);  // physics units (10 px) per second
+  frame(100);              // nine fixed steps
+  EXPECT_EQ(updated.calls, 9);
+  EXPECT_NEAR(actor->getX(false), 44.5, 1e-3);
+  EXPECT_NEAR(actor->realX, 52.5, 1e-3);  // the origin, copied from the body every step
+  EXPECT_TRUE(actor->isOnScreenCache);
 }
 
 }  // namespace

@@ -154,4 +154,33 @@ TEST_F(PhysicsScene, TheSameInputsGiveTheSamePositionsBitForBit) {
   EXPECT_EQ(first, second);
 }
 
+// The bundled sample level: its terrain outlines stand where its solid tiles are, so the player
+// (who ignores the world's gravity) rests touching the floor and the static hazards and goal stay
+// on their tiles.
+TEST_F(PhysicsScene, TheSampleLevelsPlayerHazardsAndGoalStandOnItsTiles) {
+  core::setTraceEnabled(false);  // the sample's scripts are not all there
+  startGameFrom(VIRELON_SAMPLE_GAME);
+  auto& e = engine();
+  ASSERT_TRUE(e.world);
+  EXPECT_EQ(e.terrainActors.size(), 6u);
+  std::vector<std::pair<ActorPtr, double>> placed;
+  ActorPtr player;
+  for (const ActorPtr& a : e.actorList()) {
+    if (!a->type) continue;
+    ASSERT_TRUE(a->body) << a->type->name;
+    placed.emplace_back(a, a->getY());
+    if (a->type->ID == 487) player = a;
+  }
+  ASSERT_TRUE(player);
+  EXPECT_EQ(placed.size(), 8u);
+  step(200);
+  for (const auto& [actor, y] : placed) EXPECT_EQ(actor->getY(), y) << actor->type->name;
+  bool onTerrain = false;
+  for (b2ContactEdge* c = player->body->GetContactList(); c != nullptr; c = c->next) {
+    const auto* other = static_cast<const Actor*>(virelon::physics::recordOf(c->other)->owner);
+    onTerrain = onTerrain || (c->contact->IsTouching() && other->getGroupID() == 1);
+  }
+  EXPECT_TRUE(onTerrain) << "the player's feet touch the floor outline";
+}
+
 }  // namespace

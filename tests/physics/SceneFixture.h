@@ -78,6 +78,19 @@ class PhysicsScene : public enginetest::EngineTest {
     start(text.str());
   }
 
+  // Packs a description folder into the game folder and starts the game.
+  void startGameFrom(const std::filesystem::path& source) {
+    const std::filesystem::path out = folder.root().parent_path() / (folder.root().filename().string() + "-packed");
+    packer::pack(source, out);
+    std::filesystem::copy(out, folder.root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(out);
+    std::ifstream config(folder.root() / "config/game-config.json");
+    std::stringstream text;
+    text << config.rdbuf();
+    start(text.str());
+  }
+
   // One fixed step of the engine.
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) engine().update(Engine::STEP_SIZE);

@@ -11,6 +11,7 @@
 #include "core/Trace.h"
 #include "virelon/Engine.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/physics/PhysicsWorld.h"
@@ -81,6 +82,9 @@ void Engine::initPhysics() {
       b2Vec2(float(screenWidth / physicsScale), float(screenHeight / physicsScale)));
   if (!contactSink) contactSink = std::make_unique<ContactFiling>();
   world->setContactSink(contactSink.get());
+  // Groups whose response is "sensor" pass through each other.
+  world->contacts().setPreSolveHook(
+      [](int32_t groupA, int32_t groupB) { return models::Collision::isSensorPair(groupA, groupB); });
   world->setJointGone([this](physics::JointRecord& joint) {
     const auto it = joints.find(joint.ID);
     if (it != joints.end() && it->second == &joint) joints.erase(it);

@@ -5,11 +5,15 @@
 
 #include <bit>
 #include <cmath>
+#include <set>
+#include <span>
 
+#include <box2d/b2_contact.h>
 #include <box2d/b2_prismatic_joint.h>
 #include <box2d/b2_revolute_joint.h>
 
 #include "physics/SceneFixture.h"
+#include "virelon/models/actor/Collision.h"
 
 namespace {
 
@@ -28,6 +32,19 @@ const char* kDrop = R"(
     "regions": [ { "id": 0, "name": "Zone", "x": 90, "y": 80, "box": [40, 20] } ],
     "terrainRegions": [ { "name": "Floor", "x": 0, "y": 200, "box": [320, 20], "group": "Terrain" } ])";
 
+// A listener counting the collision records it is given, step by step.
+struct Records {
+  std::vector<std::shared_ptr<virelon::models::Collision>> seen;
+  core::Value fn = core::Value::function([this](std::span<const core::Value> a) {
+    seen.push_back(std::dynamic_pointer_cast<virelon::models::Collision>(a[0].asObject()));
+    return core::Value();
+  });
+  void listen(Actor& actor) {
+    actor.collisionListeners->push_back(fn);
+    ++actor.collisionListenerCount;
+  }
+};
+
 TEST_F(PhysicsScene, CrateFallsThroughARegionOntoTerrainAndRestsThere) {
   startGame(crateGame(sceneJson(kDrop)));
   auto& e = engine();
@@ -39,25 +56,74 @@ TEST_F(PhysicsScene, CrateFallsThroughARegionOntoTerrainAndRestsThere) {
   Probe enters, exits;
   region->whenActorEntersListeners->push_back(enters.fn);
   region->whenActorExitsListeners->push_back(exits.fn);
+  Records records;
+  records.listen(*crate);
 
-  int restingSteps = 0, stepsWithContact = 0;
+  int restingSteps = 0, stepsWithRecord = 0;
   for (int i = 0; i < 400; ++i) {
+    const size_t before = records.seen.size();
     step();
     const bool resting = std::fabs(crate->getYVelocity()) < 1e-3 && crate->getY() > 180;
     if (resting) {
       ++restingSteps;
-      stepsWithContact += crate->contactCount > 0;
+      // The floor region holds its box twice (its body's own fixture and the listed one): two
+      // contacts, so two records.
+      stepsWithRecord += records.seen.size() == before + 2;
     }
   }
   EXPECT_EQ(enters.calls, 1);
   EXPECT_EQ(exits.calls, 1);
   EXPECT_FALSE(region->containsActor(crate.get()));
   EXPECT_GT(restingSteps, 100);
-  EXPECT_EQ(stepsWithContact, restingSteps) << "the floor contact lasts while the crate rests";
+  EXPECT_EQ(stepsWithRecord, restingSteps) << "the floor's records in every step the crate rests";
+  // One record per contact, delivered again in every step with fresh points.
+  ASSERT_GT(records.seen.size(), 200u);
+  const std::set<std::shared_ptr<virelon::models::Collision>> distinct(records.seen.begin(), records.seen.end());
+  EXPECT_EQ(distinct.size(), 2u);
+  const auto& record = records.seen.back();
+  EXPECT_EQ(record->thisActor.lock(), crate);
+  EXPECT_EQ(record->otherActor.lock(), e.getTerrainRegion(0));
+  EXPECT_TRUE(record->thisFromBottom && record->otherFromTop);
+  EXPECT_FALSE(record->thisFromTop || record->thisFromLeft || record->thisFromRight);
+  EXPECT_TRUE(record->thisCollidedWithTerrain);
+  EXPECT_TRUE(record->thisCollidedWithTile) << "the floor is in the terrain group";
+  EXPECT_FALSE(record->thisCollidedWithActor || record->thisCollidedWithSensor);
+  EXPECT_EQ(record->points->size(), 2u) << "a box resting on a box touches at two points";
+  EXPECT_EQ(Actor::lastCollided.lock(), e.getTerrainRegion(0));
   // It rests on the floor's top edge (y 200) within Box2D's slop.
   EXPECT_NEAR(crate->getY(false) + 10, 200, 1.0);
   EXPECT_NEAR(crate->getX(false), 100, 1e-3);
   EXPECT_EQ(crate->realY, crate->bodyY()) << "the update copies the body's position";
+}
+
+// A sensor crate hanging in the floor: its record has no points and no side flags, and says the
+// other side met a sensor; an actor that handles no collisions builds records but gets none.
+TEST_F(PhysicsScene, SensorContactsGiveRecordsWithoutPoints) {
+  packer::DescriptionFiles files = crateGame(sceneJson(R"(
+    "actors": [ { "type": "Ghost", "x": 100, "y": 195, "layer": "Main", "id": 1 },
+                { "type": "Crate", "x": 200, "y": 190, "layer": "Main", "id": 2 } ],
+    "terrainRegions": [ { "name": "Floor", "x": 0, "y": 200, "box": [320, 20], "group": "Terrain" } ])"),
+                                             R"(, { "id": 34, "name": "Ghost", "sprite": "Ghost", "group": "Actors",
+        "body": "dynamic", "ignoreGravity": true })");
+  files["sprites/ghost.json"] = R"({ "name": "Ghost", "animations": [ { "name": "Still", "image": "crate.png",
+      "shapes": [ { "box": [0, 0, 10, 10], "sensor": true } ] } ] })";
+  startGame(files);
+  const ActorPtr ghost = engine().getActor(1), crate = engine().getActor(2);
+  Records ghostRecords, crateRecords;
+  ghostRecords.listen(*ghost);
+  crateRecords.listen(*crate);
+  crate->handlesCollisions = false;
+  step(5);
+  ASSERT_EQ(ghostRecords.seen.size(), 10u) << "two floor fixtures, five steps";
+  const auto& r = ghostRecords.seen.front();
+  EXPECT_TRUE(r->points->empty());
+  EXPECT_FALSE(r->thisFromBottom || r->thisFromTop || r->otherFromTop || r->otherFromBottom);
+  EXPECT_TRUE(r->otherCollidedWithSensor);
+  EXPECT_FALSE(r->thisCollidedWithSensor);
+  EXPECT_TRUE(r->thisCollidedWithTerrain);
+  EXPECT_EQ(ghost->getY(), 195) << "a sensor passes through";
+  EXPECT_TRUE(crateRecords.seen.empty());
+  EXPECT_EQ(crate->collisionsCount, 2) << "records are built all the same";
 }
 
 const char* kJoints = R"(

@@ -158,7 +158,10 @@ void Actor::innerUpdate(double elapsed, bool flag) {
     mouseState = s;
     core::invokeListeners(mouseOverListeners, s);
   }
-  // Contact records of normal physics join here with the physics world.
+  if (physicsMode == kNormalPhysics &&
+      (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {
+    handleCollisions();
+  }
   internalUpdate(elapsed, true);
   if (physicsMode == kSimplePhysics &&
       (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {

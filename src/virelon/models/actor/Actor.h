@@ -63,6 +63,7 @@ class Grid;
 class Mask;
 class Masklist;
 }
+class Collision;
 
 enum PhysicsModes : int32_t { kNormalPhysics = 0, kSimplePhysics = 1, kMinimalPhysics = 2 };
 
@@ -308,6 +309,10 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void addRegionContact(int64_t key) { regionContacts.insert(key); }
   void removeRegionContact(int64_t key) { regionContacts.erase(key); }
   void clearContacts();
+  // Each contact not seen before becomes a Collision record, known ones get fresh points, and
+  // every record is delivered to the collision listeners (once per step while its contact
+  // lasts).
+  void handleCollisions();
   // Normal physics with a body: the state lives in the body.
   bool hasBody() const;
   // The body's position in pixels (its origin point), or realX/realY without a body.
@@ -442,6 +447,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   platform::Point bodyScale{1, 1};
   // Contact keys of the body's touching contacts (ordinary ones, and those with regions).
   std::set<int64_t> contacts, regionContacts;
+  // This actor's collision record of each ordinary contact, by contact key.
+  std::map<int64_t, std::shared_ptr<Collision>> collisions;
   bool handlesCollisions = true;
   int32_t contactCount = 0;
   int32_t collisionsCount = 0;

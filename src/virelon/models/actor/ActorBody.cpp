@@ -13,7 +13,9 @@
 
 #include "virelon/Engine.h"
 #include "virelon/io/ShapeReader.h"
+#include "core/Listeners.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"
 #include "virelon/physics/PhysicsWorld.h"
 
@@ -386,13 +388,127 @@ void Actor::addContact(int64_t key) {
 
 void Actor::removeContact(int64_t key) {
   contacts.erase(key);
+  collisions.erase(key);
   contactCount = int32_t(contacts.size());
+  collisionsCount = int32_t(collisions.size());
 }
 
 void Actor::clearContacts() {
   contacts.clear();
   regionContacts.clear();
+  collisions.clear();
   contactCount = collisionsCount = 0;
+}
+
+namespace {
+
+Actor* ownerOf(const b2Fixture* f) {
+  const physics::BodyRecord* r = physics::recordOf(f->GetBody());
+  return r != nullptr ? static_cast<Actor*>(r->owner) : nullptr;
+}
+
+ActorPtr shared(Actor* a) {
+  return a != nullptr ? std::static_pointer_cast<Actor>(a->shared_from_this()) : nullptr;
+}
+
+// The contact's own points (a contact has 0, 1 or 2; a sensor contact none) with its normal.
+std::shared_ptr<CollisionPoints> pointsOf(b2Contact* contact, b2Vec2& normal) {
+  auto points = std::make_shared<CollisionPoints>();
+  const int32 count = contact->GetManifold()->pointCount;
+  normal.SetZero();
+  if (count == 0) return points;
+  b2WorldManifold m;
+  contact->GetWorldManifold(&m);
+  normal = m.normal;
+  for (int32 i = 0; i < count; ++i) {
+    points->push_back(std::make_shared<CollisionPoint>(m.points[i].x, m.points[i].y, m.normal.x, m.normal.y));
+  }
+  return points;
+}
+
+// The side flags of one actor's body in a contact of normal n (A to B): every flag only ever
+// switches on.
+void sides(const b2Body* body, const b2Contact* c, b2Vec2 n, bool& bottom, bool& top, bool& left, bool& right) {
+  float sign = 0;
+  if (body != nullptr && c->GetFixtureA()->GetBody() == body) {
+    sign = 1;
+  } else if (body != nullptr && c->GetFixtureB()->GetBody() == body) {
+    sign = -1;
+  }
+  if (sign == 0) return;
+  const float x = sign * n.x, y = sign * n.y;
+  bottom = bottom || y > 0;
+  top = top || y < 0;
+  left = left || x < 0;
+  right = right || x > 0;
+}
+
+}  // namespace
+
+void Actor::handleCollisions() {
+  physics::PhysicsWorld* w = world();
+  if (contactCount > 0 && w != nullptr) {
+    for (const int64_t key : contacts) {
+      b2Contact* contact = w->contacts().contactOf(key);
+      if (contact == nullptr) continue;
+      b2Vec2 n;
+      const auto found = collisions.find(key);
+      if (found != collisions.end()) {
+        // A known contact: fresh points, nothing else recomputed.
+        const CollisionPtr& c = found->second;
+        c->points = (c->thisShape != nullptr && c->thisShape->IsSensor()) ? std::make_shared<CollisionPoints>()
+                                                                          : pointsOf(contact, n);
+        continue;
+      }
+      Actor* a1 = ownerOf(contact->GetFixtureA());
+      Actor* a2 = ownerOf(contact->GetFixtureB());
+      const bool thisIsA = a1 == this;
+      Actor* other = thisIsA ? a2 : a1;
+      CollisionPtr c = Collision::make();
+      c->thisShape = thisIsA ? contact->GetFixtureA() : contact->GetFixtureB();
+      c->otherShape = thisIsA ? contact->GetFixtureB() : contact->GetFixtureA();
+      c->thisActor = shared(this);
+      c->otherActor = shared(other);
+      c->actorA = shared(a1);
+      c->actorB = shared(a2);
+      // Only the contact's own points count, and a sensor of this actor's has none.
+      if (c->thisShape->IsSensor()) {
+        c->points = std::make_shared<CollisionPoints>();
+      } else {
+        c->points = pointsOf(contact, n);
+        if (!c->points->empty()) {
+          sides(body, contact, n, c->thisFromBottom, c->thisFromTop, c->thisFromLeft, c->thisFromRight);
+          sides(other != nullptr ? other->body : nullptr, contact, n, c->otherFromBottom, c->otherFromTop,
+                c->otherFromLeft, c->otherFromRight);
+        }
+      }
+      auto kindOf = [](const Actor* a, bool& actor, bool& terrain, bool& tile) {
+        if (a == nullptr) return;
+        actor = actor || (a->groupID != 1 && a->groupID != -2 && !a->isTerrainRegion);
+        terrain = terrain || a->isTerrainRegion;
+        tile = tile || a->groupID == 1;
+      };
+      kindOf(other, c->thisCollidedWithActor, c->thisCollidedWithTerrain, c->thisCollidedWithTile);
+      kindOf(this, c->otherCollidedWithActor, c->otherCollidedWithTerrain, c->otherCollidedWithTile);
+      c->thisCollidedWithSensor = c->otherShape->IsSensor();
+      c->otherCollidedWithSensor = c->thisShape->IsSensor();
+      collisions[key] = std::move(c);
+    }
+    collisionsCount = int32_t(collisions.size());
+  }
+  if (collisionsCount <= 0) return;
+  // A listener may end contacts, rebuild fixtures or recycle actors: deliver over a snapshot
+  // and skip records whose contact is gone by their turn.
+  const std::vector<std::pair<int64_t, CollisionPtr>> records(collisions.begin(), collisions.end());
+  const ActorPtr self = shared(this);
+  for (const auto& [key, record] : records) {
+    const auto still = collisions.find(key);
+    if (still == collisions.end() || still->second != record) continue;
+    const ActorPtr mine = record->thisActor.lock(), theirs = record->otherActor.lock();
+    if (!mine || !theirs || !mine->handlesCollisions || !theirs->handlesCollisions) continue;
+    lastCollided = theirs;
+    core::invokeListeners(collisionListeners, core::Value(std::static_pointer_cast<core::Object>(record)));
+  }
 }
 
 // ---- motion through the body ------------------------------------------------------------------

@@ -180,6 +180,20 @@ TEST_F(ActorBody, ScriptFixturesAreMadeOnlyFromValuesBox2DTakes) {
   EXPECT_EQ(fixtureCount(shifty->body), 1);
 }
 
+TEST_F(ActorBody, APausedActorsBodySitsTheStepsOutAndKeepsItsSpeed) {
+  const ActorPtr crate = actorNamed("Crate");
+  crate->setXVelocity(3);
+  crate->pause();
+  const float x = crate->body->GetPosition().x;
+  step(10);
+  EXPECT_EQ(crate->body->GetPosition().x, x);
+  crate->unpause();
+  EXPECT_FLOAT_EQ(crate->getXVelocity(), 3);
+  step(10);
+  EXPECT_NEAR(crate->body->GetPosition().x, x + 0.3f, 1e-4);
+  EXPECT_EQ(crate->getGroupID(), 3) << "the body's group";
+}
+
 TEST_F(ActorBody, ARecycledBodyIsParkedAndComesBackAsWritten) {
   auto& e = engine();
   const ActorPtr crate = actorNamed("Crate");

@@ -232,7 +232,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
 
   int32_t getID() const { return ID; }
   const std::shared_ptr<ActorType>& getType() const { return type; }
-  int32_t getGroupID() const { return groupID; }
+  // The body's group in normal physics, else groupID.
+  int32_t getGroupID() const;
   bool isAlive() const { return !dead && !dying && !recycled; }
   bool isDying() const { return dying; }
   bool isPaused() const { return paused; }

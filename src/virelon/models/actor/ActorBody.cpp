@@ -92,6 +92,11 @@ physics::PhysicsWorld* Actor::world() const { return engine != nullptr ? engine-
 
 physics::BodyRecord* Actor::bodyRecord() const { return physics::recordOf(body); }
 
+int32_t Actor::getGroupID() const {
+  const physics::BodyRecord* r = physicsMode == kNormalPhysics ? bodyRecord() : nullptr;
+  return r != nullptr ? r->groupID : groupID;
+}
+
 double Actor::bodyX() const { return body != nullptr ? double(body->GetPosition().x) * Engine::physicsScale : realX; }
 double Actor::bodyY() const { return body != nullptr ? double(body->GetPosition().y) * Engine::physicsScale : realY; }
 

@@ -7,6 +7,7 @@
 #include "virelon/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Layers.h"
+#include "virelon/physics/PhysicsWorld.h"
 #include "virelon/utils/Utils.h"
 
 namespace virelon::models {
@@ -171,12 +172,14 @@ void Actor::pause() {
   if (!type || !type->pausable) return;
   tweenProps.pause();
   paused = true;
+  if (physics::PhysicsWorld* w = world(); w != nullptr && hasBody()) w->setPaused(bodyRecord(), true);
 }
 
 void Actor::unpause() {
   if (!type || !type->pausable) return;
   tweenProps.unpause();
   paused = false;
+  if (physics::PhysicsWorld* w = world(); w != nullptr && hasBody()) w->setPaused(bodyRecord(), false);
 }
 
 void Actor::registerListener(const core::ListRef& list, const core::Value& listener) {

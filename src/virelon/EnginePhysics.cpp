@@ -84,7 +84,9 @@ void Engine::initPhysics() {
   world->setContactSink(contactSink.get());
   // Groups whose response is "sensor" pass through each other.
   world->contacts().setPreSolveHook(
-      [](int32_t groupA, int32_t groupB) { return models::Collision::isSensorPair(groupA, groupB); });
+      [](int32_t groupA, int32_t groupB) {
+        return !models::Collision::collisionResponses.empty() && models::Collision::isSensorPair(groupA, groupB);
+      });
   world->setJointGone([this](physics::JointRecord& joint) {
     const auto it = joints.find(joint.ID);
     if (it != joints.end() && it->second == &joint) joints.erase(it);

@@ -336,6 +336,30 @@ void PhysicsWorld::screenPass() {
     for (auto& r : bodies_) r->mark = 0;
     pass_ = 1;
   }
+  // Island marks decide only two things: whether a body that would be deactivated escapes, and
+  // whether a paused body is pulled in. A pass with neither (every awake body in view, none
+  // paused: the usual case) needs no marks and reactivates only.
+  bool needMarks = false;
+  for (const auto& owned : bodies_) {
+    const BodyRecord* r = owned.get();
+    const b2Body* b = r->body;
+    if (!b->IsAwake() || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+    if (r->paused || (!r->alwaysActive && !meetsScreen(*r))) {
+      needMarks = true;
+      break;
+    }
+  }
+  if (!needMarks) {
+    for (auto& owned : bodies_) {
+      BodyRecord* r = owned.get();
+      b2Body* b = r->body;
+      if (!b->IsEnabled() && !r->alwaysActive && meetsScreen(*r)) {
+        b->SetEnabled(true);
+        b->SetAwake(true);
+      }
+    }
+    return;
+  }
   // Deactivating a body changes no order in bodies_, so plain iteration is safe here.
   for (auto& owned : bodies_) {
     BodyRecord* r = owned.get();
@@ -363,6 +387,7 @@ void PhysicsWorld::screenPass() {
       continue;
     }
     r->held = true;
+    ++held_;
     r->heldVelocity = b->GetLinearVelocity();
     r->heldAngularVelocity = b->GetAngularVelocity();
     b->SetAwake(false);
@@ -370,6 +395,8 @@ void PhysicsWorld::screenPass() {
 }
 
 void PhysicsWorld::restoreHeld() {
+  if (held_ == 0) return;
+  held_ = 0;
   for (auto& owned : bodies_) {
     BodyRecord* r = owned.get();
     if (!r->held) continue;

@@ -180,6 +180,7 @@ class PhysicsWorld {
   ContactSink* sink_ = nullptr;
   bool delivering_ = false;
   uint32_t pass_ = 0;
+  size_t held_ = 0;  // paused bodies put to sleep for the current step
   std::list<std::unique_ptr<BodyRecord>> bodies_;  // front = newest
   std::list<std::unique_ptr<BodyRecord>> parked_;
   std::list<std::unique_ptr<JointRecord>> joints_;

@@ -413,7 +413,7 @@ Actor* ownerOf(const b2Fixture* f) {
 }
 
 ActorPtr shared(Actor* a) {
-  return a != nullptr ? std::static_pointer_cast<Actor>(a->shared_from_this()) : nullptr;
+  return a != nullptr ? std::static_pointer_cast<Actor>(a->weak_from_this().lock()) : nullptr;
 }
 
 // The contact's own points (a contact has 0, 1 or 2; a sensor contact none) with its normal.

@@ -188,13 +188,14 @@ void Region::addActor(Actor* actor) {
     justRemoved.erase(back);  // left and came back before the exit was told: no event at all
     return;
   }
-  justAdded.push_back(std::static_pointer_cast<Actor>(actor->shared_from_this()));
+  // An actor already being released (its destructor ends its contacts) is not announced.
+  if (auto owned = std::static_pointer_cast<Actor>(actor->weak_from_this().lock())) justAdded.push_back(owned);
 }
 
 void Region::removeActor(Actor* actor) {
   if (actor == nullptr || actor->ID == -1 || queued(justRemoved, actor)) return;
   containedActors.erase(actor->ID);
-  justRemoved.push_back(std::static_pointer_cast<Actor>(actor->shared_from_this()));
+  if (auto owned = std::static_pointer_cast<Actor>(actor->weak_from_this().lock())) justRemoved.push_back(owned);
 }
 
 void Region::innerUpdate(double, bool) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_contact.h>
@@ -25,6 +26,12 @@ namespace {
 constexpr double kRadToDeg = 57.29577951308402;
 
 double toPhysical(double pixels) { return pixels / Engine::physicsScale; }
+
+// A coordinate as Box2D's float; one no shape could have becomes NaN (which the shape checks
+// refuse) instead of a float conversion out of range.
+float coordinate(double units) {
+  return std::fabs(units) <= io::kMaxShapeCoordinate ? float(units) : std::numeric_limits<float>::quiet_NaN();
+}
 
 b2FixtureDef material(double friction, double density, double restitution, bool sensor) {
   b2FixtureDef d;
@@ -198,8 +205,9 @@ void Actor::addRectangularShape(double x, double y, double width, double height)
   const double left = toPhysical(x - std::floor(cacheWidth * 0.5) - currOffset.x);
   const double top = toPhysical(y - std::floor(cacheHeight * 0.5) - currOffset.y);
   const double w = toPhysical(width), h = toPhysical(height);
-  if (const auto box = convexOf({b2Vec2(float(left), float(top)), b2Vec2(float(left + w), float(top)),
-                                 b2Vec2(float(left + w), float(top + h)), b2Vec2(float(left), float(top + h))})) {
+  if (const auto box = convexOf({b2Vec2(coordinate(left), coordinate(top)), b2Vec2(coordinate(left + w), coordinate(top)),
+                                 b2Vec2(coordinate(left + w), coordinate(top + h)),
+                                 b2Vec2(coordinate(left), coordinate(top + h))})) {
     createFixture(*box);
   }
 }
@@ -213,8 +221,8 @@ void Actor::addPolygonalShape(const std::vector<b2Vec2>& vertices) {
 }
 
 void Actor::addVertex(std::vector<b2Vec2>& vertices, double x, double y) const {
-  vertices.emplace_back(float(toPhysical(x - std::floor(cacheWidth * 0.5) - currOffset.x)),
-                        float(toPhysical(y - std::floor(cacheHeight * 0.5) - currOffset.y)));
+  vertices.emplace_back(coordinate(toPhysical(x - std::floor(cacheWidth * 0.5) - currOffset.x)),
+                        coordinate(toPhysical(y - std::floor(cacheHeight * 0.5) - currOffset.y)));
 }
 
 bool Actor::defaultShapeChanged() const {
@@ -513,6 +521,8 @@ void Actor::handleCollisions() {
     if (!mine || !theirs || !mine->handlesCollisions || !theirs->handlesCollisions) continue;
     lastCollided = theirs;
     core::invokeListeners(collisionListeners, core::Value(std::static_pointer_cast<core::Object>(record)));
+    if (destroyed) return;
+    if (engineCollisionHandler != nullptr) engineCollisionHandler(engine, self, record);
   }
 }
 

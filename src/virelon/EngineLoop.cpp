@@ -11,6 +11,7 @@
 #include "virelon/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
+#include "virelon/graphics/G.h"
 #include "virelon/Config.h"
 #include "virelon/Engine.h"
 #include "virelon/models/Media.h"
@@ -196,16 +197,8 @@ void Engine::drawActors() {
       continue;
     }
     g->graphics = &actor->layer->overlay->graphics();
-    g->drawActor = true;
-    g->actor = actor;
-    if (actor->smoothMove) {
-      g->x = (actor->drawX - std::floor(actor->cacheWidth * 0.5) - actor->currOffset.x) * g->scaleX;
-      g->y = (actor->drawY - std::floor(actor->cacheHeight * 0.5) - actor->currOffset.y) * g->scaleY;
-    } else {
-      g->x = actor->colX * g->scaleX;
-      g->y = actor->colY * g->scaleY;
-    }
-    g->resetSettings();
+    g->translateToActor(actor);
+    g->resetGraphicsSettings();
     core::invokeListeners(actor->whenDrawingListeners, core::Value(g), 0, 0);
   }
 }
@@ -215,17 +208,15 @@ void Engine::draw() {
   if (hudLayer) hudLayer->overlay->graphics().clear();
   transitionLayer->graphics().clear();
   g->graphics = &transitionLayer->graphics();
-  g->resetSettings();
+  g->resetGraphicsSettings();
   drawActors();
   drawTileLayers(tileUpdated);
   tileUpdated = false;
   g->graphics = &transitionLayer->graphics();
-  g->drawActor = false;
-  g->actor.reset();
-  g->x = g->y = 0;
-  g->resetSettings();
+  g->translateToScreen();
+  g->resetGraphicsSettings();
   core::invokeListeners(whenDrawingListeners, core::Value(g), 0, 0);
-  // The text cache ages here once the drawing subsystem keeps one.
+  graphics::G::visitStringCache();
   if (leave && leave->isActive()) {
     leave->draw();
   } else if (enter && enter->isActive()) {

@@ -10,6 +10,8 @@
 #include "virelon/Config.h"
 #include "virelon/Engine.h"
 #include "virelon/Input.h"
+#include "virelon/graphics/BitmapWrapper.h"
+#include "virelon/graphics/fonts/Label.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/collision/Masklist.h"
 #include "virelon/models/scene/Layers.h"
@@ -171,6 +173,7 @@ void Actor::innerUpdate(double elapsed, bool flag) {
   if (positionListenerCount > 0 || (engine != nullptr && engineListens(engine->typeGroupPositionListeners))) {
     checkScreenState();
   }
+  if (label) label->setAlpha(alpha());
 }
 
 void Actor::internalUpdate(double elapsed, bool animate) {
@@ -355,7 +358,13 @@ void Actor::updateChildrenPositions() {
   const platform::Point anchor{-currAnimation->x(), -currAnimation->y()};
   if (anchor.x == cacheAnchor.x && anchor.y == cacheAnchor.y) return;
   cacheAnchor = anchor;
-  // Attached images and labels re-place themselves here when the drawing subsystem adds them.
+  for (const auto& image : attachedImages) {
+    if (auto* wrapper = dynamic_cast<graphics::BitmapWrapper*>(image.get())) wrapper->updatePosition();
+  }
+  if (label) {
+    label->cacheParentAnchor = cacheAnchor;
+    label->updatePosition();
+  }
 }
 
 bool Actor::isMouseDown() { return isMouseOver() && Input::mouseDown; }

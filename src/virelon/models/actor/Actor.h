@@ -53,6 +53,9 @@ namespace virelon::physics {
 class PhysicsWorld;
 struct BodyRecord;
 }
+namespace virelon::graphics {
+class Label;
+}
 
 namespace virelon::models {
 
@@ -422,6 +425,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool updateMatrix = true;
   platform::Matrix drawMatrix;
   std::vector<platform::DisplayObjectPtr> attachedImages;
+  // At most one text label, following the actor's alpha and anchor.
+  std::shared_ptr<graphics::Label> label;
   bool smoothMove = false;
   bool firstMove = false;
   bool snapOnSet = false;

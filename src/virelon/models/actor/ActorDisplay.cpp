@@ -5,6 +5,7 @@
 #include "core/Listeners.h"
 #include "platform/display/BlendMode.h"
 #include "virelon/Engine.h"
+#include "virelon/graphics/BitmapWrapper.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/physics/PhysicsWorld.h"
@@ -111,7 +112,10 @@ void Actor::clearFilters() {
 }
 
 void Actor::removeAttachedImages() {
-  for (const auto& image : attachedImages) removeChild(image.get());
+  for (const auto& image : attachedImages) {
+    if (auto* wrapper = dynamic_cast<graphics::BitmapWrapper*>(image.get())) wrapper->unbindAnchor();
+    removeChild(image.get());
+  }
   attachedImages.clear();
 }
 

@@ -55,6 +55,9 @@ std::vector<Polyline> flattenPath(const GraphicsPath& path, const Matrix& m) {
     switch (v) {
       case Verb::Move:
         pen = m.transformPoint(path.points[pi++]);
+        // A move that drew nothing leaves no point behind: only a line (even of length zero)
+        // makes a dot where round or square caps show.
+        if (!out.empty() && out.back().points.size() == 1 && !out.back().closed) out.pop_back();
         out.push_back({{pen}, false});
         break;
       case Verb::Line:
@@ -100,6 +103,7 @@ std::vector<Polyline> flattenPath(const GraphicsPath& path, const Matrix& m) {
         break;
     }
   }
+  if (!out.empty() && out.back().points.size() == 1 && !out.back().closed) out.pop_back();
   return out;
 }
 

@@ -1,5 +1,9 @@
 // Engine: construction, the start of the game and the reset of its statics.
+#include "core/Listeners.h"
 #include "virelon/Engine.h"
+#include "virelon/behavior/Script.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Collision.h"
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
@@ -28,6 +32,13 @@ Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
   rootObject->setMouseEnabled(false);
   if (Config::debugDraw) DEBUG_DRAW = true;
   engine = this;
+  behavior::Script::engine = this;
+  // Each collision an actor delivers reaches the scene's listeners by type and group after the
+  // actor's own.
+  models::Actor::engineCollisionHandler = [](Engine* e, const models::ActorPtr& actor,
+                                             const models::CollisionPtr& record) {
+    if (e != nullptr) e->handleCollision(actor, record);
+  };
   root = std::move(rootObject);
   isFullScreen = Config::startInFullScreen;
   screenScaleX = unzoomedScaleX = root->scaleX();
@@ -43,6 +54,7 @@ Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
     // Nothing of a half-started engine may stay reachable.
     removeHandlers();
     if (engine == this) engine = nullptr;
+    if (behavior::Script::engine == this) behavior::Script::engine = nullptr;
     throw;
   }
 }
@@ -54,6 +66,7 @@ Engine::~Engine() {
   // An installed chain holds its effects through its last pass; let them go with the engine.
   if (shaders && !shaders->empty()) clearShaders();
   if (engine == this) engine = nullptr;
+  if (behavior::Script::engine == this) behavior::Script::engine = nullptr;
 }
 
 void Engine::makeSceneLists() {
@@ -72,6 +85,8 @@ void Engine::makeSceneLists() {
   whenTypeGroupDiesListeners.clear();
   typeGroupPositionListeners.clear();
   collisionListeners.clear();
+  soundListeners.clear();
+  channelListeners.clear();
 }
 
 void Engine::dropSceneLists() {
@@ -89,6 +104,8 @@ void Engine::dropSceneLists() {
   whenTypeGroupDiesListeners.clear();
   typeGroupPositionListeners.clear();
   collisionListeners.clear();
+  soundListeners.clear();
+  channelListeners.clear();
 }
 
 void Engine::registerHandlers() {
@@ -202,8 +219,13 @@ void Engine::begin(int32_t initSceneID) {
 
 void Engine::soundFinished(int32_t channelNum) {
   if (channelNum < 0 || size_t(channelNum) >= channels.size()) return;
-  // The listeners for the finished sound belong to the scripting interface.
-  channels[size_t(channelNum)]->currentSound = nullptr;
+  const std::shared_ptr<models::SoundChannel> channel = channels[size_t(channelNum)];
+  const auto bySound = soundListeners.find(channel->currentClip.get());
+  const core::ListRef soundList = bySound != soundListeners.end() ? bySound->second : nullptr;
+  channel->currentSound = nullptr;
+  core::invokeListeners(soundList);
+  const auto byChannel = channelListeners.find(channelNum);
+  if (byChannel != channelListeners.end()) core::invokeListeners(core::ListRef(byChannel->second));
 }
 
 void Engine::resetStatics() {
@@ -234,6 +256,7 @@ void Engine::resetStatics() {
   MS_PER_SEC = 1000;
   totalElapsedTime = 0;
   debug = false;
+  behavior::Script::resetStatics();
 }
 
 }  // namespace virelon

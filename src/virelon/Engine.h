@@ -43,10 +43,19 @@ namespace virelon {
 namespace app {
 class Universal;
 }
+namespace behavior {
+class BehaviorManager;
+}
+namespace io {
+struct BehaviorInstanceData;
+template <class T>
+class KeyedTable;
+}
 namespace models {
 class Actor;
 class ActorType;
 class Background;
+class Collision;
 class BackgroundLayer;
 class Layer;
 class RegularLayer;
@@ -177,7 +186,14 @@ class Engine : public core::Object {
   // Created and dies listeners by actor type or group (the object's address is the key), and
   // position and collision listeners by type id or group id + Actor::GROUP_OFFSET.
   std::map<const void*, core::ListRef> whenTypeGroupCreatedListeners, whenTypeGroupDiesListeners;
-  std::map<int32_t, core::ListRef> typeGroupPositionListeners, collisionListeners;
+  std::map<int32_t, core::ListRef> typeGroupPositionListeners;
+  // Scene collision listeners: first key -> second key -> list.
+  std::map<int32_t, std::map<int32_t, core::ListRef>> collisionListeners;
+  // Sound-finished listeners by sound (its address) and by channel number.
+  std::map<const void*, core::ListRef> soundListeners;
+  std::map<int32_t, core::ListRef> channelListeners;
+  // The scene's behaviours; made by loadScene, destroyed by cleanup.
+  std::shared_ptr<behavior::BehaviorManager> behaviors;
 
   bool isFullScreen = false;
   bool ignoreResize = false;
@@ -213,6 +229,26 @@ class Engine : public core::Object {
   void loadCamera();
   void loadDeferredActors();
   void initActorScripts();
+  // Builds an owner's behaviours from its placements (none: nothing) and, when `initialize`,
+  // creates and starts their scripts.
+  static void initBehaviors(behavior::BehaviorManager& manager,
+                            const io::KeyedTable<io::BehaviorInstanceData>* behaviorValues,
+                            core::Object* parent, Engine* game, bool initialize);
+
+  // ---- scene behaviours, game attributes, timed tasks ----------------------------------------
+  core::Value shout(const std::string& message, const core::Value& args = core::Value());
+  core::Value say(const std::string& behaviorName, const std::string& message, const core::Value& args = core::Value());
+  core::Value getValue(const std::string& behaviorName, const std::string& attributeName);
+  void setValue(const std::string& behaviorName, const std::string& attributeName, const core::Value& value);
+  core::Value getGameAttribute(const std::string& name) const;
+  // The name is stored under its text form ("3" for 3).
+  void setGameAttribute(const core::Value& name, const core::Value& value);
+  void addTask(const std::shared_ptr<ScheduledTask>& task);
+  // Hands one collision record of `actor` to the scene collision listeners filed for the pair's
+  // actor types and groups, once per pair of actors and step (the actor model calls it right
+  // after the actor's own collision listeners).
+  void handleCollision(const std::shared_ptr<models::Actor>& actor, const std::shared_ptr<models::Collision>& event);
+  void removeTask(const std::shared_ptr<ScheduledTask>& task);
 
   // ---- actors in the world -------------------------------------------------------------------
   std::shared_ptr<models::Actor> createActor(const models::ActorInstance& instance);

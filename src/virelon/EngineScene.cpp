@@ -9,6 +9,8 @@
 #include "virelon/Config.h"
 #include "virelon/Data.h"
 #include "virelon/Engine.h"
+#include "virelon/behavior/BehaviorManager.h"
+#include "virelon/behavior/Script.h"
 #include "virelon/Input.h"
 #include "virelon/io/ShapeReader.h"
 #include "virelon/models/GameModel.h"
@@ -92,6 +94,11 @@ void Engine::cleanup() {
   actorsToCreate.clear();
   topLayer = middleLayer = bottomLayer = nullptr;
   scene = nullptr;
+  if (behaviors) behaviors->destroy();
+  behaviors = nullptr;
+  behavior::Script::lastCreatedActor = nullptr;
+  behavior::Script::lastCreatedRegion = behavior::Script::lastCreatedJoint =
+      behavior::Script::lastCreatedTerrainRegion = core::Value();
   tasks.clear();
   collisionPairs.clear();
   disableCollisionList.clear();
@@ -124,7 +131,7 @@ bool Engine::loadScene(int32_t sceneID) {
   switchAtlases(*next);
   sceneWidth = next->sceneWidth;
   sceneHeight = next->sceneHeight;
-  // The scene's behaviour manager is made here with the behaviours.
+  behaviors = std::make_shared<behavior::BehaviorManager>();
   groups.clear();
   reverseGroups.clear();
   auto addGroup = [this](int32_t id, const std::string& name) {
@@ -146,7 +153,7 @@ bool Engine::loadScene(int32_t sceneID) {
   loadCamera();
   loadJoints();
   loadDeferredActors();
-  // The scene's own behaviours start here with the behaviour manager.
+  initBehaviors(*behaviors, next->behaviorValues ? &*next->behaviorValues : nullptr, this, this, true);
   initActorScripts();
   return true;
 }
@@ -301,7 +308,7 @@ void Engine::loadDeferredActors() {
   const std::vector<models::DeferredActor> deferred = std::move(actorsToCreateInNextScene);
   actorsToCreateInNextScene.clear();
   for (const models::DeferredActor& d : deferred) {
-    createActorOfType(d.type, d.x, d.y, d.layer);
+    behavior::Script::lastCreatedActor = createActorOfType(d.type, d.x, d.y, d.layer);
   }
 }
 

@@ -163,7 +163,11 @@ void Engine::recycleActor(const models::ActorPtr& actor) {
   actor->parkBody();
   actor->xSpeed = actor->ySpeed = actor->rSpeed = 0;
   actor->continuousCollision = false;
-  std::erase_if(tasks, [&actor](const std::shared_ptr<ScheduledTask>& task) { return task && task->actor() == actor; });
+  // The actor's timed tasks end for good here: the list is not changed (a task walk may be under
+  // way), and a reuse of the actor before the next walk does not revive them.
+  for (const auto& task : tasks) {
+    if (task && task->actor() == actor) task->finish();
+  }
   if (const auto it = allActors.find(actor->ID); it != allActors.end() && it->second == actor) allActors.erase(it);
 }
 
@@ -181,8 +185,8 @@ models::ActorPtr Engine::getRecycledActorOfTypeOnLayer(const std::shared_ptr<mod
   allActors[actor->ID] = actor;
   actor->dead = actor->dying = actor->recycled = actor->killLeaveScreen = false;
   actor->switchToDefaultAnimation();
-  // The actor's behaviours are enabled again here with the behaviour manager.
   actor->unparkBody();
+  actor->enableAllBehaviors();
   actor->registry = core::makeMap();
   actor->enableActorDrawing();
   actor->setXY(x, y, false, true);

@@ -15,6 +15,9 @@ class ScheduledTask {
   // Set once the task has run for the last time or its actor is gone.
   virtual bool done() const = 0;
   virtual void update(int32_t elapsedMs) = 0;
+  // Ends the task without another call (its actor left play); a task that keeps no such state
+  // ends through done() instead.
+  virtual void finish() {}
   // The actor the task belongs to, or none.
   virtual std::shared_ptr<models::Actor> actor() const { return nullptr; }
 };

@@ -9,6 +9,7 @@
 #include "core/Numbers.h"
 #include "virelon/Config.h"
 #include "virelon/Engine.h"
+#include "virelon/behavior/BehaviorManager.h"
 #include "virelon/Input.h"
 #include "virelon/graphics/BitmapWrapper.h"
 #include "virelon/graphics/fonts/Label.h"
@@ -32,6 +33,11 @@ Animation* Actor::recycledAnimation() {
 ActorPtr Actor::create(const ActorArgs& args) {
   auto actor = std::make_shared<Actor>(args);
   actor->placeAfterConstruction(args);
+  // The behaviours are built last, once the actor is owned (they hold it as their parent); their
+  // scripts start in initScripts.
+  const io::KeyedTable<io::BehaviorInstanceData>* values =
+      args.behaviorValues ? &*args.behaviorValues : (args.actorType ? &args.actorType->behaviorValues : nullptr);
+  Engine::initBehaviors(*actor->behaviors, values, actor.get(), actor->engine, false);
   return actor;
 }
 
@@ -47,6 +53,7 @@ Actor::Actor(const ActorArgs& args)
       defaultGravity(args.ignoreGravity),
       solid(!args.asSensor),
       registry(core::makeMap()),
+      behaviors(std::make_shared<behavior::BehaviorManager>()),
       whenCreatedListeners(core::makeList()),
       whenUpdatedListeners(core::makeList()),
       whenDrawingListeners(core::makeList()),
@@ -128,6 +135,12 @@ void Actor::placeAfterConstruction(const ActorArgs& args) {
 std::string Actor::toString() const {
   if (name().empty()) return "Unknown Actor " + core::formatInt(ID);
   return "[Actor " + core::formatInt(ID) + "," + name() + "]";
+}
+
+bool Actor::engineListens(const std::map<int32_t, std::map<int32_t, core::ListRef>>& map) const {
+  if (map.empty()) return false;
+  if (type && map.count(type->ID) != 0) return true;
+  return map.count(groupID + GROUP_OFFSET) != 0;
 }
 
 bool Actor::engineListens(const std::map<int32_t, core::ListRef>& map) const {

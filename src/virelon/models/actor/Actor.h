@@ -48,6 +48,9 @@
 
 namespace virelon {
 class Engine;
+namespace behavior {
+class BehaviorManager;
+}
 }
 namespace virelon::physics {
 class PhysicsWorld;
@@ -262,6 +265,17 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Simple physics: the collision boxes of an animation, by its name.
   const std::vector<HitboxDef>* simpleShapesOf(const std::string& animationName) const;
 
+  // ---- behaviours (the actor's manager; nothing once it is destroyed) -------------------------
+  core::Value shout(const std::string& message, const core::Value& args = core::Value());
+  core::Value say(const std::string& behaviorName, const std::string& message, const core::Value& args = core::Value());
+  core::Value getValue(const std::string& behaviorName, const std::string& attributeName);
+  void setValue(const std::string& behaviorName, const std::string& attributeName, const core::Value& value);
+  void enableBehavior(const std::string& behaviorName);
+  void disableBehavior(const std::string& behaviorName);
+  bool hasBehavior(const std::string& behaviorName) const;
+  bool isBehaviorEnabled(const std::string& behaviorName) const;
+  void enableAllBehaviors();
+
   // ---- life ----------------------------------------------------------------------------------
   void initScripts();
   void die();
@@ -436,6 +450,7 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   double minMove = 3;
   double maxMove = 99999;
   core::MapRef registry;
+  std::shared_ptr<behavior::BehaviorManager> behaviors;
   std::vector<std::pair<core::ListRef, std::vector<core::Value>>> allListeners;
   core::ListRef whenCreatedListeners, whenUpdatedListeners, whenDrawingListeners, whenKilledListeners,
       mouseOverListeners, positionListeners, collisionListeners;
@@ -482,6 +497,7 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void setActorDrawing(bool on);
   // Whether the engine's maps hold listeners for this actor's type or group.
   bool engineListens(const std::map<int32_t, core::ListRef>& map) const;
+  bool engineListens(const std::map<int32_t, std::map<int32_t, core::ListRef>>& map) const;
   // The group whose members `collide` walks; null when the engine has none.
   const std::vector<ActorPtr>* groupMembers(int32_t groupID) const;
   // Whether this actor at its current box would meet q (box pre-test, then the masks).

@@ -5,6 +5,8 @@
 #include "core/Listeners.h"
 #include "platform/display/BlendMode.h"
 #include "virelon/Engine.h"
+#include "virelon/behavior/BehaviorManager.h"
+#include "virelon/behavior/Script.h"
 #include "virelon/graphics/BitmapWrapper.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Layers.h"
@@ -125,7 +127,8 @@ void Actor::initScripts() {
     return;
   }
   handlesCollisions = true;
-  // The actor's behaviours start here once the behaviour manager exists.
+  const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());  // a script may end the actor
+  if (behaviors) behaviors->initScripts();
   core::invokeListeners(whenCreatedListeners);
 }
 
@@ -170,11 +173,17 @@ void Actor::destroy() {
   bodyDef = nullptr;
   body = nullptr;
   setShape(nullptr);
+  if (behaviors) behaviors->destroy();
 }
 
 void Actor::pause() {
   if (!type || !type->pausable) return;
   tweenProps.pause();
+  if (behaviors) {
+    for (const auto& b : behaviors->behaviors()) {
+      if (b->script) b->script->pauseTweens();
+    }
+  }
   paused = true;
   if (physics::PhysicsWorld* w = world(); w != nullptr && hasBody()) w->setPaused(bodyRecord(), true);
 }
@@ -182,6 +191,11 @@ void Actor::pause() {
 void Actor::unpause() {
   if (!type || !type->pausable) return;
   tweenProps.unpause();
+  if (behaviors) {
+    for (const auto& b : behaviors->behaviors()) {
+      if (b->script) b->script->unpauseTweens();
+    }
+  }
   paused = false;
   if (physics::PhysicsWorld* w = world(); w != nullptr && hasBody()) w->setPaused(bodyRecord(), false);
 }
@@ -206,8 +220,8 @@ void Actor::removeAllListeners() {
       }
     }
   }
-  // The records stay until resetListeners or destroy; the lists are forgotten.
-  for (auto& [list, closures] : allListeners) list = nullptr;
+  // Every recorded function is out of its list: the record is done with.
+  allListeners.clear();
 }
 
 void Actor::resetListeners() {
@@ -221,5 +235,31 @@ void Actor::resetListeners() {
 }
 
 void Actor::resetStatics() { lastCollided.reset(); }
+
+core::Value Actor::shout(const std::string& message, const core::Value& args) {
+  return behaviors ? behaviors->call(message, args) : core::Value();
+}
+core::Value Actor::say(const std::string& behaviorName, const std::string& message, const core::Value& args) {
+  return behaviors ? behaviors->call2(behaviorName, message, args) : core::Value();
+}
+core::Value Actor::getValue(const std::string& behaviorName, const std::string& attributeName) {
+  return behaviors ? behaviors->getAttribute(behaviorName, attributeName) : core::Value();
+}
+void Actor::setValue(const std::string& behaviorName, const std::string& attributeName, const core::Value& value) {
+  if (behaviors) behaviors->setAttribute(behaviorName, attributeName, value);
+}
+void Actor::enableBehavior(const std::string& behaviorName) {
+  if (behaviors) behaviors->enableBehavior(behaviorName);
+}
+void Actor::disableBehavior(const std::string& behaviorName) {
+  if (behaviors) behaviors->disableBehavior(behaviorName);
+}
+bool Actor::hasBehavior(const std::string& behaviorName) const { return behaviors && behaviors->hasBehavior(behaviorName); }
+bool Actor::isBehaviorEnabled(const std::string& behaviorName) const {
+  return behaviors && behaviors->isBehaviorEnabled(behaviorName);
+}
+void Actor::enableAllBehaviors() {
+  if (behaviors) behaviors->enableAll();
+}
 
 }  // namespace virelon::models

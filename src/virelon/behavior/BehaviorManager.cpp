@@ -1,0 +1,129 @@
+// The behaviours of one owner and the messages, attribute access and enabling that reach them.
+#include "virelon/behavior/BehaviorManager.h"
+
+#include "core/ScriptError.h"
+#include "core/Trace.h"
+#include "virelon/behavior/Script.h"
+
+namespace virelon::behavior {
+
+using core::Value;
+
+namespace {
+
+std::span<const Value> argsOf(const Value& args) {
+  if (const core::List* list = args.getIfList()) return std::span<const Value>(*list);
+  return {};
+}
+
+// One receiver of a message: the member's result, or nullopt when it is missing or threw a text
+// (then the script's forwardMessage has run).
+std::optional<Value> deliver(Script& script, const std::string& message, const Value& args) {
+  try {
+    // The list is held for the call: a receiver may change the list it was given.
+    const Value held = args;
+    if (std::optional<Value> result = script.callMember(message, argsOf(held))) return result;
+  } catch (const core::ScriptError&) {
+  }
+  script.forwardMessage(message);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void BehaviorManager::add(const BehaviorPtr& behavior) {
+  if (destroyed_ || !behavior) return;
+  cache_.set(behavior->name, behavior);
+  behaviors_.push_back(behavior);
+}
+
+BehaviorPtr BehaviorManager::find(const std::string& behaviorName) const {
+  if (destroyed_) return nullptr;
+  const BehaviorPtr* found = cache_.find(behaviorName);
+  return found ? *found : nullptr;
+}
+
+Value BehaviorManager::call(const std::string& message, const Value& args) {
+  if (destroyed_) return Value();
+  Value result;
+  // Behaviours added during the call do not receive it; the list is copied so that changes to it
+  // cannot invalidate the walk.
+  const std::vector<BehaviorPtr> receivers = behaviors_;
+  for (const BehaviorPtr& b : receivers) {
+    if (!b->enabled || !b->script) continue;
+    const std::shared_ptr<Script> script = b->script;
+    if (std::optional<Value> r = deliver(*script, message, args)) result = std::move(*r);
+  }
+  return result;
+}
+
+Value BehaviorManager::call2(const std::string& behaviorName, const std::string& message, const Value& args) {
+  const BehaviorPtr b = find(behaviorName);
+  if (!b || !b->enabled || !b->script) return Value();
+  const std::shared_ptr<Script> script = b->script;
+  return deliver(*script, message, args).value_or(Value());
+}
+
+Value BehaviorManager::getAttribute(const std::string& behaviorName, const std::string& attributeName) {
+  const BehaviorPtr b = find(behaviorName);
+  if (!b || !b->script) {
+    core::trace("Warning: Behavior does not exist - " + behaviorName);
+    return Value();
+  }
+  return b->script->getMember(b->script->toInternalName(attributeName));
+}
+
+void BehaviorManager::setAttribute(const std::string& behaviorName, const std::string& fieldName, const Value& value) {
+  const BehaviorPtr b = find(behaviorName);
+  if (!b || !b->script) {
+    core::trace("Warning: Behavior does not exist - " + behaviorName);
+    return;
+  }
+  const std::shared_ptr<Script> script = b->script;
+  script->setMember(fieldName, value);
+  script->propertyChanged(fieldName, value);
+}
+
+void BehaviorManager::enableBehavior(const std::string& behaviorName) {
+  const BehaviorPtr b = find(behaviorName);
+  if (!b) return;
+  if (const std::shared_ptr<Script> script = b->script; script && !script->scriptInit) {
+    try {
+      script->init();
+      script->scriptInit = true;
+    } catch (const core::ScriptError& e) {
+      core::trace("Error in when created for behavior: " + behaviorName);
+      core::trace(e.text());
+    }
+  }
+  b->enabled = true;
+}
+
+void BehaviorManager::disableBehavior(const std::string& behaviorName) {
+  if (const BehaviorPtr b = find(behaviorName)) b->enabled = false;
+}
+
+bool BehaviorManager::isBehaviorEnabled(const std::string& behaviorName) const {
+  const BehaviorPtr b = find(behaviorName);
+  return b && b->enabled;
+}
+
+bool BehaviorManager::hasBehavior(const std::string& behaviorName) const { return find(behaviorName) != nullptr; }
+
+void BehaviorManager::enableAll() {
+  for (const BehaviorPtr& b : behaviors_) b->enabled = true;
+}
+
+void BehaviorManager::initScripts() {
+  if (destroyed_) return;
+  const std::vector<BehaviorPtr> present = behaviors_;
+  for (const BehaviorPtr& b : present) b->initScript(!b->enabled);
+}
+
+void BehaviorManager::destroy() {
+  destroyed_ = true;
+  behaviors_.clear();
+  cache_ = {};
+}
+
+}  // namespace virelon::behavior

@@ -108,6 +108,13 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   EXPECT_EQ(font->getHeight(), 6);  // the glyph cells; the line height is the descriptor's own
   EXPECT_EQ(font->font->lineSpacing, 7);
   EXPECT_TRUE(font->isBitmapFont());
+  // The font marked default is also the engine's default font, one picture beside the scales.
+  Font builtIn(-1, 0, "", true);
+  builtIn.loadGraphics();
+  ASSERT_TRUE(builtIn.font);
+  EXPECT_EQ(builtIn.font->glyphCount(), 4u);
+  EXPECT_EQ(Font::defaultFont, builtIn.font);
+  EXPECT_TRUE(fs::exists(out() / "assets/graphics/default-font.png"));
   auto def = data.behaviors.get(175);
   ASSERT_TRUE(def);
   EXPECT_EQ(def->classname, "scripts.Design_175_175_CameraFollow");
@@ -248,7 +255,7 @@ TEST_F(RoundTrip, ConfigurationPreloadListManifestAndFontDescriptor) {
     EXPECT_TRUE(fs::exists(out() / a["path"].get<std::string>())) << a["path"];
     images += a["type"] == "image";
   }
-  EXPECT_EQ(images, 12u);  // six images at two scales
+  EXPECT_EQ(images, 13u);  // six images at two scales, and the default font
 
   const std::string fnt = *Media::assets->getText("assets/graphics/2x/font-630.fnt");
   EXPECT_NE(fnt.find(R"(<char id="66" x="8" y="0" width="8" height="12" xoffset="0" yoffset="0" xadvance="8")"),

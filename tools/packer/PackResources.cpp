@@ -412,7 +412,7 @@ void PackerImpl::writeBackground(::mbs::tools::MbsWriter& w, const Item& it, ::m
 void PackerImpl::writeFont(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out) {
   const JsonNode& n = it.node;
   n.expectObject({"id", "name", "description", "atlas", "image", "cellWidth", "cellHeight", "glyphs", "advance",
-                  "lineHeight", "readableImages"});
+                  "lineHeight", "readableImages", "default"});
   const int32_t cw = n.integer("cellWidth"), ch = n.integer("cellHeight");
   if (cw <= 0 || ch <= 0) n.fail("cellWidth and cellHeight must be above 0");
   auto image = loadImage(it, n.at("image"));
@@ -443,24 +443,34 @@ void PackerImpl::writeFont(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::Mb
     alphabet += rows[r].asString();
   }
   const int32_t advance = n.integer("advance", cw), lineHeight = n.integer("lineHeight", ch);
-  const std::string png = "font-" + std::to_string(it.id) + ".png";
-  writeScaled(it, n.at("image"), *image, cw, ch, png);
-  for (size_t i = 0; i < scales.size(); ++i) {
-    const double s = scales[i];
-    const int sw = int(std::trunc(cw * s)), sh = int(std::trunc(ch * s));
+  // The glyph descriptor of the font drawn at `scale`, its picture in the file `page`.
+  const auto descriptor = [&](double scale, const std::string& page) {
+    const int sw = int(std::trunc(cw * scale)), sh = int(std::trunc(ch * scale));
     std::ostringstream fnt;
     fnt << "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"" << xmlEscape(it.name) << "\" size=\"" << sh << "\" lspace=\"0\"/>\n"
-        << "  <common lineHeight=\"" << int(std::trunc(lineHeight * s)) << "\" base=\"" << sh << "\" scaleW=\""
+        << "  <common lineHeight=\"" << int(std::trunc(lineHeight * scale)) << "\" base=\"" << sh << "\" scaleW=\""
         << across * sw << "\" scaleH=\"" << down * sh << "\" pages=\"1\"/>\n"
-        << "  <pages>\n    <page id=\"0\" file=\"" << png << "\"/>\n  </pages>\n"
+        << "  <pages>\n    <page id=\"0\" file=\"" << page << "\"/>\n  </pages>\n"
         << "  <chars count=\"" << glyphs.size() << "\">\n";
     for (const Glyph& g : glyphs) {
       fnt << "    <char id=\"" << g.code << "\" x=\"" << g.col * sw << "\" y=\"" << g.row * sh << "\" width=\"" << sw
-          << "\" height=\"" << sh << "\" xoffset=\"0\" yoffset=\"0\" xadvance=\"" << int(std::trunc(advance * s))
+          << "\" height=\"" << sh << "\" xoffset=\"0\" yoffset=\"0\" xadvance=\"" << int(std::trunc(advance * scale))
           << "\" page=\"0\" chnl=\"15\"/>\n";
     }
     fnt << "  </chars>\n</font>\n";
-    writeFile("assets/graphics/" + scaleNames[i] + "/font-" + std::to_string(it.id) + ".fnt", fnt.str());
+    return fnt.str();
+  };
+  const std::string png = "font-" + std::to_string(it.id) + ".png";
+  writeScaled(it, n.at("image"), *image, cw, ch, png);
+  for (size_t i = 0; i < scales.size(); ++i) {
+    writeFile("assets/graphics/" + scaleNames[i] + "/font-" + std::to_string(it.id) + ".fnt", descriptor(scales[i], png));
+  }
+  // The engine's default font is one picture at 1x beside the scale folders; the engine scales it.
+  if (n.boolean("default", false)) {
+    if (defaultFont_ != nullptr) n.at("default").fail("\"" + defaultFont_->name + "\" is the default font already");
+    defaultFont_ = &it;
+    writeFile("assets/graphics/default-font.png", readAll(sourcePath(it, n.at("image"))));
+    writeFile("assets/graphics/default-font.fnt", descriptor(1, "default-font.png"));
   }
   resourceImages_[it.id].push_back("font-" + std::to_string(it.id) + ".fnt");
   auto rec = make<MbsFont>(w);

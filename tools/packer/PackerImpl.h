@@ -133,6 +133,7 @@ class PackerImpl {
   std::set<int32_t> allSceneAtlases_;
   std::vector<std::string> written_;  // every file of OUT, relative
   std::map<int32_t, std::vector<std::string>> resourceImages_;  // id -> image names (no scale folder)
+  const Item* defaultFont_ = nullptr;  // the font also written as the engine's default font
 
 };
 

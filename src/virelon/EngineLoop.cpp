@@ -10,6 +10,7 @@
 #include "virelon/graphics/shaders/PostProcess.h"
 #include "virelon/Input.h"
 #include "virelon/app/Host.h"
+#include "virelon/behavior/Script.h"
 #include "virelon/app/Universal.h"
 #include "virelon/graphics/G.h"
 #include "virelon/Config.h"
@@ -29,6 +30,8 @@ void Engine::onUpdate() {
   totalElapsedTime += core::toInt32(elapsed);
   // Sounds that ended since the last frame report it now, on this thread.
   if (models::Media::audio) models::Media::audio->update(elapsed);
+  // Web requests that finished since the last frame call their handlers now, on this thread.
+  behavior::Script::updateWeb();
 
   if (leave) {
     if (leave->isComplete()) {
@@ -93,10 +96,8 @@ void Engine::update(double elapsed) {
 void Engine::pointerStep() {
   const double px = core::toInt32(Input::mouseX / SCALE);
   const double py = core::toInt32(Input::mouseY / SCALE);
-  if (Input::mousePressed) {
-    // The scripting interface keeps the press position (mpx, mpy) when it exists.
-    core::invokeListeners(whenMousePressedListeners);
-  }
+  behavior::Script::notePointer(px, py, Input::mousePressed, Input::mouseReleased);
+  if (Input::mousePressed) core::invokeListeners(whenMousePressedListeners);
   if (Input::mouseReleased) core::invokeListeners(whenMouseReleasedListeners);
   if (px != mx || py != my) {
     mx = px;

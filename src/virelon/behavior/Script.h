@@ -24,6 +24,12 @@
 #include "core/Object.h"
 #include "core/Value.h"
 
+class b2Fixture;
+namespace platform {
+class HttpClient;
+class UrlOpener;
+}  // namespace platform
+
 namespace virelon {
 class Engine;
 namespace graphics {
@@ -32,7 +38,11 @@ class Transition;
 namespace models {
 class Actor;
 class ActorType;
+class Collision;
+class Font;
 class Group;
+class RegularLayer;
+class Scene;
 }  // namespace models
 }  // namespace virelon
 
@@ -162,6 +172,205 @@ class Script : public core::Object {
   static void reloadCurrentScene(std::shared_ptr<graphics::Transition> leave = nullptr,
                                  std::shared_ptr<graphics::Transition> enter = nullptr);
   static bool isTransitioning();
+
+  // ---- scripting interface: input and pointer (ScriptInput.cpp) ------------------------------
+  static bool isKeyDown(const std::string& control);
+  static bool isKeyPressed(const std::string& control);
+  static bool isKeyReleased(const std::string& control);
+  static bool isShiftDown();
+  static bool isCtrlDown();
+  static void simulateKeyPress(const std::string& control);
+  static void simulateKeyRelease(const std::string& control);
+  static bool isMouseDown();
+  static bool isMousePressed();
+  static bool isMouseReleased();
+  // Screen units: the pointer's game pixels divided by the asset scale.
+  static double getMouseX();
+  static double getMouseY();
+  // Scene units: the screen position plus the camera's.
+  static double getMouseWorldX();
+  static double getMouseWorldY();
+  // Whole screen units of the latest press and release (0 before the first one).
+  static double getMousePressedX() { return mpx; }
+  static double getMousePressedY() { return mpy; }
+  static double getMouseReleasedX() { return mrx; }
+  static double getMouseReleasedY() { return mry; }
+  static void showCursor();
+  static void hideCursor();
+  // Called by the frame loop in every fixed step with the pointer's whole screen position.
+  static void notePointer(double x, double y, bool pressed, bool released);
+  // The group of one side of a collision: `shape` is that side's fixture (null: the actor's own
+  // group, traced). Without physics the record's groupA or groupB, by the side the actor is on.
+  std::shared_ptr<models::Group> internalGetGroup(const std::shared_ptr<models::Actor>& actor, const b2Fixture* shape,
+                                                  const models::Collision& collision) const;
+  // Where showCursor and hideCursor go (the host's window sets it).
+  static inline std::function<void(bool)> cursorHook;
+
+  // ---- scripting interface: actors and physics (ScriptActors.cpp) ----------------------------
+  static std::shared_ptr<models::Actor> createActor(const core::Value& type, double x, double y, int32_t layerID);
+  static std::shared_ptr<models::Actor> createRecycledActor(const core::Value& type, double x, double y,
+                                                            int32_t layerOrder);
+  static std::shared_ptr<models::Actor> createRecycledActorOnLayer(const core::Value& type, double x, double y,
+                                                                   const std::shared_ptr<models::RegularLayer>& layer);
+  static void createActorInNextScene(const core::Value& type, double x, double y, int32_t layerID);
+  static std::shared_ptr<models::Actor> getActor(int32_t id);
+  static std::shared_ptr<models::ActorType> getActorType(int32_t id);
+  static std::shared_ptr<models::ActorType> getActorTypeByName(const std::string& name);
+  static core::ListRef getAllActorTypes();
+  static core::ListRef getActorsOfType(const core::Value& type);
+  static std::shared_ptr<models::Group> getActorGroup(int32_t id);
+  static std::shared_ptr<models::Group> getGroupByName(const std::string& name);
+  static std::shared_ptr<models::Actor> getLastCreatedActor() { return lastCreatedActor; }
+  static void makeActorPassThroughTerrain(const std::shared_ptr<models::Actor>& actor);
+  // (x, y); without a physics world the one shared vector, refilled from the engine's gravity.
+  static core::ListRef getGravity();
+  static void setGravity(double x, double y);
+  static double toPhysicalUnits(double value);
+  static double toPixelUnits(double value);
+  static void enableDebugDrawing();
+  static void disableDebugDrawing();
+  static void setOffscreenTolerance(double top, double left, double bottom, double right);
+
+  // ---- scripting interface: values, text and tweens (ScriptText.cpp) -------------------------
+  static bool asBoolean(const core::Value& value);
+  static double asNumber(const core::Value& value);
+  static bool isPrimitive(const core::Value& value);
+  static bool hasValue(const core::Value& value);
+  static core::Value getDefaultValue(const core::Value& value);
+  static bool sameAs(const core::Value& a, const core::Value& b);
+  static bool sameAsAny(const core::Value& value, const core::Value& first, const core::Value& second);
+  static double randomFloat();
+  static double randomFloatBetween(double low, double high);
+  static int32_t randomInt(int32_t low, int32_t high);
+  // Byte order of the UTF-8 forms; a null text (nullopt) sorts before every text.
+  static bool strCompareBefore(const std::optional<std::string>& a, const std::optional<std::string>& b);
+  static bool strCompareAfter(const std::optional<std::string>& a, const std::optional<std::string>& b);
+  static bool strCompare(const std::optional<std::string>& a, const std::optional<std::string>& b,
+                         int32_t direction);
+  // Codes 32..126 and 160..255 give their character (UTF-8); any other code gives "".
+  static std::string charFromCharCode(double code);
+  static std::string convertToPseudoUnicode(const std::string& text);
+  static std::string toBase64(std::string_view bytes);
+  // Characters outside the alphabet are skipped.
+  static std::string fromBase64(std::string_view text);
+  // Tweens this script's numeric attribute `name` to `target` (null seconds: 1; null easing: linear).
+  void tweenNumber(const std::string& name, double target, const core::Value& seconds, const core::Value& easing);
+  void abortTweenNumber(const std::string& name);
+
+  // ---- scripting interface: scenes, camera and screen (ScriptScene.cpp) ----------------------
+  static void switchScene(int32_t sceneID, std::shared_ptr<graphics::Transition> leave = nullptr,
+                          std::shared_ptr<graphics::Transition> enter = nullptr);
+  static std::shared_ptr<graphics::Transition> createCrossfadeTransition(double seconds);
+  static std::shared_ptr<models::Actor> getCamera();
+  static std::shared_ptr<models::Scene> getScene();
+  static std::shared_ptr<models::Font> getFont(int32_t id);
+  static int32_t getCurrentScene();
+  static std::string getCurrentSceneName();
+  static int32_t getIDForScene(const std::string& name);
+  static int32_t getSceneWidth();
+  static int32_t getSceneHeight();
+  static int32_t getScreenWidth();
+  static double getScreenX();
+  static double getScreenY();
+  static double getScreenXCenter();
+  static double getScreenYCenter();
+  static int32_t getStageWidth();
+  static int32_t getStageHeight();
+  static int32_t getStepSize();
+  static void startShakingScreen(double intensity = 0.05, double seconds = 0.5);
+  static void stopShakingScreen();
+  static void toggleFullScreen();
+  static void pause();
+  static void unpause();
+  static void pauseAll();
+  static void unpauseAll();
+  // Ends the program with exit code 0 (through the host's exit hook when a test sets one).
+  static void exitGame();
+  static inline std::function<void(int)> exitHook;
+  static void setTimeScale(double scale);
+  static void loadAtlas(int32_t id);
+  static void unloadAtlas(int32_t id);
+  static bool atlasIsLoaded(int32_t id);
+
+  // ---- scripting interface: sounds (ScriptSounds.cpp); channels outside 0..31 are ignored ----
+  static void playSound(const core::Value& sound);
+  static void loopSound(const core::Value& sound);
+  static void playSoundOnChannel(const core::Value& sound, int32_t channel);
+  static void loopSoundOnChannel(const core::Value& sound, int32_t channel);
+  static void stopSoundOnChannel(int32_t channel);
+  static void stopAllSounds();
+  static void pauseSoundOnChannel(int32_t channel);
+  static void resumeSoundOnChannel(int32_t channel);
+  static void setVolumeForChannel(double volume, int32_t channel);
+  static void setVolumeForAllSounds(double volume);
+  static void fadeInSoundOnChannel(int32_t channel, double seconds);
+  static void fadeOutSoundOnChannel(int32_t channel, double seconds);
+  // Volume in percent.
+  static void fadeSoundOnChannel(int32_t channel, double seconds, double volume);
+  static void fadeInForAllSounds(double seconds);
+  static void fadeOutForAllSounds(double seconds);
+  static void fadeForAllSounds(double seconds, double volume);
+  static double getPositionForChannel(int32_t channel);
+  static void setPositionForChannel(int32_t channel, double position);
+  static int32_t getSoundLength(const core::Value& sound);
+  static int32_t getSoundLengthForChannel(int32_t channel);
+  static core::Value getSound(int32_t id);
+  static core::Value getSoundByName(const std::string& name);
+
+  // ---- scripting interface: saved games (ScriptSaves.cpp) ------------------------------------
+  // onComplete: a function of one boolean, or null. A refused store name raises
+  // "Error #2134: Cannot create SharedObject." to the caller.
+  static void saveGame(const std::string& name, const core::Value& onComplete = core::Value());
+  static void loadGame(const std::string& name, const core::Value& onComplete = core::Value());
+  static void saveData(const std::string& name, const std::string& tag, const core::Value& value,
+                       const core::Value& onComplete = core::Value());
+  static core::Value loadData(const std::string& name, const std::string& tag,
+                              const core::Value& onComplete = core::Value());
+  static bool checkData(const std::string& name, const std::string& tag);
+
+  // ---- scripting interface: web links and outside services (ScriptWeb.cpp) -------------------
+  static void openURLInBrowser(const std::string& url);
+  // onComplete receives a map { url, status, data } once the response arrived; null: the default.
+  static void visitURL(const std::string& url, const core::Value& onComplete = core::Value());
+  static void postToURL(const std::string& url, const core::Value& data = core::Value(),
+                        const core::Value& onComplete = core::Value());
+  static void defaultURLHandler(const core::Value& event);
+  static void simpleTweet(const std::string& message, const std::string& url);
+  static std::string gameURL() { return std::string(); }
+  // The browser launcher and the HTTP client the web calls use; made on first use (a launching
+  // opener) unless a host or test installs its own. updateWeb, called by the frame loop between
+  // frames, delivers the finished requests' callbacks.
+  static platform::UrlOpener& urlOpener();
+  static void useUrlOpener(std::unique_ptr<platform::UrlOpener> opener);
+  static platform::HttpClient& httpClient();
+  static int updateWeb();
+  static inline std::string tweetAddress = "https://twitter.com/home?status=";
+  static std::string kongregateGetUsername() { return "Guest"; }
+  static int32_t kongregateGetUserID() { return 0; }
+  static bool kongregateIsGuest() { return true; }
+  static void kongregateSubmitStat(const std::string&, double) {}
+  static void newgroundsHelper(const core::Value&) {}
+  static void newgroundsSetMedalPosition(int32_t, int32_t) {}
+  static void newgroundsSubmitScore(const std::string&, double) {}
+  static void newgroundsShowScore(const std::string&) {}
+  static void newgroundsUnlockMedal(const std::string&) {}
+  static std::string gameCenterGetPlayerID() { return "None"; }
+  static std::string gameCenterGetPlayerName() { return "None"; }
+  static bool gameCenterIsAuthenticated() { return false; }
+  static void gameCenterSubmitScore(double, const std::string&) {}
+  static void gameCenterSubmitAchievement(const std::string&, double) {}
+  static void gameCenterShowLeaderboard(const std::string&) {}
+  static void gameCenterShowBanner(const std::string&, const std::string&) {}
+  static void showGPGLeaderboard(const std::string&) {}
+  static void submitGPGScore(const std::string&, int32_t) {}
+  static void unlockGPGAchievement(const std::string&) {}
+  static void incrementGPGAchievement(const std::string&, int32_t) {}
+  static void updateGPGEvent(const std::string&, int32_t) {}
+  static core::ListRef getCompletedGPGQuests();
+  static bool getGPGConnectionInfo(int32_t) { return false; }
+  static void showAlert(const std::string&, const std::string&) {}
+  static void vibrate(double) {}
+  static void setKeyboardText(const std::string&) {}
 
   // ---- static state --------------------------------------------------------------------------
   static inline Engine* engine = nullptr;

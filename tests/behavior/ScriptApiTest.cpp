@@ -8,7 +8,9 @@
 #include "core/Random.h"
 #include "virelon/Input.h"
 #include "virelon/models/Sound.h"
+#include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/Scene.h"
+#include "virelon/models/scene/TileLayer.h"
 
 namespace behaviortest {
 namespace {
@@ -368,6 +370,113 @@ TEST_F(ScriptApi, behavior_SoundsPickTheFirstFreeChannel) {
   EXPECT_EQ(Script::getSoundLength(Value()), 0);
   EXPECT_TRUE(Script::getSound(20).isNull());  // an actor type is not a sound
   EXPECT_TRUE(messages(capture).empty());
+}
+
+}  // namespace
+}  // namespace behaviortest
+
+namespace behaviortest {
+namespace {
+
+class ScriptTiles : public BehaviorWorld {
+ protected:
+  void SetUp() override {
+    BehaviorWorld::SetUp();
+    auto files = baseGame();
+    files["game.json"] = R"({
+      "config": { "stageWidth": 320, "stageHeight": 180, "initSceneID": 0, "scales": ["1x"],
+                  "physicsMode": "SIMPLE_PHYSICS", "scaleMode": "NO_SCALING", "keys": { "Left": ["LEFT"] } },
+      "collisionShapes": [ { "id": 0, "points": [[0,0],[32,0],[32,32],[0,32]] } ] })";
+    files["tilesets/ground.png"] = boxPng();
+    files["tilesets/ground.json"] = R"({ "name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16,
+      "tiles": [ { "id": 0, "frame": 0, "collision": 0 }, { "id": 1, "frame": 0, "metadata": "spikes" } ] })";
+    files["scenes/first.json"] = R"({ "id": 0, "name": "First", "tileWidth": 16, "tileHeight": 16,
+      "legend": { "#": { "tileset": "Ground", "tile": 0 }, "^": { "tileset": "Ground", "tile": 1 } },
+      "layers": [ { "name": "Front", "kind": "tiles", "rows": [ "....", "...." ] },
+                  { "name": "Main", "kind": "tiles", "rows": [ "....", "#^.#" ] } ] })";
+    startGame(files);
+  }
+  std::shared_ptr<virelon::models::RegularLayer> layer(const std::string& name) {
+    return engine().getLayerByName(name);
+  }
+};
+
+TEST_F(ScriptTiles, behavior_TileQueriesAndChanges) {
+  const auto main = layer("Main"), front = layer("Front");
+  ASSERT_NE(main, nullptr);
+  const int32_t ground = Script::getTilesetIDByName("Ground");
+  EXPECT_NE(ground, -1);
+  EXPECT_EQ(Script::getTilesetIDByName("Box"), -1);  // a sprite, not a tileset
+  struct Cell {
+    int32_t row, col;
+    bool exists, collides;
+    int32_t id, colID;
+    std::string data;
+  };
+  for (const Cell& c : std::vector<Cell>{{1, 0, true, true, 0, 0, ""},
+                                         {1, 1, true, false, 1, -1, "spikes"},
+                                         {1, 2, false, false, -1, -1, ""},
+                                         {0, 0, false, false, -1, -1, ""},
+                                         {9, 9, false, false, -1, -1, ""}}) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    EXPECT_EQ(Script::tileExistsAt(c.row, c.col, main), c.exists);
+    EXPECT_EQ(Script::tileCollisionAt(c.row, c.col, main), c.collides);
+    EXPECT_EQ(Script::tileCollisionAt(c.row, c.col, nullptr), c.collides);  // any interactive layer
+    EXPECT_EQ(Script::getTileIDAt(c.row, c.col, main), c.id);
+    EXPECT_EQ(Script::getTileColIDAt(c.row, c.col, main), c.colID);
+    EXPECT_EQ(Script::getTileDataAt(c.row, c.col, main), c.data);
+    EXPECT_EQ(Script::getTilesetIDAt(c.row, c.col, main), c.exists ? ground : -1);
+    EXPECT_FALSE(Script::tileExistsAt(c.row, c.col, front));
+  }
+  EXPECT_EQ(Script::getTileIDAt(1, 0, nullptr), -1);
+  EXPECT_EQ(Script::getTilePosition(Value(0), -1), -1);  // floor, not truncation
+  EXPECT_EQ(Script::getTilePosition(Value(0), 47.9), 2);
+  EXPECT_EQ(Script::getTilePosition(Value(), 16), 1);
+
+  // Removing an empty cell changes nothing; a colliding tile takes its collision with it.
+  engine().tileUpdated = false;
+  Script::removeTileAt(0, 0, main);
+  EXPECT_FALSE(engine().tileUpdated);
+  auto* tiles = Script::getTileLayerAt(main).get();
+  ASSERT_NE(tiles, nullptr);
+  ASSERT_NE(tiles->grid, nullptr);
+  EXPECT_TRUE(tiles->grid->getTile(0, 1));
+  Script::removeTileAt(1, 0, main);
+  EXPECT_TRUE(engine().tileUpdated);
+  EXPECT_FALSE(Script::tileExistsAt(1, 0, main));
+  EXPECT_FALSE(tiles->grid->getTile(0, 1));
+  Script::setTileAt(0, 3, main, ground, 0);
+  EXPECT_EQ(Script::getTileIDAt(0, 3, main), 0);
+  EXPECT_TRUE(tiles->grid->getTile(3, 0));
+  Script::setTileAt(0, 3, main, ground, 1);  // over a colliding tile: its collision goes
+  EXPECT_FALSE(tiles->grid->getTile(3, 0));
+  EXPECT_EQ(Script::getTileIDAt(0, 3, main), 1);
+  Script::setTileAt(0, 3, main, ground, 99);  // no such tile: the cell is left empty
+  EXPECT_FALSE(Script::tileExistsAt(0, 3, main));
+  Script::setTileAt(0, 3, main, 12345, 0);
+  EXPECT_FALSE(Script::tileExistsAt(0, 3, main));
+}
+
+TEST_F(ScriptTiles, behavior_LayerOpacityAndFades) {
+  const auto main = layer("Main");
+  Script::hideTileLayer(main);
+  EXPECT_EQ(Script::getTileLayerOpacity(main), 0);
+  Script::showTileLayer(main);
+  EXPECT_EQ(Script::getTileLayerOpacity(main), 100);
+  Script::fadeTileLayerTo(main, 0, 1);
+  step(50);
+  EXPECT_NEAR(Script::getTileLayerOpacity(main), 50, 1e-6);
+  Script::fadeTileLayerTo(main, 1, 0.5);  // continues from where the first fade is
+  step(25);
+  EXPECT_NEAR(Script::getTileLayerOpacity(main), 75, 1e-6);
+  step(25);
+  EXPECT_NEAR(Script::getTileLayerOpacity(main), 100, 1e-6);
+  Script::setScrollFactorForLayer(main, 0.5, 0.25);
+  EXPECT_EQ(main->scrollFactorX, 0.5);
+  EXPECT_EQ(main->scrollFactorY, 0.25);
+  Script::setScrollSpeedForBackground(nullptr, 10, 0);  // no background layers: nothing
+  Script::hideTileLayer(nullptr);
+  EXPECT_EQ(Script::getTileLayerOpacity(nullptr), 0);
 }
 
 }  // namespace

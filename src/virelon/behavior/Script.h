@@ -43,6 +43,8 @@ class Font;
 class Group;
 class RegularLayer;
 class Scene;
+class Tile;
+class TileLayer;
 }  // namespace models
 }  // namespace virelon
 
@@ -291,6 +293,39 @@ class Script : public core::Object {
   static void loadAtlas(int32_t id);
   static void unloadAtlas(int32_t id);
   static bool atlasIsLoaded(int32_t id);
+
+  // ---- scripting interface: layers and tiles (ScriptLayers.cpp) -----------------------------
+  // A layer that is null or of the wrong kind gives the answer for no tile, or nothing is done.
+  static int32_t getTopLayer();
+  static int32_t getMiddleLayer();
+  static int32_t getBottomLayer();
+  static std::shared_ptr<models::TileLayer> getTileLayerAt(const std::shared_ptr<models::RegularLayer>& layer);
+  static models::Tile* getTileAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  static bool tileExistsAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  // A null layer: any interactive layer.
+  static bool tileCollisionAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  static int32_t getTileIDAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  static int32_t getTileColIDAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  static int32_t getTilesetIDAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  static std::string getTileDataAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  static int32_t getTileWidth();
+  static int32_t getTileHeight();
+  // floor(value / tile size); axis 0 is x, any other (or null) y.
+  static int32_t getTilePosition(const core::Value& axis, double value);
+  static int32_t getTilesetIDByName(const std::string& name);
+  static void removeTileAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer);
+  // A tileset id or tile number that names no tile leaves the cell empty.
+  static void setTileAt(int32_t row, int32_t col, const std::shared_ptr<models::RegularLayer>& layer,
+                        int32_t tilesetID, int32_t tileNumber);
+  static void hideTileLayer(const std::shared_ptr<models::RegularLayer>& layer);
+  static void showTileLayer(const std::shared_ptr<models::RegularLayer>& layer);
+  static double getTileLayerOpacity(const std::shared_ptr<models::RegularLayer>& layer);
+  static void fadeTileLayerTo(const std::shared_ptr<models::RegularLayer>& layer, double alpha, double seconds,
+                              const core::Value& easing = core::Value());
+  static void setScrollFactorForLayer(const std::shared_ptr<models::RegularLayer>& layer, double x, double y);
+  // A null layer: every background layer of the scene.
+  static void setScrollSpeedForBackground(const std::shared_ptr<models::RegularLayer>& layer, double xSpeed,
+                                          double ySpeed);
 
   // ---- scripting interface: sounds (ScriptSounds.cpp); channels outside 0..31 are ignored ----
   static void playSound(const core::Value& sound);

@@ -211,6 +211,13 @@ TEST_F(ScriptApi, behavior_PressAndReleasePositionsStayUntilTheNext) {
   EXPECT_EQ(Script::getMousePressedY(), 50);
 }
 
+TEST_F(ScriptApi, behavior_CursorShownAndHidden) {
+  Script::hideCursor();
+  EXPECT_FALSE(host->platform().window().cursorVisible());
+  Script::showCursor();
+  EXPECT_TRUE(host->platform().window().cursorVisible());
+}
+
 TEST_F(ScriptApi, behavior_SimulatedPressLastsOneStep) {
   EXPECT_FALSE(Script::isKeyDown("Left"));
   Script::simulateKeyPress("Left");

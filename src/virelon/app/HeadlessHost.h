@@ -46,6 +46,7 @@ class HeadlessHost : public Host {
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return &joysticks_; }
   void showMessageBox(std::string_view title, std::string_view text) override;
+  void setCursorVisible(bool visible) override { platform_->window().setCursorVisible(visible); }
   // Runs frames in real time, about `frameRate` per second, until quit() or the stop request.
   int exec() override;
   void quit(int code) override { exitCode_ = code; }

@@ -55,6 +55,8 @@ class Host {
   virtual JoystickSource* joysticks() = 0;
 
   virtual void showMessageBox(std::string_view title, std::string_view text) = 0;
+  // Shows or hides the mouse pointer over the window.
+  virtual void setCursorVisible(bool visible) = 0;
   // Runs the main loop until the application ends; its exit code.
   virtual int exec() = 0;
   // Ends the main loop with this code (at the end of the current frame).

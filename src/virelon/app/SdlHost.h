@@ -26,6 +26,9 @@ class SdlHost final : public Host {
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return app_ ? &joysticks_ : nullptr; }
   void showMessageBox(std::string_view title, std::string_view text) override;
+  void setCursorVisible(bool visible) override {
+    if (app_) app_->window().setCursorVisible(visible);
+  }
   int exec() override;
   void quit(int code) override;
 

@@ -205,8 +205,6 @@ class Script : public core::Object {
   // group, traced). Without physics the record's groupA or groupB, by the side the actor is on.
   std::shared_ptr<models::Group> internalGetGroup(const std::shared_ptr<models::Actor>& actor, const b2Fixture* shape,
                                                   const models::Collision& collision) const;
-  // Where showCursor and hideCursor go (the host's window sets it).
-  static inline std::function<void(bool)> cursorHook;
 
   // ---- scripting interface: actors and physics (ScriptActors.cpp) ----------------------------
   static std::shared_ptr<models::Actor> createActor(const core::Value& type, double x, double y, int32_t layerID);

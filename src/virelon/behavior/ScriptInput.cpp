@@ -3,6 +3,8 @@
 #include "core/Trace.h"
 #include "virelon/Engine.h"
 #include "virelon/Input.h"
+#include "virelon/app/Host.h"
+#include "virelon/app/Universal.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
@@ -27,10 +29,10 @@ double Script::getMouseWorldX() { return (Input::mouseX + Engine::cameraX) / Eng
 double Script::getMouseWorldY() { return (Input::mouseY + Engine::cameraY) / Engine::SCALE; }
 
 void Script::showCursor() {
-  if (cursorHook) cursorHook(true);
+  if (app::Universal::host != nullptr) app::Universal::host->setCursorVisible(true);
 }
 void Script::hideCursor() {
-  if (cursorHook) cursorHook(false);
+  if (app::Universal::host != nullptr) app::Universal::host->setCursorVisible(false);
 }
 
 void Script::notePointer(double x, double y, bool pressed, bool released) {

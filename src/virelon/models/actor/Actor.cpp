@@ -149,30 +149,35 @@ bool Actor::engineListens(const std::map<int32_t, core::ListRef>& map) const {
   return map.count(groupID + GROUP_OFFSET) != 0;
 }
 
+// The pointer's state over the actor, told to its mouse-over listeners each step: 1 entered,
+// 2 over, 3 pressed, 4 held down, 5 released over it, -1 left, 0 away.
+void Actor::updateMouseState() {
+  if (mouseOverListeners->empty()) return;
+  const bool over = isMouseOver();
+  int32_t s = mouseState;
+  if (s <= 0 && over) {
+    s = 1;
+  } else if (s >= 1 && over) {
+    s = 2;
+    if (Input::mousePressed) {
+      s = 3;
+    } else if (Input::mouseDown) {
+      s = 4;
+    }
+    if (Input::mouseReleased) s = 5;
+  } else if (s >= 1 && !over) {
+    s = -1;
+  } else if (s == -1 && !over) {
+    s = 0;
+  }
+  mouseState = s;
+  core::invokeListeners(mouseOverListeners, s);
+}
+
 void Actor::innerUpdate(double elapsed, bool flag) {
   if (paused || isCamera || dying || dead || destroyed) return;
   if (flag && (isHUD || alwaysSimulate)) return;
-  if (!mouseOverListeners->empty()) {
-    const bool over = isMouseOver();
-    int32_t s = mouseState;
-    if (s <= 0 && over) {
-      s = 1;
-    } else if (s >= 1 && over) {
-      s = 2;
-      if (Input::mousePressed) {
-        s = 3;
-      } else if (Input::mouseDown) {
-        s = 4;
-      }
-      if (Input::mouseReleased) s = 5;
-    } else if (s >= 1 && !over) {
-      s = -1;
-    } else if (s == -1 && !over) {
-      s = 0;
-    }
-    mouseState = s;
-    core::invokeListeners(mouseOverListeners, s);
-  }
+  updateMouseState();
   if (physicsMode == kNormalPhysics &&
       (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {
     handleCollisions();

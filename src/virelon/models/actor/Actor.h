@@ -122,6 +122,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool isOnScreen() const;
   bool isInScene() const;
   virtual bool isMouseOver();
+  // Steps the pointer state machine and tells the mouse-over listeners.
+  void updateMouseState();
   void updateDrawingMatrix(bool force = false);
   void updateChildrenPositions();
 

@@ -223,27 +223,7 @@ void Region::innerUpdate(double, bool) {
     justRemoved.pop_back();
     if (actor) core::invokeListeners(whenActorExitsListeners, core::Value(actor));
   }
-  if (!mouseOverListeners->empty()) {
-    const bool over = isMouseOver();
-    int32_t s = mouseState;
-    if (s <= 0 && over) {
-      s = 1;
-    } else if (s >= 1 && over) {
-      s = 2;
-      if (Input::mousePressed) {
-        s = 3;
-      } else if (Input::mouseDown) {
-        s = 4;
-      }
-      if (Input::mouseReleased) s = 5;
-    } else if (s >= 1 && !over) {
-      s = -1;
-    } else if (s == -1 && !over) {
-      s = 0;
-    }
-    mouseState = s;
-    core::invokeListeners(mouseOverListeners, s);
-  }
+  updateMouseState();
 }
 
 bool Region::isMouseOver() {

@@ -82,7 +82,9 @@ class Label : public platform::Sprite, public EngineScaleUpdateListener {
   double get_labelY() const { return labelY; }
   double set_labelY(double y);
 
-  // The field width; 0 or less becomes 1. Returns the value used.
+  // The field width; 0 or less becomes 1. Returns the value used. (A whole number picks this
+  // one; the display object's own setWidth(double) stays reachable.)
+  using platform::Sprite::setWidth;
   int32_t setWidth(int32_t width);
   int32_t fieldWidth() const { return fieldWidth_; }
   void setAlpha(double alpha);

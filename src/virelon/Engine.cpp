@@ -69,17 +69,19 @@ Engine::~Engine() {
   if (behavior::Script::engine == this) behavior::Script::engine = nullptr;
 }
 
+// The engine's plain listener lists that live as long as a scene.
+std::array<core::ListRef*, 20> Engine::sceneListeners() {
+  return {&whenAnyKeyPressedListeners, &whenAnyKeyReleasedListeners, &whenAnyGamepadPressedListeners,
+          &whenAnyGamepadReleasedListeners, &whenUpdatedListeners, &whenDrawingListeners, &whenMousePressedListeners,
+          &whenMouseReleasedListeners, &whenMouseMovedListeners, &whenMouseDraggedListeners, &whenPausedListeners,
+          &fullscreenListeners, &screenSizeListeners, &gameScaleListeners, &whenFocusChangedListeners,
+          &whenSwipedListeners, &whenMTStartListeners, &whenMTDragListeners, &whenMTEndListeners, &nativeListeners};
+}
+
 void Engine::makeSceneLists() {
   whenKeyPressedListeners = core::makeMap();
   hasKeyPressedListeners = false;
-  for (core::ListRef* list :
-       {&whenAnyKeyPressedListeners, &whenAnyKeyReleasedListeners, &whenAnyGamepadPressedListeners,
-        &whenAnyGamepadReleasedListeners, &whenUpdatedListeners, &whenDrawingListeners, &whenMousePressedListeners,
-        &whenMouseReleasedListeners, &whenMouseMovedListeners, &whenMouseDraggedListeners, &whenPausedListeners,
-        &fullscreenListeners, &screenSizeListeners, &gameScaleListeners, &whenFocusChangedListeners,
-        &whenSwipedListeners, &whenMTStartListeners, &whenMTDragListeners, &whenMTEndListeners, &nativeListeners}) {
-    *list = core::makeList();
-  }
+  for (core::ListRef* list : sceneListeners()) *list = core::makeList();
   dynamicTiles = core::makeMap();
   whenTypeGroupCreatedListeners.clear();
   whenTypeGroupDiesListeners.clear();
@@ -92,14 +94,7 @@ void Engine::makeSceneLists() {
 void Engine::dropSceneLists() {
   whenKeyPressedListeners = nullptr;
   hasKeyPressedListeners = false;
-  for (core::ListRef* list :
-       {&whenAnyKeyPressedListeners, &whenAnyKeyReleasedListeners, &whenAnyGamepadPressedListeners,
-        &whenAnyGamepadReleasedListeners, &whenUpdatedListeners, &whenDrawingListeners, &whenMousePressedListeners,
-        &whenMouseReleasedListeners, &whenMouseMovedListeners, &whenMouseDraggedListeners, &whenPausedListeners,
-        &fullscreenListeners, &screenSizeListeners, &gameScaleListeners, &whenFocusChangedListeners,
-        &whenSwipedListeners, &whenMTStartListeners, &whenMTDragListeners, &whenMTEndListeners, &nativeListeners}) {
-    *list = nullptr;
-  }
+  for (core::ListRef* list : sceneListeners()) *list = nullptr;
   whenTypeGroupCreatedListeners.clear();
   whenTypeGroupDiesListeners.clear();
   typeGroupPositionListeners.clear();

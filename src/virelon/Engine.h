@@ -8,6 +8,7 @@
 //
 // Exactly one instance exists at a time (Engine::engine); the state the whole program reads
 // (screen size, camera, asset scale, time) lives in statics. Main thread only.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -399,6 +400,7 @@ class Engine : public core::Object {
 
  private:
   void makeSceneLists();
+  std::array<core::ListRef*, 20> sceneListeners();
   void dropSceneLists();
   void updateActors(double elapsed);
   void refreshActors();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ProgramOnFolder.h"
 #include "core/Listeners.h"
 #include "packer/Packer.h"
 #include "platform/display/BitmapData.h"
@@ -72,30 +73,14 @@ class SimplePhysics : public ::testing::Test {
  protected:
   void SetUp() override {
     packed = std::make_unique<packer::PackedGame>(game());
-    app::setProgramFolder(packed->out());
-    host = std::make_unique<app::HeadlessHost>(packed->out());
-    app::Universal::host = host.get();
-    std::ifstream config(packed->out() / "config/game-config.json");
-    std::stringstream text;
-    text << config.rdbuf();
-    Config::loadFromString(text.str());
-    Input::loadInputConfig();
-    app::ApplicationMain::installConfigHooks();
-    models::Media::assets = host->assetsPtr();
-    Input::joysticks = host->joysticks();
-    app::ApplicationMain::create(core::Value());
+    host = enginetest::startProgramOn(packed->out());
     // Until the scene is shown; then the test runs the fixed steps itself.
     for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host->platform().frame(10);
     ASSERT_NE(Engine::engine, nullptr);
     ASSERT_NE(Engine::engine->scene, nullptr);
   }
   void TearDown() override {
-    app::ApplicationMain::resetForTests();
-    Config::resetStatics();
-    Input::joysticks = nullptr;
-    Input::store = nullptr;
-    app::setProgramFolder({});
-    host.reset();
+    enginetest::stopProgram(host);
     packed.reset();
   }
 

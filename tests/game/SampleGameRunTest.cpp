@@ -3,19 +3,11 @@
 // first behind.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "engine/ProgramOnFolder.h"
 #include "packer/Packer.h"
-#include "virelon/Config.h"
 #include "virelon/Engine.h"
-#include "virelon/Input.h"
-#include "virelon/app/ApplicationMain.h"
-#include "virelon/app/HeadlessHost.h"
-#include "virelon/app/ProgramFolder.h"
-#include "virelon/app/Universal.h"
-#include "virelon/models/Media.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/ActorType.h"
 #include "virelon/models/scene/Scene.h"
@@ -31,26 +23,10 @@ class SampleGameRun : public ::testing::Test {
     folder = fs::temp_directory_path() / ("vosk-sample-run-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     packer::pack(VIRELON_SAMPLE_GAME, folder);
-    app::setProgramFolder(folder);
-    host = std::make_unique<app::HeadlessHost>(folder);
-    app::Universal::host = host.get();
-    std::ifstream config(folder / "config/game-config.json");
-    std::stringstream text;
-    text << config.rdbuf();
-    Config::loadFromString(text.str());
-    Input::loadInputConfig();
-    app::ApplicationMain::installConfigHooks();
-    models::Media::assets = host->assetsPtr();
-    Input::joysticks = host->joysticks();
-    app::ApplicationMain::create(core::Value());
+    host = enginetest::startProgramOn(folder);
   }
   void TearDown() override {
-    app::ApplicationMain::resetForTests();
-    Config::resetStatics();
-    Input::joysticks = nullptr;
-    Input::store = nullptr;
-    app::setProgramFolder({});
-    host.reset();
+    enginetest::stopProgram(host);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }

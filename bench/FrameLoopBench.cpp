@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "scripts/Scripts.h"
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/ProgramFolder.h"
 #include "virelon/app/SdlHost.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
   });
+  // The game's scripts run as in the program.
+  scripts::registerAll();
   uint64_t frames = 0;
   const double cpu0 = threadCpuSeconds(), all0 = processCpuSeconds();
   double cpu = 0, all = 0;

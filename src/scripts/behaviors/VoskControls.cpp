@@ -2,7 +2,6 @@
 #include "scripts/behaviors/VoskControls.h"
 
 #include "core/Numbers.h"
-#include "scripts/shared/Collisions.h"
 
 namespace scripts {
 
@@ -57,6 +56,15 @@ void VoskControls::init() {
       break;
   }
 
+  solid_ = TypeOrGroup(kSolidGroup);
+  kill_ = TypeOrGroup(kKillGroup);
+  slideBox_ = TypeOrGroup(kSlideBoxType);
+  if (member_.hazardListeners) {
+    lavaRock_ = TypeOrGroup(kLavaRockType);
+    hazard_ = TypeOrGroup(kHazardType);
+  }
+  if (member_.swims) water_ = TypeOrGroup(kWaterGroup);
+
   const auto collisions = [this](auto handle) {
     addCollisionListener(actor, bound([this, handle](CollisionPtr c, ListRef) {
       if (c && enabled()) handle(*c);
@@ -69,7 +77,7 @@ void VoskControls::init() {
     if (c.thisCollidedWithTile) onContact(c, Contact::Tile);
   });
   collisions([this](const Collision& c) {
-    if (otherIs(c, kSolidGroup)) onContact(c, Contact::Solid);
+    if (solid_.matches(c)) onContact(c, Contact::Solid);
   });
   if (member_.dashStart == M::DashStart::OnPress) {
     addKeyStateListener("Right", bound([this](bool pressed, bool, ListRef) { onSideKey(pressed, 1); }));
@@ -84,22 +92,22 @@ void VoskControls::init() {
     if (member_.restartCounts) runLater(kRestartCountDelayMs, bound([](TimedTaskPtr) { countDeath(); }), actor);
   }));
   collisions([this](const Collision& c) {
-    if (otherIs(c, kKillGroup)) die(DeathTrigger::KillContact);
+    if (kill_.matches(c)) die(DeathTrigger::KillContact);
   });
   collisions([this](const Collision& c) {
-    if (otherIs(c, kSlideBoxType) && c.thisFromBottom) _ActorHit = true;
+    if (slideBox_.matches(c) && c.thisFromBottom) _ActorHit = true;
   });
   if (member_.hazardListeners) {
     collisions([this](const Collision& c) {
-      if (otherIs(c, kLavaRockType)) actor->shout("_customEvent_Die");
+      if (lavaRock_.matches(c)) actor->shout("_customEvent_Die");
     });
     collisions([this](const Collision& c) {
-      if (otherIs(c, kHazardType) && c.thisFromBottom) actor->shout("_customEvent_Die");
+      if (hazard_.matches(c) && c.thisFromBottom) actor->shout("_customEvent_Die");
     });
   }
   if (member_.swims) {
     collisions([this](const Collision& c) {
-      if (!otherIs(c, kWaterGroup)) return;
+      if (!water_.matches(c)) return;
       _WaterHit.set(true);
       _DashingSideways = false;
     });

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "scripts/shared/Collisions.h"
 #include "scripts/shared/ScriptBase.h"
 #include "virelon/models/actor/Collision.h"
 
@@ -134,6 +135,8 @@ class VoskControls : public virelon::behavior::ActorScript {
   OptionalAttr<double> _DashCooldownTime;
   OptionalAttr<bool> _WaterHit;
   OptionalAttr<bool> _WaterWasHit;
+  // What the contact listeners look for.
+  TypeOrGroup solid_, kill_, slideBox_, lavaRock_, hazard_, water_;
 };
 
 }  // namespace scripts

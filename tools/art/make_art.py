@@ -640,6 +640,102 @@ def hazard_frames():
     return frames
 
 
+# ---------------------------------------------------------------- water
+
+WATER_W, WATER_H = 60, 40
+
+
+def water_frames():
+    """A pool of still water in three frames: a light rippling surface line
+    over a translucent body with a few drifting glints. The tiles behind show
+    through, so the basin stays readable."""
+    body = P['B'][:3] + (150,)
+    deep = P['b'][:3] + (170,)
+    crest = P['C'][:3] + (230,)
+    foam = P['w'][:3] + (230,)
+    glint = P['c'][:3] + (190,)
+    frames = []
+    for f in range(3):
+        img = Image(WATER_W, WATER_H)
+        for y in range(WATER_H):
+            for x in range(WATER_W):
+                img.set(x, y, deep if y > WATER_H - 8 else body)
+        for x in range(WATER_W):
+            # a wave of period 12 that moves 4 pixels per frame
+            phase = (x + 4 * f) % 12
+            top = 0 if phase < 6 else 1
+            img.set(x, top, crest)
+            if phase in (2, 3):
+                img.set(x, 0, foam)
+            for y in range(top):
+                img.set(x, y, (0, 0, 0, 0))
+        rng = random.Random(40 + f)
+        for _ in range(7):
+            gx, gy = rng.randrange(2, WATER_W - 4), rng.randrange(5, WATER_H - 10)
+            img.set(gx, gy, glint)
+            img.set(gx + 1, gy, glint)
+        frames.append(img)
+    return frames
+
+
+def water_edge():
+    """The water's hidden companion: a thin strip just under the surface (it is
+    never drawn in play; the colour only shows it in previews)."""
+    return Image(WATER_W, 4, P['C'][:3] + (120,))
+
+
+# ---------------------------------------------------------------- timer plates
+
+HOURGLASS = [
+    "kkkkkkk",
+    "khhhhhk",
+    ".kyyyk.",
+    "..kyk..",
+    ".kFykk.",
+    "kyyyyyk",
+    "kkkkkkk",
+]
+
+SKULL = [
+    ".kkkkk.",
+    "kwwwwwk",
+    "kwkwkwk",
+    "kwwwwwk",
+    ".kwkwk.",
+    "..kkk..",
+    ".......",
+]
+
+
+def plate(width, height, icon):
+    """A dark stone tab with a light rim and an icon in its left margin, open on
+    the screen's left edge; the timer writes its text from x 14."""
+    img = Image(width, height)
+    face, rim, shade = P['a'][:3] + (220,), P['m'], P['k']
+    img.fill_rect(0, 0, width, height, face)
+    for x in range(width - 1):
+        img.set(x, height - 1, shade)
+        img.set(x, height - 2, rim)
+    for y in range(height - 1):
+        img.set(width - 1, y, shade)
+        img.set(width - 2, y, rim)
+    img.set(width - 1, height - 1, (0, 0, 0, 0))
+    img.set(width - 2, height - 2, shade)
+    img.blit(grid(icon), 4, (height - 1 - len(icon)) // 2)
+    return img
+
+
+def timer_plates():
+    """{file name: image} for the time plate (631) and the deaths plate (633),
+    each in three widths: one, two or three digits of minutes or deaths."""
+    out = {}
+    for i, digits in enumerate((1, 2, 3), start=1):
+        # time text: minutes, ":", two digits, ":", two digits at 6 pixels a glyph
+        out[f"time-plate-{i}.png"] = plate(14 + 6 * (digits + 6) + 4, 14, HOURGLASS)
+        out[f"deaths-plate-{i}.png"] = plate(14 + 6 * digits + 4, 13, SKULL)
+    return out
+
+
 # ---------------------------------------------------------------- output
 
 def write_all(root):
@@ -664,6 +760,10 @@ def write_all(root):
     save("sprites", "goal.png", grid(IDOL))
     save("sprites", "cover.png", cover())
     save("sprites", "hazard.png", strip(hazard_frames()))
+    save("sprites", "water.png", strip(water_frames()))
+    save("sprites", "water-edge.png", water_edge())
+    for name, img in timer_plates().items():
+        save("sprites", name, img)
     sheet, torch = tileset()
     save("tilesets", "temple.png", sheet)
     save("tilesets", "temple-torch.png", torch)

@@ -12,6 +12,7 @@
 #include "platform/GoldenImage.h"
 #include "platform/audio/OggVorbis.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "virelon/Data.h"
 #include "virelon/models/actor/ActorType.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/scene/Layers.h"
@@ -84,8 +85,11 @@ TEST_F(SampleLevel, ActorTypesCarryTheGroupsAndGravityTheScriptsExpect) {
   };
   // 487 falls by its controller's own gravity; the body 495 is pushed up and falls by the
   // world's; effects and covers hang where they are made, and the static goal never falls.
-  const Expect table[] = {{487, 0, true}, {495, 2, false}, {490, 2, true},  {619, 2, true},
-                          {510, 3, true}, {1226, 2, true}, {1228, 2, true}, {1230, 2, true}};
+  // Water and its edge are sensors of group 9 that the character swims through; the timer's
+  // plates hang on the screen.
+  const Expect table[] = {{487, 0, true},  {495, 2, false}, {490, 2, true},  {619, 2, true},
+                          {510, 3, true},  {1226, 2, true}, {1228, 2, true}, {1230, 2, true},
+                          {921, 9, true},  {923, 9, true},  {631, 2, true},  {633, 2, true}};
   for (const Expect& e : table) {
     auto t = type(e.id);
     ASSERT_NE(t, nullptr) << e.id;
@@ -127,6 +131,44 @@ TEST_F(SampleLevel, InstancesStandWhereTheLevelNeedsThem) {
   EXPECT_EQ(players, 1);
   EXPECT_EQ(goals, 1);
   EXPECT_GE(hazards, 1);
+}
+
+// The value a scene gives an attribute (by its field name) of one of its behaviours.
+core::Value sceneValue(const Scene& scene, int32_t behaviorID, const std::string& field) {
+  const io::BehaviorInstanceData* placed = scene.behaviorValues->find(std::to_string(behaviorID));
+  if (placed == nullptr) return core::Value();
+  for (const auto& [key, attribute] : Data::get().behaviors.get(behaviorID)->attributes) {
+    if (attribute.fieldName == field) return placed->values->get(key);
+  }
+  return core::Value();
+}
+
+TEST_F(SampleLevel, BothLevelsCarryTheLevelBehavioursAndLeadToAnExistingScene) {
+  struct Expect {
+    int32_t scene;
+    double number;
+    int32_t next;
+    bool last;
+  };
+  // Level 02 is the sample's last level: its win leads back to the first.
+  for (const Expect& e : {Expect{14, 1, 15, false}, Expect{15, 2, 14, true}}) {
+    SCOPED_TRACE("scene " + std::to_string(e.scene));
+    ScenePtr level = GameModel::get().scene(e.scene);
+    ASSERT_NE(level, nullptr);
+    level->load();
+    ASSERT_TRUE(level->behaviorValues);
+    EXPECT_EQ(sceneValue(*level, 235, "_LevelNumber").asFloat(), e.number);
+    EXPECT_EQ(sceneValue(*level, 235, "_NextScene").asInt(), e.next);
+    EXPECT_NE(GameModel::get().scene(e.next), nullptr);
+    EXPECT_EQ(sceneValue(*level, 235, "_LastLevel").asBool(), e.last);
+    EXPECT_EQ(sceneValue(*level, 235, "_DungeonNumber").asFloat(), 1);
+    EXPECT_EQ(sceneValue(*level, 249, "_SaveGameAttribute").asString(), "Time Trial Time");
+    EXPECT_EQ(sceneValue(*level, 249, "FonttoUse").asInt(), 630);
+    EXPECT_EQ(sceneValue(*level, 249, "_BackgroundType").asInt(), 631);
+    int32_t tileLayers = 0;
+    for (const auto& [id, layer] : *level->layers) tileLayers += std::dynamic_pointer_cast<Layer>(layer) ? 1 : 0;
+    EXPECT_EQ(tileLayers, 3);
+  }
 }
 
 TEST_F(SampleLevel, SoundsAreShortMonoOggAndTheMusicLoops) {

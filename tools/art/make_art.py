@@ -736,6 +736,63 @@ def timer_plates():
     return out
 
 
+# ---------------------------------------------------------------- other hazards and objects
+
+LAVA_ROCK = [
+    "....kkkk....",
+    "..kkfssmkk..",
+    ".kfFfsmmsak.",
+    ".kffsmslmak.",
+    "kfsmmffsmsak",
+    "ksmlsfFfsmak",
+    "ksmmsffsmmak",
+    "kasmmssmfsak",
+    ".kasmmsmfFk.",
+    ".kaasmsmffk.",
+    "..kkaaaakk..",
+    "....kkkk....",
+]
+
+
+def falling_spikes():
+    """A stone weight with a row of spikes under it (it drops onto the player)."""
+    img = Image(TILE, TILE)
+    body = Image(TILE, TILE)
+    carved_block(body, 0, 0)
+    for y in range(11):
+        for x in range(TILE):
+            img.set(x, y, body.get(x, y + 2) if y < 10 else P['k'])
+    spikes = spikes_image()
+    flipped = Image(TILE, TILE)
+    flipped.px = list(reversed(spikes.px))
+    for y in range(11, TILE):
+        for x in range(TILE):
+            c = flipped.get(x, y - 9)
+            if c[3]:
+                img.set(x, y, c)
+    return img
+
+
+def slide_box():
+    """A heavy stone crate with gold-capped corners, pushed along the floor."""
+    img = Image(TILE, TILE)
+    ground_tile(img, 0, 0, False, True, True, True, 31)
+    for i in range(TILE):
+        img.set(i, 0, P['k'])
+        img.set(0, i, P['k'])
+        img.set(TILE - 1, i, P['k'])
+    for i in range(3, TILE - 3):
+        img.set(i, i, P['Y'])
+        img.set(TILE - 1 - i, i, P['Y'])
+    for x, y in ((1, 1), (TILE - 4, 1), (1, TILE - 4), (TILE - 4, TILE - 4)):
+        img.fill_rect(x, y, 3, 3, P['y'])
+    return img
+
+
+def lava_rock():
+    return grid(LAVA_ROCK)
+
+
 # ---------------------------------------------------------------- output
 
 def write_all(root):
@@ -762,6 +819,9 @@ def write_all(root):
     save("sprites", "hazard.png", strip(hazard_frames()))
     save("sprites", "water.png", strip(water_frames()))
     save("sprites", "water-edge.png", water_edge())
+    save("sprites", "falling-spikes.png", falling_spikes())
+    save("sprites", "slide-box.png", slide_box())
+    save("sprites", "lava-rock.png", lava_rock())
     for name, img in timer_plates().items():
         save("sprites", name, img)
     sheet, torch = tileset()

@@ -11,6 +11,7 @@
 #include "core/Trace.h"
 #include "engine/EngineFixture.h"
 #include "packer/Packer.h"
+#include "scene/LoadedGameStatics.h"
 #include "platform/display/BitmapData.h"
 #include "scripts/Scripts.h"
 #include "virelon/Data.h"
@@ -69,12 +70,7 @@ class BehaviorWorld : public enginetest::EngineTest {
 
   void TearDown() override {
     EngineTest::TearDown();
-    virelon::models::GameModel::resetStatics();
-    virelon::Data::resetStatics();
-    virelon::models::TileLayer::resetStatics();
-    virelon::models::Font::resetStatics();
-    virelon::models::Media::assets = nullptr;
-    Engine::resetStatics();
+    scenetest::resetLoadedGameStatics();
     game_.reset();
   }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "packer/Packer.h"
+#include "scene/LoadedGameStatics.h"
 #include "platform/audio/NullAudio.h"
 #include "virelon/Data.h"
 #include "virelon/Engine.h"
@@ -39,15 +40,7 @@ class PackedAssets : public ::testing::Test {
   const std::filesystem::path& out() const { return game_ ? game_->out() : out_; }
 
   void TearDown() override {
-    virelon::models::GameModel::resetStatics();
-    virelon::Data::resetStatics();
-    virelon::models::TileLayer::resetStatics();
-    virelon::models::SoundChannel::resetStatics();
-    virelon::models::SoundChannel::channels.clear();
-    virelon::models::Font::resetStatics();
-    virelon::models::Media::assets = nullptr;
-    virelon::models::Media::audio = nullptr;
-    virelon::Engine::resetStatics();
+    scenetest::resetLoadedGameStatics();
     game_.reset();
     if (!root_.empty()) {
       std::error_code ignored;

@@ -15,6 +15,7 @@
 #include "mbswriter/MbsWriter.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/display/Png.h"
+#include "scene/LoadedGameStatics.h"
 #include "virelon/Data.h"
 #include "virelon/Engine.h"
 #include "virelon/io/mbs/Records.h"
@@ -93,15 +94,7 @@ class AssetFolder : public ::testing::Test {
     virelon::Engine::NO_PHYSICS = false;
   }
   void TearDown() override {
-    virelon::models::GameModel::resetStatics();
-    virelon::Data::resetStatics();
-    virelon::models::TileLayer::resetStatics();
-    virelon::models::SoundChannel::resetStatics();
-    virelon::models::SoundChannel::channels.clear();
-    virelon::models::Font::resetStatics();
-    virelon::models::Media::assets = nullptr;
-    virelon::models::Media::audio = nullptr;
-    virelon::Engine::resetStatics();
+    scenetest::resetLoadedGameStatics();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
   }

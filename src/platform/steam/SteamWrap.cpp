@@ -22,13 +22,23 @@ bool inactive(const std::string& call) {
 
 }  // namespace
 
-bool SteamWrap::init(int32_t appId) { return inactive("init(" + core::formatInt(appId) + ")"); }
+bool SteamWrap::init(int32_t appId) {
+  if (service_) return service_->init(appId);
+  return inactive("init(" + core::formatInt(appId) + ")");
+}
 
-bool SteamWrap::isSteamRunning() { return inactive("isSteamRunning"); }
+bool SteamWrap::isSteamRunning() {
+  if (service_) return service_->isSteamRunning();
+  return inactive("isSteamRunning");
+}
 
-bool SteamWrap::setAchievement(std::string_view id) { return inactive("setAchievement(" + printable(id) + ")"); }
+bool SteamWrap::setAchievement(std::string_view id) {
+  if (service_) return service_->setAchievement(id);
+  return inactive("setAchievement(" + printable(id) + ")");
+}
 
 bool SteamWrap::uploadScore(std::string_view leaderboard, double score) {
+  if (service_) return service_->uploadScore(leaderboard, score);
   return inactive("uploadScore(" + printable(leaderboard) + ", " + core::formatInt(core::toInt32(score)) + ")");
 }
 

@@ -91,8 +91,10 @@ class Design_249_249_TimeCount : public SceneBehavior<Design_249_249_TimeCount> 
     } else if (isListIndex()) {
       const int32_t index = core::toInt32(_Index);
       if (index < 0 || index > kLargestIndex) {
+        if (badIndexTraced_) return;
+        badIndexTraced_ = true;
         core::trace("Time Count: list index " + core::formatNumber(_Index) + " is outside 0 to " +
-                    core::formatInt(kLargestIndex) + "; the time is not saved");
+                    core::formatInt(kLargestIndex) + "; the time is not saved there");
         return;
       }
       if (!_SaveList.get()) _SaveList = core::makeList();
@@ -137,6 +139,9 @@ class Design_249_249_TimeCount : public SceneBehavior<Design_249_249_TimeCount> 
   }
 
  private:
+  // A bad list index is reported once, not in every step.
+  bool badIndexTraced_ = false;
+
   bool isSingleTime() const { return _SaveOptions.get() == "Single Time"; }
   bool isListIndex() const { return _SaveOptions.get() == "List Index"; }
 

@@ -77,7 +77,12 @@ std::string typesJson() {
            R"(", "sprite": "Dot", "group": ")" + group + R"(", "ignoreGravity": true, "pausable": false })";
   };
   for (const int id : {556, 560, 558, 736, 866, 1011, 1249, 1196, 542, 548}) add(id, "Doodads");
-  for (const int id : {720, 722, 724, 726, 728, 730, 992, 1202, 1371}) add(id, "Pause Menu");
+  for (const int id : {720, 724, 992, 1202, 1371}) add(id, "Pause Menu");
+  // The options the menu shouts to hear what they are told.
+  for (const int id : {722, 726, 728, 730}) {
+    add(id, "Pause Menu");
+    out.insert(out.size() - 2, R"(, "behaviors": [ { "behavior": "Level Flow Listener" } ])");
+  }
   return out + "]";
 }
 
@@ -92,7 +97,8 @@ packer::DescriptionFiles levelGame(const std::string& level, const std::string& 
   files["sounds/level-flow.json"] = soundsJson();
   files["scenes/level.json"] = sceneJson(
       kLevelScene, "Level",
-      R"(, { "type": 150, "x": 200, "y": 200, "layer": "Middle" }, { "type": 160, "x": 300, "y": 100, "layer": "Middle" })",
+      R"(, { "type": 150, "x": 200, "y": 200, "layer": "Middle" }, { "type": 160, "x": 300, "y": 100, "layer": "Middle" },
+         { "type": 542, "x": 10, "y": 400, "layer": "Front" }, { "type": 548, "x": 50, "y": 400, "layer": "Front" })",
       R"([ { "behavior": "Scene Behavior", "attributes": { "Next Scene": 3, )" + level + R"( } },
            { "behavior": "Time Count", "attributes": { "Save Game Attribute": "Time Trial Time", "Background Type": 631)" +
           (timer.empty() ? "" : ", " + timer) + " } } ]");
@@ -582,6 +588,155 @@ TEST_F(LevelFlow, game_AListEntryTimeGrowsTheListAndABadIndexSavesNothing) {
     step(5);
     EXPECT_EQ(attribute("Times").asList()->size(), 3u);
   }
+}
+
+// ---- the pause menu ----------------------------------------------------------------------------
+
+class PauseMenu : public LevelFlow {
+ protected:
+  void SetUp() override {
+    LevelFlow::SetUp();
+    enterLevel(R"("Level Number": 2)", {{"Time Trial Mode", Value(1)}});
+    step(10);
+  }
+  static double position() { return levelValue("_Position").asFloat(); }
+  static bool menuOpen() { return Engine::paused && !live(724).empty(); }
+  // A press and release of the control, and the step that sees the release.
+  void choose(const std::string& control) {
+    tap(control);
+    step();
+  }
+};
+
+TEST_F(PauseMenu, game_EscOpensTheMenuStopsTheRunAndEnterOnResumeClosesIt) {
+  tap("Esc");
+  ASSERT_TRUE(Engine::paused);
+  for (const int type : {720, 724, 728, 730, 992, 1202}) EXPECT_EQ(live(type).size(), 1u) << type;
+  ASSERT_EQ(live(1371).size(), 1u);
+  EXPECT_TRUE(live(1371)[0]->isAnchoredToScreen());
+  EXPECT_FALSE(live(542)[0]->drawsImage());
+  EXPECT_FALSE(live(548)[0]->drawsImage());
+  EXPECT_EQ(live(548)[0]->getX(), 50 + 64);
+  const double frozen = number("Time Trial Time");
+  step(100);
+  EXPECT_EQ(number("Time Trial Time"), frozen);
+
+  // The marker sits on the selected item's option, 16 pixels in.
+  live(728)[0]->setX(100, true, true);
+  live(728)[0]->setY(50, true, true);
+  step();
+  EXPECT_EQ(live(1371)[0]->getX(), 16);
+  tap("Up");
+  step();
+  EXPECT_EQ(position(), 0);
+  EXPECT_EQ(live(1371)[0]->getX(), 116);
+  EXPECT_EQ(live(1371)[0]->getY(), 66);
+  tap("Down");
+
+  // Enter's press on resume closes the menu; its release then finds the game running.
+  tap("Enter");
+  step();
+  EXPECT_FALSE(Engine::paused);
+  for (const int type : {720, 724, 728, 730, 992, 1202, 1371}) EXPECT_TRUE(live(type).empty()) << type;
+  EXPECT_TRUE(live(542)[0]->drawsImage());
+  EXPECT_EQ(live(548)[0]->getX(), 50);
+  EXPECT_EQ(position(), 3);
+  step(10);
+  EXPECT_GT(number("Time Trial Time"), frozen);
+  EXPECT_TRUE(LevelFlowListener::heard.empty());
+}
+
+TEST_F(PauseMenu, game_TheArrowsMoveWithinARowAndAlwaysClick) {
+  tap("Enter");
+  step();
+  ASSERT_TRUE(menuOpen()) << "a press and release of Enter in play only opens the menu";
+  // (from, control) -> to, for every item and arrow.
+  const std::map<std::string, std::vector<int>> moves{
+      {"Left", {0, 0, 2, 2, 3}}, {"Right", {1, 1, 3, 4, 4}}, {"Up", {0, 1, 0, 0, 0}}, {"Down", {3, 3, 2, 3, 4}}};
+  for (const auto& [control, to] : moves) {
+    for (int from = 0; from < 5; ++from) {
+      Script::setValueForScene("Scene Behavior", "_Position", Value(from));
+      const int clicks = played(1387, 1);
+      tap(control);
+      EXPECT_EQ(position(), to[static_cast<size_t>(from)]) << control << " from " << from;
+      EXPECT_EQ(played(1387, 1), clicks + 1) << control << " from " << from;
+    }
+  }
+}
+
+TEST_F(PauseMenu, game_TheItemsActOnTheReleaseOfEnterOrSpace) {
+  choose("Space");
+  EXPECT_FALSE(Engine::paused) << "Space never opens the menu";
+  tap("Esc");
+  ASSERT_TRUE(menuOpen());
+  const auto& channels = Engine::engine->channels;
+
+  Script::setValueForScene("Scene Behavior", "_Position", Value(0));
+  choose("Space");
+  EXPECT_TRUE(Script::asBoolean(attribute("Mute Music")));
+  EXPECT_EQ(channels[0]->volume, 0);
+  choose("Enter");
+  EXPECT_FALSE(Script::asBoolean(attribute("Mute Music")));
+  EXPECT_DOUBLE_EQ(channels[0]->volume, 0.85);
+
+  Script::setValueForScene("Scene Behavior", "_Position", Value(1));
+  choose("Space");
+  EXPECT_TRUE(Script::asBoolean(attribute("Mute Sounds")));
+  for (const int c : {1, 2, 3}) EXPECT_EQ(channels[static_cast<size_t>(c)]->volume, 0);
+  choose("Space");
+  for (const int c : {1, 2, 3}) EXPECT_DOUBLE_EQ(channels[static_cast<size_t>(c)]->volume, 0.8);
+
+  // Quit: Enter's press does nothing, its release tells the quit option.
+  Script::setValueForScene("Scene Behavior", "_Position", Value(2));
+  Script::createRecycledActor(Value(Script::getActorType(722)), 0, 0, 0);
+  Script::createRecycledActor(Value(Script::getActorType(726)), 0, 0, 0);
+  LevelFlowListener::heard.clear();
+  hold("Enter");
+  step();
+  EXPECT_TRUE(LevelFlowListener::heard.empty());
+  EXPECT_TRUE(menuOpen());
+  release("Enter");
+  step();
+  EXPECT_EQ(LevelFlowListener::heard, (std::vector<std::string>{"_customEvent_Quiting"}));
+
+  Script::setValueForScene("Scene Behavior", "_Position", Value(4));
+  choose("Space");
+  EXPECT_EQ(LevelFlowListener::heard.back(), "_customEvent_Retry");
+
+  // Space on resume closes the menu.
+  Script::setValueForScene("Scene Behavior", "_Position", Value(3));
+  choose("Space");
+  EXPECT_FALSE(Engine::paused);
+  EXPECT_TRUE(live(724).empty());
+}
+
+TEST_F(PauseMenu, game_HiddenControlsStayHiddenOnResumeButStepBack) {
+  Script::setGameAttribute("Hide Controls", Value(true));
+  tap("Esc");
+  ASSERT_TRUE(menuOpen());
+  tap("Esc");
+  step();
+  EXPECT_FALSE(Engine::paused);
+  EXPECT_FALSE(live(542)[0]->drawsImage());
+  EXPECT_FALSE(live(548)[0]->drawsImage());
+  EXPECT_EQ(live(548)[0]->getX(), 50);
+}
+
+TEST_F(PauseMenu, game_OnceTheLevelIsLeftTheMenuNoLongerToggles) {
+  tap("Esc");
+  ASSERT_TRUE(menuOpen());
+  shout("Transition");
+  tap("Esc");
+  step();
+  EXPECT_TRUE(menuOpen()) << "Esc no longer closes it";
+  Script::setValueForScene("Scene Behavior", "_Position", Value(3));
+  tap("Space");
+  step();
+  EXPECT_FALSE(Engine::paused) << "a choice still works";
+  tap("Esc");
+  tap("Enter");
+  step();
+  EXPECT_FALSE(Engine::paused) << "and the menu no longer opens";
 }
 
 }  // namespace

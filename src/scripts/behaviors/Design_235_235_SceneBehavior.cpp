@@ -35,7 +35,8 @@ std::vector<ActorPtr> liveOfType(int32_t typeID) {
   std::vector<ActorPtr> out;
   const auto type = virelon::behavior::Script::getActorType(typeID);
   if (!type) return out;
-  for (const Value& entry : *virelon::behavior::Script::getActorsOfType(Value(type))) {
+  const ListRef actors = virelon::behavior::Script::getActorsOfType(Value(type));
+  for (const Value& entry : *actors) {
     const auto actor = entry.objectAs<Actor>();
     if (actor && !actor->dead && !actor->recycled) out.push_back(actor);
   }

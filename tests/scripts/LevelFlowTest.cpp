@@ -338,6 +338,8 @@ struct ExitCase {
   int queued;
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelExit : public LevelFlow, public testing::WithParamInterface<ExitCase> {};
 
 TEST_P(LevelExit, game_TheLevelExitFitsTheKindOfPlay) {

@@ -649,8 +649,8 @@ def water_frames():
     """A pool of still water in three frames: a light rippling surface line
     over a translucent body with a few drifting glints. The tiles behind show
     through, so the basin stays readable."""
-    body = P['B'][:3] + (150,)
-    deep = P['b'][:3] + (170,)
+    body = P["B"][:3] + (185,)
+    deep = P["b"][:3] + (205,)
     crest = P['C'][:3] + (230,)
     foam = P['w'][:3] + (230,)
     glint = P['c'][:3] + (190,)

@@ -245,13 +245,19 @@ TEST_F(LevelFlow, game_ATimeTrialLevelCarriesTheRunTimeOnAndEndsWithASavedSwitch
   advance(100);
   EXPECT_NEAR(number("Time Trial Time"), before + 1.0, 1e-9);
 
+  // The goal tells the scene and the character; a second report changes nothing.
   shout("Win");
   shout("Win");
+  ASSERT_NE(character(), nullptr);
+  character()->shout("_customEvent_Win");
   const Value completed = attribute("Levels Completed List");
   ASSERT_TRUE(completed.isList());
   EXPECT_EQ(*completed.asList(), (core::List{Value(1)}));
 
+  const double x = character()->getX(false);
+  hold("Right");
   advance(19);
+  EXPECT_EQ(character()->getX(false), x) << "a won level starts no more dashes";
   EXPECT_EQ(switchAsked().scene, 0) << "the level exit waits 200 ms";
   EXPECT_EQ(mySave(), nullptr);
   advance(2);

@@ -598,6 +598,19 @@ TEST_F(LevelFlow, game_AListEntryTimeGrowsTheListAndABadIndexSavesNothing) {
   }
 }
 
+TEST_F(LevelFlow, game_TheTimesPlateGoesWithTheDrawingAndComesBackOnce) {
+  enterLevel(R"("Level Number": 2)", {{"Time Trial Mode", Value(1)}});
+  ASSERT_EQ(live(631).size(), 1u);
+  Script::sayToScene("Time Count", "_customEvent_StopDrawingTimer");
+  EXPECT_FALSE(timerValue("Draw").asBool());
+  EXPECT_TRUE(live(631).empty());
+  EXPECT_TRUE(timerValue("_Background2").isNull());
+  Script::sayToScene("Time Count", "_customEvent_StartDrawingTimer");
+  Script::sayToScene("Time Count", "_customEvent_CreateBackground");
+  EXPECT_TRUE(timerValue("Draw").asBool());
+  EXPECT_EQ(live(631).size(), 1u);
+}
+
 // ---- the pause menu ----------------------------------------------------------------------------
 
 class PauseMenu : public LevelFlow {

@@ -1,0 +1,281 @@
+// The character's dash controller as headless scenarios on the test level: dashes, gravity, the
+// cooldown, water, the per-step decisions of the update, what sets the four controller classes
+// apart, and death and restart.
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "scripts/GameScenario.h"
+#include "scripts/shared/ScriptBase.h"
+#include "virelon/graphics/transitions/Transition.h"
+
+namespace scripttest {
+namespace {
+
+// The four controller classes of the family, by their behaviour definitions.
+enum class Member { V230, V496, V498, V697 };
+
+struct MemberInfo {
+  int id;
+  const char* name;
+  const char* className;
+  int attributes;  // how many of the seventeen attributes it has
+};
+
+MemberInfo info(Member m) {
+  switch (m) {
+    case Member::V230: return {230, "Vosk Controls", "scripts.Design_230_230_VoskControls", 14};
+    case Member::V496: return {496, "Vosk Controls 2", "scripts.Design_496_496_VoskControls2", 15};
+    case Member::V498: return {498, "Vosk Controls 3 Swimming", "scripts.Design_498_498_VoskControls3Swimming", 17};
+    case Member::V697: break;
+  }
+  return {697, "Vosk Controls 4 Swimming", "scripts.Design_697_697_VoskControls4Swimming", 17};
+}
+
+// The controller's attributes in their order: field, display name, type, default.
+constexpr const char* kAttributes[17][4] = {
+    {"_ActorHit", "Actor Hit?", "boolean", "false"},
+    {"_ActorWasHit", "Bottom Hit?", "boolean", "false"},
+    {"_FacingRight", "Facing Right?", "boolean", "true"},
+    {"_DashingSideways", "Dashing Sideways", "boolean", "false"},
+    {"_DashingUp", "Dashing Up", "boolean", "false"},
+    {"_DashingSpeed", "Dashing Sideways Speed", "number", "21"},
+    {"_DashingUpSpeed", "Dashing Up Speed", "number", "21"},
+    {"_FallingSpeed", "Falling Speed", "number", "1"},
+    {"_CantDashUp", "Can't Dash Up", "boolean", "false"},
+    {"_DashingRight", "Dashing Right", "boolean", "false"},
+    {"_DashingLeft", "Dashing Left", "boolean", "false"},
+    {"_Dead", "Dead?", "boolean", "false"},
+    {"_DashCooldown", "Dash Cooldown", "boolean", "false"},
+    {"_WinDisable", "Win Disable", "boolean", "false"},
+    {"_DashCooldownTime", "Dash Cooldown Time", "number", "0.23"},
+    {"_WaterHit", "Water Hit?", "boolean", "false"},
+    {"_WaterWasHit", "Water Was Hit?", "boolean", "false"},
+};
+
+std::string definition(Member m) {
+  const MemberInfo i = info(m);
+  std::string out = R"({ "id": )" + std::to_string(i.id) + R"(, "name": ")" + i.name + R"(", "class": ")" +
+                    i.className + R"(", "type": "actor", "attributes": [)";
+  for (int a = 0; a < i.attributes; ++a) {
+    out += std::string(a ? "," : "") + R"( { "name": ")" + kAttributes[a][0] + R"(", "fullname": ")" +
+           kAttributes[a][1] + R"(", "type": ")" + kAttributes[a][2] + R"(", "default": )" + kAttributes[a][3] + " }";
+  }
+  return out + " ] }";
+}
+
+// Stands in for the death cover's own script: 800 ms after it appears it reloads the level.
+class TestDeathCover : public scripts::ActorBehavior<TestDeathCover> {
+ public:
+  using Frame::Frame;
+  void init() override {
+    runLater(800, [](scripts::TimedTaskPtr) { reloadCurrentScene(); }, actor);
+  }
+};
+
+// A scene without terrain: the character hangs in the air at (96, 200), far from everything.
+std::string airScene(int id) {
+  return R"({ "id": )" + std::to_string(id) + R"(, "name": "Air", "width": 640, "height": 480,
+    "tileWidth": 32, "tileHeight": 32, "gravity": [0, 0],
+    "layers": [ { "name": "Front" }, { "name": "Middle" }, { "name": "Back" } ],
+    "actors": [ { "type": 100, "x": 96, "y": 200, "layer": "Middle", "id": 0 } ] })";
+}
+
+// The test level with the character carrying `member` (with `attributes`, a JSON object).
+packer::DescriptionFiles gameWith(Member member, int initScene = 1, const std::string& attributes = "{}") {
+  packer::DescriptionFiles files = testGame(initScene);
+  for (Member m : {Member::V230, Member::V496, Member::V498}) {
+    files["behaviors/controller-" + std::to_string(info(m).id) + ".json"] = definition(m);
+  }
+  files["behaviors/test-cover.json"] =
+      R"({ "name": "Test Death Cover", "class": "scripts.TestDeathCover", "type": "actor", "attributes": [] })";
+  files["actors/character.json"] = R"([
+    { "id": 100, "name": "Character", "sprite": "Character", "group": "Players", "body": "dynamic",
+      "fixedRotation": true, "ignoreGravity": true, "friction": 0, "restitution": 0,
+      "behaviors": [ { "behavior": ")" + std::string(info(member).name) + R"(", "attributes": )" + attributes +
+                                 R"( } ] } ])";
+  std::string& support = files["actors/support.json"];
+  const std::string cover = R"("events": "ActorEvents 1226")";
+  support.replace(support.find(cover), cover.size(), R"("events": "Test Death Cover")");
+  files["scenes/air.json"] = airScene(4);
+  // Water over the character's spot on the floor (x 64-160, y 352-448).
+  files["scenes/water.json"] =
+      sceneJson(5, "Water", R"(, { "type": 103, "x": 64, "y": 352, "layer": "Middle" })");
+  return files;
+}
+
+class VoskControls : public GameScenario {
+ protected:
+  void SetUp() override {
+    GameScenario::SetUp();
+    static bool registered = false;
+    if (!registered) {
+      core::registry().add(virelon::behavior::registerScriptClass<TestDeathCover>("scripts.TestDeathCover"));
+      registered = true;
+    }
+  }
+
+  void begin(Member member, int initScene = 1, const std::string& attributes = "{}") {
+    member_ = member;
+    start(gameWith(member, initScene, attributes));
+    ASSERT_NE(character(), nullptr);
+  }
+
+  std::shared_ptr<Script> controller() { return scriptOf(info(member_).name, character()); }
+  Value field(const std::string& name) { return controller()->getMember(name); }
+  void setField(const std::string& name, const Value& v) { controller()->setMember(name, v); }
+
+  // How many dashes have started (the dash sound on channel 1).
+  int dashes() const { return soundCount(489); }
+  int soundCount(int32_t id) const {
+    int n = 0;
+    for (const auto& [sound, channel] : soundsPlayed()) n += sound == id && channel == 1;
+    return n;
+  }
+  // The live actors of a type, newest last.
+  ActorPtr newest(int32_t type) {
+    auto all = actorsOfType(type);
+    return all.empty() ? nullptr : all.back();
+  }
+  // Steps until the character is a new actor (the scene was loaded again); false after `limit`.
+  bool stepUntilReloaded(int limit) {
+    const ActorPtr before = character();
+    for (int i = 0; i < limit; ++i) {
+      step();
+      const ActorPtr now = character();
+      if (now && now != before) return true;
+    }
+    return false;
+  }
+
+  Member member_ = Member::V697;
+};
+
+constexpr double kStep = 2.1;  // 21 velocity units move the character 2.1 px per 10 ms step
+
+// ---- the main dash scenario of the most complete member -------------------------------------------
+
+TEST_F(VoskControls, game_DashUpThenRightAcrossTheRoomBouncesOffTheWallAndWaitsOutTheCooldown) {
+  begin(Member::V697);
+  // Standing: the floor holds him where the scene put him.
+  runTo(5);
+  ActorPtr vosk = character();
+  EXPECT_EQ(vosk->getAnimation(), "Idle R");
+  EXPECT_FALSE(flag(vosk, "Falling"));
+  EXPECT_NEAR(vosk->getX(false), 96, 1e-4);
+  EXPECT_NEAR(vosk->getY(false), 416, 0.2);
+  EXPECT_EQ(dashes(), 0);
+
+  // Up held from step 6: the up dash, its sound and its dust below him.
+  hold("Up");
+  step();
+  EXPECT_EQ(vosk->getAnimation(), "Dash Up R");
+  EXPECT_TRUE(flag(vosk, "Dashing Up"));
+  EXPECT_DOUBLE_EQ(vosk->getYVelocity(), -21);
+  EXPECT_EQ(soundsPlayed().back(), std::make_pair(489, 1));
+  const ActorPtr dust = newest(490);
+  ASSERT_NE(dust, nullptr);
+  EXPECT_DOUBLE_EQ(dust->getX(), 112);
+  EXPECT_DOUBLE_EQ(dust->getY(), 448);
+  EXPECT_EQ(dust->getLayer(), engine().bottomLayer.get());
+  EXPECT_DOUBLE_EQ(dust->getYVelocity(), 2);
+  // The floor contact of the step he leaves it in starts the dash once more, then never again.
+  step(2);
+  EXPECT_LE(dashes(), 2);
+  const int upDashes = dashes();
+  for (int s = 9; s <= 25; ++s) {
+    const double y = vosk->getY(false);
+    step();
+    EXPECT_NEAR(vosk->getY(false) - y, -kStep, 0.01) << "step " << s;
+    EXPECT_EQ(vosk->getXVelocity(), 0);
+    EXPECT_EQ(vosk->getAnimation(), "Dash Up R");
+  }
+  EXPECT_EQ(dashes(), upDashes);
+
+  // Step 26: Up released, Right held: the dash right.
+  release("Up");
+  hold("Right");
+  step();
+  EXPECT_EQ(steps(), 26);
+  EXPECT_EQ(vosk->getAnimation(), "Dash R");
+  EXPECT_EQ(dashes(), upDashes + 1);
+  EXPECT_DOUBLE_EQ(vosk->getYVelocity(), 0);
+  EXPECT_DOUBLE_EQ(vosk->getXVelocity(), 21);
+  EXPECT_FALSE(flag(vosk, "DashingSideways"));  // the value of the start of the update
+  const ActorPtr sideDust = newest(490);
+  EXPECT_DOUBLE_EQ(sideDust->getX(), 104);
+  EXPECT_DOUBLE_EQ(sideDust->getY(), vosk->getY() + 20);
+  EXPECT_DOUBLE_EQ(sideDust->getXVelocity(), -2);
+  const double flightY = vosk->getY(false);
+
+  // 2.1 px per step, level, until the wall (its left face at x 480) turns him back.
+  int wallStep = 0;
+  double atWall = 0;
+  for (int s = 27; s <= 260 && wallStep == 0; ++s) {
+    const double x = vosk->getX(false);
+    step();
+    if (vosk->getX(false) < x) {
+      wallStep = s;
+      atWall = x;
+    } else {
+      EXPECT_NEAR(vosk->getX(false) - x, kStep, 1e-4) << "step " << s;
+      EXPECT_DOUBLE_EQ(vosk->getY(false), flightY);
+      EXPECT_TRUE(flag(vosk, "DashingSideways"));
+    }
+  }
+  EXPECT_NEAR(wallStep, 194, 2);
+  EXPECT_EQ(vosk->getAnimation(), "Fall R");
+  EXPECT_TRUE(flag(vosk, "Falling"));
+  EXPECT_TRUE(field("_DashCooldown").asBool());
+  // The bounce: 4 px back over 0.1 s (the contact itself pushes him out of the wall a little).
+  step(10);
+  EXPECT_NEAR(atWall - vosk->getX(false), 4, 1);
+  EXPECT_LT(atWall + 32, 481);
+  // Right is still held: the next dash comes in the first step after the 230 ms cooldown.
+  const int before = dashes();
+  int nextDash = 0;
+  for (int s = wallStep + 11; s <= wallStep + 40 && nextDash == 0; ++s) {
+    step();
+    if (dashes() > before) nextDash = s;
+  }
+  EXPECT_NEAR(nextDash - wallStep, 23, 1);
+  EXPECT_GE(nextDash - wallStep, 23);
+  EXPECT_EQ(vosk->getAnimation(), "Dash R");
+}
+
+TEST_F(VoskControls, game_AfterTheWallBounceHeFallsUnderHisOwnGravityAndLands) {
+  begin(Member::V697);
+  runTo(200, {{6, "Up", true}, {26, "Up", false}, {26, "Right", true}, {200, "Right", false}});
+  ActorPtr vosk = character();
+  ASSERT_EQ(vosk->getAnimation(), "Fall R");
+  // The bounce tween holds him for its 10 steps, then the fall speed grows 0.5 per step (0.05 px).
+  int bounce = 0;
+  double lastDy = 0;
+  int landed = 0;
+  for (int s = 201; s <= 300 && landed == 0; ++s) {
+    const double y = vosk->getY(false);
+    step();
+    if (vosk->getAnimation() == "Idle R") {
+      landed = s;
+      break;
+    }
+    const double dy = vosk->getY(false) - y;
+    if (dy == 0) {
+      ++bounce;
+      continue;
+    }
+    if (lastDy != 0) {
+      EXPECT_NEAR(dy - lastDy, 0.05, 1e-4) << "step " << s;
+    }
+    lastDy = dy;
+  }
+  EXPECT_LE(bounce, 10);
+  ASSERT_GT(landed, 0);
+  EXPECT_NEAR(landed - 195, 42, 4);
+  EXPECT_FALSE(flag(vosk, "Falling"));
+  EXPECT_FALSE(field("_CantDashUp").asBool());
+  EXPECT_DOUBLE_EQ(field("_FallingSpeed").asFloat(), 0.5);
+}
+
+}  // namespace
+}  // namespace scripttest

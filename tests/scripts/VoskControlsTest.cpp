@@ -116,6 +116,12 @@ class VoskControls : public GameScenario {
   }
 
   void begin(Member member, int initScene = 1, const std::string& attributes = "{}") {
+    // A second game in one test starts from a clean engine.
+    if (started_) {
+      TearDown();
+      SetUp();
+    }
+    started_ = true;
     member_ = member;
     start(gameWith(member, initScene, attributes));
     ASSERT_NE(character(), nullptr);
@@ -149,6 +155,7 @@ class VoskControls : public GameScenario {
   }
 
   Member member_ = Member::V697;
+  bool started_ = false;
 };
 
 constexpr double kStep = 2.1;  // 21 velocity units move the character 2.1 px per 10 ms step
@@ -275,6 +282,76 @@ TEST_F(VoskControls, game_AfterTheWallBounceHeFallsUnderHisOwnGravityAndLands) {
   EXPECT_FALSE(flag(vosk, "Falling"));
   EXPECT_FALSE(field("_CantDashUp").asBool());
   EXPECT_DOUBLE_EQ(field("_FallingSpeed").asFloat(), 0.5);
+}
+
+// ---- one update, from every state that matters -------------------------------------------------
+
+// The state before one update (in the air, so no contact of the step interferes), the controls
+// held in it, and what the update decided.
+struct UpdateCase {
+  const char* what;
+  std::vector<std::string> set;   // boolean fields set true before the step
+  std::vector<std::string> keys;  // controls held in the step
+  const char* animation;
+  double vx, vy;                  // 5 and 7 (the velocities before the step) when left alone
+  int dashes;
+  bool dashingSideways, dashingUp, cantDashUp;
+  double fallingSpeed;            // after the step; 3 before it
+};
+
+TEST_F(VoskControls, game_EachUpdateLandsFallsOrStartsADashAsItsStateAndControlsSay) {
+  const std::vector<UpdateCase> cases = {
+      {"nothing: falls", {}, {}, "Fall R", 0, 3, 0, false, false, true, 3.5},
+      {"facing left: falls facing left", {"!_FacingRight"}, {}, "Fall L", 0, 3, 0, false, false, true, 3.5},
+      {"a contact from below: lands", {"_ActorHit"}, {}, "Idle R", 5, 7, 0, false, false, false, 0.5},
+      {"landing in water: swims", {"_ActorHit", "_WaterHit"}, {}, "Swim R", 5, 7, 0, false, false, false, 0.5},
+      {"falling in water: swims down", {"_WaterHit"}, {}, "Swim R", 0, 3, 0, false, false, true, 3.5},
+      {"Right: dash right", {}, {"Right"}, "Dash R", 21, 0, 1, true, false, true, 3.5},
+      {"Left: dash left", {}, {"Left"}, "Dash L", -21, 0, 1, true, false, true, 3.5},
+      {"Right and Left: the right dash wins", {}, {"Right", "Left"}, "Dash R", 21, 0, 1, true, false, true, 3.5},
+      {"Right in the cooldown: falls", {"_DashCooldown"}, {"Right"}, "Fall R", 0, 3, 0, false, false, true, 3.5},
+      {"Right in water: no dash", {"_WaterHit"}, {"Right"}, "Swim R", 0, 3, 0, false, false, true, 3.5},
+      {"Right after a win: no dash", {"_WinDisable"}, {"Right"}, "Fall R", 0, 3, 0, false, false, true, 3.5},
+      {"Right while dashing: nothing new", {"_DashingSideways"}, {"Right"}, "Fall R", 5, 7, 0, true, false, true, 3.5},
+      {"dashing up: flies on", {"_DashingUp", "_CantDashUp"}, {}, "Fall R", 5, 7, 0, false, true, true, 3.5},
+      {"Up in the air: no dash", {}, {"Up"}, "Fall R", 0, 3, 0, false, false, true, 3.5},
+      {"Up on landing: dash up", {"_ActorHit"}, {"Up"}, "Dash Up R", 0, -21, 1, false, true, true, 0.5},
+      {"Space on landing: dash up", {"_ActorHit"}, {"Space"}, "Dash Up R", 0, -21, 1, false, true, true, 0.5},
+      {"Up on landing after a win: lands", {"_ActorHit", "_WinDisable"}, {"Up"}, "Idle R", 5, 7, 0, false, false, false, 0.5},
+      {"Right and Up on landing: the dash right uses the up dash", {"_ActorHit"}, {"Right", "Up"}, "Dash R", 21, 0, 1, true, false, true, 0.5},
+      {"Right on landing in water: swims", {"_ActorHit", "_WaterHit"}, {"Right"}, "Swim R", 5, 7, 0, false, false, false, 0.5},
+  };
+  for (const UpdateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin(Member::V697, 4);
+    step(3);
+    ActorPtr vosk = character();
+    for (const std::string& name : c.set) {
+      if (name[0] == '!') {
+        setField(name.substr(1), Value(false));
+      } else {
+        setField(name, Value(true));
+      }
+    }
+    setField("_FallingSpeed", Value(3.0));
+    vosk->setXVelocity(5);
+    vosk->setYVelocity(7);
+    for (const std::string& key : c.keys) hold(key);
+    const int before = dashes();
+    const double x = vosk->getX(false);
+    step();
+    EXPECT_EQ(vosk->getAnimation(), c.animation);
+    EXPECT_NEAR(vosk->getX(false) - x, 0.5, 1e-4);  // the physics step still used the old velocity
+    EXPECT_DOUBLE_EQ(vosk->getXVelocity(), c.vx);
+    EXPECT_DOUBLE_EQ(vosk->getYVelocity(), c.vy);
+    EXPECT_EQ(dashes() - before, c.dashes);
+    EXPECT_EQ(field("_DashingSideways").asBool(), c.dashingSideways);
+    EXPECT_EQ(field("_DashingUp").asBool(), c.dashingUp);
+    EXPECT_EQ(field("_CantDashUp").asBool(), c.cantDashUp);
+    EXPECT_DOUBLE_EQ(field("_FallingSpeed").asFloat(), c.fallingSpeed);
+    // The published value is the one from before the update's decisions.
+    EXPECT_EQ(flag(vosk, "DashingSideways"), std::find(c.set.begin(), c.set.end(), "_DashingSideways") != c.set.end());
+  }
 }
 
 }  // namespace

@@ -284,6 +284,135 @@ TEST_F(VoskControls, game_AfterTheWallBounceHeFallsUnderHisOwnGravityAndLands) {
   EXPECT_DOUBLE_EQ(field("_FallingSpeed").asFloat(), 0.5);
 }
 
+
+// ---- what sets the four members apart -------------------------------------------------------------
+
+const std::vector<Member> kMembers = {Member::V230, Member::V496, Member::V498, Member::V697};
+
+struct StartCase {
+  Member member;
+  bool dashesWithAControlHeldAcrossTheLoad;  // only the member that simulates no release at init
+  bool dashesAgainWhileHeld;                 // the oldest member needs a new press for each dash
+  bool spaceDashesUp;
+};
+
+TEST_F(VoskControls, game_MembersDifferInHowDashesStart) {
+  const std::vector<StartCase> cases = {
+      {Member::V230, false, false, false},
+      {Member::V496, true, true, false},
+      {Member::V498, false, true, false},
+      {Member::V697, false, true, true},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(info(c.member).name);
+    // "Right" still held when the level loads again.
+    begin(c.member);
+    step(5);
+    hold("Right");
+    step(3);
+    Script::reloadCurrentScene();
+    int dashes = this->dashes();
+    ASSERT_TRUE(stepUntilReloaded(10));
+    step(4);
+    EXPECT_EQ(this->dashes() > dashes, c.dashesWithAControlHeldAcrossTheLoad);
+
+    // Held from standing for 0.6 s: the first dash ends on the floor at once, then the cooldown.
+    begin(c.member);
+    step(5);
+    hold("Right");
+    step(60);
+    EXPECT_EQ(this->dashes() > 1, c.dashesAgainWhileHeld) << this->dashes() << " dashes";
+
+    begin(c.member);
+    step(5);
+    hold("Space");
+    step(3);
+    EXPECT_EQ(this->dashes() > 0, c.spaceDashesUp);
+  }
+}
+
+struct CooldownCase {
+  Member member;
+  const char* attributes;
+  int steps;
+};
+
+TEST_F(VoskControls, game_TheCooldownLastsItsTimeAndBlocksSidewaysDashesMeanwhile) {
+  const std::vector<CooldownCase> cases = {
+      {Member::V230, "{}", 20},  // fixed 200 ms
+      {Member::V496, R"({ "Dash Cooldown Time": 0.5 })", 50},
+      {Member::V498, R"({ "Dash Cooldown Time": 0.1 })", 10},
+      {Member::V697, "{}", 23},
+      {Member::V697, R"({ "Dash Cooldown Time": 0.5 })", 50},
+  };
+  for (const CooldownCase& c : cases) {
+    SCOPED_TRACE(std::string(info(c.member).name) + " " + c.attributes);
+    begin(c.member, 4, c.attributes);
+    step(3);
+    hold("Right");
+    step();
+    ASSERT_EQ(dashes(), 1);
+    // Stopping the dash bounces him back and starts the cooldown.
+    character()->shout("_customEvent_StopDash");
+    EXPECT_TRUE(field("_DashCooldown").asBool());
+    EXPECT_FALSE(field("_DashingSideways").asBool());
+    int lasted = 0;
+    while (field("_DashCooldown").asBool() && lasted < 200) {
+      step();
+      ++lasted;
+    }
+    EXPECT_EQ(lasted, c.steps);
+    // The 230 member dashes once per press; the others dash again with "Right" still held, in
+    // the step in which the cooldown ended.
+    if (c.member == Member::V230) {
+      EXPECT_EQ(dashes(), 1);
+      release("Right");
+      step();
+      hold("Right");
+      step();
+    }
+    EXPECT_EQ(dashes(), 2);
+  }
+}
+
+struct LooksCase {
+  Member member;
+  bool swims;
+  bool publishesFalling;
+  bool publishesDashingSideways;
+  size_t sparkles;  // per sideways dash with the golden skin
+};
+
+TEST_F(VoskControls, game_MembersDifferInWaterThePublishedValuesAndTheGoldenSkin) {
+  const std::vector<LooksCase> cases = {
+      {Member::V230, false, false, false, 0},
+      {Member::V496, false, false, false, 0},
+      {Member::V498, true, true, false, 0},
+      {Member::V697, true, true, true, 2},
+  };
+  for (const LooksCase& c : cases) {
+    SCOPED_TRACE(info(c.member).name);
+    // Standing in water: the swimming pose, and "Right" dashes only out of water.
+    begin(c.member, 5);
+    step(5);
+    EXPECT_EQ(character()->getAnimation(), c.swims ? "Swim R" : "Idle R");
+    hold("Right");
+    step(5);
+    EXPECT_EQ(dashes() > 0, !c.swims);
+
+    // Falling in the air, then a dash with the golden skin.
+    begin(c.member, 4);
+    Script::setGameAttribute("Player Skin", Value(999));
+    step(3);
+    EXPECT_EQ(flag(character(), "Falling"), c.publishesFalling);
+    hold("Right");
+    step(2);
+    EXPECT_EQ(flag(character(), "DashingSideways"), c.publishesDashingSideways);
+    EXPECT_EQ(character()->getAnimation(), c.sparkles > 0 ? "Dash RG" : "Dash R");
+    EXPECT_EQ(actorsOfType(619).size(), c.sparkles);
+  }
+}
+
 // ---- one update, from every state that matters -------------------------------------------------
 
 // The state before one update (in the air, so no contact of the step interferes), the controls

@@ -101,6 +101,9 @@ packer::DescriptionFiles gameWith(Member member, int initScene = 1, const std::s
   // Water over the character's spot on the floor (x 64-160, y 352-448).
   files["scenes/water.json"] =
       sceneJson(5, "Water", R"(, { "type": 103, "x": 64, "y": 352, "layer": "Middle" })");
+  // A kill block on the floor a little to the character's right (x 160-192).
+  files["scenes/kill-near.json"] =
+      sceneJson(6, "Kill Near", R"(, { "type": 101, "x": 160, "y": 416, "layer": "Middle" })");
   return files;
 }
 
@@ -410,6 +413,160 @@ TEST_F(VoskControls, game_MembersDifferInWaterThePublishedValuesAndTheGoldenSkin
     EXPECT_EQ(flag(character(), "DashingSideways"), c.publishesDashingSideways);
     EXPECT_EQ(character()->getAnimation(), c.sparkles > 0 ? "Dash RG" : "Dash R");
     EXPECT_EQ(actorsOfType(619).size(), c.sparkles);
+  }
+}
+
+
+// ---- death and restart ----------------------------------------------------------------------------
+
+// Up from step 6, then right from step 26: in the kill scene the dash right meets the kill block.
+const std::vector<ControlEvent> kDashIntoTheBlock = {{6, "Up", true}, {26, "Up", false}, {26, "Right", true}};
+
+TEST_F(VoskControls, game_AKillBlockCountsADeathLeavesTheBodyAndTheCoverReloadsTheLevel) {
+  begin(Member::V697, 2);
+  const ActorPtr vosk = character();
+  // A listener after the controller's own shouts Die in the same step as the kill contact.
+  const std::weak_ptr<Actor> weak = vosk;
+  vosk->collisionListeners->push_back(Value::function([weak](std::span<const Value> args) {
+    const auto c = args.empty() ? nullptr : args[0].objectAs<virelon::models::Collision>();
+    const auto other = c ? c->otherActor.lock() : nullptr;
+    if (const auto self = weak.lock(); self && other && other->typeID == kKillBlock) self->shout("_customEvent_Die");
+    return Value();
+  }));
+  // Where he was when he left play.
+  const auto leftAt = std::make_shared<std::pair<double, double>>(-1, -1);
+  vosk->whenKilledListeners->push_back(Value::function([weak, leftAt](std::span<const Value>) {
+    if (const auto self = weak.lock()) *leftAt = {self->getX(), self->getY()};
+    return Value();
+  }));
+  int death = 0;
+  while (death == 0 && steps() < 200) {
+    runTo(steps() + 1, kDashIntoTheBlock);
+    if (!vosk->isAlive()) death = steps();
+  }
+  // The right edge reaches the block's left side (x 320) about 92 steps after the dash started.
+  EXPECT_NEAR(death, 26 + (320 - 128) / kStep, 3);
+  EXPECT_EQ(number("Death Counter"), 1);
+  EXPECT_EQ(soundsPlayed().back(), std::make_pair(533, 1));
+  EXPECT_DOUBLE_EQ(engine().shakeIntensity, 0.02);
+  EXPECT_GT(engine().shakeTimer, 280);
+  EXPECT_LE(engine().shakeTimer, 300);
+  const auto [x, y] = *leftAt;
+  const ActorPtr body = newest(495);
+  ASSERT_NE(body, nullptr);
+  EXPECT_NEAR(body->getX(false), x, 1e-4);
+  EXPECT_NEAR(body->getY(false), y, 1e-4);
+  EXPECT_NEAR(x, 320 - 32, 1);
+  EXPECT_EQ(body->getAnimation(), "R");
+  EXPECT_EQ(body->getLayer(), engine().topLayer.get());
+  const ActorPtr cover = newest(1226);
+  ASSERT_NE(cover, nullptr);
+  EXPECT_DOUBLE_EQ(cover->getX(), 0);
+  EXPECT_DOUBLE_EQ(cover->getY(), 0);
+  EXPECT_FALSE(Script::isTransitioning());
+
+  // The body turns by a whole number of degrees within ±90 over 2 s: a quarter of it in 0.5 s.
+  step(50);
+  const double quarter = body->getAngleInDegrees();
+  EXPECT_LE(std::abs(quarter), 22.5 + 1e-6);
+  EXPECT_NEAR(quarter * 4, std::round(quarter * 4), 1e-3);
+
+  // The cover reloads the level 0.8 s after the death: a fresh character where the scene puts him.
+  ASSERT_TRUE(stepUntilReloaded(40));
+  EXPECT_NEAR(steps() - death, 80, 2);
+  EXPECT_EQ(number("Death Counter"), 1);
+  EXPECT_FALSE(field("_Dead").asBool());
+  EXPECT_NEAR(character()->getX(false), 96, 1e-3);
+
+  // "Restart" reloads with 0.4 s fades and counts a death 300 ms after the press; a second press
+  // inside the fade changes nothing.
+  step(60);
+  tap("Restart");
+  const int restart = steps();
+  ASSERT_TRUE(Script::isTransitioning());
+  ASSERT_NE(engine().leave, nullptr);
+  EXPECT_DOUBLE_EQ(engine().leave->getDuration(), 0.4);
+  EXPECT_DOUBLE_EQ(engine().enter->getDuration(), 0.4);
+  step(4);
+  tap("Restart");
+  runTo(restart + 28);
+  EXPECT_EQ(number("Death Counter"), 1);
+  runTo(restart + 31);
+  EXPECT_EQ(number("Death Counter"), 2);
+  ASSERT_TRUE(stepUntilReloaded(20));
+  EXPECT_NEAR(steps() - restart, 40, 2);
+  step(80);
+  EXPECT_EQ(number("Death Counter"), 2);
+}
+
+enum class Trigger { KillContact, Die, CollapseDie };
+
+struct DeathCase {
+  Member member;
+  Trigger trigger;
+  bool afterWin;
+  bool dies;
+};
+
+TEST_F(VoskControls, game_EachMemberDiesByItsOwnRulesAndReloadsItsOwnWay) {
+  std::vector<DeathCase> cases;
+  for (Member m : kMembers) {
+    const bool cover = m == Member::V697;
+    cases.push_back({m, Trigger::KillContact, false, true});
+    cases.push_back({m, Trigger::KillContact, true, !cover});
+    cases.push_back({m, Trigger::Die, true, !cover});
+    cases.push_back({m, Trigger::CollapseDie, true, true});
+  }
+  for (const DeathCase& c : cases) {
+    SCOPED_TRACE(std::string(info(c.member).name) + " trigger " + std::to_string(int(c.trigger)) +
+                 (c.afterWin ? " after Win" : ""));
+    begin(c.member, 6);
+    const ActorPtr vosk = character();
+    step(3);
+    if (c.afterWin) vosk->shout("_customEvent_Win");
+    if (c.trigger == Trigger::KillContact) {
+      // Won: no dash starts, so he is pushed into the block.
+      if (c.afterWin) vosk->setXVelocity(21);
+      hold("Right");
+      while (vosk->isAlive() && steps() < 60) step();
+    } else {
+      vosk->shout(c.trigger == Trigger::Die ? "_customEvent_Die" : "_customEvent_CollapseDie");
+    }
+    EXPECT_EQ(!vosk->isAlive(), c.dies);
+    EXPECT_EQ(number("Death Counter"), c.dies ? 1 : 0);
+    if (!c.dies) continue;
+    const bool collapse = c.trigger == Trigger::CollapseDie;
+    EXPECT_EQ(soundsPlayed().back(), std::make_pair(collapse ? 562 : 533, 1));
+    EXPECT_EQ(newest(495) != nullptr, true);
+    EXPECT_DOUBLE_EQ(engine().shakeIntensity, collapse ? 0.016 : 0.02);
+    if (!collapse && c.member == Member::V697) {
+      // The cover actor takes the reload over.
+      EXPECT_NE(newest(1226), nullptr);
+      EXPECT_FALSE(Script::isTransitioning());
+    } else {
+      EXPECT_EQ(newest(1226), nullptr);
+      ASSERT_TRUE(Script::isTransitioning());
+      ASSERT_NE(engine().leave, nullptr);
+      EXPECT_DOUBLE_EQ(engine().leave->getDuration(), collapse ? 1.3 : 0.8);
+      EXPECT_DOUBLE_EQ(engine().enter->getDuration(), 0.5);
+    }
+    // A death trigger during the reload changes nothing.
+    vosk->shout("_customEvent_Die");
+    EXPECT_EQ(number("Death Counter"), 1);
+  }
+}
+
+TEST_F(VoskControls, game_RestartReloadsInEveryMemberAndCountsADeathOnlyInTheCoverMember) {
+  for (Member m : kMembers) {
+    SCOPED_TRACE(info(m).name);
+    begin(m);
+    step(5);
+    character()->shout("_customEvent_Win");
+    tap("Restart");
+    EXPECT_TRUE(Script::isTransitioning());
+    EXPECT_DOUBLE_EQ(engine().leave->getDuration(), 0.4);
+    ASSERT_TRUE(stepUntilReloaded(60));
+    EXPECT_EQ(number("Death Counter"), m == Member::V697 ? 1 : 0);
   }
 }
 

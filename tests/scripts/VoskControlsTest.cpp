@@ -2,6 +2,7 @@
 // cooldown, water, the per-step decisions of the update, what sets the four controller classes
 // apart, and death and restart.
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -104,6 +105,9 @@ packer::DescriptionFiles gameWith(Member member, int initScene = 1, const std::s
   // A kill block on the floor a little to the character's right (x 160-192).
   files["scenes/kill-near.json"] =
       sceneJson(6, "Kill Near", R"(, { "type": 101, "x": 160, "y": 416, "layer": "Middle" })");
+  // A solid block on the floor (x 300-332) as the wall.
+  files["scenes/solid.json"] =
+      sceneJson(7, "Solid", R"(, { "type": 102, "x": 300, "y": 416, "layer": "Middle" })");
   return files;
 }
 
@@ -402,6 +406,14 @@ TEST_F(VoskControls, game_MembersDifferInWaterThePublishedValuesAndTheGoldenSkin
     hold("Right");
     step(5);
     EXPECT_EQ(dashes() > 0, !c.swims);
+    // The up dash works in water as on land.
+    release("Right");
+    step(30);
+    const int before = dashes();
+    hold("Up");
+    step();
+    EXPECT_EQ(dashes(), before + 1);
+    EXPECT_DOUBLE_EQ(character()->getYVelocity(), -21);
 
     // Falling in the air, then a dash with the golden skin.
     begin(c.member, 4);
@@ -416,6 +428,51 @@ TEST_F(VoskControls, game_MembersDifferInWaterThePublishedValuesAndTheGoldenSkin
   }
 }
 
+
+
+struct WallCase {
+  Member member;
+  bool solidBlock;  // the wall is a solid object instead of tiles
+  int nudge;        // pixels he is set off the wall (0: he stays against it)
+};
+
+TEST_F(VoskControls, game_SlidingIntoAWallAfterAGroundDashNudgesHimOffItByTheMembersRule) {
+  const std::vector<WallCase> cases = {
+      {Member::V230, false, 2}, {Member::V496, false, 2}, {Member::V498, false, 2}, {Member::V697, false, 0},
+      {Member::V230, true, 2},  {Member::V496, true, 3},  {Member::V498, true, 3},  {Member::V697, true, 0},
+  };
+  for (const WallCase& c : cases) {
+    SCOPED_TRACE(std::string(info(c.member).name) + (c.solidBlock ? " solid block" : " tile wall"));
+    begin(c.member, c.solidBlock ? 7 : 1);
+    step(5);
+    // A dash from standing ends on the floor at once, but he keeps sliding at the dash speed.
+    tap("Right");
+    const double wall = c.solidBlock ? 300 : 480;
+    while (character()->getX(false) + 32 < wall - 1 && steps() < 300) step();
+    step(10);
+    ASSERT_LT(steps(), 300);
+    // Each step's report of the side contact schedules a nudge, until the first one (30 ms later)
+    // moves him off the wall: three nudges in all.
+    EXPECT_NEAR(wall - 32 - character()->getX(false), 3 * c.nudge, 0.2);
+    EXPECT_DOUBLE_EQ(character()->getXVelocity(), 0);
+  }
+}
+
+TEST_F(VoskControls, game_TwoRunsWithTheSameControlsGiveTheSamePositionsBitForBit) {
+  std::vector<std::pair<double, double>> runs[2];
+  for (auto& positions : runs) {
+    begin(Member::V697, 2);
+    const ActorPtr vosk = character();
+    while (steps() < 240 && vosk->isAlive()) {
+      runTo(steps() + 1, {{6, "Up", true}, {26, "Up", false}, {26, "Right", true}, {60, "Left", true}, {61, "Left", false}});
+      positions.emplace_back(vosk->getX(false), vosk->getY(false));
+    }
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t i = 0; i < runs[0].size(); ++i) {
+    EXPECT_EQ(std::memcmp(&runs[0][i], &runs[1][i], sizeof runs[0][i]), 0) << "step " << i + 1;
+  }
+}
 
 // ---- death and restart ----------------------------------------------------------------------------
 

@@ -194,6 +194,26 @@ TEST_F(ActorBody, APausedActorsBodySitsTheStepsOutAndKeepsItsSpeed) {
   EXPECT_EQ(crate->getGroupID(), 3) << "the body's group";
 }
 
+TEST_F(ActorBody, FrictionGoesToEveryFixtureAndImpulsesFollowTheirAngle) {
+  shifty->addRectangularShape(0, 0, 5, 5);
+  shifty->setFriction(2);
+  for (const b2Fixture* f = shifty->body->GetFixtureList(); f != nullptr; f = f->GetNext())
+    EXPECT_FLOAT_EQ(f->GetFriction(), 2.0f);
+  for (double bad : {-1.0, std::nan(""), double(INFINITY)}) {
+    shifty->setFriction(bad);
+    EXPECT_FLOAT_EQ(shifty->body->GetFixtureList()->GetFriction(), 2.0f) << bad;
+  }
+  // With y down, 270 degrees is straight up; 290 up and to the right.
+  const double mass = shifty->body->GetMass();
+  shifty->applyImpulseInDirection(270, 10);
+  EXPECT_NEAR(shifty->getXVelocity(), 0, 1e-5);
+  EXPECT_NEAR(shifty->getYVelocity(), -10 / mass, 1e-4);
+  shifty->setYVelocity(0);
+  shifty->applyImpulseInDirection(290, 10);
+  EXPECT_NEAR(shifty->getXVelocity(), 10 * std::cos(290 * M_PI / 180) / mass, 1e-4);
+  EXPECT_NEAR(shifty->getYVelocity(), 10 * std::sin(290 * M_PI / 180) / mass, 1e-4);
+}
+
 TEST_F(ActorBody, ARecycledBodyIsParkedAndComesBackAsWritten) {
   auto& e = engine();
   const ActorPtr crate = actorNamed("Crate");

@@ -174,6 +174,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void setVelocity(double angleDegrees, double speed);
   void accelerate(double angleDegrees, double magnitude);
   void applyImpulse(double dirX, double dirY, double magnitude);
+  // applyImpulse along (cos, sin) of the angle in degrees; with y down, 270 is straight up.
+  void applyImpulseInDirection(double angleDegrees, double magnitude);
   void push(double dirX, double dirY, double magnitude);
 
   double getAngle() const;
@@ -188,6 +190,9 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void disableRotation();
   bool ignoresGravity() const;
   void setIgnoreGravity(bool flag);
+  // Normal physics: the friction of every fixture of the body (a value that is negative or not a
+  // number is refused). Other modes have no friction: nothing happens.
+  void setFriction(double value);
   bool alwaysSimulates() const { return alwaysSimulate; }
   void makeAlwaysSimulate(bool alterBody = true);
   void makeSometimesSimulate(bool alterBody = true);

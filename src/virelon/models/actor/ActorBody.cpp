@@ -599,4 +599,9 @@ void Actor::setIgnoreGravity(bool flag) {
   }
 }
 
+void Actor::setFriction(double value) {
+  if (physicsMode != kNormalPhysics || body == nullptr || !(value >= 0) || !std::isfinite(value)) return;
+  if (physics::PhysicsWorld* w = world()) w->setFriction(bodyRecord(), value);
+}
+
 }  // namespace virelon::models

@@ -179,6 +179,11 @@ void Actor::applyImpulse(double dirX, double dirY, double magnitude) {
   accelerateY(magnitude * dirY / length);
 }
 
+void Actor::applyImpulseInDirection(double angleDegrees, double magnitude) {
+  const double radians = angleDegrees * kDegToRad;
+  applyImpulse(std::cos(radians), std::sin(radians), magnitude);
+}
+
 void Actor::push(double dirX, double dirY, double magnitude) {
   const double length = std::sqrt(dirX * dirX + dirY * dirY);
   if (hasBody()) {

@@ -639,12 +639,15 @@ struct UpdateCase {
   double vx, vy;                  // 5 and 7 (the velocities before the step) when left alone
   int dashes;
   bool dashingSideways, dashingUp, cantDashUp;
-  double fallingSpeed;            // after the step; 3 before it
+  double fallingSpeed;            // after the step
+  double fallingSpeedBefore = 3;
 };
 
 TEST_F(VoskControls, game_EachUpdateLandsFallsOrStartsADashAsItsStateAndControlsSay) {
   const std::vector<UpdateCase> cases = {
       {"nothing: falls", {}, {}, "Fall R", 0, 3, 0, false, false, true, 3.5},
+      {"gravity grows while the fall speed is at most 21", {}, {}, "Fall R", 0, 21, 0, false, false, true, 21.5, 21},
+      {"and stops above it", {}, {}, "Fall R", 0, 21.5, 0, false, false, true, 21.5, 21.5},
       {"facing left: falls facing left", {"!_FacingRight"}, {}, "Fall L", 0, 3, 0, false, false, true, 3.5},
       {"a contact from below: lands", {"_ActorHit"}, {}, "Idle R", 5, 7, 0, false, false, false, 0.5},
       {"landing in water: swims", {"_ActorHit", "_WaterHit"}, {}, "Swim R", 5, 7, 0, false, false, false, 0.5},
@@ -676,7 +679,7 @@ TEST_F(VoskControls, game_EachUpdateLandsFallsOrStartsADashAsItsStateAndControls
         setField(name, Value(true));
       }
     }
-    setField("_FallingSpeed", Value(3.0));
+    setField("_FallingSpeed", Value(c.fallingSpeedBefore));
     vosk->setXVelocity(5);
     vosk->setYVelocity(7);
     for (const std::string& key : c.keys) hold(key);

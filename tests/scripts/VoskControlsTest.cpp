@@ -421,10 +421,23 @@ TEST_F(VoskControls, game_MembersDifferInWaterThePublishedValuesAndTheGoldenSkin
     step(3);
     EXPECT_EQ(flag(character(), "Falling"), c.publishesFalling);
     hold("Right");
-    step(2);
-    EXPECT_EQ(flag(character(), "DashingSideways"), c.publishesDashingSideways);
+    step();
+    const double x = character()->getX(), y = character()->getY();
     EXPECT_EQ(character()->getAnimation(), c.sparkles > 0 ? "Dash RG" : "Dash R");
-    EXPECT_EQ(actorsOfType(619).size(), c.sparkles);
+    const std::vector<ActorPtr> sparkles = actorsOfType(619);
+    EXPECT_EQ(sparkles.size(), c.sparkles);
+    // In the box behind his dash, from (x + 8, y + 8) to (x + 40, y + his height), drifting back.
+    for (const ActorPtr& sparkle : sparkles) {
+      EXPECT_GE(sparkle->getX(), x + 8);
+      EXPECT_LE(sparkle->getX(), x + 40);
+      EXPECT_GE(sparkle->getY(), y + 8);
+      EXPECT_LE(sparkle->getY(), y + 32);
+      EXPECT_EQ(sparkle->getX(), std::round(sparkle->getX()));
+      EXPECT_DOUBLE_EQ(sparkle->getXVelocity(), -2);
+      EXPECT_EQ(sparkle->getLayer(), engine().topLayer.get());
+    }
+    step();
+    EXPECT_EQ(flag(character(), "DashingSideways"), c.publishesDashingSideways);
   }
 }
 

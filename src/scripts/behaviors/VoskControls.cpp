@@ -42,14 +42,14 @@ void VoskControls::init() {
     simulateKeyRelease("Right");
   };
   switch (member_.init) {
-    case M::Init::FacingThenReleases:
+    case M::Init::FacingFirst:
       _FacingRight = true;
       releaseDashControls();
       break;
     case M::Init::FacingOnly:
       _FacingRight = true;
       break;
-    case M::Init::ReleasesFacingValue:
+    case M::Init::ReleasesFirst:
       releaseDashControls();
       _FacingRight = true;
       actor->setActorValue("Dashing Up", false);
@@ -238,7 +238,7 @@ void VoskControls::onContact(const Collision& c, Contact kind) {
     _ActorHit = true;
     if (member_.publishesDashState) actor->setActorValue("Falling", false);
     const bool stop = member_.stopDashFromBelow == M::StopDashFromBelow::Always ||
-                      (member_.stopDashFromBelow == M::StopDashFromBelow::WhileDashingSideways && _DashingSideways);
+                      (member_.stopDashFromBelow == M::StopDashFromBelow::WhileDashing && _DashingSideways);
     if (stop) actor->shout("_customEvent_StopDash");
   }
   // Falling onto something is a landing, not a wall: the rest is for dashes and walls.
@@ -349,17 +349,31 @@ using I = M::Init;
 using D = M::DashStart;
 using S = M::StopDashFromBelow;
 
-//                            init  dash start  cool  fixed  turn  swims publ. sidew. gold  StopDash
-//                                              attr  ms     clr         state value        from below
-//                                                                                          tile solid hazard cover restart
-constexpr VoskMember k230{I::FacingThenReleases, D::OnPress, false, 200, true, false, false, false, false, S::Always,
-                          2, 2, false, false, false};
-constexpr VoskMember k496{I::FacingOnly, D::Held, true, 0, false, false, false, false, false, S::Never,
-                          2, 3, false, false, false};
-constexpr VoskMember k498{I::ReleasesFacingValue, D::Held, true, 0, false, true, true, false, false,
-                          S::WhileDashingSideways, 2, 3, false, false, false};
-constexpr VoskMember k697{I::ReleasesFacingValue, D::HeldOrSpace, true, 0, false, true, true, true, true,
-                          S::WhileDashingSideways, 0, 0, true, true, true};
+// One row per aspect, one column per member.
+//                                            230             496            498               697
+constexpr I kInit[] =                        {I::FacingFirst, I::FacingOnly, I::ReleasesFirst, I::ReleasesFirst};
+constexpr D kDashStart[] =                   {D::OnPress,     D::Held,       D::Held,          D::HeldOrSpace};
+constexpr bool kCooldownAttribute[] =        {false,          true,          true,             true};
+constexpr double kFixedCooldownMs[] =        {200,            0,             0,                0};
+constexpr bool kTurnClearsCooldown[] =       {true,           false,         false,            false};
+constexpr bool kSwims[] =                    {false,          false,         true,             true};
+constexpr bool kPublishesDashState[] =       {false,          false,         true,             true};
+constexpr bool kPublishesDashingSideways[] = {false,          false,         false,            true};
+constexpr bool kGolden[] =                   {false,          false,         false,            true};
+constexpr S kStopDashFromBelow[] =           {S::Always,      S::Never,      S::WhileDashing,  S::WhileDashing};
+constexpr int32_t kTileNudge[] =             {2,              2,             2,                0};
+constexpr int32_t kSolidNudge[] =            {2,              3,             3,                0};
+constexpr bool kHazardListeners[] =          {false,          false,         false,            true};
+constexpr bool kCoverDeath[] =               {false,          false,         false,            true};
+constexpr bool kRestartCounts[] =            {false,          false,         false,            true};
+
+constexpr VoskMember column(int i) {
+  return {kInit[i],         kDashStart[i],         kCooldownAttribute[i],  kFixedCooldownMs[i],
+          kTurnClearsCooldown[i], kSwims[i],       kPublishesDashState[i], kPublishesDashingSideways[i],
+          kGolden[i],       kStopDashFromBelow[i], kTileNudge[i],          kSolidNudge[i],
+          kHazardListeners[i], kCoverDeath[i],     kRestartCounts[i]};
+}
+constexpr VoskMember k230 = column(0), k496 = column(1), k498 = column(2), k697 = column(3);
 
 }  // namespace
 

@@ -20,12 +20,13 @@ namespace scripts {
 
 // One member of the controller family.
 struct VoskMember {
-  // How init starts: the facing, the simulated releases of the dash controls, the "Dashing Up" value.
-  enum class Init { FacingThenReleases, FacingOnly, ReleasesFacingValue };
+  // How init starts: the facing first, then the simulated releases of the dash controls; the facing
+  // only; or the releases first, then the facing and the "Dashing Up" value.
+  enum class Init { FacingFirst, FacingOnly, ReleasesFirst };
   // Where dashes start: key-state listeners (one dash per press) or the update polling held controls.
   enum class DashStart { OnPress, Held, HeldOrSpace };
   // When a contact from below shouts StopDash to the character.
-  enum class StopDashFromBelow { Always, Never, WhileDashingSideways };
+  enum class StopDashFromBelow { Always, Never, WhileDashing };
 
   Init init;
   DashStart dashStart;

@@ -2,6 +2,7 @@
 #include "scripts/behaviors/VoskControls.h"
 
 #include "core/Numbers.h"
+#include "scripts/shared/ActorValues.h"
 
 namespace scripts {
 
@@ -242,7 +243,7 @@ void VoskControls::onContact(const Collision& c, Contact kind) {
     if (stop) actor->shout("_customEvent_StopDash");
   }
   // Falling onto something is a landing, not a wall: the rest is for dashes and walls.
-  if (member_.publishesDashState && asBoolean(actor->getActorValue("Falling"))) return;
+  if (member_.publishesDashState && flagOf(actor, "Falling")) return;
   if (_DashingSideways) {
     if (c.thisFromLeft) {
       bounce(kBouncePixels);
@@ -337,7 +338,7 @@ void VoskControls::countDeath() {
   if (const int32_t* n = count.getIfInt(); n != nullptr && *n < INT32_MAX) {
     setGameAttribute("Death Counter", core::Value(*n + 1));
   } else {
-    setGameAttribute("Death Counter", core::Value(asNumber(count) + 1));
+    setGameAttribute("Death Counter", core::Value(numberOf(count) + 1));
   }
 }
 

@@ -172,13 +172,15 @@ core::Value bindToScript(const Script& script, F f) {
 }
 
 // One attribute: a field with its default, entered in the name map and in the script's members.
-template <class T>
+// `Conv` turns a value written by name into a T (a family of classes with conversion rules of its
+// own passes its own).
+template <class T, class Conv = ScriptValue<T>>
 class Attr {
  public:
   Attr(Script* owner, std::string_view field, const char* display, T init = T{}) : value_(std::move(init)) {
     if (display != nullptr) owner->nameMap->set(display, core::Value(std::string(field)));
-    owner->declare(DeclaredMember{field, [this] { return ScriptValue<T>::toValue(value_); },
-                                  [this](const core::Value& v) { value_ = ScriptValue<T>::fromValue(v); }, {}});
+    owner->declare(DeclaredMember{field, [this] { return Conv::toValue(value_); },
+                                  [this](const core::Value& v) { value_ = Conv::fromValue(v); }, {}});
   }
   Attr(const Attr&) = delete;
   Attr& operator=(const Attr&) = delete;

@@ -12,9 +12,11 @@ namespace scripts {
 // value are not set.
 bool isFlagSet(const core::Value& value);
 
-// The collision match test: whether `other` is an actor of type `typeID` (its type is that type
-// resource), or a member of group `groupID` (its group is that group object). A null actor, or an
-// id the game has no type or group for, never matches.
+// The filters of the actor-type scripts: whether `other` is an actor of type `typeID` (its type is
+// that type resource), or a member of group `groupID` (its group is that group object). Unlike
+// TypeOrGroup (Collisions.h), each asks about one kind only: a group filter never passes an actor
+// merely because its type has the same id. A null actor, or an id the game has no type or group
+// for, never matches.
 bool isOfType(const virelon::models::ActorPtr& other, int32_t typeID);
 bool isOfGroup(const virelon::models::ActorPtr& other, int32_t groupID);
 

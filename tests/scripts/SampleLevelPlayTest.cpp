@@ -1,0 +1,167 @@
+// The bundled sample game played headless: with fixed control tables the character dashes through
+// Level 01 and Level 02 to their goals (the second through its water basin), and the spike pits
+// kill him, after which the level reloads with the death counted.
+#include <filesystem>
+
+#include "scripts/GameScenario.h"
+
+namespace scripttest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kExplorer = 487;
+constexpr int32_t kBody = 495;
+
+// The sample game's description as it ships, starting in scene `initScene`.
+packer::DescriptionFiles sampleGame(int initScene) {
+  packer::DescriptionFiles files;
+  const fs::path root(VIRELON_SAMPLE_GAME);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = fs::relative(entry.path(), root).generic_string();
+    files[path] = sampleFile(path);
+  }
+  std::string& game = files["game.json"];
+  const std::string key = "\"initSceneID\": 14";
+  const size_t at = game.find(key);
+  if (at != std::string::npos) game.replace(at, key.size(), "\"initSceneID\": " + std::to_string(initScene));
+  return files;
+}
+
+bool listHolds(const Value& list, double number) {
+  const core::List* items = list.getIfList();
+  if (items == nullptr) return false;
+  for (const Value& v : *items) {
+    if (v.isNumber() && v.asFloat() == number) return true;
+  }
+  return false;
+}
+
+class SampleLevelPlay : public GameScenario {
+ protected:
+  // Runs the control table until `until` holds after a step, or `limit` steps; the step it held
+  // at, or -1.
+  template <class Until>
+  int runUntil(int limit, const std::vector<ControlEvent>& events, Until until) {
+    while (steps() < limit) {
+      runTo(steps() + 1, events);
+      if (until()) return steps();
+    }
+    return -1;
+  }
+};
+
+struct Win {
+  int scene;
+  double levelNumber;
+  std::vector<ControlEvent> controls;
+  int nextScene;
+};
+
+void PrintTo(const Win& w, std::ostream* os) { *os << "scene " << w.scene; }
+
+class SampleLevelWin : public SampleLevelPlay, public ::testing::WithParamInterface<Win> {};
+
+// Up dashes him off the floor; Right, held while he rises, sends him sideways at that height.
+TEST_P(SampleLevelWin, IsWonByDashingWithinTenSeconds) {
+  const Win& c = GetParam();
+  start(sampleGame(c.scene));
+  ASSERT_EQ(Script::getCurrentScene(), c.scene);
+  double dashY = std::nan("");
+  bool straight = true, swam = false;
+  const int won = runUntil(1000, c.controls, [&] {
+    if (ActorPtr a = firstOfType(kExplorer)) {
+      // A sideways dash holds his height: no gravity while it lasts.
+      if (a->getAnimation() == "Dash R") {
+        if (std::isnan(dashY)) dashY = a->getY(false);
+        straight = straight && std::fabs(a->getY(false) - dashY) < 1e-6;
+      } else {
+        dashY = std::nan("");
+      }
+      swam = swam || a->getAnimation() == "Swim R";
+    }
+    return listHolds(attribute("Levels Completed List"), c.levelNumber);
+  });
+  ASSERT_GT(won, 0) << "the goal was not reached in 10 s of fixed steps";
+  EXPECT_TRUE(straight);
+  EXPECT_EQ(swam, c.scene == 15) << "only Level 02 has water on the way";
+  EXPECT_EQ(number("Death Counter"), 0);
+  runTo(won + 400);
+  EXPECT_EQ(Script::getCurrentScene(), c.nextScene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    game_SampleLevels, SampleLevelWin,
+    ::testing::Values(
+        // Level 01: up, then right above the slab, across the spike pits against the far wall; he
+        // drops off it onto the goal ledge.
+        Win{14, 1, {{5, "Up", true}, {10, "Up", false}, {38, "Right", true}, {60, "Right", false}}, 15},
+        // Level 02: from the ledge against the hanging wall, down into the basin; from its floor
+        // an up dash, and right through the window once he is out of the water.
+        Win{15,
+            2,
+            {{5, "Up", true},
+             {8, "Up", false},
+             {15, "Right", true},
+             {40, "Right", false},
+             {200, "Up", true},
+             {203, "Up", false},
+             {224, "Right", true},
+             {260, "Right", false}},
+            14}),
+    [](const ::testing::TestParamInfo<Win>& info) { return "Scene" + std::to_string(info.param.scene); });
+
+struct Death {
+  int scene;
+  std::vector<ControlEvent> controls;
+  double startX, startY;
+  double deathsAfterReload;
+};
+
+void PrintTo(const Death& d, std::ostream* os) { *os << "scene " << d.scene; }
+
+class SampleLevelDeath : public SampleLevelPlay, public ::testing::WithParamInterface<Death> {};
+
+// A dash at the wrong height ends in a spike pit: one death, his body and the cover, then the level
+// reloads with him back at the start.
+TEST_P(SampleLevelDeath, ASpikePitKillsAndTheLevelReloads) {
+  const Death& c = GetParam();
+  start(sampleGame(c.scene));
+  const int died = runUntil(1000, c.controls, [&] { return firstOfType(kExplorer) == nullptr; });
+  ASSERT_GT(died, 0) << "he never died";
+  EXPECT_EQ(number("Death Counter"), 1);
+  EXPECT_EQ(actorsOfType(kBody).size(), 1u);
+  EXPECT_EQ(actorsOfType(1226).size(), 1u);
+  runTo(died + 150);
+  EXPECT_EQ(Script::getCurrentScene(), c.scene);
+  ActorPtr again = firstOfType(kExplorer);
+  ASSERT_NE(again, nullptr) << "the level did not reload";
+  EXPECT_NEAR(again->getX(false), c.startX, 0.5);
+  EXPECT_NEAR(again->getY(false), c.startY, 0.5);
+  EXPECT_EQ(number("Death Counter"), c.deathsAfterReload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    game_SampleLevels, SampleLevelDeath,
+    ::testing::Values(
+        // Right too early: against the slab's side and down into the first pit. Level 01 is the
+        // first of its temple, so its start clears the count again.
+        Death{14, {{5, "Up", true}, {10, "Up", false}, {25, "Right", true}, {60, "Right", false}}, 34, 91, 0},
+        // Out of the basin, left against the ledge's side and down into the pit below it.
+        Death{15,
+              {{5, "Up", true},
+               {8, "Up", false},
+               {15, "Right", true},
+               {40, "Right", false},
+               {200, "Up", true},
+               {203, "Up", false},
+               {236, "Left", true},
+               {260, "Left", false}},
+              24,
+              31,
+              1}),
+    [](const ::testing::TestParamInfo<Death>& info) { return "Scene" + std::to_string(info.param.scene); });
+
+}  // namespace
+}  // namespace scripttest

@@ -9,7 +9,8 @@ namespace scripts {
 
 // Whether a value used as a flag (an actor value, a dynamic attribute) is set: the boolean true, a
 // number equal to 1, or a value whose text form is "true". Null, false, "True" and every other
-// value are not set.
+// value are not set. (The actor-type scripts count a 1 as set; the behaviours' isTrue of
+// ActorValues.h does not.)
 bool isFlagSet(const core::Value& value);
 
 // The filters of the actor-type scripts: whether `other` is an actor of type `typeID` (its type is

@@ -172,6 +172,26 @@ TEST_F(ActorScripts, game_DeathCoverFadesInReloadsAndTheUncoverFadesOutInTheNewS
   EXPECT_EQ(eventsNamed("Transition").size(), 1u);  // the uncover announces nothing
 }
 
+TEST_F(ActorScripts, game_DeathCoverRefusedItsReloadLeavesTheUncoverForTheSceneThatComes) {
+  startWith();
+  const ActorPtr cover = create(1226, 0, 0);
+  step(50);
+  // Another scene change is under way when the cover's time is up: its reload is refused.
+  Script::switchScene(3, Script::createFadeOut(1), Script::createFadeIn(0));
+  step(30);
+  EXPECT_TRUE(Script::isTransitioning());
+  EXPECT_EQ(Script::getCurrentScene(), 1);
+  EXPECT_NEAR(cover->alpha(), 1, 1e-9);
+  int waited = 0;
+  while (Script::getCurrentScene() != 3 && waited < 200) {
+    step();
+    ++waited;
+  }
+  step();
+  EXPECT_EQ(Script::getCurrentScene(), 3);
+  EXPECT_EQ(actorsOfType(1228).size(), 1u);
+}
+
 TEST_F(ActorScripts, game_WinCoverStaysOpaqueAndTheQueuedUncoverOpensTheNextScene) {
   startWith();
   // As the level behaviour does after a win: a cover here, an uncover for the next scene.
@@ -345,7 +365,13 @@ TEST_F(ActorScripts, game_KitCharacterRestartsOnAPressOfRestart) {
   EXPECT_FALSE(Script::isTransitioning());
   tap("Restart");
   EXPECT_TRUE(Script::isTransitioning());
-  step(60);
+  // No leaving transition: the scene is made again at once and opens with a 0.4 s crossfade.
+  int entering = 0;
+  while (Script::isTransitioning() && entering < 100) {
+    step();
+    ++entering;
+  }
+  EXPECT_NEAR(entering, 40, 2);
   EXPECT_NE(firstOfType(479), kit);
   EXPECT_EQ(Script::getCurrentScene(), 1);
 }

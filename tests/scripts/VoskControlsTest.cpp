@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "scripts/GameScenario.h"
-#include "scripts/shared/ScriptBase.h"
 #include "virelon/graphics/transitions/Transition.h"
 
 namespace scripttest {
@@ -65,15 +64,6 @@ std::string definition(Member m) {
   return out + " ] }";
 }
 
-// Stands in for the death cover's own script: 800 ms after it appears it reloads the level.
-class TestDeathCover : public scripts::ActorBehavior<TestDeathCover> {
- public:
-  using Frame::Frame;
-  void init() override {
-    runLater(800, [](scripts::TimedTaskPtr) { reloadCurrentScene(); }, actor);
-  }
-};
-
 // A scene without terrain: the character hangs in the air at (96, 200), far from everything.
 std::string airScene(int id) {
   return R"({ "id": )" + std::to_string(id) + R"(, "name": "Air", "width": 640, "height": 480,
@@ -88,16 +78,11 @@ packer::DescriptionFiles gameWith(Member member, int initScene = 1, const std::s
   for (Member m : {Member::V230, Member::V496, Member::V498}) {
     files["behaviors/controller-" + std::to_string(info(m).id) + ".json"] = definition(m);
   }
-  files["behaviors/test-cover.json"] =
-      R"({ "name": "Test Death Cover", "class": "scripts.TestDeathCover", "type": "actor", "attributes": [] })";
   files["actors/character.json"] = R"([
     { "id": 100, "name": "Character", "sprite": "Character", "group": "Players", "body": "dynamic",
       "fixedRotation": true, "ignoreGravity": true, "friction": 0, "restitution": 0,
       "behaviors": [ { "behavior": ")" + std::string(info(member).name) + R"(", "attributes": )" + attributes +
                                  R"( } ] } ])";
-  std::string& support = files["actors/support.json"];
-  const std::string cover = R"("events": "ActorEvents 1226")";
-  support.replace(support.find(cover), cover.size(), R"("events": "Test Death Cover")");
   files["scenes/air.json"] = airScene(4);
   // Water over the character's spot on the floor (x 64-160, y 352-448).
   files["scenes/water.json"] =
@@ -113,15 +98,6 @@ packer::DescriptionFiles gameWith(Member member, int initScene = 1, const std::s
 
 class VoskControls : public GameScenario {
  protected:
-  void SetUp() override {
-    GameScenario::SetUp();
-    static bool registered = false;
-    if (!registered) {
-      core::registry().add(virelon::behavior::registerScriptClass<TestDeathCover>("scripts.TestDeathCover"));
-      registered = true;
-    }
-  }
-
   void begin(Member member, int initScene = 1, const std::string& attributes = "{}") {
     // A second game in one test starts from a clean engine.
     if (started_) {
@@ -541,9 +517,11 @@ TEST_F(VoskControls, game_AKillBlockCountsADeathLeavesTheBodyAndTheCoverReloadsT
   EXPECT_LE(std::abs(quarter), 22.5 + 1e-6);
   EXPECT_NEAR(quarter * 4, std::round(quarter * 4), 1e-3);
 
-  // The cover reloads the level 0.8 s after the death: a fresh character where the scene puts him.
+  // The cover reloads the level 0.8 s after the death: a fresh character where the scene puts him,
+  // under the uncovering actor.
   ASSERT_TRUE(stepUntilReloaded(40));
   EXPECT_NEAR(steps() - death, 80, 2);
+  EXPECT_NE(newest(1228), nullptr);
   EXPECT_EQ(number("Death Counter"), 1);
   EXPECT_FALSE(field("_Dead").asBool());
   EXPECT_NEAR(character()->getX(false), 96, 1e-3);

@@ -463,6 +463,32 @@ TEST_F(VoskControls, game_TwoRunsWithTheSameControlsGiveTheSamePositionsBitForBi
   }
 }
 
+
+TEST_F(VoskControls, game_StopDashWithoutASidewaysDashOnlyEndsTheUpDashAndLeftTurnsHim) {
+  for (Member m : kMembers) {
+    SCOPED_TRACE(info(m).name);
+    const bool publishes = m == Member::V498 || m == Member::V697;
+    begin(m, 4);
+    step(3);
+    const ActorPtr vosk = character();
+    setField("_DashingUp", Value(true));
+    setField("_FallingSpeed", Value(7.0));
+    vosk->setActorValue("Dashing Up", Value(true));
+    const double x = vosk->getX(false);
+    vosk->shout("_customEvent_StopDash");
+    EXPECT_FALSE(field("_DashingUp").asBool());
+    EXPECT_EQ(flag(vosk, "Dashing Up"), !publishes);
+    EXPECT_FALSE(field("_DashCooldown").asBool());
+    EXPECT_DOUBLE_EQ(field("_FallingSpeed").asFloat(), 7);
+    step(10);
+    EXPECT_DOUBLE_EQ(vosk->getX(false), x);  // no bounce
+    // Left (from the level when it starts him facing left) turns every pose.
+    vosk->shout("_customEvent_Left");
+    step();
+    EXPECT_EQ(vosk->getAnimation(), "Fall L");
+  }
+}
+
 // ---- death and restart ----------------------------------------------------------------------------
 
 // Up from step 6, then right from step 26: in the kill scene the dash right meets the kill block.

@@ -13,6 +13,8 @@
 #include "virelon/models/Sound.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/ActorType.h"
+#include "virelon/models/actor/Group.h"
+#include "virelon/models/actor/Region.h"
 #include "virelon/models/scene/Scene.h"
 
 namespace virelon::behavior {
@@ -164,6 +166,17 @@ void Behavior::initScript(bool skipInit) {
   }
 }
 
+namespace {
+// The id a stored reference spells: a number, or a text holding one; none for anything else.
+std::optional<int32_t> storedId(const Value& v) {
+  if (v.isNumber()) return core::toInt32(v.asFloat());
+  if (const std::string* s = v.getIfString()) {
+    if (auto d = core::parseDouble(*s)) return core::toInt32(*d);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 void Behavior::initAttributes() {
   if (!script) return;
   const bool actorScript = dynamic_cast<ActorScript*>(script.get()) != nullptr;
@@ -185,12 +198,12 @@ void Behavior::initAttributes() {
       } else if (t == "joint") {
         // Joints are not handed to scripts.
       } else if (t == "region") {
-        // Regions are looked up by id once the scene holds them; none yet gives null.
-        script->setMember(field, Value());
+        // The scene's region of that id (the scene's regions exist before any script starts).
+        const std::optional<int32_t> id = storedId(attribute->getRealValue());
+        script->setMember(field, id && engine != nullptr ? Value(engine->getRegion(*id)) : Value());
       } else if (t == "actorgroup") {
-        const Value real = attribute->getRealValue();
-        const auto id = real.isNumber() ? core::toInt32(real.asFloat()) : 0;
-        script->setMember(field, engine != nullptr && engine->groupOf(id) ? Value(id) : Value());
+        const std::optional<int32_t> id = storedId(attribute->getRealValue());
+        script->setMember(field, id && engine != nullptr ? Value(engine->groupOf(*id)) : Value());
       } else if (t == "list") {
         const Value real = attribute->getRealValue();
         script->setMember(field, Value::list(real.isList() ? *real.asList() : core::List{}));

@@ -15,6 +15,10 @@
 #include "virelon/behavior/TimedTask.h"
 #include "virelon/graphics/transitions/TransitionFactories.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Collision.h"
+#include "virelon/models/actor/Group.h"
+#include "virelon/models/actor/Region.h"
+#include "virelon/physics/PhysicsWorld.h"
 #include "virelon/utils/motion/Tween.h"
 
 namespace virelon::behavior {
@@ -281,6 +285,7 @@ void Script::recycleActor(const std::shared_ptr<models::Actor>& actor) {
 
 void Script::makeActorNotPassThroughTerrain(const std::shared_ptr<models::Actor>& actor) {
   if (!Engine::NO_PHYSICS) {
+    if (engine != nullptr && engine->world) engine->world->setContinuousPhysics(true);
     if (actor && actor->physicsMode == models::kNormalPhysics && actor->body != nullptr) actor->body->SetBullet(true);
   } else if (actor && actor->physicsMode == models::kSimplePhysics) {
     actor->continuousCollision = true;
@@ -357,6 +362,15 @@ const core::ClassInfo& Script::staticClassInfo() {
           .method("clearListeners", &Script::clearListeners)
           .method("pauseTweens", &Script::pauseTweens)
           .method("unpauseTweens", &Script::unpauseTweens)
+          .method("tweenNumber", &Script::tweenNumber)
+          .method("abortTweenNumber", &Script::abortTweenNumber)
+          // A fixture cannot travel in a Value: by name the shape is always null.
+          .method("internalGetGroup",
+                  [](Script& s, std::span<const Value> args) -> Value {
+                    const auto collision = args.size() > 2 ? args[2].objectAs<models::Collision>() : nullptr;
+                    if (!collision) return Value();
+                    return Value(s.internalGetGroup(args[0].objectAs<models::Actor>(), nullptr, *collision));
+                  })
           .method("addWhenCreatedListener", &Script::addWhenCreatedListener)
           .method("addWhenKilledListener", &Script::addWhenKilledListener)
           .method("addWhenUpdatedListener", &Script::addWhenUpdatedListener)
@@ -364,6 +378,8 @@ const core::ClassInfo& Script::staticClassInfo() {
           .method("addMouseOverActorListener", &Script::addMouseOverActorListener)
           .method("addActorPositionListener", &Script::addActorPositionListener)
           .method("addCollisionListener", &Script::addCollisionListener)
+          .method("addActorEntersRegionListener", &Script::addActorEntersRegionListener)
+          .method("addActorExitsRegionListener", &Script::addActorExitsRegionListener)
           .method("addKeyStateListener", &Script::addKeyStateListener)
           .method("addWhenTypeGroupCreatedListener",
                   static_cast<void (Script::*)(const Value&, const Value&)>(&Script::addWhenTypeGroupCreatedListener))

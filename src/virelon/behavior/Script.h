@@ -25,6 +25,7 @@
 #include "core/Value.h"
 
 class b2Fixture;
+class b2Shape;
 namespace platform {
 class HttpClient;
 class UrlOpener;
@@ -39,14 +40,20 @@ namespace models {
 class Actor;
 class ActorType;
 class Collision;
+class CollisionPoint;
 class Font;
 class Group;
+class Region;
 class RegularLayer;
 class Scene;
 class Tile;
 class TileLayer;
 }  // namespace models
 }  // namespace virelon
+
+namespace platform {
+enum class BlendMode : int;
+}
 
 namespace virelon::behavior {
 
@@ -117,6 +124,9 @@ class Script : public core::Object {
   void addMouseOverActorListener(const std::shared_ptr<models::Actor>& actor, const core::Value& fn);
   void addActorPositionListener(const std::shared_ptr<models::Actor>& actor, const core::Value& fn);
   void addCollisionListener(const std::shared_ptr<models::Actor>& actor, const core::Value& fn);
+  // Called with (actor, list) when an actor has entered (left) the region.
+  void addActorEntersRegionListener(const std::shared_ptr<models::Region>& region, const core::Value& fn);
+  void addActorExitsRegionListener(const std::shared_ptr<models::Region>& region, const core::Value& fn);
   void addKeyStateListener(const std::string& control, const core::Value& fn);
   // By actor type (or any object) given as a Value, or by a group.
   void addWhenTypeGroupCreatedListener(const core::Value& typeOrGroup, const core::Value& fn);
@@ -221,8 +231,30 @@ class Script : public core::Object {
   static std::shared_ptr<models::Group> getActorGroup(int32_t id);
   static std::shared_ptr<models::Group> getGroupByName(const std::string& name);
   static std::shared_ptr<models::Actor> getLastCreatedActor() { return lastCreatedActor; }
+  // Regions: made (and remembered in lastCreatedRegion), found, listed and removed. Pixels.
+  static std::shared_ptr<models::Region> getLastCreatedRegion();
+  static std::shared_ptr<models::Region> createBoxRegion(double x, double y, double width, double height);
+  static std::shared_ptr<models::Region> createCircularRegion(double x, double y, double radius);
+  static std::shared_ptr<models::Region> getRegion(int32_t id);
+  static core::ListRef getAllRegions();
+  static void removeRegion(int32_t id);
+  // False, with the trace "Region does not exist.", for a null or removed region.
+  static bool isInRegion(const std::shared_ptr<models::Actor>& actor, const std::shared_ptr<models::Region>& region);
+  // The region's actors by id in id order; an actor that is gone gives a null entry.
+  static core::ListRef getActorsInRegion(const std::shared_ptr<models::Region>& region);
   static void makeActorPassThroughTerrain(const std::shared_ptr<models::Actor>& actor);
-  // (x, y); without a physics world the one shared vector, refilled from the engine's gravity.
+  // Switches the physics world's continuous collision on (nothing without the world).
+  static void enableContinuousCollisions();
+  // An invisible static "Terrain" actor of the tile group carrying one colliding tile's body
+  // (shapes in physics units from the tile's top-left corner at pixel x, y), filed in the
+  // engine's dynamicTiles under "ID-x-y-layer". An actor already filed under that key is removed
+  // first, so no body is left that nothing can reach.
+  static void createDynamicTile(const std::shared_ptr<const b2Shape>& shape, double x, double y, int32_t layerID,
+                                double width, double height);
+  static void createDynamicTile(const std::vector<std::shared_ptr<const b2Shape>>& shapes, double x, double y,
+                                int32_t layerID, double width, double height);
+  // (x, y), one shared list for the program, refilled on each call from the world's gravity (or
+  // the engine's without the world). Writing into it changes nothing: use setGravity.
   static core::ListRef getGravity();
   static void setGravity(double x, double y);
   static double toPhysicalUnits(double value);
@@ -324,6 +356,27 @@ class Script : public core::Object {
   // A null layer: every background layer of the scene.
   static void setScrollSpeedForBackground(const std::shared_ptr<models::RegularLayer>& layer, double xSpeed,
                                           double ySpeed);
+  // The layer's blend mode (none: normal), and its tile grid's when it is an interactive layer.
+  static void setBlendModeForLayer(const std::shared_ptr<models::RegularLayer>& layer,
+                                   std::optional<platform::BlendMode> mode);
+  // The colliding tile of a collision record at one of its contact points, or null; its metadata.
+  static models::Tile* getTileForCollision(const std::shared_ptr<models::Collision>& event,
+                                           const std::shared_ptr<models::CollisionPoint>& point);
+  static std::string getTileDataForCollision(const std::shared_ptr<models::Collision>& event,
+                                             const std::shared_ptr<models::CollisionPoint>& point);
+  // A new empty interactive layer, or a layer showing the named background, at that order.
+  static void addTileLayer(const std::string& layerName, int32_t order);
+  static void addBackground(const std::string& backgroundName, const std::string& layerName, int32_t order);
+  // Shows another image background on a background layer.
+  static void changeBackground(const std::shared_ptr<models::RegularLayer>& layer, const std::string& backgroundName);
+  // Repaints the background colour layer: nothing for ColorBackground::TRANSPARENT (-2); a
+  // gradient to color2 when it is given and not -2; else one colour.
+  static void setColorBackground(int32_t color, std::optional<int32_t> color2 = std::nullopt);
+  // Where the drawing context draws until the engine next points it somewhere: an interactive
+  // layer's overlay, the overlay of an actor's layer, or the scene's (transition) layer.
+  static void setDrawingLayer(const std::shared_ptr<models::RegularLayer>& layer);
+  static void setDrawingLayerToActorLayer(const std::shared_ptr<models::Actor>& actor);
+  static void setDrawingLayerToSceneLayer();
 
   // ---- scripting interface: sounds (ScriptSounds.cpp); channels outside 0..31 are ignored ----
   static void playSound(const core::Value& sound);

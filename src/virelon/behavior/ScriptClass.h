@@ -268,6 +268,8 @@ class Frame : public Base {
   VIRELON_FRAME_ADDER_2(addMouseOverActorListener, const models::ActorPtr&)
   VIRELON_FRAME_ADDER_2(addActorPositionListener, const models::ActorPtr&)
   VIRELON_FRAME_ADDER_2(addCollisionListener, const models::ActorPtr&)
+  VIRELON_FRAME_ADDER_2(addActorEntersRegionListener, const std::shared_ptr<models::Region>&)
+  VIRELON_FRAME_ADDER_2(addActorExitsRegionListener, const std::shared_ptr<models::Region>&)
   VIRELON_FRAME_ADDER_2(addKeyStateListener, const std::string&)
   VIRELON_FRAME_ADDER_2(addActorTypeGroupPositionListener, const core::Value&)
   VIRELON_FRAME_ADDER_2(addSoundListener, const core::Value&)

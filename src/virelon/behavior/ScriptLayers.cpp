@@ -6,8 +6,13 @@
 #include "virelon/Data.h"
 #include "virelon/Engine.h"
 #include "virelon/behavior/Script.h"
+#include "core/Trace.h"
+#include "virelon/io/ShapeReader.h"
+#include "virelon/models/GameModel.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/Collision.h"
 #include "virelon/models/background/BackgroundLayer.h"
+#include "virelon/models/background/Backgrounds.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/TileLayer.h"
@@ -34,6 +39,25 @@ int32_t tileHeight() { return Script::engine != nullptr && Script::engine->scene
 // The key under which the actor carrying a colliding tile's body is filed.
 std::string dynamicTileKey(int32_t x, int32_t y, int32_t layerID) {
   return "ID-" + core::formatInt(x) + "-" + core::formatInt(y) + "-" + core::formatInt(layerID);
+}
+
+// The tile's stored collision shape (drawn for 32-pixel tiles, physics units from the tile's
+// top-left corner) fitted to the scene's tile size: each convex piece scaled and checked again.
+std::vector<std::shared_ptr<const b2Shape>> tileShapes(int32_t collisionID, int32_t width, int32_t height) {
+  std::vector<std::shared_ptr<const b2Shape>> out;
+  const models::GameModel* model = models::GameModel::instance();
+  if (model == nullptr) return out;
+  const auto it = model->shapes.find(collisionID);
+  if (it == model->shapes.end()) return out;
+  const float sx = float(width) / 32.0f, sy = float(height) / 32.0f;
+  for (const b2PolygonShape& piece : it->second) {
+    std::vector<b2Vec2> vertices;
+    for (int32_t i = 0; i < piece.m_count; ++i) vertices.emplace_back(piece.m_vertices[i].x * sx, piece.m_vertices[i].y * sy);
+    for (const b2PolygonShape& scaled : io::ShapeReader::convexPieces(vertices)) {
+      out.push_back(std::make_shared<b2PolygonShape>(scaled));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -133,7 +157,14 @@ void Script::setTileAt(int32_t row, int32_t col, const std::shared_ptr<RegularLa
       std::find(engine->animatedTiles.begin(), engine->animatedTiles.end(), tile) == engine->animatedTiles.end()) {
     engine->animatedTiles.push_back(tile);
   }
-  if (tile->collisionID != -1 && Engine::NO_PHYSICS && l->tiles->grid) l->tiles->grid->setTile(col, row, true);
+  if (tile->collisionID != -1) {
+    if (!Engine::NO_PHYSICS) {
+      const int32_t tw = tileWidth(), th = tileHeight();
+      createDynamicTile(tileShapes(tile->collisionID, tw, th), double(col) * tw, double(row) * th, l->ID, tw, th);
+    } else if (l->tiles->grid) {
+      l->tiles->grid->setTile(col, row, true);
+    }
+  }
   engine->tileUpdated = true;
 }
 
@@ -183,6 +214,99 @@ void Script::setScrollSpeedForBackground(const std::shared_ptr<RegularLayer>& la
     return;
   }
   if (auto* background = dynamic_cast<models::BackgroundLayer*>(layer.get())) background->setScrollSpeed(xSpeed, ySpeed);
+}
+
+void Script::setBlendModeForLayer(const std::shared_ptr<RegularLayer>& layer, std::optional<platform::BlendMode> mode) {
+  if (!layer) return;
+  const platform::BlendMode m = mode.value_or(platform::BlendMode::Normal);
+  layer->setBlendMode(m);
+  if (models::Layer* l = interactive(layer); l != nullptr && l->tiles) l->tiles->setBlendMode(m);
+}
+
+models::Tile* Script::getTileForCollision(const std::shared_ptr<models::Collision>& event,
+                                          const std::shared_ptr<models::CollisionPoint>& point) {
+  if (!event || !point || engine == nullptr) return nullptr;
+  if (!event->thisCollidedWithTile && !event->otherCollidedWithTile) return nullptr;
+  // Scene units, each rounded to the nearest whole number with halves going up.
+  const auto nearest = [](double physical) { return std::floor(toPixelUnits(physical) + 0.5); };
+  double nx = nearest(point->normalX), ny = nearest(point->normalY);
+  double px = nearest(point->x), py = nearest(point->y);
+  if (event->thisCollidedWithTile) {
+    nx = -nx;
+    ny = -ny;
+  }
+  // A point on a cell border belongs to the cell on the side the normal points away from.
+  const int32_t tw = tileWidth(), th = tileHeight();
+  if (nx < 0 && tw != 0 && std::fmod(px, tw) == 0) px -= 1;
+  if (ny < 0 && th != 0 && std::fmod(py, th) == 0) py -= 1;
+  const int32_t col = getTilePosition(Value(0), px), row = getTilePosition(Value(1), py);
+  for (const auto& layer : engine->interactiveLayers) {
+    models::Tile* t = tileOf(layer.get(), row, col);
+    if (t != nullptr && t->collisionID != -1) return t;
+  }
+  return nullptr;
+}
+
+std::string Script::getTileDataForCollision(const std::shared_ptr<models::Collision>& event,
+                                            const std::shared_ptr<models::CollisionPoint>& point) {
+  const models::Tile* t = getTileForCollision(event, point);
+  return t != nullptr ? t->metadata : std::string();
+}
+
+void Script::addTileLayer(const std::string& layerName, int32_t order) {
+  if (engine == nullptr || !engine->scene) return;
+  const int32_t id = engine->getNextLayerID();
+  const int32_t tw = tileWidth(), th = tileHeight();
+  const int32_t cols = tw > 0 ? Engine::sceneWidth / tw : 0, rows = th > 0 ? Engine::sceneHeight / th : 0;
+  auto tiles = std::make_shared<models::TileLayer>(id, engine->scene.get(), cols, rows);
+  tiles->setName(layerName);
+  auto layer = std::make_shared<models::Layer>(id, layerName, order, 1, 1, 1, platform::BlendMode::Normal, tiles);
+  engine->insertLayer(layer, order);
+}
+
+void Script::addBackground(const std::string& backgroundName, const std::string& layerName, int32_t order) {
+  if (engine == nullptr) return;
+  const auto background = std::dynamic_pointer_cast<models::ImageBackground>(Data::get().resourceMap.get(backgroundName));
+  if (!background) {
+    core::trace("No background named " + backgroundName);
+    return;
+  }
+  auto layer = std::make_shared<models::BackgroundLayer>(engine->getNextLayerID(), layerName, order, 0, 0, 1,
+                                                         platform::BlendMode::Normal, background->ID, false);
+  layer->load();
+  engine->insertLayer(layer, order);
+}
+
+void Script::changeBackground(const std::shared_ptr<RegularLayer>& layer, const std::string& backgroundName) {
+  auto* target = dynamic_cast<models::BackgroundLayer*>(layer.get());
+  if (target == nullptr) return;
+  const auto background = std::dynamic_pointer_cast<models::ImageBackground>(Data::get().resourceMap.get(backgroundName));
+  if (background) target->reload(background->ID);
+}
+
+void Script::setColorBackground(int32_t color, std::optional<int32_t> color2) {
+  if (engine == nullptr || !engine->colorLayer) return;
+  engine->colorLayer->graphics().clear();
+  if (color == models::ColorBackground::TRANSPARENT) return;
+  if (color2 && *color2 != models::ColorBackground::TRANSPARENT) {
+    engine->setColorBackground(std::make_shared<models::GradientBackground>(color, *color2));
+  } else {
+    engine->setColorBackground(std::make_shared<models::ColorBackground>(color));
+  }
+}
+
+void Script::setDrawingLayer(const std::shared_ptr<RegularLayer>& layer) {
+  models::Layer* l = interactive(layer);
+  if (l != nullptr && l->overlay && engine != nullptr && engine->g) engine->g->graphics = &l->overlay->graphics();
+}
+
+void Script::setDrawingLayerToActorLayer(const std::shared_ptr<models::Actor>& actor) {
+  if (!actor || actor->layer == nullptr || !actor->layer->overlay || engine == nullptr || !engine->g) return;
+  engine->g->graphics = &actor->layer->overlay->graphics();
+}
+
+void Script::setDrawingLayerToSceneLayer() {
+  if (engine != nullptr && engine->g && engine->transitionLayer) engine->g->graphics = &engine->transitionLayer->graphics();
 }
 
 }  // namespace virelon::behavior

@@ -9,6 +9,8 @@
 #include "virelon/models/Sound.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/ActorType.h"
+#include "virelon/models/actor/Group.h"
+#include "virelon/models/actor/Region.h"
 
 namespace virelon::behavior {
 
@@ -29,6 +31,7 @@ core::ListRef& listUnder(std::map<int32_t, core::ListRef>& map, int32_t key) { r
 // The engine keys these maps by the actor type's (or group's) address.
 const void* typeKey(const Value& v) {
   if (auto type = v.objectAs<models::ActorType>()) return type.get();
+  if (auto group = v.objectAs<models::Group>()) return group.get();
   return v.getIfObject();
 }
 
@@ -89,6 +92,16 @@ void Script::addCollisionListener(const std::shared_ptr<Actor>& actor, const Val
   ensure(actor->collisionListeners)->push_back(fn);
   ++actor->collisionListenerCount;
   if (const auto own = ownActor()) own->registerListener(actor->collisionListeners, fn);
+}
+
+void Script::addActorEntersRegionListener(const std::shared_ptr<models::Region>& region, const Value& fn) {
+  if (!region) return traceNullTarget("region");
+  addRecorded(ensure(region->whenActorEntersListeners), fn);
+}
+
+void Script::addActorExitsRegionListener(const std::shared_ptr<models::Region>& region, const Value& fn) {
+  if (!region) return traceNullTarget("region");
+  addRecorded(ensure(region->whenActorExitsListeners), fn);
 }
 
 // ---- keyed by control, type, group, sound or channel ------------------------------------------

@@ -2,18 +2,23 @@
 // The members of one collision group in the current scene, in the order they were added. The
 // engine makes the groups anew for every scene, so a group's list lives as long as its scene and
 // keeps the actors that left play (readers skip recycled ones).
+//
+// A group is an object a Value can hold (an "actorgroup" attribute, a group given to a listener
+// adder or returned by the scripting interface); by name it answers "ID", "name" and "list".
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Numbers.h"
+#include "core/Object.h"
 
 namespace virelon::models {
 
 class Actor;
 
-class Group {
+class Group : public core::Object {
+  CORE_REFLECTED_CLASS()
  public:
   Group(int32_t id, std::string groupName)
       : name(std::move(groupName)), ID(id), sID("[Group " + core::formatInt(id) + "," + name + "]") {}
@@ -21,7 +26,7 @@ class Group {
   void addChild(const std::shared_ptr<Actor>& actor) { list.push_back(actor); }
   // An actor stays in its group's list until the scene ends.
   void removeChild(const std::shared_ptr<Actor>&) {}
-  const std::string& toString() const { return sID; }
+  std::string toString() const override { return sID; }
 
   std::vector<std::shared_ptr<Actor>> list;
   std::string name;

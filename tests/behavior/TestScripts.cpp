@@ -19,6 +19,7 @@ void registerTestScripts() {
   core::registry().add(virelon::behavior::registerScriptClass<TestEcho>("scripts.TestEcho"));
   core::registry().add(virelon::behavior::registerScriptClass<TestFlaky>("scripts.TestFlaky"));
   core::registry().add(virelon::behavior::registerScriptClass<TestSceneCounter>("scripts.TestSceneCounter"));
+  core::registry().add(virelon::behavior::registerScriptClass<TestRefs>("scripts.TestRefs"));
 }
 
 }  // namespace behaviortest

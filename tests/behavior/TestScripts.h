@@ -6,6 +6,8 @@
 #include "core/ScriptError.h"
 #include "scripts/shared/ScriptBase.h"
 #include "virelon/models/Sound.h"
+#include "virelon/models/actor/Group.h"
+#include "virelon/models/actor/Region.h"
 
 namespace behaviortest {
 
@@ -63,6 +65,13 @@ class TestSceneCounter : public SceneBehavior<TestSceneCounter> {
  public:
   VIRELON_ATTR(double, _TemleNumber, "Temple Number", 0.0)
   VIRELON_HANDLER(core::Value, _customEvent_Count)(double n) { return core::Value(n + 1); }
+};
+
+// A scene script whose attributes refer to a group and a region of the scene.
+class TestRefs : public SceneBehavior<TestRefs> {
+ public:
+  VIRELON_ATTR(std::shared_ptr<virelon::models::Group>, _Team, "Team")
+  VIRELON_ATTR(std::shared_ptr<virelon::models::Region>, _Zone, "Zone")
 };
 
 // Registers the test classes (once per process).

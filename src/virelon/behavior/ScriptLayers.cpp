@@ -6,7 +6,6 @@
 #include "virelon/Data.h"
 #include "virelon/Engine.h"
 #include "virelon/behavior/Script.h"
-#include "core/Trace.h"
 #include "virelon/io/ShapeReader.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/actor/Actor.h"
@@ -267,10 +266,7 @@ void Script::addTileLayer(const std::string& layerName, int32_t order) {
 void Script::addBackground(const std::string& backgroundName, const std::string& layerName, int32_t order) {
   if (engine == nullptr) return;
   const auto background = std::dynamic_pointer_cast<models::ImageBackground>(Data::get().resourceMap.get(backgroundName));
-  if (!background) {
-    core::trace("No background named " + backgroundName);
-    return;
-  }
+  if (!background) return;  // the resource table has traced a name it does not know
   auto layer = std::make_shared<models::BackgroundLayer>(engine->getNextLayerID(), layerName, order, 0, 0, 1,
                                                          platform::BlendMode::Normal, background->ID, false);
   layer->load();

@@ -1,0 +1,480 @@
+// The scripting interface's regions, physics-world calls and dynamic tiles on a packed game with
+// the physics world, and collisions that reach the scene's type and group listeners from actors
+// that really move and touch, with the physics world and without it.
+#include "behavior/BehaviorWorld.h"
+#include "behavior/TestScripts.h"
+#include "core/Listeners.h"
+#include "virelon/models/actor/Collision.h"
+#include "virelon/models/actor/Region.h"
+#include "virelon/models/background/BackgroundLayer.h"
+#include "virelon/models/background/Backgrounds.h"
+#include "virelon/models/scene/Tileset.h"
+#include "virelon/physics/PhysicsWorld.h"
+
+#include <box2d/box2d.h>
+
+namespace behaviortest {
+namespace {
+
+using virelon::behavior::ActorScript;
+using virelon::behavior::SceneScript;
+using virelon::models::Collision;
+using virelon::models::CollisionPoint;
+using virelon::models::Region;
+
+constexpr int32_t kG = Actor::GROUP_OFFSET;
+
+// Ten rows of ten empty 16-pixel cells.
+std::string emptyRows() {
+  std::string rows;
+  for (int i = 0; i < 10; ++i) rows += std::string(i ? ", " : "") + "\"..........\"";
+  return rows;
+}
+
+packer::DescriptionFiles worldGame(const std::string& gravity) {
+  auto files = baseGame();
+  files["game.json"] = R"({
+    "config": { "stageWidth": 160, "stageHeight": 160, "initSceneID": 0, "scales": ["1x"],
+                "physicsMode": "NORMAL_PHYSICS", "scaleMode": "NO_SCALING" },
+    "groups": [ { "id": 4, "name": "Kill" } ],
+    "collisionPairs": [ ["Actors", "Terrain"], ["Actors", "Actors"] ],
+    "collisionShapes": [ { "id": 0, "points": [[0,0],[1,0],[1,1],[0,1]] } ] })";
+  files["tilesets/ground.png"] = boxPng();
+  files["tilesets/ground.json"] = R"({ "name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16,
+    "tiles": [ { "id": 0, "frame": 0, "collision": 0, "metadata": "stone" }, { "id": 1, "frame": 0 } ] })";
+  files["actors/types.json"] = R"([
+    { "id": 30, "name": "Crate", "sprite": "Box", "group": "Actors", "body": "dynamic", "fixedRotation": true },
+    { "id": 31, "name": "Ghost", "sprite": "Box", "physicsMode": "simple" } ])";
+  files["behaviors/refs.json"] = R"([
+    { "id": 920, "name": "Refs", "class": "scripts.TestRefs", "type": "scene", "attributes": [
+        { "name": "_Team", "fullname": "Team", "type": "actorgroup", "default": 0 },
+        { "name": "_Zone", "fullname": "Zone", "type": "region", "default": null } ] } ])";
+  files["scenes/first.json"] = R"({ "id": 0, "name": "First", "tileWidth": 16, "tileHeight": 16,
+    "width": 160, "height": 160, "gravity": )" +
+                               gravity + R"(,
+    "layers": [ { "name": "Main", "kind": "tiles", "rows": [ )" +
+                               emptyRows() + R"( ] } ],
+    "regions": [ { "id": 0, "name": "Pit", "x": 0, "y": 100, "box": [64, 16] } ],
+    "behaviors": [ { "behavior": "Refs", "attributes": { "Team": "Kill", "Zone": 0 } } ] })";
+  return files;
+}
+
+class ScriptWorld : public BehaviorWorld {
+ protected:
+  void start(const std::string& gravity = "[0, 0]") {
+    registerTestScripts();
+    startGame(worldGame(gravity));
+    ASSERT_NE(engine().world, nullptr);
+    scene = std::make_shared<SceneScript>();
+  }
+  ActorPtr crate(double x, double y) { return Script::createActor(Value(type(30)), x, y, Script::getTopLayer()); }
+  virelon::physics::PhysicsWorld& world() { return *engine().world; }
+  std::shared_ptr<SceneScript> scene;
+};
+
+TEST_F(ScriptWorld, behavior_RegionsMadeFoundListenedToAndRemoved) {
+  start();
+  const auto pit = Script::getRegion(0);
+  ASSERT_NE(pit, nullptr);
+  EXPECT_EQ(Script::getRegion(7), nullptr);
+  const auto box = Script::createBoxRegion(100, 10, 40, 40);
+  EXPECT_EQ(Script::getLastCreatedRegion(), box);
+  const auto ring = Script::createCircularRegion(10, 10, 8);
+  EXPECT_EQ(Script::getLastCreatedRegion(), ring);
+  const core::ListRef all = Script::getAllRegions();
+  EXPECT_EQ(*all, (core::List{Value(pit), Value(box), Value(ring)}));
+  EXPECT_TRUE(Script::getActorsInRegion(box)->empty());
+
+  std::vector<std::string> heard;
+  const auto note = [&](const std::string& what) {
+    return Value::function([&heard, what](std::span<const Value> a) {
+      heard.push_back(what + " " + std::to_string(a[0].objectAs<Actor>()->ID));
+      return Value();
+    });
+  };
+  scene->addActorEntersRegionListener(box, note("in"));
+  scene->addActorExitsRegionListener(box, note("out"));
+  const ActorPtr c = crate(110, 20);
+  step(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"in " + std::to_string(c->ID)}));
+  EXPECT_TRUE(Script::isInRegion(c, box));
+  EXPECT_FALSE(Script::isInRegion(c, pit));
+  EXPECT_EQ(*Script::getActorsInRegion(box), (core::List{Value(c)}));
+  c->setXY(10, 60);
+  step(2);
+  EXPECT_EQ(heard.back(), "out " + std::to_string(c->ID));
+  EXPECT_TRUE(Script::getActorsInRegion(box)->empty());
+
+  {
+    core::TraceCapture capture;
+    scene->addActorEntersRegionListener(nullptr, note("never"));
+    Script::removeRegion(box->ID);
+    EXPECT_EQ(Script::getRegion(box->ID), nullptr);
+    EXPECT_FALSE(Script::isInRegion(c, box));
+    EXPECT_FALSE(Script::isInRegion(c, nullptr));
+    EXPECT_EQ(messages(capture), (std::vector<std::string>{
+                                     "Error in " + scene->wrapperClassname() +
+                                         ": Cannot add listener function to null region.",
+                                     "Region does not exist.", "Region does not exist."}));
+  }
+  EXPECT_EQ(Script::getAllRegions()->size(), 2u);
+}
+
+TEST_F(ScriptWorld, behavior_RegionListenersOfAnActorScriptGoWithItsActor) {
+  start();
+  const auto pit = Script::getRegion(0);
+  const ActorPtr owner = crate(120, 20);
+  auto script = std::make_shared<ActorScript>(owner);
+  script->addActorEntersRegionListener(pit, Value::function([](std::span<const Value>) { return Value(); }));
+  script->addActorExitsRegionListener(pit, Value::function([](std::span<const Value>) { return Value(); }));
+  EXPECT_EQ(pit->whenActorEntersListeners->size(), 1u);
+  Script::recycleActor(owner);
+  EXPECT_TRUE(pit->whenActorEntersListeners->empty());
+  EXPECT_TRUE(pit->whenActorExitsListeners->empty());
+}
+
+TEST_F(ScriptWorld, behavior_GroupAndRegionAttributesGiveTheObjects) {
+  start();
+  auto refs = std::dynamic_pointer_cast<TestRefs>(scriptOf("Refs"));
+  ASSERT_NE(refs, nullptr);
+  ASSERT_NE(refs->_Team.get(), nullptr);
+  EXPECT_EQ(refs->_Team->ID, 4);
+  EXPECT_EQ(refs->_Team->name, "Kill");
+  EXPECT_EQ(refs->_Zone.get(), Script::getRegion(0));
+  // By name a group reads like any object; listeners filed under it are found by the engine.
+  EXPECT_EQ(refs->getMember("_Team").objectAs<virelon::models::Group>()->getField("name"), Value("Kill"));
+  int created = 0;
+  scene->addWhenTypeGroupCreatedListener(Value(Script::getGroupByName("Actors")), Value::function([&](std::span<const Value>) {
+                                           ++created;
+                                           return Value();
+                                         }));
+  crate(20, 20);
+  EXPECT_EQ(created, 1);
+}
+
+TEST_F(ScriptWorld, behavior_ContinuousCollisionStaysOnWhileAnyBodyIsABullet) {
+  start();
+  const ActorPtr a = crate(10, 10), b = crate(40, 10);
+  const ActorPtr ghost = Script::createActor(Value(type(31)), 70, 10, Script::getTopLayer());
+  EXPECT_FALSE(world().continuousPhysics());
+  Script::makeActorNotPassThroughTerrain(a);
+  Script::makeActorNotPassThroughTerrain(b);
+  EXPECT_TRUE(world().continuousPhysics());
+  EXPECT_TRUE(a->body->IsBullet());
+  Script::makeActorPassThroughTerrain(a);
+  EXPECT_FALSE(a->body->IsBullet());
+  EXPECT_TRUE(world().continuousPhysics());  // b is still a bullet
+  Script::makeActorPassThroughTerrain(ghost);  // not in normal physics: nothing at all
+  Script::makeActorPassThroughTerrain(nullptr);
+  EXPECT_TRUE(world().continuousPhysics());
+  Script::makeActorPassThroughTerrain(b);
+  EXPECT_FALSE(world().continuousPhysics());
+  Script::enableContinuousCollisions();
+  EXPECT_TRUE(world().continuousPhysics());
+}
+
+TEST_F(ScriptWorld, behavior_GravityUnitsAndTheDebugSurface) {
+  start();
+  Script::setGravity(0, 5);
+  const core::ListRef g = Script::getGravity();
+  EXPECT_EQ(*g, (core::List{Value(0.0), Value(5.0)}));
+  EXPECT_EQ(world().gravity(), b2Vec2(0, 5));
+  EXPECT_EQ(Script::getGravity(), g);  // one shared list
+  EXPECT_EQ(Script::toPhysicalUnits(50), 5);
+  EXPECT_EQ(Script::toPixelUnits(5), 50);
+  // A falling crate feels the new gravity.
+  const ActorPtr c = crate(20, 10);
+  step(100);
+  EXPECT_NEAR(c->getYVelocity(), 5, 0.1);
+
+  engine().debugLayer->graphics().drawRect(0, 0, 4, 4);
+  Script::enableDebugDrawing();
+  EXPECT_TRUE(Engine::DEBUG_DRAW);
+  EXPECT_TRUE(engine().debugLayer->graphics().empty());
+  engine().debugLayer->graphics().drawRect(0, 0, 4, 4);
+  Script::disableDebugDrawing();
+  EXPECT_FALSE(Engine::DEBUG_DRAW);
+  EXPECT_TRUE(engine().debugLayer->graphics().empty());
+}
+
+TEST_F(ScriptWorld, behavior_PlacedTilesCarryABodyThatActorsStandOn) {
+  start("[0, 20]");
+  const auto main = engine().getLayerByName("Main");
+  const int32_t ground = Script::getTilesetIDByName("Ground");
+  const std::string key = "ID-48-80-" + std::to_string(main->ID);
+  Script::setTileAt(5, 3, main, ground, 0);
+  const Value* held = engine().dynamicTiles->find(key);
+  ASSERT_NE(held, nullptr);
+  const ActorPtr tile = held->objectAs<Actor>();
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->name(), "Terrain");
+  EXPECT_FALSE(tile->visible());
+  ASSERT_NE(tile->body, nullptr);
+  EXPECT_EQ(tile->body->GetType(), b2_staticBody);
+
+  // A crate dropped above the tile comes to rest on it instead of falling out of the scene.
+  const ActorPtr c = crate(48, 20);
+  step(150);
+  EXPECT_NEAR(c->getY() + 16, 80, 1.5);
+  EXPECT_NEAR(c->getYVelocity(), 0, 0.05);
+
+  // Another tile over it: the old body goes before the new one is filed; no tile, no body.
+  const size_t bodies = world().bodies().size();
+  Script::setTileAt(5, 3, main, ground, 0);
+  EXPECT_EQ(world().bodies().size(), bodies);
+  EXPECT_EQ(tile->body, nullptr);
+  Script::setTileAt(5, 3, main, ground, 1);
+  EXPECT_EQ(engine().dynamicTiles->find(key), nullptr);
+  EXPECT_EQ(world().bodies().size(), bodies - 1);
+  step(100);
+  EXPECT_GT(c->getY(), 100);  // the crate falls on
+
+  // Filed twice by hand under one key: only the second actor stays, and the first is released.
+  auto box = std::make_shared<b2PolygonShape>();
+  box->SetAsBox(0.8f, 0.8f, b2Vec2(0.8f, 0.8f), 0);
+  Script::createDynamicTile(box, 0, 0, main->ID, 16, 16);
+  const ActorPtr first = engine().dynamicTiles->find("ID-0-0-" + std::to_string(main->ID))->objectAs<Actor>();
+  Script::createDynamicTile(box, 0, 0, main->ID, 16, 16);
+  const ActorPtr second = engine().dynamicTiles->find("ID-0-0-" + std::to_string(main->ID))->objectAs<Actor>();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->body, nullptr);
+  EXPECT_NE(second->body, nullptr);
+}
+
+TEST_F(ScriptWorld, behavior_TileOfACollisionPoint) {
+  start();
+  const auto main = engine().getLayerByName("Main");
+  const int32_t ground = Script::getTilesetIDByName("Ground");
+  Script::setTileAt(2, 1, main, ground, 0);  // x 16..32, y 32..48
+  Script::setTileAt(2, 3, main, ground, 1);  // no collision
+  struct Case {
+    const char* name;
+    bool thisTile, otherTile;
+    double px, py, nx, ny;  // pixels and normal
+    bool found;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"inside", true, false, 20, 40, 0, 1, true},
+           {"other side reports the tile", false, true, 20, 40, 0, 1, true},
+           {"no tile flag", false, false, 20, 40, 0, 1, false},
+           // On the border x = 32: a normal pointing left after the flip moves it into column 1.
+           {"border, normal left", false, true, 32, 40, -1, 0, true},
+           {"border, normal right", false, true, 32, 40, 1, 0, false},
+           {"flipped by thisCollidedWithTile", true, false, 32, 40, 1, 0, true},
+           {"a tile without collision", true, false, 56, 40, 0, 1, false}}) {
+    SCOPED_TRACE(k.name);
+    auto c = Collision::make();
+    c->thisCollidedWithTile = k.thisTile;
+    c->otherCollidedWithTile = k.otherTile;
+    auto p = std::make_shared<CollisionPoint>(k.px / 10, k.py / 10, k.nx, k.ny);
+    virelon::models::Tile* t = Script::getTileForCollision(c, p);
+    EXPECT_EQ(t != nullptr, k.found);
+    EXPECT_EQ(Script::getTileDataForCollision(c, p), k.found ? "stone" : "");
+  }
+  EXPECT_EQ(Script::getTileForCollision(nullptr, nullptr), nullptr);
+}
+
+// Two crates pushed into each other: the scene's type and group listeners hear of the touch
+// once per pair and step, from the records the bodies' contacts make.
+TEST_F(ScriptWorld, behavior_MovingBodiesReachTheSceneCollisionListenersOncePerStep) {
+  start();
+  const ActorPtr a = crate(20, 40), b = crate(60, 40);
+  int32_t actors = -1;
+  for (const auto& [id, group] : engine().groups) {
+    if (group->name == "Actors") actors = id;
+  }
+  ASSERT_NE(actors, -1);
+  std::map<std::string, std::vector<int>> perStep;
+  int now = 0;
+  const auto listen = [&](int32_t k1, int32_t k2, const std::string& tag) {
+    scene->addSceneCollisionListener(Value(k1), Value(k2), Value::function([&, tag](std::span<const Value> v) {
+                                       auto c = v[0].objectAs<Collision>();
+                                       EXPECT_NE(c->thisActor.lock(), c->otherActor.lock());
+                                       EXPECT_TRUE(c->thisCollidedWithActor);
+                                       perStep[tag].push_back(now);
+                                       return Value();
+                                     }));
+  };
+  listen(30, 30, "types");
+  listen(actors + kG, actors + kG, "groups");
+  a->setXVelocity(10);
+  b->setXVelocity(-10);
+  for (now = 0; now < 60; ++now) step();
+  ASSERT_FALSE(perStep["types"].empty());
+  EXPECT_EQ(perStep["types"], perStep["groups"]);
+  for (size_t i = 1; i < perStep["types"].size(); ++i) EXPECT_LT(perStep["types"][i - 1], perStep["types"][i]);
+  EXPECT_LT(a->getX(), b->getX());  // they met and did not pass through each other
+}
+
+// The same without the physics world: one actor moves into another through the masks.
+TEST_F(BehaviorWorld, behavior_SimpleMovesReachTheSceneCollisionListenersOncePerStep) {
+  auto files = baseGame();
+  files["game.json"] = R"({
+    "config": { "stageWidth": 320, "stageHeight": 180, "initSceneID": 0, "scales": ["1x"],
+                "physicsMode": "SIMPLE_PHYSICS", "scaleMode": "NO_SCALING" },
+    "groups": [ { "id": 4, "name": "Hazards" } ],
+    "collisionPairs": [ ["Actors", "Hazards"] ] })";
+  files["actors/types.json"] = R"([
+    { "id": 40, "name": "Spike", "sprite": "Box", "physicsMode": "simple", "group": "Hazards" },
+    { "id": 90, "name": "Runner", "sprite": "Box", "physicsMode": "simple", "group": "Actors" } ])";
+  files["scenes/first.json"] = R"({ "id": 0, "name": "First", "tileWidth": 16, "tileHeight": 16,
+    "width": 320, "height": 180, "layers": [ { "name": "Main" } ] })";
+  startGame(files);
+  auto scene = std::make_shared<SceneScript>();
+  std::vector<int> byType, byGroup;
+  int now = 0;
+  scene->addSceneCollisionListener(Value(90), Value(40), Value::function([&](std::span<const Value> v) {
+                                     EXPECT_EQ(v[0].objectAs<Collision>()->thisActor.lock()->typeID, 90);
+                                     byType.push_back(now);
+                                     return Value();
+                                   }));
+  const int32_t actors = Script::getGroupByName("Actors")->ID;
+  scene->addSceneCollisionListener(Value(4 + kG), Value(actors + kG), Value::function([&](std::span<const Value> v) {
+                                     EXPECT_EQ(v[0].objectAs<Collision>()->thisActor.lock()->typeID, 40);
+                                     byGroup.push_back(now);
+                                     return Value();
+                                   }));
+  const ActorPtr runner = engine().createActorOfType(type(90), 10, 50, 0);
+  const ActorPtr spike = engine().createActorOfType(type(40), 60, 50, 0);
+  runner->setXVelocity(10);  // one pixel a step
+  for (now = 0; now < 80; ++now) step();
+  ASSERT_FALSE(byType.empty());
+  EXPECT_EQ(byType, byGroup);
+  for (size_t i = 1; i < byType.size(); ++i) EXPECT_LT(byType[i - 1], byType[i]);
+  EXPECT_LE(runner->getX() + 16, spike->getX() + 0.5);  // stopped flush against it
+}
+
+// The created listeners of a type or group are walked like every other list: a thrown text is
+// traced, the next listener still runs and the actor is made.
+TEST_F(ScriptWorld, behavior_CreatedListenerThrowingATextDoesNotStopTheCreation) {
+  start();
+  std::vector<std::string> order;
+  scene->addWhenTypeGroupCreatedListener(Value(type(30)), Value::function([&](std::span<const Value>) -> Value {
+                                           order.push_back("first");
+                                           throw core::ScriptError("no crates today");
+                                         }));
+  scene->addWhenTypeGroupCreatedListener(Value(type(30)), Value::function([&](std::span<const Value>) {
+                                           order.push_back("second");
+                                           return Value();
+                                         }));
+  core::TraceCapture capture;
+  const ActorPtr c = crate(10, 10);
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(messages(capture), (std::vector<std::string>{"no crates today"}));
+}
+
+}  // namespace
+}  // namespace behaviortest
+
+namespace behaviortest {
+namespace {
+
+using platform::BlendMode;
+
+class ScriptLayerCalls : public BehaviorWorld {
+ protected:
+  void SetUp() override {
+    BehaviorWorld::SetUp();
+    auto files = baseGame();
+    files["tilesets/ground.png"] = boxPng();
+    files["tilesets/ground.json"] = R"({ "name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16,
+      "tiles": [ { "id": 0, "frame": 0 } ] })";
+    files["actors/types.json"] = R"([ { "id": 50, "name": "Dot", "sprite": "Box", "physicsMode": "simple" } ])";
+    files["backgrounds/hills.png"] = boxPng();
+    files["backgrounds/bg.json"] = R"([ { "name": "Hills", "image": "hills.png" },
+                                        { "name": "Dunes", "image": "hills.png" } ])";
+    files["scenes/first.json"] = R"({ "id": 0, "name": "First", "tileWidth": 16, "tileHeight": 16,
+      "width": 64, "height": 32, "legend": { "#": { "tileset": "Ground", "tile": 0 } },
+      "layers": [ { "name": "Main", "kind": "tiles", "rows": [ "....", "#..#" ] } ] })";
+    startGame(files);
+  }
+  std::shared_ptr<virelon::models::RegularLayer> layer(const std::string& name) {
+    return engine().getLayerByName(name, false);
+  }
+};
+
+TEST_F(ScriptLayerCalls, behavior_BlendModesAddedLayersAndBackgrounds) {
+  const auto main = layer("Main");
+  auto* tiles = Script::getTileLayerAt(main).get();
+  Script::setBlendModeForLayer(main, BlendMode::Add);
+  EXPECT_EQ(main->blendMode(), BlendMode::Add);
+  EXPECT_EQ(tiles->blendMode(), BlendMode::Add);
+  Script::setBlendModeForLayer(main, std::nullopt);
+  EXPECT_EQ(main->blendMode(), BlendMode::Normal);
+  EXPECT_EQ(tiles->blendMode(), BlendMode::Normal);
+  Script::setBlendModeForLayer(nullptr, BlendMode::Add);
+
+  // An empty interactive layer the size of the scene, with a fresh id, that takes tiles.
+  const int32_t nextID = engine().getNextLayerID();
+  Script::addTileLayer("Extra", 0);
+  const auto extra = std::dynamic_pointer_cast<virelon::models::Layer>(layer("Extra"));
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(extra->ID, nextID);
+  EXPECT_EQ(extra->tiles->numRows, 2);
+  EXPECT_EQ(extra->tiles->name(), "Extra");
+  EXPECT_EQ(engine().interactiveLayers.size(), 2u);
+  EXPECT_FALSE(Script::tileExistsAt(1, 0, extra));
+  Script::setTileAt(1, 2, extra, Script::getTilesetIDByName("Ground"), 0);
+  EXPECT_TRUE(Script::tileExistsAt(1, 2, extra));
+
+  // A background layer from a background by name; another background shown on it; names of
+  // nothing, and layers of the wrong kind, change nothing.
+  const int32_t hills = Script::getTilesetIDByName("Hills");
+  EXPECT_EQ(hills, -1);  // a background, not a tileset
+  Script::addBackground("Hills", "Sky", 1);
+  const auto sky = std::dynamic_pointer_cast<virelon::models::BackgroundLayer>(layer("Sky"));
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(sky->model, nullptr);
+  EXPECT_EQ(sky->model->name, "Hills");
+  EXPECT_EQ(sky->scrollFactorX, 0);
+  EXPECT_EQ(engine().backgroundLayers.size(), 1u);
+  Script::changeBackground(sky, "Dunes");
+  EXPECT_EQ(sky->model->name, "Dunes");
+  Script::changeBackground(sky, "Ground");
+  EXPECT_EQ(sky->model->name, "Dunes");
+  Script::changeBackground(main, "Hills");
+  {
+    core::TraceCapture capture;
+    Script::addBackground("Nowhere", "Void", 0);
+    EXPECT_EQ(layer("Void"), nullptr);
+    EXPECT_EQ(messages(capture), (std::vector<std::string>{"Resource with name Nowhere doesn't exist."}));
+  }
+}
+
+TEST_F(ScriptLayerCalls, behavior_ColourBackgroundDrawingTargetsAndGravityWithoutWorld) {
+  platform::Graphics& colour = engine().colorLayer->graphics();
+  Script::setColorBackground(virelon::models::ColorBackground::TRANSPARENT);
+  EXPECT_TRUE(colour.empty());
+  Script::setColorBackground(0x336699);
+  EXPECT_FALSE(colour.empty());
+  const size_t plain = colour.commands().size();
+  Script::setColorBackground(0x336699, virelon::models::ColorBackground::TRANSPARENT);  // plain again
+  EXPECT_EQ(colour.commands().size(), plain);
+  Script::setColorBackground(0x336699, 0x000000);  // a gradient, painted anew
+  EXPECT_FALSE(colour.empty());
+  Script::setColorBackground(-2, 0x000000);
+  EXPECT_TRUE(colour.empty());
+
+  const auto main = std::dynamic_pointer_cast<virelon::models::Layer>(layer("Main"));
+  auto& g = *engine().g;
+  Script::setDrawingLayer(main);
+  EXPECT_EQ(g.graphics, &main->overlay->graphics());
+  Script::setDrawingLayerToSceneLayer();
+  EXPECT_EQ(g.graphics, &engine().transitionLayer->graphics());
+  const ActorPtr actor = Script::createActor(Value(type(50)), 0, 0, main->ID);
+  ASSERT_NE(actor, nullptr);
+  Script::setDrawingLayer(nullptr);
+  Script::setDrawingLayerToActorLayer(nullptr);
+  EXPECT_EQ(g.graphics, &engine().transitionLayer->graphics());
+  Script::setDrawingLayerToActorLayer(actor);
+  EXPECT_EQ(g.graphics, &main->overlay->graphics());
+
+  ASSERT_EQ(engine().world, nullptr);
+  Script::setGravity(0, 5);
+  EXPECT_EQ(*Script::getGravity(), (core::List{Value(0.0), Value(5.0)}));
+  EXPECT_EQ(engine().gravityY, 5);
+}
+
+}  // namespace
+}  // namespace behaviortest

@@ -476,5 +476,44 @@ TEST_F(ScriptLayerCalls, behavior_ColourBackgroundDrawingTargetsAndGravityWithou
   EXPECT_EQ(engine().gravityY, 5);
 }
 
+TEST_F(ScriptLayerCalls, behavior_StaticsByName) {
+  // A function reads as a function value with the frame's argument conversions.
+  const Value width = Script::getStatic("getTileWidth");
+  ASSERT_TRUE(width.isFunction());
+  EXPECT_EQ(width.call({}), Value(16));
+  const auto main = layer("Main");
+  const Value create = Script::getStatic("createActor");
+  const Value made = create.call({Value(type(50)), Value(12.9), Value("4"), Value(main->ID)});
+  const ActorPtr actor = made.objectAs<Actor>();
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->getX(), 12);
+  EXPECT_EQ(Script::getStatic("lastCreatedActor"), made);
+  EXPECT_EQ(Script::getStatic("tileExistsAt").call({Value(1), Value(0), Value(main)}), Value(true));
+  Script::getStatic("setBlendModeForLayer").call({Value(main), Value("multiply")});
+  EXPECT_EQ(main->blendMode(), BlendMode::Multiply);
+  Script::getStatic("setBlendModeForLayer").call({Value(main)});  // null: normal
+  EXPECT_EQ(main->blendMode(), BlendMode::Normal);
+  EXPECT_EQ(Script::getStatic("getTileAt").call({Value(1), Value(0), Value(main)}), Value());  // a tile is no Value
+  EXPECT_EQ(Script::getStatic("engine").objectAs<Engine>().get(), &engine());
+  EXPECT_TRUE(Script::getStatic("noSuchFunction").isNull());
+
+  // The static state is written by name with conversion; nothing else is.
+  Script::setStatic("mpx", Value(12));
+  EXPECT_EQ(Script::mpx, 12.0);
+  EXPECT_EQ(Script::getStatic("getMousePressedX").call({}), Value(12.0));
+  Script::setStatic("imageApiAutoscale", Value(false));
+  EXPECT_FALSE(Script::imageApiAutoscale);
+  Script::setStatic("lastCreatedActor", Value());
+  EXPECT_EQ(Script::lastCreatedActor, nullptr);
+  for (const char* name : {"getTileWidth", "noSuchField"}) {
+    try {
+      Script::setStatic(name, Value(1));
+      ADD_FAILURE() << name;
+    } catch (const core::ScriptError& e) {
+      EXPECT_EQ(e.text(), std::string("Invalid field:") + name);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace behaviortest

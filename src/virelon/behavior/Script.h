@@ -465,6 +465,11 @@ class Script : public core::Object {
   static inline bool imageApiAutoscale = true;
   static inline double mpx = 0, mpy = 0, mrx = 0, mry = 0;
   static void resetStatics();
+  // The statics by name: each function of the scripting interface reads as a function value, the
+  // static state above as its value; an unknown name reads as null. Only the static state can be
+  // written: any other name raises "Invalid field:" + name. (ScriptStatics.cpp)
+  static core::Value getStatic(std::string_view name);
+  static void setStatic(std::string_view name, const core::Value& value);
   // Registers Script, ActorScript and SceneScript under their dotted names.
   static void registerClasses();
 

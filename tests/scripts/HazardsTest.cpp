@@ -8,6 +8,7 @@
 
 #include "scripts/GameScenario.h"
 #include "virelon/behavior/ScriptClass.h"
+#include "virelon/models/actor/Region.h"
 
 namespace scripttest {
 namespace {
@@ -56,6 +57,8 @@ packer::DescriptionFiles hazardsGame() {
   definitions += "," + eventsDefinition(531, R"({ "name": "_StartingX", "fullname": "Starting X", "type": "number",
       "default": 0 },)" + hit);
   definitions += "," + eventsDefinition(1069, hit) + "," + eventsDefinition(1152, hit);
+  definitions += "," + eventsDefinition(1239, R"({ "name": "_TriggerRegion", "fullname": "Trigger Region",
+      "type": "region" })");
   definitions += "," + eventsDefinition(1267, R"({ "name": "_Spikes", "fullname": "Spikes", "type": "actor" })");
   definitions += "," + eventsDefinition(1273, R"({ "name": "_Spikes", "fullname": "Spikes", "type": "actor" },
       { "name": "_Spikes2", "fullname": "Spikes2", "type": "actor" })");
@@ -71,7 +74,7 @@ packer::DescriptionFiles hazardsGame() {
   for (int id : {844, 846, 856, 862}) types += "," + typeJson(id, "Pad", "Actors", "static");
   types += "," + typeJson(923, "Edge", "Water", "kinematic");
   types += "," + typeJson(921, "Water", "Water", "static");
-  for (int id : {1267, 1273, 1269, 1392}) types += "," + typeJson(id, "Block", "Doodads", "kinematic");
+  for (int id : {1239, 1267, 1273, 1269, 1392}) types += "," + typeJson(id, "Block", "Doodads", "kinematic");
   types += "," + typeJson(kSpike, "Block", "Doodads", "kinematic", false);
   for (int id : {531, 1069, 1152, 1241, 876, 880, 1160, 1162, 1164}) types += "," + typeJson(id, "Block", "Actors", "dynamic");
   files["actors/scripted.json"] = types + "]";
@@ -285,6 +288,78 @@ TEST_F(Hazards, game_KillingDropSendsOneDieAndLeavesTheHarmlessOneDoesNothing) {
   const ActorPtr again = create(1069, hero->getX(), hero->getY() - 40);
   step(40);
   EXPECT_EQ(received("Die"), 2);
+}
+
+// ---- the ceiling trap ---------------------------------------------------------------------------
+
+class CeilingTrap : public Hazards {
+ protected:
+  // A trap at (200, 300): its column is x 202-214, y 300-428.
+  void SetUp() override {
+    Hazards::SetUp();
+    trap = create(1239, 200, 300);
+    region = trapRegion();
+  }
+  std::shared_ptr<virelon::models::Region> trapRegion() {
+    return trap->getValue("ActorEvents 1239", "_TriggerRegion").objectAs<virelon::models::Region>();
+  }
+  // Steps until the trap shows "2" (at most 5); the number of steps taken, or -1.
+  int untilTriggered() {
+    for (int n = 1; n <= 5; ++n) {
+      step();
+      if (trap->getAnimation() == "2") return n;
+    }
+    return -1;
+  }
+  static size_t drops() { return Script::getActorsOfType(Value(Script::getActorType(1241)))->size(); }
+
+  ActorPtr trap;
+  std::shared_ptr<virelon::models::Region> region;
+};
+
+TEST_F(CeilingTrap, game_CeilingTrapFiresOnceForTheCharacterAndDropsAfter530Ms) {
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(trap->getZIndex(), 0);
+  EXPECT_TRUE(trap->alwaysSimulates());
+  // Another actor in the column changes nothing.
+  create(1162, 196, 380);
+  step(5);
+  EXPECT_EQ(trap->getAnimation(), "1");
+  EXPECT_NE(Script::getRegion(region->getID()), nullptr);
+
+  const ActorPtr hero = character();
+  hero->setX(196);
+  hero->setY(380);
+  ASSERT_GT(untilTriggered(), 0);
+  EXPECT_EQ(Script::getRegion(region->getID()), nullptr);
+  step(51);
+  EXPECT_EQ(trap->getAnimation(), "2");
+  EXPECT_EQ(drops(), 0u);
+  step(2);
+  EXPECT_EQ(trap->getAnimation(), "3");
+  ASSERT_EQ(drops(), 1u);
+  const ActorPtr drop = Script::getActorsOfType(Value(Script::getActorType(1241)))->at(0).objectAs<Actor>();
+  EXPECT_EQ(drop->getLayerName(), "Middle");
+  EXPECT_NEAR(drop->getY(false), 300 + 2, 0.5);  // one step of falling at 20
+  EXPECT_EQ(drop->getX(), 200);
+  // Leaving and entering again does nothing more.
+  hero->setX(96);
+  step(3);
+  hero->setX(196);
+  step(60);
+  EXPECT_EQ(drops(), 1u);
+}
+
+TEST_F(CeilingTrap, game_CeilingTrapGoneBeforeTheDropNeverDrops) {
+  const ActorPtr hero = character();
+  hero->setX(196);
+  hero->setY(380);
+  ASSERT_GT(untilTriggered(), 0);
+  step(30);
+  Script::recycleActor(trap);
+  step(40);
+  EXPECT_NE(trap->getAnimation(), "3");
+  EXPECT_EQ(drops(), 0u);
 }
 
 // ---- the dropped object and the markers ---------------------------------------------------------

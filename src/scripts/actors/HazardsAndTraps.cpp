@@ -3,10 +3,13 @@
 // below. Water (921) and the spike blocks (1267, 1273) keep invisible companions glued to
 // themselves; what the companions do is their own scripts' business. The drops (1069, 1152) fall
 // once set going and leave play on the first tile they touch; the first of them also kills. The
-// invisible markers (1269, 1392) are simulated everywhere and never drawn.
+// invisible markers (1269, 1392) are simulated everywhere and never drawn. The ceiling trap (1239)
+// watches a column below itself; the first time the character enters it, it shows "2", and 530 ms
+// later "3", dropping an object (1241) from where it hangs.
 #include <vector>
 
 #include "scripts/shared/ActorEvents.h"
+#include "virelon/models/actor/Region.h"
 
 namespace scripts {
 
@@ -163,6 +166,30 @@ class Marker : public FamilyMember<Marker, MarkerRow> {
 
 void registerDrops() { registerFamily<Drop>(kDrops); }
 void registerMarkers() { registerFamily<Marker>(kMarkers); }
+
+class ActorEvents_1239 : public ActorEvents<ActorEvents_1239> {
+ public:
+  using ActorEvents::ActorEvents;
+  VIRELON_EVENTS_ATTR(std::shared_ptr<virelon::models::Region>, _TriggerRegion, "Trigger Region")
+
+  void init() override {
+    actor->makeAlwaysSimulate();
+    createBoxRegion(actor->getX() + 2, actor->getY(), 12, 128);
+    _TriggerRegion = getLastCreatedRegion();
+    actor->moveToBottom();
+    addActorEntersRegionListener(_TriggerRegion.get(), [this](ActorPtr entering, ListRef) {
+      if (!enabled() || !isOfGroup(entering, kPlayers)) return;
+      // The column goes with the first entry, so the trap fires once.
+      removeRegion(_TriggerRegion.get()->getID());
+      actor->setAnimation("2");
+      after(530, [this] {
+        actor->setAnimation("3");
+        spawn(1241, actor->getX(), actor->getY(), MIDDLE);
+      });
+    });
+  }
+};
+VIRELON_REGISTER(ActorEvents_1239)
 
 // The object the ceiling trap drops: always simulated, falling from its start, and heard when it
 // leaves play.

@@ -1,0 +1,97 @@
+// The scene scripts of the level scenes that carry no events of their own, and of the few whose
+// creation code is one of three short start-up blocks. They share one body; a class differs from
+// the next only in its scene number (its registered name, text form and class record) and in which
+// start-up block, if any, its init runs.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "scripts/shared/ScriptBase.h"
+
+namespace scripts {
+namespace {
+
+using virelon::behavior::SceneScript;
+using virelon::behavior::Script;
+
+enum class StartUp {
+  None,        // nothing at all
+  Centre,      // the camera on the middle of the scene
+  CentreIdle,  // the camera centred, then placed actor 2 standing idle
+  CentreReset  // the camera centred, then the counters of a run back to zero
+};
+
+struct SceneRow {
+  StartUp startUp;
+  std::vector<int> scenes;
+};
+
+const std::vector<SceneRow>& rows() {
+  static const std::vector<SceneRow> table{
+      {StartUp::None,
+       {14,  15,  16,  17,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,
+        36,  37,  38,  39,  40,  41,  42,  43,  56,  57,  58,  60,  61,  62,  63,  64,  66,  67,  68,  69,  70,
+        71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  88,  92,  93,  94,  95,
+        96,  97,  98,  99,  101, 102, 103, 104, 105, 106, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 120,
+        127, 128, 129, 130, 131, 132, 135, 137, 138, 139, 157, 158, 171, 172, 194, 195, 196, 197}},
+      {StartUp::Centre, {13}},
+      {StartUp::CentreIdle, {165, 166, 168, 169}},
+      {StartUp::CentreReset, {173}},
+  };
+  return table;
+}
+
+void centreCamera() {
+  // Floating-point halves: a scene of an odd size puts the camera on a half pixel.
+  const double x = Script::getSceneWidth() * 0.5;
+  const double y = Script::getSceneHeight() * 0.5;
+  if (Engine::engine != nullptr) Engine::engine->moveCamera(x, y);
+}
+
+class PlainSceneScript : public SceneScript {
+ public:
+  PlainSceneScript(const core::ClassInfo* info, StartUp startUp) : info_(info), startUp_(startUp) {}
+  const core::ClassInfo& classInfo() const override { return *info_; }
+
+  void forwardMessage(const std::string&) override {}
+
+  void init() override {
+    if (startUp_ == StartUp::None) return;
+    centreCamera();
+    if (startUp_ == StartUp::CentreIdle) {
+      // The scene data places the idle figure as actor 2; a scene without one just skips it.
+      if (const ActorPtr figure = getActor(2)) figure->setAnimation("Idle R");
+    } else if (startUp_ == StartUp::CentreReset) {
+      setGameAttribute("Death Counter", Value(0));
+      setGameAttribute("Time Trial Mode", Value(0));
+      setGameAttribute("Time Trial Time", Value(0));
+    }
+  }
+
+ private:
+  const core::ClassInfo* info_;
+  StartUp startUp_;
+};
+
+}  // namespace
+
+void registerPlainSceneScripts() {
+  static std::deque<core::ClassInfo> records;
+  if (!records.empty()) {
+    for (const core::ClassInfo& info : records) core::registry().add(info);
+    return;
+  }
+  for (const SceneRow& row : rows()) {
+    for (int scene : row.scenes) {
+      core::ClassInfo& info =
+          records.emplace_back("scripts.SceneEvents_" + std::to_string(scene), &SceneScript::staticClassInfo());
+      // The engine's argument list (0, no engine) carries nothing these scripts keep.
+      info.setFactory([record = &info, startUp = row.startUp](std::span<const Value>) -> std::shared_ptr<core::Object> {
+        return std::make_shared<PlainSceneScript>(record, startUp);
+      });
+      core::registry().add(info);
+    }
+  }
+}
+
+}  // namespace scripts

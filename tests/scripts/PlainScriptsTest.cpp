@@ -46,7 +46,9 @@ TEST_F(PlainScripts, game_SceneClassesAreTheirOwnClassesAnsweringOnlyTheScriptMe
     EXPECT_FALSE(script->scriptInit);
     EXPECT_TRUE(script->getMember("init").isFunction());
     EXPECT_TRUE(script->getMember("forwardMessage").isFunction());
-    for (const char* other : {"Init", "init ", "_customEvent_Die"}) EXPECT_TRUE(script->getMember(other).isNull()) << other;
+    for (const char* other : {"Init", "init ", "_customEvent_Die"}) {
+      EXPECT_TRUE(script->getMember(other).isNull()) << other;
+    }
     // A message it has no member for is no error.
     EXPECT_NO_THROW(script->forwardMessage("_customEvent_Die"));
   }
@@ -72,7 +74,8 @@ TEST_F(PlainScripts, game_EventlessActorClassesKeepTheirActorAndNothingElse) {
   EXPECT_EQ(actorFields.front(), "actor");
   for (int id : {490, 619, 999, 1001, 1190, 1255, 1371, 1381}) {
     const std::string name = "ActorEvents_" + std::to_string(id);
-    const auto script = std::dynamic_pointer_cast<ActorScript>(create("scripts." + name, {Value(0), Value(hero), Value()}));
+    const auto script =
+        std::dynamic_pointer_cast<ActorScript>(create("scripts." + name, {Value(0), Value(hero), Value()}));
     ASSERT_NE(script, nullptr) << name;
     EXPECT_EQ(script->toString(), name);
     EXPECT_EQ(script->classInfo().base(), &ActorScript::staticClassInfo()) << name;

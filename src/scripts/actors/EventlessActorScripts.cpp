@@ -53,7 +53,8 @@ void registerEventlessActorScripts() {
                                                  &virelon::behavior::ActorScript::staticClassInfo());
     // The engine's list is (0, actor, no engine); anything but an actor in second place gives none.
     info.setFactory([record = &info](std::span<const Value> args) -> std::shared_ptr<core::Object> {
-      return std::make_shared<EventlessScript>(record, args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr);
+      ActorPtr owner = args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr;
+      return std::make_shared<EventlessScript>(record, std::move(owner));
     });
     core::registry().add(info);
   }

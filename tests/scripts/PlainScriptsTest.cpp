@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ScriptError.h"
+#include "core/Trace.h"
 #include "scripts/GameScenario.h"
 
 namespace scripttest {
@@ -169,6 +170,21 @@ TEST_F(PlainScripts, game_IdleBlockWithoutActorTwoOnlyCentres) {
   EXPECT_TRUE(scriptOf("SceneEvents 166")->scriptInit);
   EXPECT_DOUBLE_EQ(Engine::engine->camera->realX, 320.0);
   EXPECT_DOUBLE_EQ(Engine::engine->camera->realY, 240.0);
+  EXPECT_EQ(firstOfType(104)->getAnimation(), "Stand");
+}
+
+// The sample levels name their scene scripts by these classes: the scene loads without a trace.
+TEST_F(PlainScripts, game_LevelSceneWithoutEventsLoadsItsOwnScript) {
+  core::TraceCapture capture;
+  start(startUpGame("SceneEvents 14"));
+  const auto script = scriptOf("SceneEvents 14");
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script->classInfo().name(), "scripts.SceneEvents_14");
+  EXPECT_TRUE(script->scriptInit);
+  for (const std::string& line : messages(capture)) {
+    EXPECT_EQ(line.find("Could not init Behavior"), std::string::npos) << line;
+  }
+  // Nothing else happens at the load: the figure keeps its first look.
   EXPECT_EQ(firstOfType(104)->getAnimation(), "Stand");
 }
 

@@ -96,6 +96,11 @@ void LocalHttpServer::releaseSlow() {
   changed_.notify_all();
 }
 
+void LocalHttpServer::serveBody(const std::string& path, std::string body) {
+  std::lock_guard lock(mutex_);
+  bodies_[path] = std::move(body);
+}
+
 void LocalHttpServer::run() {
   while (!stop_) {
     pollfd p{listener_, POLLIN, 0};
@@ -136,7 +141,18 @@ void LocalHttpServer::serve(int fd) {
   }
   changed_.notify_all();
 
-  if (request.path == "/hello") {
+  std::string served;
+  bool known = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = bodies_.find(request.path); it != bodies_.end()) {
+      served = it->second;
+      known = true;
+    }
+  }
+  if (known) {
+    respond(fd, 200, "OK", served);
+  } else if (request.path == "/hello") {
     respond(fd, 200, "OK", "hello world");
   } else if (request.path == "/echo") {
     respond(fd, 200, "OK", request.method + "|" + request.contentType + "|" + request.body);

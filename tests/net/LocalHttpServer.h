@@ -5,9 +5,11 @@
 //   /missing  404 "nope"               /slow     200 "late", once releaseSlow() was called
 //   /big      200, 300000 bytes        /to-file  302 to file:///etc/passwd
 //   /redirect 302 to /hello
+// and 200 with the body given to serveBody for any path set there.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +31,8 @@ class LocalHttpServer {
   // Waits until `count` requests have arrived (their answer may still be pending).
   bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   void releaseSlow();
+  // From now on `path` answers 200 with `body`.
+  void serveBody(const std::string& path, std::string body);
 
  private:
   void run();
@@ -41,6 +45,7 @@ class LocalHttpServer {
   mutable std::condition_variable changed_;
   std::vector<Request> requests_;
   bool slowReleased_ = false;
+  std::map<std::string, std::string> bodies_;
   std::thread thread_;
 };
 

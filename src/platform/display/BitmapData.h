@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Object.h"
 #include "platform/display/BlendMode.h"
 #include "platform/display/ColorTransform.h"
 #include "platform/display/Matrix.h"
@@ -45,7 +46,8 @@ using PixelBuffer = std::vector<uint32_t, PixelAllocator<uint32_t>>;
 // ignored. After dispose() the image has no pixels and size 0 x 0; after dropPixels() (its
 // pixels live only in a GPU texture) it keeps its size but is no longer readable. Either way
 // further operations do nothing and reads give 0.
-class BitmapData {
+// An image is an object a script value can hold (scripts make, keep and pass images).
+class BitmapData : public core::Object {
  public:
   // The fill a new image gets when the caller names none: opaque white.
   static constexpr uint32_t kDefaultFill = 0xFFFFFFFF;
@@ -53,7 +55,7 @@ class BitmapData {
   static constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
   BitmapData(int width, int height, bool transparent = true, uint32_t fill = kDefaultFill);
-  virtual ~BitmapData();
+  ~BitmapData() override;
   BitmapData(const BitmapData&) = delete;
   BitmapData& operator=(const BitmapData&) = delete;
 

@@ -4,13 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/Object.h"
+
 namespace platform {
 
 // A display filter: an effect applied to the pixels an object draws. Only the colour-matrix
-// filter exists today; the base keeps filter lists open to others.
-class BitmapFilter {
+// filter exists today; the base keeps filter lists open to others. A filter is an object a
+// script value can hold (scripts make filters and hand them to images and actors).
+class BitmapFilter : public core::Object {
  public:
-  virtual ~BitmapFilter() = default;
   virtual std::shared_ptr<BitmapFilter> clone() const = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "virelon/behavior/Behavior.h"
 #include "virelon/behavior/BehaviorManager.h"
 #include "virelon/behavior/TimedTask.h"
+#include "virelon/graphics/BitmapWrapper.h"
 #include "virelon/graphics/transitions/TransitionFactories.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
@@ -437,6 +438,7 @@ void Script::registerClasses() {
   core::registry().add(Script::staticClassInfo());
   core::registry().add(ActorScript::staticClassInfo());
   core::registry().add(SceneScript::staticClassInfo());
+  core::registry().add(graphics::BitmapWrapper::staticClassInfo());
 }
 
 }  // namespace virelon::behavior

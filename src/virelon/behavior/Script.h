@@ -27,6 +27,9 @@
 class b2Fixture;
 class b2Shape;
 namespace platform {
+class BitmapData;
+class BitmapFilter;
+class ColorMatrixFilter;
 class HttpClient;
 class UrlOpener;
 }  // namespace platform
@@ -34,6 +37,7 @@ class UrlOpener;
 namespace virelon {
 class Engine;
 namespace graphics {
+class BitmapWrapper;
 class Transition;
 }
 namespace models {
@@ -458,11 +462,96 @@ class Script : public core::Object {
   static void vibrate(double) {}
   static void setKeyboardText(const std::string&) {}
 
+  // ---- scripting interface: attached images, filters and image data (ScriptImages.cpp) -------
+  // Positions of attached images are scene units. A none image makes a function return at once
+  // (the order query answers -1). Easing is an easing object or null (linear).
+  using Image = std::shared_ptr<platform::BitmapData>;
+  using Wrapper = std::shared_ptr<graphics::BitmapWrapper>;
+  using Filter = std::shared_ptr<platform::BitmapFilter>;
+  static void attachImageToActor(const Wrapper& img, const std::shared_ptr<models::Actor>& actor, int32_t x,
+                                 int32_t y, int32_t pos = 1);
+  static void attachImageToHUD(const Wrapper& img, int32_t x, int32_t y);
+  // Only an interactive layer takes an image; any other layer, or none, does nothing.
+  static void attachImageToLayer(const Wrapper& img, const std::shared_ptr<models::RegularLayer>& layer, int32_t x,
+                                 int32_t y, int32_t pos = 1);
+  static void removeImage(const Wrapper& img);
+  static void bringImageBack(const Wrapper& img);
+  static void bringImageForward(const Wrapper& img);
+  static void bringImageToBack(const Wrapper& img);
+  static void bringImagetoFront(const Wrapper& img);
+  static int32_t getOrderForImage(const Wrapper& img);
+  static void setOrderForImage(const Wrapper& img, int32_t order);
+  static void setOriginForImage(const Wrapper& img, double x, double y);
+  static void setXForImage(const Wrapper& img, double x);
+  static void setYForImage(const Wrapper& img, double y);
+  static void moveImageTo(const Wrapper& img, double x, double y, double duration = 1,
+                          const core::Value& easing = core::Value());
+  static void moveImageBy(const Wrapper& img, double x, double y, double duration = 1,
+                          const core::Value& easing = core::Value());
+  static void spinImageTo(const Wrapper& img, double angle, double duration = 1,
+                          const core::Value& easing = core::Value());
+  static void spinImageBy(const Wrapper& img, double angle, double duration = 1,
+                          const core::Value& easing = core::Value());
+  static void fadeImageTo(const Wrapper& img, double value, double duration = 1,
+                          const core::Value& easing = core::Value());
+  static void growImageTo(const Wrapper& img, double scaleX = 1, double scaleY = 1, double duration = 1,
+                          const core::Value& easing = core::Value());
+  static void setFilterForImage(const Wrapper& img, const Filter& filter);
+  static void clearFiltersForImage(const Wrapper& img);
+  static std::shared_ptr<platform::ColorMatrixFilter> createBrightnessFilter(double amount);
+  static std::shared_ptr<platform::ColorMatrixFilter> createHueFilter(double h);
+  static std::shared_ptr<platform::ColorMatrixFilter> createSaturationFilter(double s);
+  static std::shared_ptr<platform::ColorMatrixFilter> createTintFilter(int32_t color, double amount = 1);
+  static std::shared_ptr<platform::ColorMatrixFilter> createGrayscaleFilter();
+  static std::shared_ptr<platform::ColorMatrixFilter> createNegativeFilter();
+  static std::shared_ptr<platform::ColorMatrixFilter> createSepiaFilter();
+
+  // Image data: sizes and positions of the functions marked "scaled" are scene units while
+  // imageApiAutoscale is on. Sizes from scripts and from text are bounded (an empty image, traced).
+  static Image newImage(int32_t width, int32_t height);  // scaled
+  static Image getImageForActor(const std::shared_ptr<models::Actor>& actor);
+  static Image getSubImage(const Image& img, int32_t x, int32_t y, int32_t width, int32_t height);  // scaled
+  static Image getExternalImage(const std::string& filename);
+  // onComplete (a function of one image) runs between frames, from updateWeb, once the picture
+  // arrived and decoded; a failed load calls nothing.
+  static void loadImageFromURL(const std::string& url, const core::Value& onComplete);
+  static Image captureScreenshot();
+  static void clearImage(const Image& img);
+  static void clearImagePartially(const Image& img, int32_t x, int32_t y, int32_t width, int32_t height);  // scaled
+  static void clearImageUsingMask(const Image& img, const Image& mask, int32_t x, int32_t y);              // scaled
+  static void retainImageUsingMask(const Image& img, const Image& mask, int32_t x, int32_t y);             // scaled
+  // blendMode: a blend-mode number or null (normal drawing); 10 merges the source over dest.
+  static void drawImageOnImage(const Image& source, const Image& dest, int32_t x, int32_t y,
+                               const core::Value& blendMode = core::Value());  // scaled
+  static void drawTextOnImage(const Image& img, const std::string& text, int32_t x, int32_t y,
+                              const std::shared_ptr<models::Font>& font);  // scaled
+  static void fillImage(const Image& img, int32_t color);
+  static void filterImage(const Image& img, const Filter& filter);
+  static void flipImageHorizontal(const Image& img);
+  static void flipImageVertical(const Image& img);
+  static Image resizeImage(const Image& img, double xScale = 1, double yScale = 1, bool smoothing = true);
+  static int32_t imageGetPixel(const Image& img, int32_t x, int32_t y);              // scaled
+  static void imageSetPixel(const Image& img, int32_t x, int32_t y, int32_t color);  // scaled, in blocks
+  static void imageSwapColor(const Image& img, int32_t fromColor, int32_t toColor);
+  static std::string imageToText(const Image& img);
+  static Image imageFromText(const std::string& text);
+  static void addBackgroundFromImage(const Image& img, bool tile, const std::string& layerName, int32_t order);
+  static void changeBackgroundImage(const std::shared_ptr<models::RegularLayer>& layer, const Image& img);
+
+  // ---- image calls by name: their own table (ScriptImages.cpp), which getStatic joins -------
+  // Each takes untyped arguments; a missing or null optional argument takes its default.
+  struct StaticMember {
+    std::string_view name;
+    core::Value (*call)(std::span<const core::Value> args) = nullptr;
+  };
+  static std::span<const StaticMember> imageStatics();
+
   // ---- static state --------------------------------------------------------------------------
   static inline Engine* engine = nullptr;
   static inline std::shared_ptr<models::Actor> lastCreatedActor;
   static inline core::Value lastCreatedRegion, lastCreatedJoint, lastCreatedTerrainRegion;
-  static inline bool imageApiAutoscale = true;
+  // The image functions' switch (the one graphics::ImageData reads).
+  static bool& imageApiAutoscale;
   static inline double mpx = 0, mpy = 0, mrx = 0, mry = 0;
   static void resetStatics();
   // The statics by name: each function of the scripting interface reads as a function value, the

@@ -215,6 +215,8 @@ const StaticTable& statics() {
     VIRELON_STATIC(resetStatics)
 #undef VIRELON_STATIC
 #undef VIRELON_STATIC_AS
+    // the image calls, which give their optional arguments their defaults
+    for (const Script::StaticMember& member : Script::imageStatics()) fn(member.name.data(), Value::function(member.call));
     // the static state
     t["engine"] = {[] {
                      if (Script::engine == nullptr) return Value();

@@ -1,5 +1,6 @@
 #include "virelon/graphics/BitmapWrapper.h"
 
+#include "core/ClassInfo.h"
 #include "virelon/Engine.h"
 
 namespace virelon::graphics {
@@ -105,6 +106,38 @@ bool BitmapWrapper::set_smoothing(bool value) {
 BitmapTweenProperties& BitmapWrapper::get_tweenProps() {
   if (!tweenProps_) tweenProps_ = std::make_unique<BitmapTweenProperties>(*this);
   return *tweenProps_;
+}
+
+const core::ClassInfo& BitmapWrapper::staticClassInfo() {
+  static const core::ClassInfo info =
+      core::ClassBuilder<BitmapWrapper>("virelon.graphics.BitmapWrapper")
+          .field("img", &BitmapWrapper::img)
+          .field("offsetX", &BitmapWrapper::offsetX)
+          .field("offsetY", &BitmapWrapper::offsetY)
+          .property("smoothing", &BitmapWrapper::get_smoothing, &BitmapWrapper::set_smoothing)
+          .property("imgX", &BitmapWrapper::get_imgX, &BitmapWrapper::set_imgX)
+          .property("imgY", &BitmapWrapper::get_imgY, &BitmapWrapper::set_imgY)
+          .method("get_imgX", &BitmapWrapper::get_imgX)
+          .method("get_imgY", &BitmapWrapper::get_imgY)
+          .method("set_imgX", &BitmapWrapper::set_imgX)
+          .method("set_imgY", &BitmapWrapper::set_imgY)
+          .method("setOrigin", &BitmapWrapper::setOrigin)
+          .method("updatePosition", &BitmapWrapper::updatePosition)
+          .method("updateScale", &BitmapWrapper::updateScale)
+          .method("get_smoothing", &BitmapWrapper::get_smoothing)
+          .method("set_smoothing", &BitmapWrapper::set_smoothing)
+          .factory([](std::span<const core::Value> args) {
+            std::shared_ptr<platform::Bitmap> picture;
+            if (!args.empty()) {
+              picture = args[0].objectAs<platform::Bitmap>();
+              if (auto image = args[0].objectAs<platform::BitmapData>()) {
+                picture = std::make_shared<platform::Bitmap>(std::move(image));
+              }
+            }
+            return std::make_shared<BitmapWrapper>(std::move(picture));
+          })
+          .build();
+  return info;
 }
 
 }  // namespace virelon::graphics

@@ -43,7 +43,12 @@ class BitmapTweenProperties {
   BitmapWrapper& bmp;
 };
 
+// Reached by name as "virelon.graphics.BitmapWrapper": imgX, imgY and smoothing are written
+// through their setters; made by name around a picture (a bitmap, or an image, which gets a new
+// bitmap of its own).
 class BitmapWrapper : public platform::Sprite, public EngineScaleUpdateListener {
+  CORE_REFLECTED_CLASS()
+
  public:
   // The wrapper is not placed: its position stays (0, 0) until a setter or updatePosition runs.
   explicit BitmapWrapper(std::shared_ptr<platform::Bitmap> img);

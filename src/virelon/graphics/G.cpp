@@ -338,6 +338,7 @@ const core::ClassInfo& G::staticClassInfo() {
                                           .method("beginFillPolygon", &G::beginFillPolygon)
                                           .method("addPointToPolygon", &G::addPointToPolygon)
                                           .method("endDrawingPolygon", &G::endDrawingPolygon)
+                                          .method("drawImage", &G::drawImage)
                                           .method("drawString",
                                                   [](G& g, std::span<const core::Value> args) {
                                                     g.drawString(text(args), number(args, 1), number(args, 2));

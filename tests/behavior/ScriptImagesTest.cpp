@@ -226,6 +226,31 @@ TEST_F(ScriptImages, behavior_WrappersMadeByNameAreAttachedPlacedAndTweened) {
   EXPECT_EQ(call("getOrderForImage", {Value(wrapper)}), Value(-1));
 }
 
+TEST_F(ScriptImages, behavior_FiltersMadeByScriptsRecolourTheActorsFrames) {
+  step(1);
+  const ActorPtr actor = firstOfType(20);
+  ASSERT_NE(actor, nullptr);
+  const uint32_t plain = Script::getImageForActor(actor)->getPixel32(3, 3);
+  ASSERT_EQ(plain, 0xFF336699u);
+
+  // Filters accumulate over calls, in order: negative, then negative again (back to the colour),
+  // then grayscale; clearing brings the unfiltered frame back.
+  actor->setFilter({Script::createNegativeFilter()});
+  EXPECT_EQ(Script::getImageForActor(actor)->getPixel32(3, 3), 0xFFCC9966u);
+  actor->setFilter({Script::createNegativeFilter(), Script::createGrayscaleFilter()});
+  const uint32_t grey = Script::getImageForActor(actor)->getPixel32(3, 3);
+  EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+  EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
+  actor->clearFilters();
+  EXPECT_EQ(Script::getImageForActor(actor)->getPixel32(3, 3), plain);
+
+  // An image a script takes from the actor can be filtered on its own without touching the actor.
+  const Image copy = Script::getSubImage(Script::getImageForActor(actor), 0, 0, 16, 16);
+  Script::filterImage(copy, Script::createTintFilter(0xFF0000, 1));
+  EXPECT_NE(copy->getPixel32(3, 3), plain);
+  EXPECT_EQ(Script::getImageForActor(actor)->getPixel32(3, 3), plain);
+}
+
 // ---- images over HTTP ------------------------------------------------------------------------
 
 class ScriptImageDownloads : public ScriptImages {

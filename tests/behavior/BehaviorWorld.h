@@ -74,7 +74,8 @@ class BehaviorWorld : public enginetest::EngineTest {
     game_.reset();
   }
 
-  // n fixed steps of 10 ms (one frame each, so the frame's own work runs too).
+  // n fixed steps of 10 ms: the engine's step alone, without the frame loop around it (no drawing,
+  // no transitions, no clearing of the step's presses; GameScenario steps through the frame loop).
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) engine().update(Engine::STEP_SIZE);
   }

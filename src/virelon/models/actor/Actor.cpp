@@ -137,18 +137,6 @@ std::string Actor::toString() const {
   return "[Actor " + core::formatInt(ID) + "," + name() + "]";
 }
 
-bool Actor::engineListens(const std::map<int32_t, std::map<int32_t, core::ListRef>>& map) const {
-  if (map.empty()) return false;
-  if (type && map.count(type->ID) != 0) return true;
-  return map.count(groupID + GROUP_OFFSET) != 0;
-}
-
-bool Actor::engineListens(const std::map<int32_t, core::ListRef>& map) const {
-  if (map.empty()) return false;
-  if (type && map.count(type->ID) != 0) return true;
-  return map.count(groupID + GROUP_OFFSET) != 0;
-}
-
 // The pointer's state over the actor, told to its mouse-over listeners each step: 1 entered,
 // 2 over, 3 pressed, 4 held down, 5 released over it, -1 left, 0 away.
 void Actor::updateMouseState() {

@@ -502,9 +502,14 @@ class Actor : public platform::Sprite, public collision::MaskHost {
 
  private:
   void setActorDrawing(bool on);
-  // Whether the engine's maps hold listeners for this actor's type or group.
-  bool engineListens(const std::map<int32_t, core::ListRef>& map) const;
-  bool engineListens(const std::map<int32_t, std::map<int32_t, core::ListRef>>& map) const;
+  // Whether the engine keeps listeners under this actor's type or group in `map` (keyed by type id,
+  // or by group id + GROUP_OFFSET).
+  template <class Listeners>
+  bool engineListens(const std::map<int32_t, Listeners>& map) const {
+    if (map.empty()) return false;
+    if (type && map.count(type->ID) != 0) return true;
+    return map.count(groupID + GROUP_OFFSET) != 0;
+  }
   // The group whose members `collide` walks; null when the engine has none.
   const std::vector<ActorPtr>* groupMembers(int32_t groupID) const;
   // Whether this actor at its current box would meet q (box pre-test, then the masks).

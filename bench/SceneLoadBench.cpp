@@ -27,7 +27,7 @@
 #include "platform/display/Png.h"
 #include "platform/headless/AssetLibrary.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
 #include "virelon/models/GameModel.h"

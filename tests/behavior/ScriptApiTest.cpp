@@ -6,7 +6,7 @@
 #include "behavior/BehaviorWorld.h"
 #include "behavior/TestScripts.h"
 #include "core/Random.h"
-#include "virelon/Input.h"
+#include "virelon/input/Input.h"
 #include "virelon/models/Sound.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/Scene.h"

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "virelon/Key.h"
+#include "virelon/input/Key.h"
 
 using virelon::Key;
 

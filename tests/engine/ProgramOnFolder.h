@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "virelon/Config.h"
-#include "virelon/Input.h"
+#include "virelon/input/Input.h"
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/HeadlessHost.h"
 #include "virelon/app/ProgramFolder.h"

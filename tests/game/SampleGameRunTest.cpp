@@ -7,7 +7,7 @@
 
 #include "engine/ProgramOnFolder.h"
 #include "packer/Packer.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/ActorType.h"
 #include "virelon/models/scene/Scene.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/BitmapWrapper.h"
 #include "virelon/graphics/ImageFunctions.h"
 #include "virelon/models/GameModel.h"

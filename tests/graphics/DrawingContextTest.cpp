@@ -4,7 +4,7 @@
 
 #include <numbers>
 
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/G.h"
 #include "virelon/models/Font.h"
 #include "virelon/models/GameModel.h"

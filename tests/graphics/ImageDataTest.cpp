@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Trace.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/ImageData.h"
 #include "virelon/graphics/ImageFunctions.h"
 

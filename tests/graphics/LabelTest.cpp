@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFonts.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/fonts/Label.h"
 #include "virelon/models/Font.h"
 #include "virelon/models/GameModel.h"

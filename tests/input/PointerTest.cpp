@@ -1,6 +1,6 @@
 // Mouse buttons, wheel, touch points, swipes and the pointer position.
 #include "engine/EngineFixture.h"
-#include "virelon/InputEvent.h"
+#include "virelon/input/InputEvent.h"
 
 using enginetest::EngineTest;
 using enginetest::Probe;

@@ -12,7 +12,7 @@
 #include "scene/LoadedGameStatics.h"
 #include "platform/audio/NullAudio.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/Font.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"

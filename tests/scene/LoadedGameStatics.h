@@ -2,7 +2,7 @@
 // What a loaded game leaves in static state (the game model, the data registry, tile and sound
 // bookkeeping, fonts, the media services, the engine's statics), cleared between tests.
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/Font.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"

@@ -17,7 +17,7 @@
 #include "platform/display/Png.h"
 #include "scene/LoadedGameStatics.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
 #include "virelon/models/Font.h"

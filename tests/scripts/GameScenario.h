@@ -24,7 +24,7 @@
 
 #include "behavior/BehaviorWorld.h"
 #include "platform/audio/NullAudio.h"
-#include "virelon/Input.h"
+#include "virelon/input/Input.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/models/Media.h"
 

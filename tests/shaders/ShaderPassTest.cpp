@@ -18,7 +18,7 @@
 #include "platform/display/Stage.h"
 #include "platform/headless/AssetLibrary.h"
 #include "sdl/GlTestApp.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/app/Universal.h"
 #include "virelon/graphics/shaders/Effects.h"
 #include "virelon/models/Media.h"

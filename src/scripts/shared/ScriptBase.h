@@ -2,7 +2,7 @@
 // What every game script class starts from: the script frame and the scripting interface
 // (Script and its two bases, the actor, the engine's statics, easing curves), under short names.
 #include "core/Value.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/ScriptClass.h"
 #include "virelon/behavior/TimedTask.h"
 #include "virelon/models/actor/Actor.h"

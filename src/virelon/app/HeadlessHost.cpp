@@ -4,7 +4,7 @@
 #include <iostream>
 #include <thread>
 
-#include "virelon/Input.h"
+#include "virelon/input/Input.h"
 
 namespace virelon::app {
 

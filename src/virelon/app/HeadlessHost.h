@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/headless/HeadlessPlatform.h"
-#include "virelon/JoystickSource.h"
+#include "virelon/input/JoystickSource.h"
 #include "virelon/app/Host.h"
 
 namespace virelon::app {

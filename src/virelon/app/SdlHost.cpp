@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/Numbers.h"
-#include "virelon/Engine.h"
-#include "virelon/Input.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
 #include "virelon/graphics/shaders/PostProcess.h"
 
 namespace virelon::app {

@@ -8,7 +8,7 @@
 
 #include "platform/headless/AssetLibrary.h"
 #include "platform/sdl/SdlApplication.h"
-#include "virelon/JoystickSource.h"
+#include "virelon/input/JoystickSource.h"
 #include "virelon/app/Host.h"
 
 namespace virelon::app {

@@ -6,7 +6,7 @@
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/Host.h"
 #include "virelon/graphics/Scale.h"

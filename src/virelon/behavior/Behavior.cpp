@@ -6,7 +6,7 @@
 #include "core/ScriptError.h"
 #include "core/Trace.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/models/Font.h"
 #include "virelon/models/GameModel.h"

@@ -9,7 +9,7 @@
 #include "core/Listeners.h"
 #include "core/ScriptError.h"
 #include "core/Trace.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/Behavior.h"
 #include "virelon/behavior/BehaviorManager.h"
 #include "virelon/behavior/TimedTask.h"

@@ -1,8 +1,8 @@
 // The scripting interface's keyboard, control and pointer queries, and the collision-group lookup
 // of generated collision code.
 #include "core/Trace.h"
-#include "virelon/Engine.h"
-#include "virelon/Input.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
 #include "virelon/behavior/Script.h"

@@ -4,7 +4,7 @@
 
 #include "core/Numbers.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/io/ShapeReader.h"
 #include "virelon/models/GameModel.h"

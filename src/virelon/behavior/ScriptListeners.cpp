@@ -3,7 +3,7 @@
 // function leaves that list when the actor dies or is recycled.
 #include "core/ClassInfo.h"
 #include "core/Numbers.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/NativeListener.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/models/Sound.h"

@@ -3,7 +3,7 @@
 // the thrown text "Error #2134: Cannot create SharedObject.", which script code can catch.
 #include "core/ScriptError.h"
 #include "platform/store/SharedObject.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/utils/SaveGames.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/display/Stage.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/graphics/transitions/TransitionFactories.h"
 #include "virelon/models/Font.h"

@@ -9,7 +9,7 @@
 #include <box2d/box2d.h>
 
 #include "core/ScriptError.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/behavior/ScriptClass.h"
 #include "virelon/behavior/TimedTask.h"

@@ -1,7 +1,7 @@
 // Timed tasks: one step of a task's countdown.
 #include "virelon/behavior/TimedTask.h"
 
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 
 namespace virelon::behavior {

@@ -9,7 +9,7 @@
 #include "core/ClassInfo.h"
 #include "core/Object.h"
 #include "core/Value.h"
-#include "virelon/ScheduledTask.h"
+#include "virelon/engine/ScheduledTask.h"
 
 namespace virelon::behavior {
 

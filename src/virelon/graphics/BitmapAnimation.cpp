@@ -1,7 +1,7 @@
 #include "virelon/graphics/BitmapAnimation.h"
 
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Animation.h"
 
 namespace virelon::graphics {

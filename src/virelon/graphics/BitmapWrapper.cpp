@@ -1,7 +1,7 @@
 #include "virelon/graphics/BitmapWrapper.h"
 
 #include "core/ClassInfo.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 
 namespace virelon::graphics {
 

@@ -6,7 +6,7 @@
 #include "core/Numbers.h"
 #include "platform/display/Graphics.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/StringCache.h"
 #include "virelon/graphics/fonts/BitmapFont.h"
 #include "virelon/models/Font.h"

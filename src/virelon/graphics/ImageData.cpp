@@ -11,7 +11,7 @@
 #include "platform/display/Png.h"
 #include "platform/display/Stage.h"
 #include "platform/net/HttpClient.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/fonts/BitmapFont.h"
 #include "virelon/models/Font.h"
 #include "virelon/models/Media.h"

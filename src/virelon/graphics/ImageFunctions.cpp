@@ -4,7 +4,7 @@
 
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/utils/ColorMatrix.h"

@@ -4,7 +4,7 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/scene/Tileset.h"
 

@@ -5,7 +5,7 @@
 #include "core/Trace.h"
 #include "mbs/io/MbsReader.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/io/AttributeValues.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/models/scene/Scene.h"

@@ -4,7 +4,7 @@
 
 #include "platform/display/Stage.h"
 #include "platform/headless/AssetLibrary.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Numbers.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/fonts/DefaultFontGenerator.h"
 #include "virelon/models/Font.h"
 #include "virelon/utils/ColorMatrix.h"

@@ -1,6 +1,6 @@
 #include "virelon/graphics/shaders/BasicShader.h"
 
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 
 namespace virelon::graphics {
 

@@ -7,7 +7,7 @@
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/AssetLibrary.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/app/Universal.h"
 #include "virelon/graphics/shaders/BasicShader.h"
 #include "virelon/models/Media.h"

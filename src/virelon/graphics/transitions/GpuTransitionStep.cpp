@@ -3,7 +3,7 @@
 #include "core/Trace.h"
 #include "platform/render/Flatten.h"
 #include "platform/render/gl/GlShaders.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/shaders/PostProcess.h"
 #include "virelon/graphics/transitions/ShapedTransitions.h"
 #include "virelon/graphics/transitions/TransitionScreen.h"

@@ -4,7 +4,7 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/transitions/TransitionScreen.h"
 
 namespace virelon::graphics {

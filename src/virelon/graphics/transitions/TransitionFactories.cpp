@@ -1,6 +1,6 @@
 #include "virelon/graphics/transitions/TransitionFactories.h"
 
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/app/Universal.h"
 
 namespace virelon::graphics {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Numbers.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 
 namespace virelon::graphics {
 

@@ -1,7 +1,7 @@
 // Actor: the animations of its sprite, switching between them and taking reloaded images.
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/collision/Masklist.h"
 #include "virelon/physics/PhysicsRecords.h"

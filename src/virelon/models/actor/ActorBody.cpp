@@ -12,7 +12,7 @@
 #include <box2d/b2_contact.h>
 #include <box2d/b2_polygon_shape.h>
 
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/io/ShapeReader.h"
 #include "core/Listeners.h"
 #include "virelon/models/actor/Actor.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "core/Listeners.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Group.h"
 #include "virelon/models/collision/Grid.h"

@@ -4,7 +4,7 @@
 
 #include "core/Listeners.h"
 #include "platform/display/BlendMode.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/BehaviorManager.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/graphics/BitmapWrapper.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "core/Numbers.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/physics/PhysicsWorld.h"
 

@@ -7,7 +7,7 @@
 #include "core/Trace.h"
 #include "virelon/Config.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/GLUtil.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"

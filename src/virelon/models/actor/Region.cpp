@@ -8,8 +8,8 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include "core/Listeners.h"
-#include "virelon/Engine.h"
-#include "virelon/Input.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
 #include "virelon/physics/PhysicsWorld.h"
 
 namespace virelon::models {

@@ -1,7 +1,7 @@
 #include "virelon/models/actor/Sprite.h"
 
 #include "core/Numbers.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/ActorType.h"
 

@@ -6,7 +6,7 @@
 #include "core/Trace.h"
 #include "virelon/Config.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 
 namespace virelon::models {
 

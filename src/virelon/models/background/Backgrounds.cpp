@@ -5,7 +5,7 @@
 
 #include "core/Numbers.h"
 #include "platform/display/Graphics.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/scene/Tileset.h"

@@ -4,7 +4,7 @@
 
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/utils/Utils.h"
 

@@ -7,7 +7,7 @@
 #include "core/Trace.h"
 #include "mbs/io/MbsReader.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/BlendModes.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"

@@ -5,7 +5,7 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/Tileset.h"

@@ -5,7 +5,7 @@
 
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"
 

@@ -21,7 +21,7 @@
 #include "core/Value.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventDispatcher.h"
-#include "virelon/ScheduledTask.h"
+#include "virelon/engine/ScheduledTask.h"
 #include "virelon/graphics/G.h"
 #include "virelon/graphics/transitions/Transition.h"
 #include "virelon/models/actor/Group.h"

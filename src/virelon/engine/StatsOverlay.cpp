@@ -1,4 +1,4 @@
-#include "virelon/StatsOverlay.h"
+#include "virelon/engine/StatsOverlay.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "virelon/SwipeDetector.h"
+#include "virelon/input/SwipeDetector.h"
 
 #include <cmath>
 

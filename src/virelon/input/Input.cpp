@@ -1,5 +1,5 @@
 // Input: controls, keyboard state, per-step edges, and the handlers' registration.
-#include "virelon/Input.h"
+#include "virelon/input/Input.h"
 
 #include <algorithm>
 
@@ -8,11 +8,11 @@
 #include "platform/display/Event.h"
 #include "platform/display/Stage.h"
 #include "virelon/Config.h"
-#include "virelon/Engine.h"
-#include "virelon/InputEvent.h"
-#include "virelon/JoystickSource.h"
-#include "virelon/Key.h"
-#include "virelon/SwipeDetector.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/InputEvent.h"
+#include "virelon/input/JoystickSource.h"
+#include "virelon/input/Key.h"
+#include "virelon/input/SwipeDetector.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
 

@@ -1,4 +1,4 @@
-#include "virelon/Key.h"
+#include "virelon/input/Key.h"
 
 #include <array>
 #include <utility>

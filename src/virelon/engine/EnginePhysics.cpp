@@ -9,7 +9,7 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"

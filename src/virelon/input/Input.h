@@ -17,7 +17,7 @@
 
 #include "core/Value.h"
 #include "platform/display/EventDispatcher.h"
-#include "virelon/JoystickButton.h"
+#include "virelon/input/JoystickButton.h"
 
 namespace platform {
 class KeyboardEvent;

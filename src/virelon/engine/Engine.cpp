@@ -1,6 +1,6 @@
 // Engine: construction, the start of the game and the reset of its statics.
 #include "core/Listeners.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
@@ -10,7 +10,7 @@
 #include "platform/display/Stage.h"
 #include "virelon/Config.h"
 #include "virelon/Data.h"
-#include "virelon/Input.h"
+#include "virelon/input/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
 #include "virelon/models/GameModel.h"

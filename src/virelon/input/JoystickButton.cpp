@@ -1,4 +1,4 @@
-#include "virelon/JoystickButton.h"
+#include "virelon/input/JoystickButton.h"
 
 #include <cstdint>
 #include <limits>

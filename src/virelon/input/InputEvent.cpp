@@ -1,4 +1,4 @@
-#include "virelon/InputEvent.h"
+#include "virelon/input/InputEvent.h"
 
 #include "core/Numbers.h"
 #include "platform/display/Event.h"

@@ -6,9 +6,9 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "platform/store/SharedObject.h"
-#include "virelon/Engine.h"
-#include "virelon/Input.h"
-#include "virelon/JoystickSource.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
+#include "virelon/input/JoystickSource.h"
 
 namespace virelon {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
 #include "virelon/models/actor/Actor.h"

@@ -5,7 +5,7 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/graphics/shaders/BasicShader.h"
 #include "virelon/app/Universal.h"
 #include "virelon/models/actor/Actor.h"

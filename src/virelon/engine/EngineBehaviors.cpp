@@ -5,7 +5,7 @@
 #include "core/Listeners.h"
 #include "core/Trace.h"
 #include "virelon/Data.h"
-#include "virelon/Engine.h"
+#include "virelon/engine/Engine.h"
 #include "virelon/behavior/BehaviorManager.h"
 #include "virelon/io/AttributeValues.h"
 #include "virelon/io/BehaviorReader.h"

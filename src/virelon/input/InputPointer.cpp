@@ -5,9 +5,9 @@
 #include "core/Numbers.h"
 #include "platform/display/Event.h"
 #include "platform/display/Stage.h"
-#include "virelon/Engine.h"
-#include "virelon/Input.h"
-#include "virelon/InputEvent.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
+#include "virelon/input/InputEvent.h"
 
 namespace virelon {
 namespace {

@@ -19,6 +19,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import explorer  # noqa: E402
+import platforms  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 
@@ -828,6 +829,7 @@ def write_all(root):
     save("tilesets", "temple.png", sheet)
     save("tilesets", "temple-torch.png", torch)
     save("backgrounds", "ruins.png", ruins_background())
+    platforms.write(save)
     return written
 
 

@@ -252,6 +252,35 @@ void writeOgg(const std::filesystem::path& path, const Buffer& samples, float qu
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Platform turn: a short grinding sweep of band-limited noise that rises and falls.
+Buffer platformTurn() {
+  Noise noise(503);
+  LowPass lp;
+  Buffer b = make(0.3, [&](double t, int) {
+    const double env = std::min(1.0, t / 0.02) * std::exp(-t * 7);
+    const double sweep = 700 + 1600 * std::sin(std::numbers::pi * t / 0.3);
+    return env * lp.step(noise.next(), sweep);
+  });
+  finish(b, 0.6);
+  return b;
+}
+
+// Sinking stone: a low wobbling rumble with a few crumbling ticks.
+Buffer sinkingStone() {
+  Noise noise(1024);
+  LowPass lp;
+  double phase = 0;
+  Buffer b = make(0.7, [&](double t, int i) {
+    const double env = std::min(1.0, t / 0.05) * std::exp(-t * 3);
+    phase += (70 + 12 * std::sin(kTau * 6 * t)) / kRate;
+    const double rumble = triangle(phase);
+    const double ticks = (i % 2900 < 120) ? noise.next() : 0.0;
+    return env * (0.7 * rumble + 0.5 * lp.step(noise.next(), 400) + 0.6 * ticks);
+  });
+  finish(b, 0.65);
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +297,8 @@ int main(int argc, char** argv) {
     writeOgg(dir / "back.ogg", blips(76, 69), 0.2f, 584);
     writeOgg(dir / "confirm.ogg", blips(72, 79), 0.2f, 605);
     writeOgg(dir / "temple-music.ogg", templeMusic(), 0.1f, 614);
+    writeOgg(dir / "platform-turn.ogg", platformTurn(), 0.2f, 503);
+    writeOgg(dir / "sinking-stone.ogg", sinkingStone(), 0.2f, 1024);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());
     return 1;

@@ -284,6 +284,39 @@ TEST_F(Platforms, game_APathFollowerVisitsItsNodesInOrderAtTheirSpeeds) {
   }
 }
 
+// Other scripts extend and clear the path through its blocks: the node texts they write, a path
+// that has ended without looping and goes on to a node added later, and a cleared path that stops.
+TEST_F(Platforms, game_PathBlocksAddNodesAndClearThePath) {
+  enter(kMovers);
+  const ActorPtr follower = firstOfType(kPathFollower);
+  const std::string path = "Follow Path";
+  const auto block = [&](const std::string& name, core::ListRef args) {
+    follower->say(path, "_customBlock_" + name, Value(std::move(args)));
+  };
+  const auto nodes = [&] {
+    std::vector<std::string> out;
+    for (const Value& v : *follower->getValue(path, "_Coordinates").asList()) out.push_back(v.asString());
+    return out;
+  };
+  follower->setValue(path, "_Loop", Value(false));
+  block("AddNode", core::makeList({Value(12.5), Value(40)}));
+  block("AddNodeWithCustomSpeed", core::makeList({Value(3), Value(7.0), Value(20)}));
+  EXPECT_EQ(nodes(), (std::vector<std::string>{"100,50", "200,50,4", "12.5,40", "3,7,20"}));
+  block("ClearPath", core::makeList());
+  runTo(2);
+  EXPECT_EQ(follower->getXVelocity(), 0);
+  EXPECT_EQ(follower->getYVelocity(), 0);
+  EXPECT_EQ(nodes(), std::vector<std::string>{});
+  // From rest on (100, 50), a node 10 px right at the default speed: 1 px a step, then at rest there.
+  block("AddNode", core::makeList({Value(110), Value(50)}));
+  runTo(60);
+  EXPECT_EQ(follower->getXCenter(), 110);
+  EXPECT_EQ(follower->getXVelocity(), 0);
+  block("AddNode", core::makeList({Value(110), Value(30)}));
+  runTo(70);
+  EXPECT_LT(follower->getYCenter(), 50);
+}
+
 // Turning at -90 degrees a second (0.9 degrees a step, against the clock) around (320, 240), the
 // circler keeps its radius of 50 every step.
 TEST_F(Platforms, game_ACircleMoverKeepsItsRadius) {

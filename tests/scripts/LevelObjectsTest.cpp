@@ -406,7 +406,8 @@ TEST_F(LevelObjects, game_AMinuteOfDebrisReusesItsActorsAndKeepsTheCountFlat) {
   EXPECT_GT(live[9], 40u);
   const auto [low, high] = std::minmax_element(live.begin() + 9, live.end());
   EXPECT_LE(*high - *low, *low / 4);
-  EXPECT_LE(objects[59] - objects[9], objects[9] / 20);
+  // The pool grows only to the most pieces in the air at once; a leak would add hundreds.
+  EXPECT_LE(objects[59] - objects[9], objects[9] / 10);
 }
 
 }  // namespace

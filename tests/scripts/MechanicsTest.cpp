@@ -241,12 +241,14 @@ TEST_F(Mechanics, game_DashIntoASlideBoxStopsHimAndTheBoxSlidesToTheWallThenRest
   const ActorPtr hero = character();
   const ActorPtr box = create(706, 200, 416);
   step(5);
+  // A dash along the floor ends at the floor's first report: he dashes from just above it.
+  hero->setY(408);
   hold("Right");
   for (int i = 0; i < 60 && box->getAnimation() != "Slide"; ++i) step();
   release("Right");
   EXPECT_EQ(box->getAnimation(), "Slide");
   EXPECT_DOUBLE_EQ(box->getXVelocity(), 30);
-  EXPECT_DOUBLE_EQ(hero->getXVelocity(), 0);  // his dash was ended
+  EXPECT_EQ(hero->getValue("Vosk Controls 4 Swimming", "_DashingSideways"), Value(false));  // his dash was ended
   EXPECT_TRUE(attr(box, "Slide Box Behavior", "_Sliding").asBool());
   step(100);
   EXPECT_EQ(box->getAnimation(), "Idle");

@@ -26,6 +26,7 @@ inline std::string mechanicsType(int id, const std::string& sprite, const std::s
 inline packer::DescriptionFiles mechanicsGame(const std::string& character, int initScene = 1) {
   packer::DescriptionFiles files = testGame(initScene);
   files["behaviors/mechanics.json"] = sampleFile("behaviors/mechanics.json");
+  files["behaviors/always-simulate.json"] = sampleFile("behaviors/always-simulate.json");
   files["behaviors/mechanics-events.json"] = sampleFile("behaviors/mechanics-events.json");
   files["behaviors/test-events.json"] = R"([
     { "name": "ActorEvents 1069", "class": "scripts.ActorEvents_1069", "type": "actor",

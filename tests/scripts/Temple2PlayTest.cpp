@@ -60,7 +60,11 @@ const std::vector<Level>& temple2() {
                     {185, "Right", true}, {187, "Up", false}, {200, "Right", false}, {270, "Up", true},
                     {272, "Right", true}, {273, "Up", false}, {400, "Right", false}}},
       // the path slab carries him past the circling spike ball
-      {63, 35, 88, {{200, "Up", true}, {204, "Right", true}, {206, "Up", false}, {300, "Right", false}}},
+      {63, 35, 64, {{200, "Up", true}, {204, "Right", true}, {206, "Up", false}, {300, "Right", false}}},
+      // the mirror of the flip level, with the platform that turns the way it was hit
+      {64, 36, 88, {{5, "Up", true}, {20, "Left", true}, {22, "Up", false}, {40, "Left", false}, {150, "Up", true},
+                    {185, "Left", true}, {187, "Up", false}, {200, "Left", false}, {270, "Up", true},
+                    {272, "Left", true}, {273, "Up", false}, {400, "Left", false}}},
       // drifting slabs that wrap around the scene; the temple's last level leads to its ending
       {88, 60, 90, {{250, "Up", true}, {254, "Right", true}, {256, "Up", false}, {350, "Right", false}}},
   };
@@ -80,7 +84,7 @@ TEST_F(Temple2Play, game_EveryLevelIsWonByItsControlTable) {
     while (Script::getCurrentScene() == level.scene && steps() - first < 800) runTo(steps() + 1, controls);
     EXPECT_EQ(Script::getCurrentScene(), level.next) << "level " << level.number;
     EXPECT_TRUE(listHolds(attribute("Levels Completed List"), level.number)) << "level " << level.number;
-    for (const char* control : {"Up", "Right"}) release(control);
+    for (const char* control : {"Up", "Right", "Left"}) release(control);
   }
   EXPECT_EQ(number("Death Counter"), 0);
 }

@@ -5,6 +5,7 @@
 // own classes. step(n) runs n fixed steps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,12 +53,16 @@ class BehaviorWorld : public enginetest::EngineTest {
   // Packs `files` and starts the engine on the result.
   void startGame(const packer::DescriptionFiles& files) {
     game_ = std::make_unique<packer::PackedGame>(files);
-    virelon::app::setProgramFolder(game_->out());
+    startPackedGame(game_->out());
+  }
+  // Starts the engine on a game packed beforehand (one packing shared by several tests).
+  void startPackedGame(const std::filesystem::path& out) {
+    virelon::app::setProgramFolder(out);
     scripts::registerAll();
-    std::ifstream in(game_->out() / "config/game-config.json");
+    std::ifstream in(out / "config/game-config.json");
     std::stringstream config;
     config << in.rdbuf();
-    host = std::make_unique<virelon::app::HeadlessHost>(game_->out());
+    host = std::make_unique<virelon::app::HeadlessHost>(out);
     virelon::app::Universal::host = host.get();
     virelon::Config::loadFromString(config.str());
     virelon::Input::loadInputConfig();

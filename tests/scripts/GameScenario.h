@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -203,6 +204,14 @@ class GameScenario : public behaviortest::BehaviorWorld {
     audio = std::make_shared<platform::NullAudio>();
     virelon::models::Media::audio = audio;
     startGame(files);
+    frame(10);
+    steps_ = 0;
+  }
+  // The same on a game packed beforehand.
+  void startPacked(const std::filesystem::path& out) {
+    audio = std::make_shared<platform::NullAudio>();
+    virelon::models::Media::audio = audio;
+    startPackedGame(out);
     frame(10);
     steps_ = 0;
   }

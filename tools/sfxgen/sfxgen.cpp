@@ -133,6 +133,21 @@ Buffer collapseDeath() {
   return b;
 }
 
+// Erase: stone crumbling away under a falling sweep, for wiped progress.
+Buffer erase() {
+  Noise noise(609);
+  LowPass lp;
+  double phase = 0;
+  Buffer b = make(0.7, [&](double t, int) {
+    phase += (900 * std::exp(-t * 3.5)) / kRate;
+    const double sweep = triangle(phase) * std::exp(-t * 3);
+    const double crumble = lp.step(noise.next(), 900 + 1500 * std::exp(-t * 5)) * std::exp(-t * 5);
+    return 0.5 * sweep + 1.1 * crumble;
+  });
+  finish(b, 0.7);
+  return b;
+}
+
 // Two short blips, for the menu: rising to confirm, falling to go back.
 Buffer blips(int first, int second) {
   Buffer b = make(0.22, [&](double t, int) {
@@ -299,6 +314,7 @@ int main(int argc, char** argv) {
     writeOgg(dir / "temple-music.ogg", templeMusic(), 0.1f, 614);
     writeOgg(dir / "platform-turn.ogg", platformTurn(), 0.2f, 503);
     writeOgg(dir / "sinking-stone.ogg", sinkingStone(), 0.2f, 1024);
+    writeOgg(dir / "erase.ogg", erase(), 0.2f, 609);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());
     return 1;

@@ -100,6 +100,14 @@ class ActorEvents : public ActorBehavior<Self> {
       if (this->enabled()) f();
     });
   }
+  // A mouse-over listener on the script's own actor that acts in one mouse state only (1 came
+  // over, 3 pressed over it, 5 released over it, -1 left).
+  template <class F>
+  void onMouse(int32_t state, F f) {
+    this->addMouseOverActorListener(this->actor, [this, state, f = std::move(f)](double s, ListRef) mutable {
+      if (this->enabled() && s == state) f();
+    });
+  }
   // A key-state listener of a control; `f` gets (pressed, released).
   template <class F>
   void onKey(const std::string& control, F f) {

@@ -43,8 +43,9 @@ packer::DescriptionFiles buttonsGame() {
   std::string& game = files["game.json"];
   game.replace(game.find(R"("0": ["NUMBER_0"])"), 17, R"("0": ["NUMBER_0"], "Mute Music": ["M"], "Mute Sounds": ["N"])");
   files["sprites/buttons.json"] = "[" + spriteJson("Button", "square.png", 32, 32, {"1", "2", "3", "4"}, false) + "]";
-  files["sounds/options-sounds.json"] = sampleFile("sounds/options-sounds.json");
-  for (const char* sound : {"erase.ogg", "unlock.ogg"}) files[std::string("sounds/") + sound] = sampleFile(std::string("sounds/") + sound);
+  for (const char* sound : {"options-sounds.json", "erase.ogg", "temple2.json", "platform-turn.ogg", "sinking-stone.ogg"}) {
+    files[std::string("sounds/") + sound] = sampleFile(std::string("sounds/") + sound);
+  }
   files["behaviors/options-events.json"] = sampleFile("behaviors/options-events.json");
   files["behaviors/options-buttons.json"] = sampleFile("behaviors/options-buttons.json");
   files["behaviors/test.json"] =

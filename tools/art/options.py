@@ -259,12 +259,17 @@ def stone_panel(width, height):
     return img
 
 
-def pause_title():
-    """The pause screen's heading, drawn over the whole screen at the top of the panel."""
-    img = Image(320, 180)
-    write_text(img, "PAUSED", 160, 50, scale=2, centred=True)
-    write_text(img, "ESC TO RESUME", 160, 76, centred=True)
+def pause_panel():
+    """The panel in the middle of the pause screen, with its heading."""
+    img = stone_panel(160, 96)
+    write_text(img, "PAUSED", 80, 14, scale=2, centred=True)
+    write_text(img, "ESC TO RESUME", 80, 40, centred=True)
     return img
+
+
+def pause_mark():
+    """The pause screen's piece that stays in the scene (under the dimming): nothing to see."""
+    return Image(1, 1)
 
 
 # ---------------------------------------------------------------- menu screens
@@ -381,8 +386,8 @@ def write_all(save):
     save("sprites", "hidden-button.png", tile(False, icon("blank")))
     frames("menu-cursor", cursor_frames())
     save("sprites", "pause-overlay.png", pause_overlay())
-    save("sprites", "pause-panel.png", stone_panel(160, 96))
-    save("sprites", "pause-title.png", pause_title())
+    save("sprites", "pause-panel.png", pause_panel())
+    save("sprites", "pause-mark.png", pause_mark())
     for direction in ("left", "right", "up", "down"):
         frames(f"pad-{direction}", control_frames(direction))
     frames("pad-pause", pause_pad_frames())

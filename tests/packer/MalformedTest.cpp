@@ -21,7 +21,7 @@ std::string oggHeader() { return std::string("OggS") + std::string(24, '\0') + "
 
 packer::DescriptionFiles validGame() {
   return {
-      {"game.json", R"({"config": {"initSceneID": 1}})"},
+      {"game.json", R"({"config": {"initSceneID": 1, "scales": ["1x", "4x"]}})"},
       {"tilesets/ground.json",
        R"({"name": "Ground", "image": "ground.png", "tileWidth": 16, "tileHeight": 16, "tiles": [{"id": 0}]})"},
       {"tilesets/ground.png", png(32, 16)},
@@ -139,13 +139,33 @@ TEST_F(Malformed, EachFaultIsNamedWithItsFileAndPlaceAndLeavesTheOutputAlone) {
       {"scene larger than the engine reads", "scenes/one.json",
        R"({"id": 1, "name": "One", "width": 1000000, "height": 1000000, "layers": [{"name": "Main"}]})",
        "scenes/one.json: /: the scene holds more tile cells than the engine reads (62500x62500 on 1 layers)"},
+      {"text nested deeper than the reader takes", "game.json",
+       R"({"attributes": {"x": )" + std::string(100000, '[') + std::string(100000, ']') + "}}",
+       "game.json: line 1: malformed JSON: nested more than 256 deep"},
+      {"number beyond a double", "actors/hero.json", "{\"id\": 487, \"name\": \"Hero\",\n \"mass\": 1e999}",
+       "actors/hero.json: line 2: malformed JSON: number overflow parsing '1e999'"},
+      {"scene size from rows past 32 bits", "scenes/one.json",
+       R"({"id": 1, "name": "One", "tileWidth": 1073741824, "layers": [{"name": "Main", "rows": ["..", ".."]}]})",
+       "scenes/one.json: /layers/0/rows: the rows make the scene 2147483648 pixels wide, more than the scene size can hold"},
+      {"region wider than 32 bits", "scenes/one.json",
+       scene + R"("width": 32, "height": 32, "regions": [{"x": 0, "y": 0, "box": [1e10, 4]}]})",
+       "scenes/one.json: /regions/0/box: a region is at most 2147483647 pixels across"},
+      {"negative duration for every frame", "sprites/hero.json",
+       R"({"name": "Hero", "animations": [{"name": "Idle", "image": "hero.png", "across": 2, "durations": -5}]})",
+       "sprites/hero.json: /animations/0/durations: a duration is 0 or more milliseconds"},
+      {"image too large once enlarged", "tilesets/ground.json",
+       R"({"name": "Ground", "image": "big.png", "tileWidth": 16, "tileHeight": 16, "tiles": [{"id": 0}]})",
+       "tilesets/ground.json: /image: at asset scale 4x the image would be 8256x8256, more pixels than an image may hold"},
       {"joint to a missing actor", "scenes/one.json",
        scene + R"("width": 32, "height": 32, "joints": [{"kind": "stick", "actor1": 0, "actor2": 9}]})",
        "scenes/one.json: /joints/0/actor1: no actor instance with id 0 in this scene"},
   };
+  // Small enough to decode, too large at the 4x scale (2^26 pixels is the most an image holds).
+  const std::string bigImage = png(2064, 2064);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     packer::DescriptionFiles files = validGame();
+    files["tilesets/big.png"] = bigImage;
     if (c.text.empty()) {
       files.erase(c.file);
     } else {
@@ -164,6 +184,31 @@ TEST_F(Malformed, EachFaultIsNamedWithItsFileAndPlaceAndLeavesTheOutputAlone) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(root)) ++entries;
     EXPECT_EQ(entries, 2u);
   }
+}
+
+TEST_F(Malformed, ADescriptionThatCannotBeFollowedIsNamed) {
+  // A link to itself, among the descriptions and as an image.
+  packer::DescriptionFiles files = validGame();
+  fs::remove_all(root / "src");
+  packer::writeDescription(root / "src", files);
+  fs::create_symlink("loop.json", root / "src/actors/loop.json");
+  const std::string src = (root / "src").string(), out = (root / "out").string();
+  const char* argv[] = {"vosk-pack", src.c_str(), out.c_str()};
+  std::ostringstream err;
+  EXPECT_EQ(packer::packMain(3, argv, err), 1);
+  EXPECT_EQ(err.str(), "vosk-pack: actors/loop.json: cannot be read: Too many levels of symbolic links\n");
+
+  fs::remove(root / "src/actors/loop.json");
+  fs::remove(root / "src/tilesets/ground.png");
+  fs::create_symlink("ground.png", root / "src/tilesets/ground.png");
+  std::ostringstream err2;
+  EXPECT_EQ(packer::packMain(3, argv, err2), 1);
+  EXPECT_EQ(err2.str().rfind("vosk-pack: tilesets/ground.json: /image: the path \"ground.png\" cannot be followed: ", 0), 0u)
+      << err2.str();
+  std::ifstream kept(root / "out/keep.txt");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "the old game");
 }
 
 TEST_F(Malformed, UsageIsStatusTwo) {

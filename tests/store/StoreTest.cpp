@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "platform/store/SharedObject.h"
@@ -160,6 +162,36 @@ TEST_F(Store, ADamagedFileIsSetAsideNotOverwritten) {
   EXPECT_EQ(fileText("mySave.sol.damaged-2"), "second damage");
   EXPECT_EQ(fileText("mySave.sol.damaged-3"), "third damage");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mySave.sol"));
+}
+
+// What stands at a store's path but is not a regular file is damaged: never read without bound,
+// never waited on; one trace, the store starts empty, and a later flush writes a real file.
+TEST_F(Store, WhatIsNotARegularFileIsSetAsideAndNeverWaitedOn) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+      {"a link to an endless device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"a pipe with no writer", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    c.make(folder_ / "mySave.sol");
+    core::TraceCapture traces;
+    SharedObjectStore store = open();
+    auto save = store.getLocal("mySave");
+    EXPECT_TRUE(save->data().empty());
+    ASSERT_EQ(traces.lines().size(), 1u);
+    EXPECT_NE(traces.lines()[0].find("could not be read; its file is kept as"), std::string::npos) << traces.lines()[0];
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder_ / "mySave.sol.damaged")));
+    save->data().set("x", core::Value(5));
+    ASSERT_EQ(save->flush(), FlushStatus::FLUSHED);
+    EXPECT_EQ(fileText("mySave.sol"), "x=5\n");
+  }
 }
 
 TEST_F(Store, AnEmptyFileIsNoSaveYet) {

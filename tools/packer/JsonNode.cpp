@@ -1,5 +1,6 @@
 #include "packer/JsonNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -158,9 +159,58 @@ std::pair<double, double> JsonNode::pair(std::string_view key, std::pair<double,
   return n ? n->asPair() : fallback;
 }
 
+namespace {
+
+// Descriptions nest a few levels; the JSON library builds and copies values recursively, so a
+// text nested thousands deep would exhaust the stack before any check of ours saw it. The text's
+// brackets are counted first (outside strings) and a description deeper than this is refused.
+constexpr int kMaxTextNesting = 256;
+
+void checkTextNesting(const std::string& text, const std::string& file) {
+  int depth = 0;
+  size_t line = 1;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxTextNesting) {
+        throw PackError(file, "line " + std::to_string(line),
+                        "malformed JSON: nested more than " + std::to_string(kMaxTextNesting) + " deep");
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
+
+}  // namespace
+
 Json parseJson(const std::string& text, const std::string& file) {
+  checkTextNesting(text, file);
   try {
     return Json::parse(text);
+  } catch (const Json::out_of_range& e) {
+    // A number the library cannot hold (1e999): its message names the text of the number.
+    std::string what = e.what();
+    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    // The library gives no position here, only the number's text: its first place in the file.
+    std::string place;
+    const size_t open = what.find('\''), close = what.rfind('\'');
+    if (open != std::string::npos && close > open) {
+      if (const size_t at = text.find(what.substr(open + 1, close - open - 1)); at != std::string::npos) {
+        place = "line " + std::to_string(1 + std::count(text.begin(), text.begin() + long(at), '\n'));
+      }
+    }
+    throw PackError(file, place, "malformed JSON: " + what);
   } catch (const Json::parse_error& e) {
     std::string what = e.what();
     if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);

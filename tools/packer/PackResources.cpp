@@ -20,15 +20,16 @@ namespace {
 std::string size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 std::vector<int32_t> durationsOf(const JsonNode& owner, size_t frames, const char* key = "durations") {
+  auto durationOf = [](const JsonNode& x) {
+    const int32_t v = x.asInt();
+    if (v < 0) x.fail("a duration is 0 or more milliseconds");
+    return v;
+  };
   std::vector<int32_t> out;
   auto d = owner.find(key);
   if (!d) return std::vector<int32_t>(frames, 100);
-  if (d->isNumber()) return std::vector<int32_t>(frames, d->asInt());
-  for (const JsonNode& x : d->elements()) {
-    const int32_t v = x.asInt();
-    if (v < 0) x.fail("a duration is 0 or more milliseconds");
-    out.push_back(v);
-  }
+  if (d->isNumber()) return std::vector<int32_t>(frames, durationOf(*d));
+  for (const JsonNode& x : d->elements()) out.push_back(durationOf(x));
   if (out.size() != frames) {
     d->fail(std::to_string(out.size()) + " durations for " + std::to_string(frames) + " frames");
   }

@@ -1,5 +1,6 @@
 // Scenes: scene-N.mbs (the scene record) and scene-N.scn (its tile layers, big-endian runs).
 #include <cmath>
+#include <limits>
 
 #include "mbswriter/MbsWriter.h"
 #include "packer/PackerImpl.h"
@@ -67,8 +68,17 @@ void PackerImpl::writeScene(const Item& it) {
   for (const JsonNode& l : layers) {
     if (l.text("kind", "tiles") != "tiles" || !l.has("rows") || l.at("rows").size() == 0) continue;
     const JsonNode rows = l.at("rows");
-    if (width < 0) width = rows.size() > 0 ? int32_t(rows[0].asString().size()) * tw : 0;
-    if (height < 0) height = int32_t(rows.size()) * th;
+    // Taken from the rows, the size must still be a 32-bit number of pixels.
+    auto extent = [&](size_t cells, int32_t tile, const char* what) {
+      const int64_t pixels = int64_t(cells) * tile;
+      if (pixels > std::numeric_limits<int32_t>::max()) {
+        l.at("rows").fail(std::string("the rows make the scene ") + std::to_string(pixels) + " pixels " + what +
+                          ", more than the scene size can hold");
+      }
+      return int32_t(pixels);
+    };
+    if (width < 0) width = extent(rows[0].asString().size(), tw, "wide");
+    if (height < 0) height = extent(rows.size(), th, "high");
   }
   if (width < 0 || height < 0) n.fail("the scene needs a width and a height (or tile rows to take them from)");
   const int32_t cols = width / tw, rowsWanted = height / th;
@@ -294,12 +304,17 @@ void PackerImpl::writeScene(const Item& it) {
     writeBehaviors(w, [&](int32_t count) -> auto& { return inst.createSnippets(count); }, uses);
   }
 
+  // Region sizes are stored as 32-bit whole pixels.
+  auto checkExtent = [](const JsonNode& at, double v) {
+    if (v > std::numeric_limits<int32_t>::max()) at.fail("a region is at most 2147483647 pixels across");
+  };
   auto shapeOf = [&](const JsonNode& r) -> std::pair<Obj, std::pair<double, double>> {
     const int kinds = int(r.has("box")) + int(r.has("circle")) + int(r.has("polygon"));
     if (kinds != 1) r.fail("a region is one of box, circle or polygon");
     if (auto b = r.find("box")) {
       const auto [bw, bh] = b->asPair();
       if (bw <= 0 || bh <= 0) b->fail("a box needs a width and a height above 0");
+      checkExtent(*b, std::max(bw, bh));
       auto poly = make<MbsPolyRegion>(w);
       setPoints(poly->createPoints(4), {{0, 0}, {bw, 0}, {bw, bh}, {0, bh}});
       poly->setWidth(int32_t(bw));
@@ -309,6 +324,7 @@ void PackerImpl::writeScene(const Item& it) {
     if (auto c = r.find("circle")) {
       const double radius = c->asNumber();
       if (radius <= 0) c->fail("a circle needs a radius above 0");
+      checkExtent(*c, radius * 2);
       auto circle = make<MbsCircle>(w);
       circle->setRadius(radius);
       return {circle, {radius * 2, radius * 2}};
@@ -319,6 +335,7 @@ void PackerImpl::writeScene(const Item& it) {
       maxX = std::max(maxX, x);
       maxY = std::max(maxY, y);
     }
+    checkExtent(r.at("polygon"), std::ceil(std::max(maxX, maxY)));
     auto poly = make<MbsPolyRegion>(w);
     setPoints(poly->createPoints(int32_t(points.size())), points);
     poly->setWidth(int32_t(std::ceil(maxX)));

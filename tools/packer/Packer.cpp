@@ -103,7 +103,12 @@ void PackerImpl::readKind(const std::string& folder, Kind kind) {
   if (!fs::is_directory(dir)) return;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    if (entry.path().extension() != ".json") continue;
+    // A description that cannot be followed (a link to itself, say) is named, not skipped.
+    std::error_code ec;
+    const bool regular = entry.is_regular_file(ec);
+    if (ec) throw PackError(folder + "/" + entry.path().filename().string(), "", "cannot be read: " + ec.message());
+    if (regular) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
@@ -391,11 +396,13 @@ fs::path PackerImpl::sourcePath(const Item& owner, const JsonNode& pathNode) con
   const std::string rel = pathNode.asString();
   const fs::path p(rel);
   if (rel.empty() || p.is_absolute()) pathNode.fail("expected a path relative to the description file");
-  const fs::path full = fs::weakly_canonical(owner.dir / p);
+  std::error_code ec;
+  const fs::path full = fs::weakly_canonical(owner.dir / p, ec);
+  if (ec) pathNode.fail("the path \"" + rel + "\" cannot be followed: " + ec.message());
   const fs::path root = fs::weakly_canonical(src_);
   auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
   if (r != root.end()) pathNode.fail("the path \"" + rel + "\" leaves the description folder");
-  if (!fs::is_regular_file(full)) pathNode.fail("missing file \"" + rel + "\"");
+  if (!fs::is_regular_file(full, ec)) pathNode.fail("missing file \"" + rel + "\"");
   return full;
 }
 
@@ -443,10 +450,21 @@ std::shared_ptr<platform::BitmapData> enlarge(const platform::BitmapData& image,
 void PackerImpl::writeScaled(const Item& owner, const JsonNode& pathNode, const platform::BitmapData& image, int cellW,
                              int cellH, const std::string& outName) {
   const fs::path source = sourcePath(owner, pathNode);
+  // The image's size at each scale, every one checked before anything is enlarged or written.
+  std::vector<std::pair<int, int>> sizes;
+  for (size_t i = 0; i < scales.size(); ++i) {
+    const int64_t across = image.width() / cellW, down = image.height() / cellH;
+    const int64_t wide = across * int64_t(std::trunc(cellW * scales[i]));
+    const int64_t high = down * int64_t(std::trunc(cellH * scales[i]));
+    if (wide * high > platform::BitmapData::kMaxPixels) {
+      pathNode.fail("at asset scale " + scaleNames[i] + " the image would be " + std::to_string(wide) + "x" +
+                    std::to_string(high) + ", more pixels than an image may hold");
+    }
+    sizes.emplace_back(int(wide), int(high));
+  }
   for (size_t i = 0; i < scales.size(); ++i) {
     const double s = scales[i];
-    const int across = image.width() / cellW, down = image.height() / cellH;
-    const int ew = across * int(std::trunc(cellW * s)), eh = down * int(std::trunc(cellH * s));
+    const auto [ew, eh] = sizes[i];
     fs::path own = source;
     own.replace_filename(source.stem().string() + "@" + scaleNames[i] + ".png");
     std::string bytes;
@@ -460,6 +478,7 @@ void PackerImpl::writeScaled(const Item& owner, const JsonNode& pathNode, const 
       }
     } else {
       const auto png = platform::encodePng(s == 1 ? image : *enlarge(image, cellW, cellH, s));
+      if (png.empty()) pathNode.fail("the image could not be written at asset scale " + scaleNames[i]);
       bytes.assign(png.begin(), png.end());
     }
     writeFile("assets/graphics/" + scaleNames[i] + "/" + outName, bytes);

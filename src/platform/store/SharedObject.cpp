@@ -1,12 +1,11 @@
 #include "platform/store/SharedObject.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "core/Trace.h"
 
@@ -28,19 +27,42 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
-// A store file longer than this is not read; it is set aside like a damaged one.
+// A store file longer than this is not read; it is set aside like a damaged one (as is anything at
+// the store's path that is not a regular file).
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
 
-enum class ReadResult { Missing, Read, TooLong };
+enum class ReadResult { Missing, Read, Unreadable };
 
+// Reads a store file: only a regular file of bounded size is read. Anything else at the store's
+// path (a folder, a device, a pipe, a file too long) is unreadable and treated as damaged; the
+// file is opened without blocking, so a pipe with no writer never holds the program up.
 ReadResult readFile(const std::filesystem::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return ReadResult::Missing;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (!error && size > kMaxFileBytes) return ReadResult::TooLong;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return text.size() > kMaxFileBytes ? ReadResult::TooLong : ReadResult::Read;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+  struct stat info {};
+  ReadResult result = ReadResult::Unreadable;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uintmax_t(info.st_size) <= kMaxFileBytes) {
+    // Read at most one byte past the bound, so a file that grows while it is read is still refused.
+    text.clear();
+    char buffer[65536];
+    result = ReadResult::Read;
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = ReadResult::Unreadable;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buffer, size_t(n));
+      if (text.size() > kMaxFileBytes) {
+        result = ReadResult::Unreadable;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return result;
 }
 
 // Removes what interrupted flushes of this file left: its temporary files.

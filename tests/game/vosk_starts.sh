@@ -59,5 +59,12 @@ if command -v xvfb-run >/dev/null 2>&1; then
     kill -KILL \$pid 2>/dev/null; wait \$pid" >"$out" 2>&1
   code=$?
   [ "$code" -eq 255 ] || fail "terminated while the Error box waits: exit code $code, not -1"
+  # The box ends with the program: no process of the program's copy is left (the box may run in a
+  # child process of its own).
+  sleep 1
+  if pgrep -f "$work/game/$(basename "$vosk")" >/dev/null 2>&1; then
+    pkill -KILL -f "$work/game/$(basename "$vosk")"
+    fail "the Error box outlived the program"
+  fi
 fi
 exit "$status"

@@ -1,5 +1,9 @@
 #include "platform/sdl/SdlApplication.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -197,9 +201,55 @@ void SdlApplication::showError(std::string_view message) { showErrorBox(message,
 
 namespace {
 
+// The box may be shown by a child process the platform layer forks for it: the children the
+// program had before the box opened are noted, so that ending the program ends the box's child
+// with it (and nothing else the program started, such as a browser).
+constexpr int kMaxNotedChildren = 64;
+pid_t childrenBeforeBox[kMaxNotedChildren];
+int childrenBeforeBoxCount = 0;
+
+// Reads the program's children from /proc with system calls only (it runs in a signal handler)
+// and calls `each` for every pid read; false when the list cannot be read.
+template <typename Each>
+bool forEachChild(Each each) {
+  char path[64] = "/proc/self/task/";
+  // The box is forked from the main thread, whose task id is the process id.
+  char digits[24];
+  int n = 0;
+  for (long pid = long(::getpid()); pid > 0 && n < 23; pid /= 10) digits[n++] = char('0' + pid % 10);
+  size_t at = std::strlen(path);
+  while (n > 0) path[at++] = digits[--n];
+  std::memcpy(path + at, "/children", 10);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[1024];
+  const ssize_t length = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  long pid = 0;
+  for (ssize_t i = 0; i < length; ++i) {
+    if (buffer[i] >= '0' && buffer[i] <= '9') {
+      pid = pid * 10 + (buffer[i] - '0');
+    } else if (pid > 0) {
+      each(pid_t(pid));
+      pid = 0;
+    }
+  }
+  if (pid > 0) each(pid_t(pid));
+  return true;
+}
+
 // While the "Error" box waits for a click, a termination request ends the program at once with
-// the start-up failure's exit code (SDL's own handler would only queue a quit event nobody reads).
-extern "C" void endOnTerminationRequest(int) { std::_Exit(255); }
+// the start-up failure's exit code (SDL's own handler would only queue a quit event nobody reads),
+// and the box with it.
+extern "C" void endOnTerminationRequest(int) {
+  forEachChild([](pid_t child) {
+    for (int i = 0; i < childrenBeforeBoxCount; ++i) {
+      if (childrenBeforeBox[i] == child) return;
+    }
+    ::kill(child, SIGKILL);
+  });
+  std::_Exit(255);
+}
 
 bool offscreenDriver() {
   const char* current = SDL_GetCurrentVideoDriver();
@@ -218,6 +268,10 @@ void SdlApplication::showErrorBox(std::string_view message, SDL_Window* parent) 
     std::fprintf(stderr, "Error: %s\n", text.c_str());
     return;
   }
+  childrenBeforeBoxCount = 0;
+  forEachChild([](pid_t child) {
+    if (childrenBeforeBoxCount < kMaxNotedChildren) childrenBeforeBox[childrenBeforeBoxCount++] = child;
+  });
   struct sigaction ending {};
   ending.sa_handler = endOnTerminationRequest;
   sigemptyset(&ending.sa_mask);

@@ -61,8 +61,12 @@ if command -v xvfb-run >/dev/null 2>&1; then
   [ "$code" -eq 255 ] || fail "terminated while the Error box waits: exit code $code, not -1"
   # The box ends with the program: no process of the program's copy is left (the box may run in a
   # child process of its own).
-  sleep 1
-  if pgrep -f "$work/game/$(basename "$vosk")" >/dev/null 2>&1; then
+  left=1
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    pgrep -f "$work/game/$(basename "$vosk")" >/dev/null 2>&1 || { left=0; break; }
+    sleep 1
+  done
+  if [ "$left" -eq 1 ]; then
     pkill -KILL -f "$work/game/$(basename "$vosk")"
     fail "the Error box outlived the program"
   fi

@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import explorer  # noqa: E402
 import platforms  # noqa: E402
 import options  # noqa: E402
+import timetrial  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 
@@ -832,6 +833,7 @@ def write_all(root):
     save("backgrounds", "ruins.png", ruins_background())
     platforms.write(save)
     options.write_all(save)
+    timetrial.write(save)
     return written
 
 

@@ -145,6 +145,33 @@ Buffer erase() {
     return 0.5 * sweep + 1.1 * crumble;
   });
   finish(b, 0.7);
+// Cursor: one short high tick, for a menu choice changing.
+Buffer cursorTick() {
+  Buffer b = make(0.06, [&](double t, int) { return square(noteHz(84) * t) * std::exp(-t * 60); });
+  finish(b, 0.5);
+  return b;
+}
+
+// Trial start and run end: a low gong under a rising fifth.
+Buffer trialGong() {
+  Buffer b = make(1.0, [&](double t, int) {
+    const double gong = (std::sin(2 * 3.141592653589793 * noteHz(45) * t) + 0.5 * std::sin(2 * 3.141592653589793 * noteHz(52) * t * 1.01)) *
+                        std::exp(-t * 2.5);
+    const double rise = triangle(noteHz(t < 0.15 ? 69 : 76) * t) * std::exp(-t * 6) * 0.5;
+    return 0.8 * gong + rise;
+  });
+  finish(b, 0.75);
+  return b;
+}
+
+// Confetti: a burst of bright pops.
+Buffer confettiPops() {
+  Noise noise(1362);
+  Buffer b = make(0.5, [&](double t, int) {
+    const double pop = std::fmod(t, 0.07) < 0.012 ? 1.0 : 0.25;
+    return noise.next() * pop * std::exp(-t * 6) * 0.8;
+  });
+  finish(b, 0.6);
   return b;
 }
 
@@ -315,6 +342,9 @@ int main(int argc, char** argv) {
     writeOgg(dir / "platform-turn.ogg", platformTurn(), 0.2f, 503);
     writeOgg(dir / "sinking-stone.ogg", sinkingStone(), 0.2f, 1024);
     writeOgg(dir / "erase.ogg", erase(), 0.2f, 609);
+    writeOgg(dir / "cursor.ogg", cursorTick(), 0.2f, 1387);
+    writeOgg(dir / "trial-gong.ogg", trialGong(), 0.2f, 1189);
+    writeOgg(dir / "confetti.ogg", confettiPops(), 0.2f, 1362);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());
     return 1;

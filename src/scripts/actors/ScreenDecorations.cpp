@@ -3,7 +3,7 @@
 // every drawn frame, showing "1", "2" or "3" as it gains digits. The pause screen's overlay (720)
 // and panel (992), the collapse banner (560), the title entries (572, 578), the dialog corner
 // (580), the record badge (1198) and the centred banner (568) set themselves on the screen or in
-// the scene; 1208 and 1222 leave play as they arrive.
+// the scene; 966, 968, 970, 972, 1208 and 1222 leave play as they arrive.
 #include "scripts/shared/ActorEvents.h"
 #include "scripts/shared/ActorValues.h"
 
@@ -40,7 +40,7 @@ class Backing : public FamilyMember<Backing, BackingRow> {
 struct GoneRow {
   int32_t id;
 };
-constexpr GoneRow kGone[] = {{1208}, {1222}};
+constexpr GoneRow kGone[] = {{966}, {968}, {970}, {972}, {1208}, {1222}};
 
 class Gone : public FamilyMember<Gone, GoneRow> {
  public:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Trace.h"
+#include "scripts/shared/LiveActors.h"
 #include "scripts/shared/ScriptBase.h"
 #include "virelon/behavior/StorePlatform.h"
 #include "virelon/graphics/G.h"
@@ -29,30 +30,6 @@ using virelon::models::Actor;
 using virelon::models::Scene;
 
 namespace {
-
-// The actors of the type of that id that are in play (the type missing from the game data: none).
-std::vector<ActorPtr> liveOfType(int32_t typeID) {
-  std::vector<ActorPtr> out;
-  const auto type = virelon::behavior::Script::getActorType(typeID);
-  if (!type) return out;
-  const ListRef actors = virelon::behavior::Script::getActorsOfType(Value(type));
-  for (const Value& entry : *actors) {
-    const auto actor = entry.objectAs<Actor>();
-    if (actor && !actor->dead && !actor->recycled) out.push_back(actor);
-  }
-  return out;
-}
-
-// The members of the group of that id that are in play.
-std::vector<ActorPtr> liveOfGroup(int32_t groupID) {
-  std::vector<ActorPtr> out;
-  const auto group = virelon::behavior::Script::getActorGroup(groupID);
-  if (!group) return out;
-  for (const ActorPtr& actor : group->list) {
-    if (actor && !actor->dead && !actor->recycled) out.push_back(actor);
-  }
-  return out;
-}
 
 void shoutToEach(const std::vector<ActorPtr>& actors, const std::string& event) {
   for (const ActorPtr& actor : actors) actor->shout("_customEvent_" + event);

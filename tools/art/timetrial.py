@@ -131,12 +131,12 @@ SKULL = [".kkk.", "kwkwk", "kwwwk", ".kwk."]
 
 
 def results_panel(title, colour):
-    """200 x 36: a titled stone panel with an hourglass before the time (drawn from x 122) and a
-    skull before the death count (drawn from x 170)."""
+    """200 x 36: a titled stone panel with an hourglass before the time (drawn from x 106 to 122) and a
+    skull before the death count (drawn from x 154 to 170)."""
     img = tab(200, 36, P['a'], colour)
     text(img, 6, 6, title)
-    img.blit(icon(HOURGLASS), 110, 6)
-    img.blit(icon(SKULL), 160, 25)
+    img.blit(icon(HOURGLASS), 96, 7)
+    img.blit(icon(SKULL), 144, 27)
     text(img, 6, 25, "DEATHS", colour=P['l'])
     return img
 

@@ -145,6 +145,9 @@ Buffer erase() {
     return 0.5 * sweep + 1.1 * crumble;
   });
   finish(b, 0.7);
+  return b;
+}
+
 // Cursor: one short high tick, for a menu choice changing.
 Buffer cursorTick() {
   Buffer b = make(0.06, [&](double t, int) { return square(noteHz(84) * t) * std::exp(-t * 60); });

@@ -297,7 +297,9 @@ TEST_F(SimplePhysics, AnActorWalkingThroughARegionEntersOnceAndLeavesOnce) {
   for (stepNo = 0; stepNo < 40; ++stepNo) {
     walker->setXVelocity(20);  // two pixels a step, left of the region to well past it
     step();
-    if (stepNo == 20) EXPECT_TRUE(engine().isInRegion(walker.get(), zone.get()));
+    if (stepNo == 20) {
+      EXPECT_TRUE(engine().isInRegion(walker.get(), zone.get()));
+    }
   }
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].first, "enter");

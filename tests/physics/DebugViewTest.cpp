@@ -38,7 +38,7 @@ TEST_F(DebugView, DrawsTheFixturesOnlyWhileSwitchedOnAndRedrawsEachStep) {
       points.emplace_back(c.args[0], c.args[1]);
     }
   }
-  for (const std::pair<double, double> corner : {std::pair{50.0, 60.0}, std::pair{60.0, 60.0}, std::pair{60.0, 70.0},
+  for (const auto& corner : {std::pair{50.0, 60.0}, std::pair{60.0, 60.0}, std::pair{60.0, 70.0},
                                                   std::pair{50.0, 70.0}}) {
     EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&corner](const auto& p) {
       return std::abs(p.first - corner.first) < 1e-3 && std::abs(p.second - corner.second) < 1e-3;

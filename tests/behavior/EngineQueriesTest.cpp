@@ -1,6 +1,8 @@
 // What scripts reach of the engine: groups by name (falling back to "Actors"), the last created
 // actor as the new actor's created listeners see it, the choice of a sound channel and fades in
 // percent, and the group of each side of a collision record without the physics world.
+#include <utility>
+
 #include "behavior/BehaviorWorld.h"
 #include "core/Listeners.h"
 #include "platform/audio/NullAudio.h"
@@ -48,8 +50,13 @@ TEST_F(EngineQueries, TheNewActorIsTheLastCreatedOneWhenItsCreatedListenersRun) 
 }
 
 TEST_F(EngineQueries, SoundsTakeTheFirstFreeChannelAndFadeVolumesArePercent) {
-  auto audio = std::dynamic_pointer_cast<platform::NullAudio>(virelon::models::Media::audio);
-  ASSERT_NE(audio, nullptr);
+  // A silent device of the test's own for the clip; the one before it comes back at the end.
+  auto audio = std::make_shared<platform::NullAudio>(false);
+  const auto before = std::exchange(virelon::models::Media::audio, audio);
+  struct Restore {
+    std::shared_ptr<platform::AudioDevice> device;
+    ~Restore() { virelon::models::Media::audio = device; }
+  } restore{before};
   auto clip = std::make_shared<virelon::models::Sound>(12, "Beep", false, false, 0, 100, "wav", -1);
   clip->src = audio->makeSound("beep", 5000);
   auto& channels = engine().channels;

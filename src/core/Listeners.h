@@ -9,7 +9,8 @@
 //  - after a call, when the function is no longer in the list (it removed itself, or something
 //    removed it), the walk steps back one index so the listener that moved into its place is not
 //    skipped;
-//  - a thrown text (ScriptError) is traced and the walk goes on; anything else propagates;
+//  - a thrown text (ScriptError) is traced and the walk goes on (stepping back as above when the
+//    listener removed itself first); anything else propagates;
 //  - an entry that is not a function is traced as "Null Function Pointer";
 //  - a missing (null) list is an empty list.
 #include <array>
@@ -44,8 +45,9 @@ void invokeListeners(const ListRef& list, Args&&... values) {
     try {
       (*fn)(std::span<const Value>(args));
     } catch (const ScriptError& error) {
+      // Traced, and the walk goes on as after a normal return: a listener that took itself out
+      // before throwing still makes the walk step back.
       detail::traceThrownText(error);
-      continue;
     }
     if (!detail::listContains(*list, fn)) --i;
   }

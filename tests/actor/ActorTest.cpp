@@ -2,6 +2,7 @@
 // recycling and reuse, removal, layers and the HUD, animations, listeners and screen states.
 #include "actor/ActorWorld.h"
 #include "core/Listeners.h"
+#include "virelon/models/actor/Animation.h"
 #include "virelon/models/scene/Layers.h"
 
 namespace {
@@ -180,6 +181,24 @@ TEST_F(Actors, AnimationSwitchKeepsThePictureAndRestarts) {
   box->setOriginPoint(0, 0);
   EXPECT_DOUBLE_EQ(box->currOffset.x, -8);
   EXPECT_DOUBLE_EQ(box->getX(false), 20);
+}
+
+TEST_F(Actors, TheRecyclingPlaceholderKeepsTheMaskAndEmptyFiltersShowTheFrames) {
+  start(kSimpleConfig);
+  ActorPtr box = engine().getActor(57);
+  const auto mask = box->shape();
+  ASSERT_NE(mask, nullptr);
+  box->switchAnimation("recyclingDefault");
+  EXPECT_EQ(box->getAnimation(), "recyclingDefault");
+  EXPECT_EQ(box->shape(), mask) << "the placeholder has no shapes: the mask stays";
+  box->switchToDefaultAnimation();
+
+  // An empty list of filters leaves the frames as they are (the box is red, never white).
+  box->setFilter({});
+  box->currAnimation->updateBitmap();
+  ASSERT_NE(box->currAnimation->bitmapData(), nullptr);
+  EXPECT_EQ(box->currAnimation->bitmapData()->getPixel32(3, 3), 0xFFE04040u);
+  EXPECT_EQ(box->currAnimation->bitmapData(), box->currAnimation->model->frames[0]);
 }
 
 TEST_F(Actors, TweenedMovesRunInTheFixedStep) {

@@ -21,6 +21,7 @@
 #include "virelon/models/Media.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
+#include "virelon/models/actor/Region.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ packer::DescriptionFiles game() {
                      {"type": "Floater", "x": 40, "y": 40, "id": 3},
                      {"type": "Floater", "x": 80, "y": 40, "id": 4},
                      {"type": "Wide", "x": 40, "y": 80, "id": 5},
-                     {"type": "Floater", "x": 100, "y": 80, "id": 6}]})"},
+                     {"type": "Floater", "x": 100, "y": 80, "id": 6}],
+          "regions": [{"id": 0, "name": "Zone", "x": 184, "y": 130, "box": [20, 30]}]})"},
   };
 }
 
@@ -229,6 +231,82 @@ TEST_F(SimplePhysics, OverlappingSensorsGetOneRecordEachPerStepWithTheirSides) {
   EXPECT_TRUE(gotB.empty());
   EXPECT_TRUE(a->simpleCollisions.empty());
   EXPECT_TRUE(b->simpleCollisions.empty());
+}
+
+TEST_F(SimplePhysics, APushSeenByBothActorsAndSceneListenersBothWays) {
+  // Scene listeners filed both ways round, so one of them receives the other side's view; the
+  // actors' own listeners must still see their own side on every later push.
+  ActorPtr wide = actor(5), block = actor(6);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(block, nullptr);
+  std::vector<CollisionPtr> gotWide, gotBlock, gotScene;
+  listen(wide, gotWide);
+  listen(block, gotBlock);
+  auto sceneListener = core::Value::function([&gotScene](std::span<const core::Value> args) {
+    gotScene.push_back(args[0].objectAs<Collision>());
+    return core::Value();
+  });
+  for (const auto& [k1, k2] : {std::pair{22, 21}, std::pair{21, 22}}) {
+    core::ListRef& list = engine().collisionListeners[k1][k2];
+    if (!list) list = core::makeList();
+    core::addListener(list, sceneListener);
+  }
+  for (int i = 0; i < 8; ++i) {
+    gotWide.clear();
+    gotBlock.clear();
+    gotScene.clear();
+    wide->setXVelocity(100);
+    step();
+    if (i < 5) continue;  // against the block from the sixth step on
+    ASSERT_FALSE(gotWide.empty()) << "step " << i;
+    ASSERT_FALSE(gotBlock.empty()) << "step " << i;
+    for (const CollisionPtr& c : gotWide) {
+      EXPECT_EQ(c->thisActor.lock(), wide) << "step " << i;
+      EXPECT_EQ(c->otherActor.lock(), block) << "step " << i;
+    }
+    for (const CollisionPtr& c : gotBlock) {
+      EXPECT_EQ(c->thisActor.lock(), block) << "step " << i;
+      EXPECT_EQ(c->otherActor.lock(), wide) << "step " << i;
+    }
+    // Each scene list got the pair once, each from its own first type's side.
+    ASSERT_EQ(gotScene.size(), 2u) << "step " << i;
+    EXPECT_NE(gotScene[0]->thisActor.lock(), gotScene[1]->thisActor.lock());
+  }
+  EXPECT_EQ(wide->getX(false), 82);
+}
+
+TEST_F(SimplePhysics, AnActorWalkingThroughARegionEntersOnceAndLeavesOnce) {
+  // The resting walker's vertical move is walked pixel by pixel against the floor, which is
+  // where regions on the way are tested.
+  ActorPtr walker = actor(2);
+  std::shared_ptr<models::Region> zone = engine().getRegion(0);
+  ASSERT_NE(walker, nullptr);
+  ASSERT_NE(zone, nullptr);
+  std::vector<std::pair<std::string, int>> events;
+  int stepNo = 0;
+  auto note = [&](const char* what) {
+    return core::Value::function([&events, &stepNo, what](std::span<const core::Value> args) {
+      EXPECT_EQ(args[0].objectAs<models::Actor>()->ID, 2);
+      events.emplace_back(what, stepNo);
+      return core::Value();
+    });
+  };
+  core::addListener(zone->whenActorEntersListeners, note("enter"));
+  core::addListener(zone->whenActorExitsListeners, note("exit"));
+  walker->setXY(150, 144);
+  for (stepNo = 0; stepNo < 40; ++stepNo) {
+    walker->setXVelocity(20);  // two pixels a step, left of the region to well past it
+    step();
+    if (stepNo == 20) {
+      EXPECT_TRUE(engine().isInRegion(walker.get(), zone.get()));
+    }
+  }
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].first, "enter");
+  EXPECT_EQ(events[1].first, "exit");
+  EXPECT_LT(events[0].second, 20);
+  EXPECT_GT(events[1].second, 20);
+  EXPECT_FALSE(engine().isInRegion(walker.get(), zone.get()));
 }
 
 TEST_F(SimplePhysics, ADestroyedActorIsNoObstacleAndLeavesNoRecords) {

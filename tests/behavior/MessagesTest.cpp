@@ -2,6 +2,7 @@
 // messages (shout, say, custom blocks, thrown texts), attribute access by name, enabling, the
 // scene's own behaviours and property-change listeners.
 #include "behavior/BehaviorWorld.h"
+#include "virelon/behavior/BehaviorManager.h"
 #include "behavior/TestScripts.h"
 #include "core/Listeners.h"
 
@@ -184,6 +185,15 @@ TEST_F(Messages, AttributesByNameReadEitherNameButWriteOnlyTheField) {
   rec->setValue("Nobody", "x", Value(1));
   EXPECT_EQ(messages(capture), (std::vector<std::string>{"Warning: Behavior does not exist - Nobody",
                                                          "Warning: Behavior does not exist - Nobody"}));
+  // A destroyed manager (its owner is gone) answers null and writes nothing, silently.
+  {
+    virelon::behavior::BehaviorManager gone;
+    gone.destroy();
+    capture.clear();
+    EXPECT_TRUE(gone.getAttribute("Recorder", "_TemleNumber").isNull());
+    gone.setAttribute("Recorder", "_TemleNumber", Value(2));
+    EXPECT_TRUE(messages(capture).empty());
+  }
   // Reading a method by name gives a callable bound to the script.
   auto script = scriptOf("Recorder", rec);
   const Value add = script->getMember("_customBlock_Add");

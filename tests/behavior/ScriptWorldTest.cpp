@@ -72,6 +72,23 @@ class ScriptWorld : public BehaviorWorld {
   std::shared_ptr<SceneScript> scene;
 };
 
+TEST_F(ScriptWorld, behavior_TheGroupOfACollisionSideWithPhysics) {
+  start();
+  const ActorPtr box = crate(20, 20);
+  const auto c = virelon::models::Collision::make();
+  core::TraceCapture traces;
+  // No shape: the actor's own group, after a warning.
+  EXPECT_EQ(scene->internalGetGroup(box, nullptr, *c), engine().groupOf(box->getGroupID()));
+  EXPECT_EQ(messages(traces), std::vector<std::string>{"internalGetGroup - Warning - null shape passed in"});
+  // A fixture that takes its body's group, and one of its own group.
+  ASSERT_NE(box->body->GetFixtureList(), nullptr);
+  b2Fixture* fixture = box->body->GetFixtureList();
+  virelon::physics::recordOf(fixture)->groupID = virelon::physics::kInheritGroup;
+  EXPECT_EQ(scene->internalGetGroup(nullptr, fixture, *c), engine().groupOf(box->getGroupID()));
+  virelon::physics::recordOf(fixture)->groupID = 4;
+  EXPECT_EQ(scene->internalGetGroup(nullptr, fixture, *c), engine().groupOf(4));
+}
+
 TEST_F(ScriptWorld, behavior_RegionsMadeFoundListenedToAndRemoved) {
   start();
   const auto pit = Script::getRegion(0);

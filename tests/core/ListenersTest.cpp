@@ -11,7 +11,7 @@ namespace {
 TEST(Listeners, RemovalAndAdditionDuringTheWalk) {
   auto list = core::makeList();
   std::vector<std::string> calls;
-  Value a, b, c, d, late;
+  Value a, b, c, d, e, late;
   late = Value::function([&](std::span<const Value>) {
     calls.push_back("late");
     return Value();
@@ -36,15 +36,20 @@ TEST(Listeners, RemovalAndAdditionDuringTheWalk) {
   });
   d = Value::function([&](std::span<const Value>) {
     calls.push_back("d");
+    core::removeListener(list, d);  // takes itself out, then throws: e is still called
     throw core::ScriptError("thrown text");
     return Value();
   });
-  for (const Value* fn : {&a, &b, &c, &d}) core::addListener(list, *fn);
+  e = Value::function([&](std::span<const Value>) {
+    calls.push_back("e");
+    return Value();
+  });
+  for (const Value* fn : {&a, &b, &c, &d, &e}) core::addListener(list, *fn);
   list->emplace_back();  // a null entry
 
   core::TraceCapture traces;
   core::invokeListeners(list, 1, 2.5);
-  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "d", "late"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "d", "e", "late"}));
   ASSERT_EQ(traces.lines().size(), 2u);
   EXPECT_TRUE(traces.lines()[0].ends_with(": thrown text"));
   EXPECT_TRUE(traces.lines()[1].ends_with(": Null Function Pointer"));

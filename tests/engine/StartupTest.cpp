@@ -1,6 +1,9 @@
 // Start-up: the "Error" path of every boot failure, the window, tracing, the preload list, the
 // configuration's reload effects and the game reload.
 #include "engine/EngineFixture.h"
+#include "platform/store/SharedObject.h"
+#include "virelon/models/actor/Group.h"
+#include "virelon/utils/SaveText.h"
 
 using enginetest::EngineTest;
 using enginetest::Probe;
@@ -77,6 +80,41 @@ TEST_F(Startup, AGoodGameRunsAndEndsWithTheLoopsCode) {
   EXPECT_EQ(runHost.platform().window().height(), 270);
   EXPECT_EQ(ApplicationMain::meta.get("company"), core::Value("Virelon"));
   TearDown();  // while the host lives
+}
+
+TEST_F(Startup, TheExitSaveTracesWhatCannotBeWrittenAndTheProgramEndsNormally) {
+  const std::filesystem::path saves = folder.root() / "saves";
+  const auto store =
+      std::make_shared<platform::SharedObjectStore>(saves, std::make_shared<virelon::utils::SaveTextCodec>());
+  virelon::Input::store = store;
+  auto good = store->getLocal("Good");
+  good->data().set("Level", core::Value(7));
+  // Values the save text cannot hold: an engine object, a list holding itself, nesting past the bound.
+  auto self = core::makeList();
+  self->push_back(core::Value(self));
+  core::Value deep = core::Value(1);
+  for (int i = 0; i <= virelon::utils::SaveText::kMaxDepth; ++i) deep = core::Value(core::makeList({deep}));
+  const core::Value unwritable[] = {core::Value(std::static_pointer_cast<core::Object>(std::make_shared<virelon::models::Group>(9, "G"))), core::Value(self), deep};
+  for (size_t i = 0; i < std::size(unwritable); ++i) {
+    store->getLocal("Bad" + std::to_string(i))->data().set("x", unwritable[i]);
+  }
+  virelon::app::HeadlessHost runHost(folder.root());
+  int frames = 0;
+  runHost.closeRequested = [&] { return ++frames > 2; };
+  core::TraceCapture traces;
+  EXPECT_EQ(ApplicationMain::run(runHost), 0);
+  EXPECT_TRUE(runHost.messages().empty());
+  size_t failures = 0;
+  for (const std::string& line : traces.lines()) failures += line.find(": Error: Failed to flush save file: ") != std::string::npos;
+  EXPECT_EQ(failures, std::size(unwritable));
+  EXPECT_TRUE(std::filesystem::exists(saves / "Good.sol"));
+  // A store that failed keeps its fields and is written once it holds writable values again.
+  auto bad = store->getLocal("Bad0");
+  bad->data().set("x", core::Value(3));
+  EXPECT_EQ(bad->flush(), platform::FlushStatus::FLUSHED);
+  EXPECT_TRUE(std::filesystem::exists(saves / "Bad0.sol"));
+  self->clear();  // the list held itself
+  TearDown();
 }
 
 TEST_F(Startup, TracingFollowsReleaseModeAfterTheConfiguration) {

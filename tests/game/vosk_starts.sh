@@ -20,6 +20,8 @@ expect_start() {  # $1: how it was started
   for line in "Asset Scale: 3x" "Logical Width: 320" "Logical Height: 180"; do
     grep -q "$line" "$out" || fail "$1: missing trace '$line'"
   done
+  # The window's renderer tells the engine its real texture size limit.
+  grep -Eq "GL value of MAX_TEXTURE_SIZE: [1-9][0-9]*$" "$out" || fail "$1: no real MAX_TEXTURE_SIZE traced"
 }
 
 SDL_VIDEODRIVER=offscreen timeout --preserve-status -s INT 3 "$vosk" >"$out" 2>&1

@@ -194,9 +194,16 @@ std::shared_ptr<SharedObject> SharedObjectStore::getLocal(std::string_view name)
   return store;
 }
 
-bool SharedObjectStore::flushAll() {
+bool SharedObjectStore::flushAll(const FlushFailure& failed) {
   bool all = true;
-  for (auto& [name, store] : stores_) all = store->flush() == FlushStatus::FLUSHED && all;
+  for (auto& [name, store] : stores_) {
+    try {
+      all = store->flush() == FlushStatus::FLUSHED && all;
+    } catch (const std::exception& error) {
+      all = false;
+      if (failed) failed(name, error);
+    }
+  }
   return all;
 }
 

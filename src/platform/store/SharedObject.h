@@ -10,7 +10,9 @@
 //  - a file the codec cannot read (or one too long to read) is set aside as "<file>.damaged",
 //    "<file>.damaged-2", ... (never over an earlier copy) before the store starts empty, so a
 //    damaged save is not lost by the next flush. An empty file is simply no save yet.
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,8 +71,11 @@ class SharedObjectStore {
   // leftover temporary files). Throws StoreError for a
   // name that cannot be a store (empty, or too long for a file name once mapped).
   std::shared_ptr<SharedObject> getLocal(std::string_view name);
-  // Flushes every store opened in this run (at a normal exit); true when all were written.
-  bool flushAll();
+  // Flushes every store opened in this run (at a normal exit); true when all were written. A
+  // store whose fields cannot be encoded (the codec throws) is reported to `failed` and the
+  // others are still written; the failed store keeps its fields and can be flushed again later.
+  using FlushFailure = std::function<void(std::string_view name, const std::exception& error)>;
+  bool flushAll(const FlushFailure& failed = nullptr);
 
   const std::filesystem::path& folder() const { return folder_; }
   const StoreCodec& codec() const { return *codec_; }

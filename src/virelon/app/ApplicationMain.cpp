@@ -53,7 +53,13 @@ int ApplicationMain::run(Host& host) {
 }
 
 void ApplicationMain::shutdown() {
-  if (Input::store) Input::store->flushAll();
+  // The exit save: a store that cannot be written is traced like any failed save, the others
+  // are still written and the program ends normally.
+  if (Input::store) {
+    Input::store->flushAll([](std::string_view, const std::exception& e) {
+      core::trace(std::string("Error: Failed to flush save file: ") + e.what());
+    });
+  }
   utils::Utils::setSaveStores(nullptr);
   // Everything that refers to the host goes before the host does.
   Input::resetStatics();
@@ -220,7 +226,11 @@ void ApplicationMain::reloadGame() {
 }
 
 void ApplicationMain::installConfigHooks() {
-  Config::hooks.setDebugDraw = [](bool on) { Engine::DEBUG_DRAW = on; };
+  Config::hooks.setDebugDraw = [](bool on) {
+    Engine::DEBUG_DRAW = on;
+    // Switched off: the physics debug view's last drawing goes.
+    if (!on && Engine::engine != nullptr && Engine::engine->debugLayer) Engine::engine->debugLayer->graphics().clear();
+  };
   Config::hooks.reloadGame = [] { reloadGame(); };
   Config::hooks.reloadScreen = [] {
     if (Engine::engine != nullptr) Engine::engine->reloadScreen();

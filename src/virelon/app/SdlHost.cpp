@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/input/Input.h"
+#include "virelon/graphics/GLUtil.h"
 #include "virelon/graphics/shaders/PostProcess.h"
 
 namespace virelon::app {
@@ -44,6 +45,8 @@ SdlHost::SdlHost(std::filesystem::path assetRoot)
 SdlHost::~SdlHost() {
   // Post-processing passes made from now on have no renderer to draw with.
   if (app_ && graphics::PostProcess::renderer == app_->glRenderer()) graphics::PostProcess::renderer = nullptr;
+  // Images handled after the window is gone keep their pixels.
+  if (app_ && app_->glRenderer() != nullptr) graphics::GLUtil::useRenderer(nullptr);
 }
 
 void SdlHost::createWindow(const core::Map& attributes) {
@@ -60,7 +63,10 @@ void SdlHost::createWindow(const core::Map& attributes) {
   // The window's GL renderer draws the post-processing passes.
   graphics::PostProcess::renderer = app_->glRenderer();
   Engine::shadersSupported = graphics::PostProcess::renderer != nullptr;
+  // The texture utilities learn the real limit and upload through the window's renderer.
+  graphics::GLUtil::useRenderer(app_->glRenderer());
 }
+
 
 platform::Stage& SdlHost::stage() {
   if (!app_) throw std::logic_error("SdlHost: the window is not open yet");

@@ -65,6 +65,7 @@ Value BehaviorManager::call2(const std::string& behaviorName, const std::string&
 }
 
 Value BehaviorManager::getAttribute(const std::string& behaviorName, const std::string& attributeName) {
+  if (destroyed_) return Value();  // the owner is gone: nothing to warn about
   const BehaviorPtr b = find(behaviorName);
   if (!b || !b->script) {
     core::trace("Warning: Behavior does not exist - " + behaviorName);
@@ -74,6 +75,7 @@ Value BehaviorManager::getAttribute(const std::string& behaviorName, const std::
 }
 
 void BehaviorManager::setAttribute(const std::string& behaviorName, const std::string& fieldName, const Value& value) {
+  if (destroyed_) return;
   const BehaviorPtr b = find(behaviorName);
   if (!b || !b->script) {
     core::trace("Warning: Behavior does not exist - " + behaviorName);

@@ -74,7 +74,8 @@ std::shared_ptr<models::Group> Script::getActorGroup(int32_t id) {
 std::shared_ptr<models::Group> Script::getGroupByName(const std::string& name) {
   if (engine == nullptr) return nullptr;
   const auto it = engine->reverseGroups.find(name);
-  return it != engine->reverseGroups.end() ? it->second : nullptr;
+  // A name that is no group gives the built-in "Actors" group (id 3), as the engine's lookup does.
+  return it != engine->reverseGroups.end() ? it->second : engine->groupOf(3);
 }
 
 // ---- regions ------------------------------------------------------------------------------------

@@ -56,7 +56,7 @@ std::shared_ptr<models::Group> Script::internalGetGroup(const std::shared_ptr<mo
   }
   if (shape == nullptr) {
     core::trace("internalGetGroup - Warning - null shape passed in");
-    return actor ? engine->groupOf(actor->groupID) : nullptr;
+    return actor ? engine->groupOf(actor->getGroupID()) : nullptr;  // the body's group in normal physics
   }
   const physics::FixtureRecord* record = physics::recordOf(shape);
   int32_t id = record != nullptr ? record->groupID : physics::kDefaultGroup;

@@ -111,6 +111,16 @@ void dispatchPair(std::map<int32_t, std::map<int32_t, core::ListRef>>& listeners
   if (entry != again->second.end() && (!entry->second || entry->second->empty())) again->second.erase(entry);
 }
 
+// The collision as the other side sees it, for listeners filed the other way round: a record of
+// its own (not from the pool) that points back at the event. The event keeps its own mirror, so
+// the actors' tables keep their pairs.
+models::CollisionPtr switchedView(const models::CollisionPtr& event) {
+  const std::weak_ptr<models::Collision> mirror = event->linkedCollision;
+  models::CollisionPtr view = event->switchData(models::Collision::make());
+  event->linkedCollision = mirror;
+  return view;
+}
+
 }  // namespace
 
 void Engine::handleCollision(const models::ActorPtr& actor, const models::CollisionPtr& event) {
@@ -125,7 +135,7 @@ void Engine::handleCollision(const models::ActorPtr& actor, const models::Collis
     if (collisionPairs.count(pair) != 0 || collisionPairs.count(reverse) != 0) return;
   }
   auto forward = [&] { return event; };
-  auto mirrored = [&] { return event->switchData(models::Collision::get()); };
+  auto mirrored = [&] { return switchedView(event); };
   if (t1 > -1 || t2 >= 0) {
     if (!event->otherCollidedWithTerrain) dispatchPair(collisionListeners, t1, t2, forward);
     if (t1 != t2) dispatchPair(collisionListeners, t2, t1, mirrored);

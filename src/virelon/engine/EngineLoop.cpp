@@ -72,7 +72,7 @@ void Engine::update(double elapsed) {
   pollKeys();
   core::invokeListeners(whenUpdatedListeners, elapsed);
   if (!scene) return;  // a listener may have ended the scene (game reload)
-  if (!NO_PHYSICS) stepPhysics(elapsed);
+  stepPhysics(elapsed);  // the world step, when there is a world; the regions in both modes
   disableCollisionList.clear();
   collisionPairs.clear();
   models::Animation::updateAll(elapsed);

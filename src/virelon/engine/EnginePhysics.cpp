@@ -10,6 +10,7 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/engine/Engine.h"
+#include "virelon/physics/DebugDraw.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"
@@ -20,6 +21,9 @@ namespace virelon {
 namespace {
 
 using models::Actor;
+
+// The debug view of the scene's world; made and dropped with the world.
+std::unique_ptr<physics::DebugDraw> sceneDebugDrawer;
 
 // Files each contact the world reports with the actors it touches: an ordinary contact in both
 // actors' contact tables, a region contact in the other actor's region contacts and as an entry
@@ -91,6 +95,14 @@ void Engine::initPhysics() {
     const auto it = joints.find(joint.ID);
     if (it != joints.end() && it->second == &joint) joints.erase(it);
   });
+  // The debug view draws into the debug layer while debug drawing is on.
+  sceneDebugDrawer = std::make_unique<physics::DebugDraw>();
+  sceneDebugDrawer->setSprite(debugLayer);
+  sceneDebugDrawer->setLineThickness(3);
+  sceneDebugDrawer->setDrawScale(SCALE * 10);
+  sceneDebugDrawer->setFillAlpha(0);
+  sceneDebugDrawer->SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit);
+  world->world().SetDebugDraw(sceneDebugDrawer.get());
 }
 
 void Engine::updateScreenBounds() {
@@ -105,7 +117,15 @@ void Engine::updateScreenBounds() {
 }
 
 void Engine::stepPhysics(double elapsed) {
-  if (world) world->step();
+  if (world) {
+    world->step();
+    if (DEBUG_DRAW && sceneDebugDrawer) {
+      // Each drawing replaces the last one, at the screen's current scale.
+      sceneDebugDrawer->clear();
+      sceneDebugDrawer->setDrawScale(SCALE * 10);
+      world->world().DebugDraw();
+    }
+  }
   // Regions report what the step brought (a listener may remove a region: walk a copy).
   std::vector<std::shared_ptr<models::Region>> list;
   list.reserve(regions.size());
@@ -130,6 +150,8 @@ void Engine::releasePhysics() {
       if (r->owner != nullptr) static_cast<Actor*>(r->owner)->body = nullptr;
     }
   }
+  world->world().SetDebugDraw(nullptr);
+  sceneDebugDrawer.reset();
   world.reset();
 }
 

@@ -58,9 +58,12 @@ void Engine::enterScene() {
 }
 
 void Engine::cleanup() {
+  if (debugLayer) debugLayer->graphics().clear();  // the physics debug view's drawing
   for (const auto& layer : interactiveLayers) layer->clear();
   if (hudLayer) hudLayer->clear();
   if (master) utils::Utils::removeAllChildren(*master);
+  // The scene's behaviours go before its actors: nothing an actor's end sets off reaches them.
+  if (behaviors) behaviors->destroy();
   if (camera) camera->destroy();
   camera = nullptr;
   for (auto& [id, list] : actorsOfType) list.clear();
@@ -94,7 +97,6 @@ void Engine::cleanup() {
   actorsToCreate.clear();
   topLayer = middleLayer = bottomLayer = nullptr;
   scene = nullptr;
-  if (behaviors) behaviors->destroy();
   behaviors = nullptr;
   behavior::Script::lastCreatedActor = nullptr;
   behavior::Script::lastCreatedRegion = behavior::Script::lastCreatedJoint =

@@ -8,6 +8,7 @@
 #include "core/Trace.h"
 #include "virelon/Data.h"
 #include "virelon/engine/Engine.h"
+#include "virelon/behavior/Script.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
 #include "virelon/models/actor/Actor.h"
@@ -105,7 +106,8 @@ models::ActorPtr Engine::createActor(const models::ActorInstance& instance) {
   actor->internalUpdate(0, false);
   actor->updateDrawingMatrix();
   if (type->ID != -1) actorsOfType[type->ID].push_back(actor);
-  // The scripting interface's lastCreatedActor is set here when it exists.
+  // Before the actor's own creation code and any created listener run, which may ask for it.
+  behavior::Script::lastCreatedActor = actor;
   return actor;
 }
 

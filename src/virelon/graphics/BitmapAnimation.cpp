@@ -1,5 +1,7 @@
 #include "virelon/graphics/BitmapAnimation.h"
 
+#include <algorithm>
+
 #include "virelon/Config.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Animation.h"
@@ -106,6 +108,10 @@ void BitmapAnimation::framesUpdated() {
 }
 
 void BitmapAnimation::setFilter(std::optional<platform::FilterList> filters) {
+  // A list without a filter in it would show blank copies: it shows the frames themselves.
+  if (filters && std::none_of(filters->begin(), filters->end(), [](const auto& f) { return f != nullptr; })) {
+    filters.reset();
+  }
   filter_ = std::move(filters);
   if (hasFilteredFrames_) {
     if (filteredFrames_.size() < size_t(numFrames)) filteredFrames_.resize(size_t(numFrames));

@@ -529,6 +529,10 @@ std::shared_ptr<BitmapData> GlRenderer::screenshot() {
 
 void GlRenderer::uploadAndDropPixels(BitmapData& image) { shared_->cache->uploadAndDrop(image); }
 
+bool GlRenderer::uploadTexture(const BitmapData& image) { return shared_->cache->get(image).id != 0; }
+
+void GlRenderer::clearTexture(const BitmapData& image) { shared_->cache->clear(image); }
+
 bool GlRenderer::renderInto(Surface& target, const DrawList& list) {
   const int w = target.width, h = target.height;
   if (targets_.size() > 1 || w <= 0 || h <= 0 || w > maxTextureSize_ || h > maxTextureSize_) return false;

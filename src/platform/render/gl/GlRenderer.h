@@ -128,6 +128,11 @@ class GlRenderer final : public ImageRenderer {
 
   // Uploads the image's pixels as its texture and drops its CPU copy; it stays drawable here.
   void uploadAndDropPixels(BitmapData& image);
+  // Makes sure the image has a current texture (uploaded now when missing or stale); false when
+  // it cannot have one (no pixels, or larger than the largest texture).
+  bool uploadTexture(const BitmapData& image);
+  // Makes the image's texture transparent (its CPU pixels, if any, are the caller's).
+  void clearTexture(const BitmapData& image);
   // BitmapData::draw on the GPU (see ImageRenderer); false in the middle of a group.
   bool renderInto(Surface& target, const DrawList& list) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/Trace.h"
 
@@ -187,6 +188,20 @@ TextureInfo TextureCache::get(const BitmapData& image) {
 void TextureCache::uploadAndDrop(BitmapData& image) {
   if (!image.readable() || image.width() == 0) return;
   if (upload(image)) image.dropPixels();
+}
+
+void TextureCache::clear(const BitmapData& image) {
+  const auto it = entries_.find(image.id());
+  if (it == entries_.end() || it->second.external || it->second.tex.id == 0) return;
+  const Entry& e = it->second;
+  const int w = image.width(), h = image.height();
+  if (w <= 0 || h <= 0) return;
+  const std::vector<uint32_t> zeros(size_t(w) * size_t(h), 0);
+  gl_.ActiveTexture(GL_TEXTURE3);
+  gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
+  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl_.TexSubImage2D(GL_TEXTURE_2D, 0, e.page >= 0 ? e.tex.x : 0, e.page >= 0 ? e.tex.y : 0, w, h, GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV, zeros.data());
 }
 
 void TextureCache::registerExternal(uint64_t imageId, const TextureInfo& texture) {

@@ -60,6 +60,8 @@ class TextureCache {
   TextureInfo get(const BitmapData& image);
   // Uploads the image's current pixels, then drops its CPU copy: it stays drawable here.
   void uploadAndDrop(BitmapData& image);
+  // Makes the image's texture transparent (nothing for an image without one).
+  void clear(const BitmapData& image);
   // A texture owned elsewhere (a render target) drawn for the image with this id.
   void registerExternal(uint64_t imageId, const TextureInfo& texture);
   void unregister(uint64_t imageId);

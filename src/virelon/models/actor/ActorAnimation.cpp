@@ -20,7 +20,9 @@ void Actor::addAnim(Animation* animation) {
     if (physicsMode == kSimplePhysics) {
       for (const auto& [id, box] : animation->simpleShapes) boxes.push_back(box);
     }
-    if (physicsMode == kSimplePhysics) {
+    // The shared placeholder has no shapes at all (not an empty set of them): switching to it
+    // keeps the mask the actor has.
+    if (physicsMode == kSimplePhysics && animation != recycledAnimation()) {
       // The actor's own copies of the animation's boxes, as one mask list.
       std::vector<collision::MaskPtr> masks;
       masks.reserve(boxes.size());

@@ -14,6 +14,7 @@
 #include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Group.h"
+#include "virelon/models/actor/Region.h"
 #include "virelon/models/collision/Grid.h"
 #include "virelon/models/collision/Masklist.h"
 #include "virelon/models/scene/TileLayer.h"
@@ -39,6 +40,13 @@ void unfile(const CollisionPtr& record) {
   if (!owner) return;
   const auto it = owner->simpleCollisions.find(record->tableKey);
   if (it != owner->simpleCollisions.end() && it->second == record) owner->unfileRecord(record->tableKey);
+}
+
+// Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
+// the actor entered it.
+void noteRegionAt(Actor& actor, double x, double y) {
+  const ActorPtr hit = actor.collide(collision::kRegionGroup, x, y);
+  if (auto* region = dynamic_cast<Region*>(hit.get())) region->addActor(&actor);
 }
 
 }  // namespace
@@ -112,7 +120,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         double step = x >= 1 || x <= -1 ? 1 : std::abs(x);
         if (!(x > 0)) step = -step;
         const double t = outward(realX + step, step);
-        // Regions the actor passes through are told here once regions exist without physics.
+        noteRegionAt(*this, t, realY);
         if (collideTypes(groups, t, realY)) {
           if (CollisionPtr c = getAllCollisionInfo(step, 0)) {
             xSpeed = 0;
@@ -139,6 +147,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         double step = y >= 1 || y <= -1 ? 1 : std::abs(y);
         if (!(y > 0)) step = -step;
         const double t = outward(realY + step, step);
+        noteRegionAt(*this, realX, t);
         if (collideTypes(groups, realX, t)) {
           if (CollisionPtr c = getAllCollisionInfo(0, step)) {
             ySpeed = 0;
@@ -227,6 +236,11 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
 }
 
 void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir) {
+  if (auto* region = dynamic_cast<Region*>(other.get())) {
+    // A region records the entry and is no collision.
+    region->addActor(this);
+    return;
+  }
   const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());
   info.actorA = info.thisActor = self;
   info.actorB = info.otherActor = other;

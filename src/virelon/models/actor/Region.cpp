@@ -167,6 +167,8 @@ Region::Region(Engine* engine, double x, double y, const std::vector<std::shared
     buildArea(shapes, true, physics::kInheritGroup, true);
   } else {
     copy = shapes.empty() ? nullptr : shapes.front();
+    // Its box answers the region tests of moving actors, whatever their groups collide with.
+    if (HITBOX) HITBOX->groupID = collision::kRegionGroup;
     const double w = bounds ? std::floor(std::fabs(bounds->width) + 0.5) : 0;
     const double h = bounds ? std::floor(std::fabs(bounds->height) + 0.5) : 0;
     regionWidth = originalWidth = cacheWidth = w;

@@ -175,7 +175,7 @@ class Cutscenes : public GameScenario {
       }
       Script::setGameAttribute("Levels Completed List", Value(list));
     }
-    for (int i = 0; i < 200 && Script::isTransitioning(); ++i) step();
+    for (int i = 0; i < 1000 && Script::isTransitioning(); ++i) step();
     if (Script::getCurrentScene() == scene) {
       Script::switchScene(3);
       for (int i = 0; i < 5 && Script::getCurrentScene() != 3; ++i) step();
@@ -416,6 +416,255 @@ TEST_F(Cutscenes, game_TheCreditsKeepTheCursorInTheCornerAndReturnToTheTitleOnce
               1);
     arriveAt(45, 1000);
   }
+}
+
+// ---- the temple intros --------------------------------------------------------------------------
+
+TEST_F(Cutscenes, game_ANewGameRunsIntro50ThroughBothDialogsIntoLevel01) {
+  const std::vector<int> fresh;
+  enter(50, &fresh);
+  EXPECT_EQ(progress(), std::vector<int>{0}) << "the start marker";
+  until(4050);
+  ASSERT_NE(hero(), nullptr);
+  EXPECT_NEAR(hero()->getX(false), 80, 0.5);
+  EXPECT_NEAR(hero()->getY(false), 104, 0.5);
+  EXPECT_EQ(hero()->getAnimation(), "Idle R");
+  until(5100);
+  EXPECT_TRUE(live(601).empty());
+  until(5250);
+  ASSERT_EQ(live(601).size(), 1u);
+  EXPECT_EQ(hero()->getAnimation(), "Flex");
+  EXPECT_NEAR(live(601).front()->getX(false), 80, 1e-3);
+  until(6200);
+  key(kEnterKey);
+  const int continued = sinceEntered() * 10;
+  // The walk on, the press with its rumble, the look round, then the shock.
+  until(continued + 2850);
+  EXPECT_EQ(hero()->getAnimation(), "Press");
+  EXPECT_EQ(played(608, 1), 1);
+  until(continued + 6900);
+  EXPECT_EQ(hero()->getAnimation(), "Shock R");
+  EXPECT_NEAR(hero()->getX(false), 144, 0.5);
+  EXPECT_EQ(played(610, 1), 1) << "temple 1 rumbles on channel 1";
+  EXPECT_EQ(played(611, 2), 1);
+  for (const int32_t broken : {594, 1210}) {
+    ASSERT_EQ(live(broken).size(), 1u);
+    EXPECT_EQ(live(broken).front()->getAnimation(), "2");
+  }
+  until(continued + 9100);
+  EXPECT_TRUE(live(603).empty());
+  until(continued + 9250);
+  ASSERT_EQ(live(603).size(), 1u);
+  until(continued + 10200);
+  key(kEnterKey);
+  const int dismissed = sinceEntered() * 10;
+  until(dismissed + 1050);
+  EXPECT_EQ(hero()->getAnimation(), "Dash R");
+  EXPECT_GT(hero()->getXVelocity(), 0);
+  ASSERT_EQ(live(490).size(), 1u);
+  EXPECT_GT(live(490).front()->getXVelocity(), 0);
+  until(dismissed + 2350);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].scene, 14);
+  EXPECT_NEAR(switches[0].at, dismissed + 1500, 30);
+  EXPECT_EQ(switches[0].fadeOut, 0.9);
+  EXPECT_EQ(switches[0].fadeIn, 0.6);
+  EXPECT_EQ(loops(614, 0), 1) << "the temple's music starts before the level shows";
+  arriveAt(14, 2000);
+}
+
+TEST_F(Cutscenes, game_EachIntroSkipsToItsFirstLevelOnceItIsShown) {
+  struct Row {
+    int32_t scene, level, music;
+    bool marksStart;
+  };
+  for (const Row& r : {Row{50, 14, 614, true}, Row{89, 56, 775, false}, Row{124, 57, 884, true},
+                       Row{125, 58, 1017, false}, Row{205, 171, 1297, false}}) {
+    const std::vector<int> fresh;
+    enter(r.scene, &fresh, 0.5);
+    EXPECT_EQ(progress(), r.marksStart ? std::vector<int>{0} : std::vector<int>{}) << r.scene;
+    until(200);
+    key(kEscKey);  // during the fade-in: ignored
+    until(700);
+    EXPECT_TRUE(switches.empty()) << r.scene;
+    key(kEscKey);
+    until(1200);
+    ASSERT_EQ(switches.size(), 1u) << r.scene;
+    EXPECT_EQ(switches[0].scene, r.level);
+    EXPECT_EQ(switches[0].fadeOut, 0.5);
+    EXPECT_EQ(switches[0].fadeIn, 0.5);
+    EXPECT_EQ(loops(r.music, 0), 1) << r.scene;
+    arriveAt(r.level, 1000);
+  }
+}
+
+// ---- the temple endings --------------------------------------------------------------------------
+
+TEST_F(Cutscenes, game_WinningLevel30LeadsThroughBothEndingHalvesToTheHubWithTheTempleDone) {
+  const std::vector<int> played29 = numbers(0, 29);
+  enter(kLastLevel, &played29);
+  Script::shoutToScene("_customEvent_Win");
+  arriveAt(54, 3000);
+  std::vector<int> done = numbers(0, 30);
+  EXPECT_EQ(progress(), done);
+  EXPECT_EQ(played(625, 0), 1) << "the ending's music";
+  until(3950);
+  EXPECT_TRUE(live(621).empty());
+  until(4050);
+  ASSERT_EQ(live(621).size(), 1u);
+  EXPECT_NEAR(live(621).front()->getX(false), 144, 1e-3);
+  EXPECT_NEAR(hero()->getX(false), 176, 0.5);
+  until(5000);
+  key(kEnterKey);
+  const int continued = sinceEntered() * 10;
+  until(continued + 1650);
+  std::vector<std::string> looks;
+  for (const ActorPtr& d : live(558)) looks.push_back(d->getAnimation());
+  EXPECT_EQ(looks, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(hero()->getAnimation(), "Shock R");
+  until(continued + 3650);
+  EXPECT_EQ(live(558).size(), 6u);
+  ASSERT_EQ(live(623).size(), 1u);
+  until(continued + 4700);
+  key(kEnterKey);
+  arriveAt(55, 2500);
+  EXPECT_EQ(switches.size(), 0u);
+  // The second half: the crossing, the run off and the hub with the menu music again.
+  until(4200);
+  ASSERT_EQ(live(627).size(), 1u);
+  EXPECT_LT(live(627).front()->getXVelocity(), 0);
+  ASSERT_EQ(live(617).size(), 1u);
+  until(7600);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].scene, 46);
+  EXPECT_EQ(switches[0].fadeOut, 1.2);
+  until(8700);
+  EXPECT_EQ(loops(612, 0), 1);
+  arriveAt(46, 1000);
+  EXPECT_EQ(progress(), done) << "temple 1 stays marked complete";
+}
+
+TEST_F(Cutscenes, game_TheWholeEndingCanBeSkipped) {
+  const std::vector<int> played29 = numbers(0, 29);
+  enter(54, &played29, 1.0);
+  until(500);
+  key(kEscKey);
+  until(1500);
+  EXPECT_TRUE(switches.empty()) << "not while it fades in";
+  key(kEscKey);
+  until(1600);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].scene, 55);
+  EXPECT_EQ(switches[0].fadeOut, 0.5);
+  arriveAt(55, 1000);
+  until(600);
+  key(kEscKey);
+  until(1100);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].scene, 46);
+  EXPECT_EQ(switches[0].fadeOut, 0.5);
+  EXPECT_EQ(loops(612, 0), 1) << "the menu music 400 ms after the skip";
+  arriveAt(46, 1000);
+  EXPECT_EQ(progress(), numbers(0, 30));
+}
+
+TEST_F(Cutscenes, game_TheEndingsMarkTheirTempleInTheProgressList) {
+  struct Row {
+    int32_t scene;
+    std::vector<int> before, after;
+  };
+  const Row rows[] = {
+      {90, {}, {60}},
+      {90, {60}, {60}},
+      {55, {0}, {0, 30}},
+      {91, {60}, {60}},
+      {91, {1}, {1, 60, 1}},
+      {123, {90}, {90, 0}},
+      {160, {}, {0, 1, 120, 90}},
+      {207, {120, 0}, {120, 0, 1, 90}},
+  };
+  for (const Row& r : rows) {
+    enter(r.scene, &r.before);
+    EXPECT_EQ(progress(), r.after) << r.scene;
+  }
+}
+
+TEST_F(Cutscenes, game_TheLastTempleEndingBurstsTheMilestonesAndGoesToTheFinalSequence) {
+  const std::vector<int> fresh;
+  enter(207, &fresh);
+  until(3200);
+  const std::pair<int32_t, double> burst[] = {{617, 148}, {772, 128}, {928, 188}, {1149, 208}, {1344, 168}};
+  for (const auto& [milestone, x] : burst) {
+    ASSERT_EQ(live(milestone).size(), 1u) << milestone;
+    EXPECT_NEAR(live(milestone).front()->getX(false), x, 1e-3) << milestone;
+  }
+  until(7900);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].scene, 164);
+  EXPECT_NEAR(switches[0].at, 7800, 30);
+  EXPECT_EQ(switches[0].fadeOut, 1.0);
+  EXPECT_EQ(switches[0].fadeIn, 0.5);
+}
+
+// ---- the final sequence --------------------------------------------------------------------------
+
+TEST_F(Cutscenes, game_TheFinalSequenceKeepsItsTimingsToTheTitle) {
+  struct Row {
+    int32_t scene;
+    int at;
+    int32_t next;
+    double fadeOut, fadeIn;
+  };
+  const std::vector<int> unseen = numbers(0, 150);
+  for (const Row& r : {Row{164, 3000, 161, 0, 1.0}, Row{161, 73000, 163, 3.0, 0}, Row{163, 2000, 45, 0, 0.8}}) {
+    enter(r.scene, r.scene == 164 ? &unseen : nullptr);
+    until(r.at + 50);
+    ASSERT_EQ(switches.size(), 1u) << r.scene;
+    EXPECT_NEAR(switches[0].at, r.at, 30) << r.scene;
+    EXPECT_EQ(switches[0].scene, r.next);
+    EXPECT_EQ(switches[0].fadeOut, r.fadeOut);
+    EXPECT_EQ(switches[0].fadeIn, r.fadeIn);
+  }
+  EXPECT_EQ(loops(612, 0), 1) << "scene 163 restarts the menu music";
+  EXPECT_EQ(played(1186, 0), 2) << "the final music, once for each of the two visits of 161";
+  // The final cut-scene recorded itself as seen, once, and saved that.
+  std::vector<int> seen = unseen;
+  seen.push_back(1000);
+  EXPECT_EQ(progress(), seen);
+  ASSERT_NE(saves->find("mySave"), nullptr);
+  ASSERT_TRUE(saves->find("mySave")->written());
+  EXPECT_NE(saves->find("mySave")->written()->get("Levels Completed List").toString().find("1000"), std::string::npos);
+}
+
+TEST_F(Cutscenes, game_TheFinalCutsceneSendsTheHeroOffAndIsSkippedOnlyOnceSeen) {
+  const std::vector<int> unseen = numbers(0, 150);
+  enter(161, &unseen);
+  EXPECT_EQ(hero()->getAnimation(), "Run Sack");
+  until(2000);
+  key(kEscKey);
+  until(3000);
+  EXPECT_TRUE(switches.empty()) << "no skip before it has been seen through";
+  until(60050);
+  EXPECT_LT(hero()->getXVelocity(), 0);
+  until(66400);
+  EXPECT_NE(hero(), nullptr);
+  until(66600);
+  EXPECT_EQ(hero(), nullptr) << "taken out of the scene at 66.5 s";
+
+  std::vector<int> seen = unseen;
+  seen.push_back(1000);
+  enter(161, &seen, 1.0);
+  until(300);
+  key(kEscKey);
+  until(1500);
+  EXPECT_TRUE(switches.empty()) << "not while it fades in";
+  key(kEscKey);
+  until(1600);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].scene, 163);
+  EXPECT_EQ(switches[0].fadeOut, 0.6);
+  EXPECT_EQ(progress(), seen) << "1000 is not added twice";
+  ASSERT_NE(saves->find("mySave"), nullptr);
 }
 
 }  // namespace

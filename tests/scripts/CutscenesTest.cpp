@@ -3,7 +3,10 @@
 // hero, scene pieces and rubble emitters placed, the dialog boxes, the scenes they lead to as
 // empty stand-ins, and a last level of temple 1 whose win leads into the ending. Keys are pressed
 // as the platform reports them, so the dialog boxes' any-key listeners hear them too.
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -145,8 +148,11 @@ struct Switch {
   double fadeOut, fadeIn;
 };
 
-class Cutscenes : public GameScenario {
+class CutsceneScenario : public GameScenario {
  protected:
+  // The packed game the tests run on.
+  virtual const std::filesystem::path& game() const = 0;
+
   void SetUp() override {
     GameScenario::SetUp();
     static const bool registered = [] {
@@ -157,7 +163,7 @@ class Cutscenes : public GameScenario {
     TestCutsceneRecorder::heard.clear();
     saves = std::make_shared<virelon::utils::MemorySaveStores>();
     virelon::utils::Utils::setSaveStores(saves);
-    startPacked(sharedGame().out());
+    startPacked(game());
   }
   void TearDown() override {
     virelon::utils::Utils::setSaveStores(nullptr);
@@ -256,6 +262,30 @@ class Cutscenes : public GameScenario {
  private:
   int entered_ = 0;
   std::shared_ptr<virelon::graphics::Transition> lastLeave_;
+};
+
+class Cutscenes : public CutsceneScenario {
+ protected:
+  const std::filesystem::path& game() const override { return sharedGame().out(); }
+};
+
+// The game's own content, packed once.
+class SampleCutscenes : public CutsceneScenario {
+ protected:
+  const std::filesystem::path& game() const override {
+    // Removed again when the program ends.
+    struct Folder {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() / ("vosk-cutscenes-" + std::to_string(::getpid()));
+      Folder() { packer::pack(VIRELON_SAMPLE_GAME, dir); }
+      ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+      }
+    };
+    static const Folder folder;
+    return folder.dir;
+  }
 };
 
 std::vector<int> numbers(int first, int last) {
@@ -665,6 +695,24 @@ TEST_F(Cutscenes, game_TheFinalCutsceneSendsTheHeroOffAndIsSkippedOnlyOnceSeen) 
   EXPECT_EQ(switches[0].fadeOut, 0.6);
   EXPECT_EQ(progress(), seen) << "1000 is not added twice";
   ASSERT_NE(saves->find("mySave"), nullptr);
+}
+
+// ---- the shipped content -----------------------------------------------------------------------
+
+TEST_F(SampleCutscenes, game_TheShippedIntroTellsItsStoryAndLeadsIntoLevel01) {
+  const std::vector<int> fresh;
+  enter(50, &fresh);
+  until(5300);
+  ASSERT_EQ(live(601).size(), 1u) << "the first dialog box";
+  until(6200);
+  key(kEnterKey);
+  until(sinceEntered() * 10 + 9300);
+  ASSERT_EQ(live(603).size(), 1u) << "the first box ended part 1, so the second one came";
+  until(sinceEntered() * 10 + 900);
+  key(kEnterKey);
+  arriveAt(14, 3000);
+  EXPECT_EQ(loops(614, 0), 1);
+  EXPECT_EQ(progress(), std::vector<int>{0});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import cutscenes  # noqa: E402
 import explorer  # noqa: E402
 import platforms  # noqa: E402
 import options  # noqa: E402
@@ -834,6 +835,7 @@ def write_all(root):
     platforms.write(save)
     options.write_all(save)
     timetrial.write(save)
+    cutscenes.write(save, place_figure)
     return written
 
 

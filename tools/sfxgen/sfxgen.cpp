@@ -287,6 +287,113 @@ Buffer templeMusic() {
   return loop.take(0.8);
 }
 
+// ---------------------------------------------------------------- cut-scenes
+
+// A stone slab pressed into the wall: a grinding scrape over a dull knock.
+Buffer stonePress() {
+  Noise noise(608);
+  LowPass lp;
+  Buffer b = make(0.45, [&](double t, int) {
+    const double scrape = lp.step(noise.next(), 900) * std::min(1.0, t / 0.02) * std::exp(-t * 7);
+    const double knock = std::sin(kTau * (70 - 40 * t) * t) * std::exp(-t * 14);
+    return 1.6 * scrape + 0.7 * knock;
+  });
+  finish(b, 0.7);
+  return b;
+}
+
+// The temple groaning: a long low rumble that swells and dies away.
+Buffer rumble() {
+  Noise noise(610);
+  LowPass lp, lp2;
+  Buffer b = make(1.1, [&](double t, int) {
+    const double swell = std::min(1.0, t / 0.25) * std::exp(-std::max(0.0, t - 0.3) * 3.5);
+    return swell * (2.4 * lp.step(noise.next(), 140) + 0.3 * std::sin(kTau * 41 * t) * lp2.step(noise.next(), 20));
+  });
+  finish(b, 0.85);
+  return b;
+}
+
+// The hero's fright: a sharp falling sting on two detuned squares.
+Buffer shock() {
+  Buffer b = make(0.6, [](double t, int) {
+    const double hz = noteHz(84) * std::pow(0.5, t * 1.6);
+    const double env = std::min(1.0, t / 0.003) * std::exp(-t * 5);
+    return env * (0.5 * square(hz * t) + 0.5 * square(1.012 * hz * t));
+  });
+  finish(b, 0.5);
+  return b;
+}
+
+// A short tune played once: (start in eighths, length in eighths, MIDI note) on a plucked lead,
+// with the bass playing each bar's root.
+struct Note {
+  int at, length, midi;
+};
+Buffer tune(const std::vector<Note>& melody, const std::vector<int>& barRoots, double eighth, uint32_t seed) {
+  const int eighths = int(barRoots.size()) * 8;
+  const size_t total = size_t((eighths * eighth + 1.5) * kRate);
+  std::vector<double> mix(total, 0.0);
+  auto add = [&](double start, double seconds, const std::function<double(double)>& voice) {
+    const size_t from = size_t(start * kRate);
+    for (size_t i = 0; i < size_t(seconds * kRate) && from + i < total; ++i) mix[from + i] += voice(double(i) / kRate);
+  };
+  for (const Note& n : melody) {
+    const double hz = noteHz(n.midi);
+    const double held = n.length * eighth;
+    add(n.at * eighth, held + 0.6, [hz, held](double t) {
+      const double env = std::min(1.0, t / 0.01) * (t < held ? std::exp(-t * 1.5) : std::exp(-held * 1.5 - (t - held) * 9));
+      return 0.22 * env * (triangle(hz * t) + 0.35 * std::sin(kTau * 2 * hz * t));
+    });
+  }
+  Noise noise(seed);
+  for (size_t bar = 0; bar < barRoots.size(); ++bar) {
+    const double hz = noteHz(barRoots[bar]);
+    for (int beat = 0; beat < 4; ++beat) {
+      add((bar * 8 + beat * 2) * eighth, 0.45, [hz](double t) {
+        return 0.3 * std::exp(-t * 5) * std::min(1.0, t / 0.005) * triangle(hz * t);
+      });
+      const double tick = noise.next();
+      add((bar * 8 + beat * 2 + 1) * eighth, 0.05, [tick](double t) { return 0.05 * tick * std::exp(-t * 80); });
+    }
+  }
+  Buffer out(mix.begin(), mix.end());
+  finish(out, 0.8);
+  return out;
+}
+
+// The ending's first half: a bright call in D major.
+Buffer endingCall() {
+  return tune({{0, 2, 74}, {2, 2, 78}, {4, 4, 81}, {8, 2, 79}, {10, 2, 78}, {12, 4, 76}, {16, 2, 74}, {18, 2, 76},
+               {20, 2, 78}, {22, 2, 79}, {24, 8, 81}},
+              {50, 55, 43, 45}, 0.22, 625);
+}
+// The ending's second half: the call answered and brought home.
+Buffer endingAnswer() {
+  return tune({{0, 2, 81}, {2, 2, 79}, {4, 4, 78}, {8, 2, 76}, {10, 2, 78}, {12, 4, 79}, {16, 2, 81}, {18, 2, 83},
+               {20, 4, 85}, {24, 8, 86}},
+              {50, 47, 43, 45, 50}, 0.22, 626);
+}
+// The final music: a slow, warm tune heard three times, each time an octave's colour higher.
+Buffer finalTune() {
+  const std::vector<Note> phrase{{0, 4, 69}, {4, 2, 71}, {6, 2, 73}, {8, 6, 76}, {14, 2, 73}, {16, 4, 71},
+                                 {20, 4, 69}, {24, 8, 68}, {32, 4, 69}, {36, 2, 73}, {38, 2, 76}, {40, 6, 78},
+                                 {46, 2, 76}, {48, 4, 73}, {52, 4, 71}, {56, 8, 69}};
+  std::vector<Note> melody;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (Note n : phrase) {
+      n.at += pass * 64;
+      n.midi += pass == 2 ? 12 : 0;
+      melody.push_back(n);
+    }
+  }
+  std::vector<int> roots;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const int r : {45, 50, 52, 45, 45, 42, 50, 45}) roots.push_back(r);
+  }
+  return tune(melody, roots, 0.3, 1186);
+}
+
 // ---------------------------------------------------------------- Ogg Vorbis
 
 void writeOgg(const std::filesystem::path& path, const Buffer& samples, float quality, int serial) {
@@ -348,6 +455,12 @@ int main(int argc, char** argv) {
     writeOgg(dir / "cursor.ogg", cursorTick(), 0.2f, 1387);
     writeOgg(dir / "trial-gong.ogg", trialGong(), 0.2f, 1189);
     writeOgg(dir / "confetti.ogg", confettiPops(), 0.2f, 1362);
+    writeOgg(dir / "cutscene-press.ogg", stonePress(), 0.2f, 608);
+    writeOgg(dir / "cutscene-rumble.ogg", rumble(), 0.2f, 610);
+    writeOgg(dir / "cutscene-shock.ogg", shock(), 0.2f, 611);
+    writeOgg(dir / "cutscene-ending-call.ogg", endingCall(), 0.1f, 625);
+    writeOgg(dir / "cutscene-ending-answer.ogg", endingAnswer(), 0.1f, 626);
+    writeOgg(dir / "cutscene-final.ogg", finalTune(), 0.1f, 1186);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());
     return 1;

@@ -161,6 +161,8 @@ Buffer blips(int first, int second) {
   return b;
 }
 
+#include "MechanicsSounds.inc"
+
 // ---------------------------------------------------------------- music
 
 // The temple music: 8 bars in A minor (Am F G Em, twice, the second time with
@@ -315,6 +317,8 @@ int main(int argc, char** argv) {
     writeOgg(dir / "platform-turn.ogg", platformTurn(), 0.2f, 503);
     writeOgg(dir / "sinking-stone.ogg", sinkingStone(), 0.2f, 1024);
     writeOgg(dir / "erase.ogg", erase(), 0.2f, 609);
+    writeOgg(dir / "lava-blob.ogg", lavaBlob(), 0.2f, 1073);
+    writeOgg(dir / "drain.ogg", drain(), 0.2f, 927);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());
     return 1;

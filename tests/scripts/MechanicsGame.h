@@ -28,11 +28,6 @@ inline packer::DescriptionFiles mechanicsGame(const std::string& character, int 
   files["behaviors/mechanics.json"] = sampleFile("behaviors/mechanics.json");
   files["behaviors/always-simulate.json"] = sampleFile("behaviors/always-simulate.json");
   files["behaviors/mechanics-events.json"] = sampleFile("behaviors/mechanics-events.json");
-  files["behaviors/test-events.json"] = R"([
-    { "name": "ActorEvents 1069", "class": "scripts.ActorEvents_1069", "type": "actor",
-      "attributes": [ { "name": "_Hit", "fullname": "Hit?", "type": "boolean", "default": false } ] },
-    { "name": "ActorEvents 1125", "class": "scripts.ActorEvents_1125", "type": "actor",
-      "attributes": [ { "name": "_Left", "fullname": "Left?", "type": "boolean", "default": true } ] } ])";
   files["scenes/sparkles.json"] =
       sceneJson(4, "Sparkles", "", R"([ { "behavior": "Create Sparkles" } ])", false);
   // Scene 5: the movement level under gravity, where block rubble falls.

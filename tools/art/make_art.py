@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cutscenes  # noqa: E402
 import explorer  # noqa: E402
 import platforms  # noqa: E402
+import mechanics  # noqa: E402
 import options  # noqa: E402
 import timetrial  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
@@ -827,6 +828,8 @@ def write_all(root):
     save("sprites", "slide-box.png", slide_box())
     save("sprites", "lava-rock.png", lava_rock())
     for name, img in timer_plates().items():
+        save("sprites", name, img)
+    for name, img in mechanics.images().items():
         save("sprites", name, img)
     sheet, torch = tileset()
     save("tilesets", "temple.png", sheet)

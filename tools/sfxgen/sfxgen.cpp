@@ -191,6 +191,8 @@ Buffer blips(int first, int second) {
   return b;
 }
 
+#include "MechanicsSounds.inc"
+
 // ---------------------------------------------------------------- music
 
 // The temple music: 8 bars in A minor (Am F G Em, twice, the second time with
@@ -461,6 +463,8 @@ int main(int argc, char** argv) {
     writeOgg(dir / "cutscene-ending-call.ogg", endingCall(), 0.1f, 625);
     writeOgg(dir / "cutscene-ending-answer.ogg", endingAnswer(), 0.1f, 626);
     writeOgg(dir / "cutscene-final.ogg", finalTune(), 0.1f, 1186);
+    writeOgg(dir / "lava-blob.ogg", lavaBlob(), 0.2f, 1073);
+    writeOgg(dir / "drain.ogg", drain(), 0.2f, 927);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());
     return 1;

@@ -32,8 +32,8 @@ class Design_566_566_AtlantisButtonBehavior : public ActorEvents<Design_566_566_
 
   void init() override {
     actor->moveToBottom();
-    onCollision([this, player = TypeOrGroup(kPlayers)](Collision& c) {
-      if (player.matches(c) && _CanBePressed && !_BeenPressed) press();
+    onCollision([this](Collision& c) {
+      if (isOfGroup(c.otherActor.lock(), kPlayers) && _CanBePressed && !_BeenPressed) press();
     });
   }
 

@@ -68,8 +68,8 @@ class Design_703_703_LavaRockRolling : public ActorEvents<Design_703_703_LavaRoc
       }
       if (c.thisFromBottom) _Falling = false;
     });
-    onCollision([player = TypeOrGroup(kPlayers)](Collision& c) {
-      if (player.matches(c)) send(c.otherActor.lock(), "Die");
+    onCollision([this](Collision& c) {
+      if (isOfGroup(c.otherActor.lock(), kPlayers)) send(c.otherActor.lock(), "Die");
     });
     onCollision([this, solid = TypeOrGroup(kSolidObjects)](Collision& c) {
       if (solid.matches(c)) _Falling = false;

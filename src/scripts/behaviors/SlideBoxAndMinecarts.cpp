@@ -47,8 +47,8 @@ class Design_398_398_SlideBoxBehavior : public Pushable<Design_398_398_SlideBoxB
   VIRELON_EVENT(SlideRight)() { slide(kSlideSpeed); }
 
   void init() override {
-    onCollision([this, player = TypeOrGroup(kPlayers)](Collision& c) {
-      if (player.matches(c)) pushedBy(c);
+    onCollision([this](Collision& c) {
+      if (isOfGroup(c.otherActor.lock(), kPlayers)) pushedBy(c);
     });
     onCollision([this](Collision& c) {
       if (c.thisCollidedWithTile) stopAt(c);

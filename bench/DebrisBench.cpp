@@ -1,0 +1,113 @@
+// Short-lived actors over a minute of play: the sample game's busiest lava level (sprouters
+// dripping blobs, a vent sending rolling rocks) with four rubble chains pouring debris on top,
+// run headless for 60 s of fixed steps. Prints the live actors, the actor objects ever made and
+// the resident memory every 10 s, and the ratio of the memory at the end to the floor, the
+// memory after the first 5 s (when the pools have filled): a flat run prints a ratio near 1.
+//
+// Usage: bench_debris [seconds]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "packer/Packer.h"
+#include "scripts/Scripts.h"
+#include "virelon/Config.h"
+#include "virelon/app/ApplicationMain.h"
+#include "virelon/app/HeadlessHost.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/Universal.h"
+#include "virelon/behavior/Script.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/actor/Actor.h"
+
+namespace {
+
+using namespace virelon;
+namespace fs = std::filesystem;
+
+constexpr int kLevel = 158;
+
+packer::DescriptionFiles sampleGame() {
+  packer::DescriptionFiles files;
+  const fs::path root(VIRELON_SAMPLE_GAME);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    files[fs::relative(entry.path(), root).generic_string()] = text.str();
+  }
+  std::string& game = files["game.json"];
+  const std::string key = "\"initSceneID\": 14";
+  if (const size_t at = game.find(key); at != std::string::npos) {
+    game.replace(at, key.size(), "\"initSceneID\": " + std::to_string(kLevel));
+  }
+  return files;
+}
+
+// Resident memory in kB.
+long residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 60;
+  packer::PackedGame packed(sampleGame());
+  scripts::registerAll();
+  app::setProgramFolder(packed.out());
+  app::HeadlessHost host(packed.out());
+  app::Universal::host = &host;
+  std::ifstream config(packed.out() / "config/game-config.json");
+  std::stringstream text;
+  text << config.rdbuf();
+  Config::loadFromString(text.str());
+  Input::loadInputConfig();
+  app::ApplicationMain::installConfigHooks();
+  models::Media::assets = host.assetsPtr();
+  Input::joysticks = host.joysticks();
+  app::ApplicationMain::create(core::Value());
+  for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host.platform().frame(10);
+  if (Engine::engine == nullptr || Engine::engine->scene == nullptr) {
+    std::fprintf(stderr, "the level did not start\n");
+    return 1;
+  }
+  Engine& engine = *Engine::engine;
+  // The character stands aside on his ledge; the rubble chains pour over the hall.
+  for (int32_t emitter : {1214, 1218, 942, 1007}) {
+    const auto a = behavior::Script::createRecycledActor(core::Value(behavior::Script::getActorType(emitter)), 0, 0, 1);
+    if (a) a->shout("_customEvent_Rubble");
+  }
+  std::set<const models::Actor*> made;
+  long floorKb = 0;
+  std::printf("%8s %12s %14s %12s\n", "time s", "live actors", "actors made", "resident kB");
+  for (int step = 1; step <= seconds * 100; ++step) {
+    engine.update(Engine::STEP_SIZE);
+    for (const auto& a : engine.actorList()) {
+      if (a->isAlive()) made.insert(a.get());
+    }
+    if (step == 500) floorKb = residentKb();
+    if (step % 1000 == 0 || step == 500) {
+      size_t live = 0;
+      for (const auto& a : engine.actorList()) live += a->isAlive();
+      std::printf("%8d %12zu %14zu %12ld\n", step / 100, live, made.size(), residentKb());
+    }
+  }
+  std::printf("resident memory at %d s against the floor at 5 s: ratio %.3f\n", seconds,
+              double(residentKb()) / double(floorKb));
+  app::ApplicationMain::resetForTests();
+  Config::resetStatics();
+  Input::joysticks = nullptr;
+  app::setProgramFolder({});
+  return 0;
+}

@@ -38,10 +38,10 @@ const std::vector<SceneRow>& rows() {
         71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  88,  92,  93,  94,  95,
         96,  97,  98,  99,  101, 102, 103, 104, 105, 106, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 120,
         127, 128, 129, 130, 131, 132, 135, 137, 138, 139, 157, 158, 171, 172, 194, 195, 196, 197}},
-      {StartUp::Centre, {13}},
+      {StartUp::Centre, {13, 47}},
       {StartUp::CentreIdle, {165, 166, 167, 168, 169}},
       {StartUp::CentreIdle, {174}, 7},
-      {StartUp::CentreReset, {173}},
+      {StartUp::CentreReset, {49, 59, 173}},
       {StartUp::CentreIdleAward, {170}},
   };
   return table;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -123,8 +124,62 @@ void PackerImpl::readKind(const std::string& folder, Kind kind) {
     }
     for (const JsonNode& node : objects) {
       if (!node.isObject()) node.fail("expected an object describing a " + std::string(kindName(kind)));
+      if (kind == Kind::Scene && node.has("stamps")) {
+        stampScenes(node, dir);
+        continue;
+      }
       items_.push_back(Item{kind, node, dir, -1, node.text("name")});
     }
+  }
+}
+
+// A layout and its stamps: each stamp is the layout with the stamp's own top-level keys put in
+// place of the layout's, then each value of its "set" written at the JSON pointer that names it
+// (an object key may be new; a list index must exist). The scenes made this way are read like
+// any other; a complaint about one names the stamp it came from.
+void PackerImpl::stampScenes(const JsonNode& node, const fs::path& dir) {
+  node.expectObject({"layout", "stamps"});
+  const JsonNode layout = node.at("layout");
+  layout.expectMap();
+  const std::vector<JsonNode> stamps = node.at("stamps").expectArray().elements();
+  for (const JsonNode& stamp : stamps) {
+    stamp.expectMap();
+    Json scene = layout.json();
+    for (const auto& [key, value] : stamp.json().items()) {
+      if (key != "set") scene[key] = value;
+    }
+    if (const auto set = stamp.find("set")) {
+      set->expectMap();
+      for (const auto& [place, value] : set->json().items()) {
+        const JsonNode at = set->at(place);
+        Json::json_pointer pointer;
+        try {
+          pointer = Json::json_pointer(place);
+        } catch (const nlohmann::json::exception&) {
+          at.fail("\"" + place + "\" is not a JSON pointer");
+        }
+        if (pointer.empty()) at.fail("a stamp cannot replace the whole layout");
+        const Json::json_pointer parent = pointer.parent_pointer();
+        if (!scene.contains(parent)) at.fail("the layout has no " + parent.to_string());
+        Json& holder = scene[parent];
+        const std::string last = pointer.back();
+        if (holder.is_object()) {
+          holder[last] = value;
+        } else if (holder.is_array()) {
+          size_t index = 0;
+          const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), index);
+          if (error != std::errc() || end != last.data() + last.size() || index >= holder.size()) {
+            at.fail("the layout's list " + parent.to_string() + " has no element " + last);
+          }
+          holder[index] = value;
+        } else {
+          at.fail("the layout's " + parent.to_string() + " holds no keys or elements");
+        }
+      }
+    }
+    documents_.push_back(std::move(scene));
+    JsonNode made(documents_.back(), stamp.file(), stamp.pointer());
+    items_.push_back(Item{Kind::Scene, made, dir, -1, made.text("name")});
   }
 }
 

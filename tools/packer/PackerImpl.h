@@ -95,6 +95,7 @@ class PackerImpl {
  private:
   void readDescriptions();
   void readKind(const std::string& folder, Kind kind);
+  void stampScenes(const JsonNode& node, const fs::path& dir);
   void assignIds();
   void readGroups();
   void readBehaviorDefs();

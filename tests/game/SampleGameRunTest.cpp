@@ -46,7 +46,13 @@ class SampleGameRun : public ::testing::Test {
   std::unique_ptr<app::HeadlessHost> host;
 };
 
-TEST_F(SampleGameRun, TheFirstLevelSwitchesToTheSecond) {
+TEST_F(SampleGameRun, TheGameBootsAndTheFirstLevelSwitchesToTheSecond) {
+  frames(5);
+  ASSERT_NE(engine().scene, nullptr);
+  EXPECT_EQ(engine().scene->ID, 51);
+  EXPECT_EQ(engine().scene->name, "Boot");
+
+  engine().switchScene(14);
   frames(5);
   ASSERT_NE(engine().scene, nullptr);
   EXPECT_EQ(engine().scene->ID, 14);

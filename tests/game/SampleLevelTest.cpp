@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include "core/Json.h"
@@ -54,13 +55,13 @@ class SampleLevel : public packertest::PackedAssets {
   ScenePtr scene;
 };
 
-TEST_F(SampleLevel, TheFirstLevelIsTheStartSceneAtTheStageSize) {
+TEST_F(SampleLevel, TheGameStartsInTheBootSceneAndTheFirstLevelFitsTheStage) {
   std::ifstream file(out() / "config/game-config.json");
   std::stringstream text;
   text << file.rdbuf();
   const core::Value parsed = core::parseJson(text.str());
   const core::Map& config = *parsed.getIfMap();
-  EXPECT_EQ(config.get("initSceneID").asInt(), 14);
+  EXPECT_EQ(config.get("initSceneID").asInt(), 51);
   EXPECT_EQ(config.get("stageWidth").asInt(), 320);
   EXPECT_EQ(config.get("stageHeight").asInt(), 180);
   EXPECT_DOUBLE_EQ(config.get("gameScale").asFloat(), 3.55);
@@ -143,18 +144,27 @@ core::Value sceneValue(const Scene& scene, int32_t behaviorID, const std::string
   return core::Value();
 }
 
-TEST_F(SampleLevel, BothLevelsCarryTheLevelBehavioursAndLeadToAnExistingScene) {
+TEST_F(SampleLevel, TheFirstTemplesThirtyLevelsCarryTheLevelBehavioursAndLeadOnInTurn) {
   struct Expect {
     int32_t scene;
     double number;
     int32_t next;
     bool last;
   };
-  // Level 02 is the sample's last level: its win leads back to the first.
-  for (const Expect& e : {Expect{14, 1, 15, false}, Expect{15, 2, 14, true}}) {
+  // Scenes 14 to 17 and 19 to 44 (18 is no level) are Level 01 to Level 30; the last leads to
+  // the temple's ending.
+  std::vector<int32_t> ids{14, 15, 16, 17};
+  for (int32_t id = 19; id <= 44; ++id) ids.push_back(id);
+  std::vector<Expect> levels;
+  for (size_t k = 0; k < ids.size(); ++k) {
+    levels.push_back({ids[k], double(k + 1), k + 1 < ids.size() ? ids[k + 1] : 54, k + 1 == ids.size()});
+  }
+  for (const Expect& e : levels) {
     SCOPED_TRACE("scene " + std::to_string(e.scene));
     ScenePtr level = GameModel::get().scene(e.scene);
     ASSERT_NE(level, nullptr);
+    const std::string number = std::to_string(int(e.number));
+    EXPECT_EQ(level->name, "Level " + std::string(number.size() < 2 ? "0" : "") + number);
     level->load();
     ASSERT_TRUE(level->behaviorValues);
     EXPECT_EQ(sceneValue(*level, 235, "_LevelNumber").asFloat(), e.number);
@@ -178,7 +188,9 @@ TEST_F(SampleLevel, SoundsAreShortMonoOggAndTheMusicLoops) {
   };
   const Expect table[] = {{"assets/sfx/sound-489.ogg", 50, 1500},   {"assets/sfx/sound-533.ogg", 50, 1500},
                           {"assets/sfx/sound-562.ogg", 50, 2000},   {"assets/sfx/sound-584.ogg", 50, 1000},
-                          {"assets/sfx/sound-605.ogg", 50, 1000},   {"assets/music/sound-614.ogg", 8000, 16500}};
+                          {"assets/sfx/sound-605.ogg", 50, 1000},   {"assets/music/sound-614.ogg", 8000, 16500},
+                          {"assets/sfx/sound-774.ogg", 50, 1000},   {"assets/sfx/sound-1387.ogg", 20, 500},
+                          {"assets/music/sound-612.ogg", 8000, 16500}, {"assets/music/sound-613.ogg", 8000, 16500}};
   for (const Expect& e : table) {
     std::string error;
     auto decoder = platform::ogg::Decoder::openFile((out() / e.path).string(), &error);

@@ -23,7 +23,7 @@ packer::DescriptionFiles sampleGame(int initScene) {
     files[path] = sampleFile(path);
   }
   std::string& game = files["game.json"];
-  const std::string key = "\"initSceneID\": 14";
+  const std::string key = "\"initSceneID\": 51";
   const size_t at = game.find(key);
   if (at != std::string::npos) game.replace(at, key.size(), "\"initSceneID\": " + std::to_string(initScene));
   return files;
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
              {203, "Up", false},
              {224, "Right", true},
              {260, "Right", false}},
-            14}),
+            16}),
     [](const ::testing::TestParamInfo<Win>& info) { return "Scene" + std::to_string(info.param.scene); });
 
 struct Death {

@@ -24,6 +24,7 @@ import platforms  # noqa: E402
 import mechanics  # noqa: E402
 import options  # noqa: E402
 import timetrial  # noqa: E402
+import frontend  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 
@@ -839,6 +840,7 @@ def write_all(root):
     options.write_all(save)
     timetrial.write(save)
     cutscenes.write(save, place_figure)
+    frontend.write(save)
     return written
 
 

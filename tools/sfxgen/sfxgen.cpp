@@ -396,6 +396,50 @@ Buffer finalTune() {
   return tune(melody, roots, 0.3, 1186);
 }
 
+// The menu music: a slow pad under a bell arpeggio, four bars in C major (C Am F G).
+Buffer menuMusic() {
+  Loop loop;
+  const int roots[8] = {48, 45, 41, 43, 48, 45, 41, 43};
+  const int thirds[8] = {4, 3, 4, 4, 4, 3, 4, 4};
+  for (int bar = 0; bar < 8; ++bar) {
+    const int base = bar * 16, root = roots[bar];
+    for (int interval : {12, 12 + thirds[bar], 19}) {
+      const double hz = noteHz(root + interval);
+      loop.add(base, 2.4, [hz](double t) {
+        const double env = std::min(1.0, t / 0.5) * std::min(1.0, std::max(0.0, (2.4 - t) / 0.7));
+        return 0.06 * env * std::sin(kTau * hz * t);
+      });
+    }
+    const int arp[4] = {24, 24 + thirds[bar], 31, 36};
+    for (int s = 0; s < 16; s += 2) {
+      const double hz = noteHz(root + arp[(s / 2) % 4]);
+      loop.add(base + s, 0.6, [hz](double t) {
+        return 0.12 * std::exp(-t * 7) * (std::sin(kTau * hz * t) + 0.25 * std::sin(kTau * 3.01 * hz * t));
+      });
+    }
+  }
+  return loop.take(0.7);
+}
+
+// The intro music: a low drone under slow war drums, in D.
+Buffer introMusic() {
+  Loop loop;
+  for (int bar = 0; bar < 8; ++bar) {
+    const int base = bar * 16;
+    const double hz = noteHz(bar % 4 == 3 ? 40 : 38);
+    loop.add(base, 2.3, [hz](double t) {
+      const double env = std::min(1.0, t / 0.3) * std::min(1.0, std::max(0.0, (2.3 - t) / 0.5));
+      return 0.18 * env * (triangle(hz * t) + 0.4 * std::sin(kTau * 1.5 * hz * t));
+    });
+    for (int at : {0, 6, 8, 12}) {
+      loop.add(base + at, 0.4, [](double t) {
+        return 0.6 * std::sin(kTau * (70 - 80 * t) * t) * std::exp(-t * 10);
+      });
+    }
+  }
+  return loop.take(0.8);
+}
+
 // ---------------------------------------------------------------- Ogg Vorbis
 
 void writeOgg(const std::filesystem::path& path, const Buffer& samples, float quality, int serial) {
@@ -465,6 +509,9 @@ int main(int argc, char** argv) {
     writeOgg(dir / "cutscene-final.ogg", finalTune(), 0.1f, 1186);
     writeOgg(dir / "lava-blob.ogg", lavaBlob(), 0.2f, 1073);
     writeOgg(dir / "drain.ogg", drain(), 0.2f, 927);
+    writeOgg(dir / "exit.ogg", blips(67, 60), 0.2f, 774);
+    writeOgg(dir / "menu-music.ogg", menuMusic(), 0.1f, 612);
+    writeOgg(dir / "intro-music.ogg", introMusic(), 0.1f, 613);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());
     return 1;

@@ -1,0 +1,104 @@
+// The game from its start, on the packed sample game with keys only (and once with a gamepad):
+// boot, loading and logo at their written times, the title, the first temple's intro stand-in
+// and Level 01 on a fresh save; Level 01 won, the progress survives a restart of the program,
+// and the hub and the level select then open Level 02.
+#include <algorithm>
+#include <map>
+
+#include "scripts/FrontEndGame.h"
+
+namespace scripttest {
+namespace {
+
+class FrontEndFlow : public FrontEndScenario {
+ protected:
+  // Runs until the current scene is `scene`; the step (counted from boot) it first was, or -1.
+  int stepOfScene(int32_t scene, int limit = 1500) {
+    for (int i = 0; i < limit; ++i) {
+      if (Script::getCurrentScene() == scene) return steps();
+      step();
+    }
+    return -1;
+  }
+  // Boot to the title and past its fade-in; checks the road's timing on the way.
+  void toTitle() {
+    ASSERT_EQ(Script::getCurrentScene(), 51);
+    const int loading = stepOfScene(52), logo = stepOfScene(53), title = stepOfScene(45);
+    // 1000 ms in the boot scene, then an immediate leave; 2500 ms in the loading scene and its
+    // 1.0 s fade-out; 2000 ms of logo and an immediate leave.
+    EXPECT_NEAR(loading, 100, 2);
+    EXPECT_NEAR(logo, loading + 350, 2);
+    EXPECT_NEAR(title, logo + 200, 2);
+    waitWhileTransitioning();
+  }
+  // Level 01 played to its goal with the control table of its layout.
+  void winLevel01() {
+    ASSERT_EQ(Script::getCurrentScene(), 14);
+    const int from = steps();
+    runTo(from + 120, {{from + 5, "Up", true}, {from + 10, "Up", false}, {from + 38, "Right", true},
+                       {from + 60, "Right", false}});
+  }
+  static bool listHolds(double n) {
+    const core::List* list = attribute("Levels Completed List").getIfList();
+    return list != nullptr && std::find(list->begin(), list->end(), Value(int32_t(n))) != list->end();
+  }
+};
+
+TEST_F(FrontEndFlow, game_FromStartUpToLevel02AcrossARestart) {
+  boot();
+  toTitle();
+  const auto music = soundsPlayed();
+  EXPECT_NE(std::find(music.begin(), music.end(), std::make_pair(612, 0)), music.end()) << "the menu music";
+  // A fresh save: start leads to the first temple's intro, and from there to Level 01.
+  tap("Enter");
+  ASSERT_GE(runUntilScene(50), 0);
+  tap("Enter");
+  ASSERT_GE(runUntilScene(14), 0);
+  winLevel01();
+  EXPECT_TRUE(listHolds(1));
+  ASSERT_GE(runUntilScene(15), 0) << "the win leads on to Level 02";
+
+  // Level 01 won and saved: after a restart the title leads to the hub, the hub into the first
+  // temple, whose level select shows Level 02 open and Level 03 locked.
+  restart();
+  toTitle();
+  EXPECT_TRUE(listHolds(1)) << "the loading scene read the save back";
+  tap("Enter");
+  ASSERT_GE(runUntilScene(46), 0);
+  tap("Enter");
+  ASSERT_GE(runUntilScene(49), 0);
+  std::map<double, std::string> looks;
+  for (const ActorPtr& button : actorsOfType(kLevelButton)) {
+    const auto script = scriptOf("Stage Select Button Behavior", button);
+    if (script) looks[script->getMember("_UnlockNumber").asFloat()] = button->getAnimation();
+  }
+  ASSERT_EQ(looks.size(), 30u);
+  EXPECT_EQ(looks[0], "1");
+  EXPECT_EQ(looks[1], "1") << "Level 02 is open";
+  EXPECT_EQ(looks[2], "3") << "Level 03 is locked";
+  tap("Right");
+  step(3);
+  tap("Enter");
+  ASSERT_GE(runUntilScene(15), 0);
+  EXPECT_EQ(number("Death Counter"), 0) << "11 from the menu, then the level's own start";
+}
+
+TEST_F(FrontEndFlow, game_AGamepadStartsTheGameThroughItsBindings) {
+  boot();
+  auto& pads = host->platform().joysticks();
+  const int pad = pads.connect("test-pad", "Test Pad", 2, 8, 1);
+  toTitle();
+  const auto press = [&](int button) {
+    pads.buttonDown(pad, button);
+    step();
+    pads.buttonUp(pad, button);
+    step();
+  };
+  press(7);  // "Enter"
+  ASSERT_GE(runUntilScene(50), 0);
+  press(0);  // "Space" on the intro's stand-in
+  ASSERT_GE(runUntilScene(14), 0);
+}
+
+}  // namespace
+}  // namespace scripttest

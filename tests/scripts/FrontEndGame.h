@@ -1,0 +1,157 @@
+#pragma once
+// The bundled sample game packed once for the whole test program, with two small test scenes
+// beside it: 900 "Button Lab" (one actor for each menu button behaviour) and 901 "Switch Lab"
+// (the stage-select switches). Scenarios start the real program on it headless, over a save
+// store folder of their own, and can restart it on the same folder.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "scripts/GameScenario.h"
+#include "virelon/utils/PlatformSaveStores.h"
+#include "platform/store/SharedObject.h"
+#include "virelon/utils/SaveText.h"
+#include "virelon/utils/Utils.h"
+
+namespace scripttest {
+
+namespace fs = std::filesystem;
+
+inline constexpr int32_t kLevelButton = 1381, kBackButton = 1298, kTimeTrialEntry = 1220, kCursor = 1371;
+
+inline std::string buttonLabScene() {
+  const auto button = [](int id, int type, int x, const std::string& behavior, const std::string& attributes) {
+    return R"(, { "type": )" + std::to_string(type) + R"(, "x": )" + std::to_string(x) +
+           R"(, "y": 60, "layer": "Middle", "id": )" + std::to_string(id) + R"(, "behaviors": [ { "behavior": ")" +
+           behavior + R"(", "attributes": { )" + attributes + " } } ] }";
+  };
+  std::string actors =
+      button(10, kLevelButton, 10, "Switch Scene Button",
+             R"("Normal Animation": "1", "Pressed Animation": "2", "Hover Animation": "3", "Next Scene": 45,
+                "Out Time": 0.4, "In Time": 0.2, "Transition Style": "Fade", "Play Sound": 605)") +
+      button(11, kLevelButton, 40, "Stage Select Button Behavior",
+             R"("Unlock Number": 1, "Scene to Move to": 15, "Level Music": 614)") +
+      button(12, kLevelButton, 70, "Temple Selection Button", R"("Unlock Number": 30, "Scene to Move to": 59)") +
+      button(13, kBackButton, 100, "Back Button Behavior", R"("Scene to Move to": 46)") +
+      button(14, kTimeTrialEntry, 130, "Time Trial Button Behavior", R"("Scene to Move to": 165)") +
+      button(15, kLevelButton, 160, "Trophy Button Behavior", R"("Temple Number": 2)") +
+      button(16, kLevelButton, 190, "Button Positioning Behavior", R"("X Position": 5)");
+  return R"({ "id": 900, "name": "Button Lab", "width": 320, "height": 180, "tileWidth": 20, "tileHeight": 20,
+    "layers": [ { "name": "Front" }, { "name": "Middle" }, { "name": "Back" } ],
+    "actors": [ { "type": 1190, "x": 0, "y": 0, "layer": "Back" })" +
+         actors + R"( ], "behaviors": [] })";
+}
+
+inline std::string switchLabScene() {
+  std::string behaviors;
+  for (int i = 1; i <= 4; ++i) {
+    behaviors += std::string(i > 1 ? ", " : "") + R"({ "behavior": "Scene Switch Stage Select 0)" + std::to_string(i) +
+                 R"(", "attributes": { "Level Music": 614 } })";
+  }
+  return R"({ "id": 901, "name": "Switch Lab", "width": 320, "height": 180, "tileWidth": 20, "tileHeight": 20,
+    "layers": [ { "name": "Front" }, { "name": "Middle" }, { "name": "Back" } ], "actors": [],
+    "behaviors": [ )" + behaviors + " ] }";
+}
+
+// The packed game, made on first use and kept until the program ends.
+inline const fs::path& frontEndGame() {
+  static const std::unique_ptr<packer::PackedGame> game = [] {
+    packer::DescriptionFiles files;
+    const fs::path root(VIRELON_SAMPLE_GAME);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string path = fs::relative(entry.path(), root).generic_string();
+      files[path] = sampleFile(path);
+    }
+    files["scenes/test-button-lab.json"] = buttonLabScene();
+    files["scenes/test-switch-lab.json"] = switchLabScene();
+    return std::make_unique<packer::PackedGame>(files);
+  }();
+  return game->out();
+}
+
+class FrontEndScenario : public GameScenario {
+ protected:
+  void SetUp() override {
+    GameScenario::SetUp();
+    storeFolder = fs::temp_directory_path() / ("vosk-front-end-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(storeFolder);
+  }
+  void TearDown() override {
+    stop();
+    virelon::utils::Utils::setSaveStores(nullptr);
+    fs::remove_all(storeFolder);
+  }
+
+  // The program ended (its stores flushed); nothing when it is not running.
+  void stop() {
+    if (!running_) return;
+    GameScenario::TearDown();
+    running_ = false;
+  }
+  // The program started on the packed game over the test's store folder (its boot scene first);
+  // a program still running is ended first.
+  void boot() {
+    stop();
+    running_ = true;
+    virelon::Input::store =
+        std::make_shared<platform::SharedObjectStore>(storeFolder, std::make_shared<virelon::utils::SaveTextCodec>());
+    virelon::utils::Utils::setSaveStores(std::make_shared<virelon::utils::PlatformSaveStores>(virelon::Input::store));
+    startPacked(frontEndGame());
+    seen_ = 0;
+  }
+  // The program ended and started again on the same folder.
+  void restart() { boot(); }
+  // The program started, then taken straight to a scene, once its entering fade is over.
+  void bootInto(int32_t scene) {
+    boot();
+    Engine::engine->switchScene(scene);
+    step(2);
+    waitWhileTransitioning();
+  }
+  void waitWhileTransitioning(int limit = 400) {
+    for (int i = 0; i < limit && Script::isTransitioning(); ++i) step();
+  }
+  // Runs until the current scene is `scene` and no transition runs; the steps taken, or -1.
+  int runUntilScene(int32_t scene, int limit = 1000) {
+    for (int i = 0; i < limit; ++i) {
+      if (Script::getCurrentScene() == scene && !Script::isTransitioning()) return i;
+      step();
+    }
+    return -1;
+  }
+
+  // A scene behaviour's attribute by field name, and written by field name.
+  Value sceneValue(const std::string& behavior, const std::string& field) {
+    const auto script = scriptOf(behavior);
+    return script ? script->getMember(field) : Value();
+  }
+  void setSceneValue(const std::string& behavior, const std::string& field, const Value& v) {
+    if (const auto script = scriptOf(behavior)) script->setMember(field, v);
+  }
+
+  // The progress list replaced by these numbers.
+  static void progress(std::initializer_list<int32_t> numbers) {
+    auto list = std::make_shared<core::List>();
+    for (int32_t n : numbers) list->push_back(Value(n));
+    Script::setGameAttribute("Levels Completed List", Value(list));
+  }
+
+  // Sounds played since the last call.
+  std::vector<std::pair<int32_t, int32_t>> newSounds() {
+    auto all = soundsPlayed();
+    std::vector<std::pair<int32_t, int32_t>> out(all.begin() + std::min(all.size(), seen_), all.end());
+    seen_ = all.size();
+    return out;
+  }
+
+  fs::path storeFolder;
+
+ private:
+  size_t seen_ = 0;
+  bool running_ = false;
+};
+
+}  // namespace scripttest

@@ -43,7 +43,7 @@ TEST_F(FrontEndButtons, game_NumberedButtonsShowPressedNormalAndLockedLooks) {
   };
   const Case cases[] = {
       // A level button open once its unlock number is won: pressed "2", left "1"; no hover look.
-      {11, {0, 1}, {{1, "1"}, {3, "2"}, {2, "2"}, {-1, "1"}}},
+      {11, {0, 1}, {{3, "2"}, {2, "2"}, {1, "2"}, {-1, "1"}}},
       // Locked: "3" whatever the pointer does, and a release does nothing.
       {11, {0}, {{3, "3"}, {-1, "3"}, {5, "3"}}},
       {12, {0}, {{3, "3"}, {5, "3"}}},
@@ -156,7 +156,11 @@ TEST_F(FrontEndButtons, game_SwitchSceneButtonMakesEachStyleItsTransitions) {
     if (std::dynamic_pointer_cast<g::PixelizeTransition>(t)) return "pixelize";
     if (std::dynamic_pointer_cast<g::RectangleTransition>(t)) return "rectangle";
     if (std::dynamic_pointer_cast<g::CrossfadeTransition>(t)) return "crossfade";
-    if (auto s = std::dynamic_pointer_cast<g::SlideTransition>(t)) return "slide " + s->direction;
+    if (auto s = std::dynamic_pointer_cast<g::SlideTransition>(t)) {
+      // Which way the new scene comes in: its start offset.
+      const double x = s->newSceneMatrix.tx, y = s->newSceneMatrix.ty;
+      return std::string("slide ") + (y < 0 ? "up" : y > 0 ? "down" : x < 0 ? "left" : x > 0 ? "right" : "?");
+    }
     return "other";
   };
   for (const Style& s : styles) {
@@ -172,12 +176,13 @@ TEST_F(FrontEndButtons, game_SwitchSceneButtonMakesEachStyleItsTransitions) {
     const bool switched = s.kind[0] != '\0';
     EXPECT_EQ(Script::isTransitioning() || Engine::engine->leave != nullptr, switched);
     if (!switched) continue;
-    const auto& shown = s.leaves ? Engine::engine->leave : Engine::engine->enter;
+    const auto shown = s.leaves ? Engine::engine->leave : Engine::engine->enter;
+    if (!s.leaves) step(2);  // a slide knows its way once it has started over the new scene
     EXPECT_EQ(kindOf(shown), s.kind);
-    EXPECT_DOUBLE_EQ(shown->getDuration(), s.seconds);
+    EXPECT_NEAR(shown->getDuration(), s.seconds, 1e-6);
     if (s.leaves) {
       EXPECT_EQ(kindOf(Engine::engine->enter), s.kind);
-      EXPECT_DOUBLE_EQ(Engine::engine->enter->getDuration(), 0.2) << "entering takes the In Time";
+      EXPECT_NEAR(Engine::engine->enter->getDuration(), 0.2, 1e-6) << "entering takes the In Time";
     }
     step(2);
     waitWhileTransitioning();

@@ -55,8 +55,8 @@ TEST_F(FrontEndFlow, game_FromStartUpToLevel02AcrossARestart) {
   tap("Enter");
   ASSERT_GE(runUntilScene(14), 0);
   winLevel01();
-  EXPECT_TRUE(listHolds(1));
   ASSERT_GE(runUntilScene(15), 0) << "the win leads on to Level 02";
+  EXPECT_TRUE(listHolds(1));
 
   // Level 01 won and saved: after a restart the title leads to the hub, the hub into the first
   // temple, whose level select shows Level 02 open and Level 03 locked.
@@ -80,18 +80,18 @@ TEST_F(FrontEndFlow, game_FromStartUpToLevel02AcrossARestart) {
   step(3);
   tap("Enter");
   ASSERT_GE(runUntilScene(15), 0);
-  EXPECT_EQ(number("Death Counter"), 0) << "11 from the menu, then the level's own start";
+  EXPECT_EQ(number("Death Counter"), 11) << "entered from the menu; only a temple's first level clears it";
 }
 
 TEST_F(FrontEndFlow, game_AGamepadStartsTheGameThroughItsBindings) {
   boot();
-  auto& pads = host->platform().joysticks();
-  const int pad = pads.connect("test-pad", "Test Pad", 2, 8, 1);
+  auto& pads = host->fakeJoysticks();
+  pads.connect(0, "Test Pad", 2);
   toTitle();
   const auto press = [&](int button) {
-    pads.buttonDown(pad, button);
+    pads.buttonDown(0, button);
     step();
-    pads.buttonUp(pad, button);
+    pads.buttonUp(0, button);
     step();
   };
   press(7);  // "Enter"

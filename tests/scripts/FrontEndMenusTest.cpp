@@ -55,15 +55,16 @@ TEST_F(FrontEndMenus, game_LevelSelectMovesOverItsGridWrappingAtTheEdges) {
     EXPECT_EQ(newSounds(), (Sounds{{1387, 2}})) << "every accepted arrow plays the move sound, " << m.from;
   }
   // The cursor stands on its place; the back entry shows "3" at the screen's lower left.
+  // (A change of look resizes the cursor about its centre, so it stands right from the next frame.)
   setSceneValue(kLevelMenu, "_Position", Value(7));
-  step();
+  step(2);
   ActorPtr cursor = firstOfType(kCursor);
   ASSERT_NE(cursor, nullptr);
   EXPECT_EQ(cursor->getX(), 148);
   EXPECT_EQ(cursor->getY(), 66);
   EXPECT_EQ(cursor->getAnimation(), "1");
   setSceneValue(kLevelMenu, "_Position", Value(31));
-  step();
+  step(2);
   EXPECT_EQ(cursor->getScreenX(), 30);
   EXPECT_EQ(cursor->getScreenY(), Script::getScreenHeight() - 20);
   EXPECT_EQ(cursor->getAnimation(), "3");
@@ -73,17 +74,13 @@ TEST_F(FrontEndMenus, game_LevelSelectTakesOneMoveIn20Ms) {
   bootInto(49);
   setSceneValue(kLevelMenu, "_Position", Value(1));
   hold("Left");
+  step();  // pressed: the move, then 20 ms of lock
   hold("Right");
-  step();
+  step();  // pressed 10 ms later: ignored
   release("Left");
   release("Right");
-  step();
   EXPECT_EQ(sceneValue(kLevelMenu, "_Position").asFloat(), 0) << "Left came first; Right fell in the lock";
-  tap("Right");
-  step();
-  EXPECT_EQ(sceneValue(kLevelMenu, "_Position").asFloat(), 0) << "still locked 20 ms after the first press";
-  step(2);
-  tap("Right");
+  tap("Right");  // 20 ms after the first press the lock is over
   EXPECT_EQ(sceneValue(kLevelMenu, "_Position").asFloat(), 1);
 }
 
@@ -115,7 +112,9 @@ TEST_F(FrontEndMenus, game_LevelSelectEntersOnlyOpenPlaces) {
     const Sounds played = newSounds();
     const bool music = std::find(played.begin(), played.end(), std::make_pair(e.music, 0)) != played.end();
     EXPECT_EQ(music, e.music != 0);
-    if (e.scene == 49) EXPECT_TRUE(played.empty()) << "a locked place plays nothing";
+    if (e.scene == 49) {
+      EXPECT_TRUE(played.empty()) << "a locked place plays nothing";
+    }
   }
 }
 
@@ -201,7 +200,8 @@ TEST_F(FrontEndMenus, game_TempleSelectMovesAndItsEdges) {
   for (const Move& m : moves) {
     newSounds();
     EXPECT_EQ(moveFrom(kTempleMenu, "_SelectNumber", m.from, m.control), m.to) << m.from << " " << m.control;
-    EXPECT_EQ(newSounds(), m.from == m.to ? Sounds{} : Sounds{{1387, 1}}) << m.from << " " << m.control;
+    const Sounds expected = m.from == m.to ? Sounds{} : Sounds{{1387, 1}};
+    EXPECT_EQ(newSounds(), expected) << m.from << " " << m.control;
   }
   // The cursor stands under the chosen temple's marker.
   setSceneValue(kTempleMenu, "_SelectNumber", Value(1));

@@ -220,12 +220,12 @@ TEST_F(PhysicsScene, TheSameInputsGiveTheSamePositionsBitForBit) {
   EXPECT_EQ(first, second);
 }
 
-// The bundled sample level: its terrain outlines stand where its solid tiles are, so the player
+// The bundled sample's first level: its terrain outlines stand where its solid tiles are, so the player
 // (who ignores the world's gravity) rests touching the floor and the static hazards and goal stay
 // on their tiles.
 TEST_F(PhysicsScene, TheSampleLevelsPlayerHazardsAndGoalStandOnItsTiles) {
   core::setTraceEnabled(false);  // the sample's scripts are not all there
-  startGameFrom(VIRELON_SAMPLE_GAME);
+  startGameFrom(VIRELON_SAMPLE_GAME, 14);  // Level 01
   auto& e = engine();
   ASSERT_TRUE(e.world);
   EXPECT_EQ(e.terrainActors.size(), 6u);

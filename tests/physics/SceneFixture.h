@@ -78,8 +78,8 @@ class PhysicsScene : public enginetest::EngineTest {
     start(text.str());
   }
 
-  // Packs a description folder into the game folder and starts the game.
-  void startGameFrom(const std::filesystem::path& source) {
+  // Packs a description folder into the game folder and starts the game (on firstScene if given).
+  void startGameFrom(const std::filesystem::path& source, int firstScene = -1) {
     const std::filesystem::path out = folder.root().parent_path() / (folder.root().filename().string() + "-packed");
     packer::pack(source, out);
     std::filesystem::copy(out, folder.root(),
@@ -88,7 +88,16 @@ class PhysicsScene : public enginetest::EngineTest {
     std::ifstream config(folder.root() / "config/game-config.json");
     std::stringstream text;
     text << config.rdbuf();
-    start(text.str());
+    std::string json = text.str();
+    if (firstScene >= 0) {
+      const std::string key = "\"initSceneID\": ";
+      const size_t at = json.find(key);
+      if (at != std::string::npos) {
+        const size_t end = json.find_first_of(",}", at);
+        json.replace(at + key.size(), end - at - key.size(), std::to_string(firstScene));
+      }
+    }
+    start(json);
   }
 
   // One fixed step of the engine.

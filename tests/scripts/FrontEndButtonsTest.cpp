@@ -197,7 +197,8 @@ TEST_F(FrontEndButtons, game_StageSelectSwitchesLeadToTheirScenesAndStartTheMusi
     int32_t scene;
     int32_t music;
   };
-  const Case cases[] = {{0, 50, 613}, {1, 15, 614}, {4, 19, 614}, {29, 44, 614}};
+  // Later blocks lead into the second temple: 31 to Level 32 (60), 119 to Level 60 (88).
+  const Case cases[] = {{0, 50, 613}, {1, 15, 614}, {4, 19, 614}, {29, 44, 614}, {31, 60, 614}, {119, 88, 614}};
   for (const Case& c : cases) {
     SCOPED_TRACE("event " + std::to_string(c.event));
     bootInto(901);
@@ -211,14 +212,13 @@ TEST_F(FrontEndButtons, game_StageSelectSwitchesLeadToTheirScenesAndStartTheMusi
     waitWhileTransitioning();
     EXPECT_EQ(Script::getCurrentScene(), c.scene);
   }
-  // The other blocks lead into the second temple, which this game does not hold yet.
+  // The second temple's intro (89) is not in this game yet: the switch is refused with a trace.
   bootInto(901);
   core::TraceCapture trace;
-  for (int32_t event : {30, 31, 61, 90, 119}) Script::shoutToScene("_customEvent_" + std::to_string(event));
+  for (int32_t event : {30, 60, 90}) Script::shoutToScene("_customEvent_" + std::to_string(event));
   const std::vector<std::string> lines = messages(trace);
-  for (const char* target : {"No scene 89 to switch to", "No scene 60 to switch to", "No scene 88 to switch to"}) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), target), lines.end()) << target;
-  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "No scene 89 to switch to"), 3);
+  EXPECT_FALSE(Script::isTransitioning());
   EXPECT_EQ(Script::getCurrentScene(), 901);
 }
 

@@ -207,19 +207,11 @@ class GameScenario : public behaviortest::BehaviorWorld {
     frame(10);
     steps_ = 0;
   }
-<<<<<<< HEAD
   // The same on a game packed beforehand.
   void startPacked(const std::filesystem::path& out) {
     audio = std::make_shared<platform::NullAudio>();
     virelon::models::Media::audio = audio;
     startPackedGame(out);
-=======
-  // The same on a game packed before (one packing shared by the tests of a program).
-  void start(const std::filesystem::path& packed) {
-    audio = std::make_shared<platform::NullAudio>();
-    virelon::models::Media::audio = audio;
-    startPacked(packed);
->>>>>>> 72bc055 (Sample game: the start-up road, title, hub and first temple entry with their art, sounds and stand-ins for the screens other areas own; Level 01 to Level 30 stamped from two layouts; front-end scenario tests on the sample game packed once per test program)
     frame(10);
     steps_ = 0;
   }

@@ -197,8 +197,9 @@ TEST_F(FrontEndButtons, game_StageSelectSwitchesLeadToTheirScenesAndStartTheMusi
     int32_t scene;
     int32_t music;
   };
-  // Later blocks lead into the second temple: 31 to Level 32 (60), 119 to Level 60 (88).
-  const Case cases[] = {{0, 50, 613}, {1, 15, 614}, {4, 19, 614}, {29, 44, 614}, {31, 60, 614}, {119, 88, 614}};
+  // Later blocks lead into the second temple: its intro (89), Level 32 (60) and Level 60 (88).
+  const Case cases[] = {{0, 50, 613},  {1, 15, 614},  {4, 19, 614},   {29, 44, 614},
+                        {30, 89, 613}, {31, 60, 614}, {90, 89, 613}, {119, 88, 614}};
   for (const Case& c : cases) {
     SCOPED_TRACE("event " + std::to_string(c.event));
     bootInto(901);
@@ -212,14 +213,6 @@ TEST_F(FrontEndButtons, game_StageSelectSwitchesLeadToTheirScenesAndStartTheMusi
     waitWhileTransitioning();
     EXPECT_EQ(Script::getCurrentScene(), c.scene);
   }
-  // The second temple's intro (89) is not in this game yet: the switch is refused with a trace.
-  bootInto(901);
-  core::TraceCapture trace;
-  for (int32_t event : {30, 60, 90}) Script::shoutToScene("_customEvent_" + std::to_string(event));
-  const std::vector<std::string> lines = messages(trace);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "No scene 89 to switch to"), 3);
-  EXPECT_FALSE(Script::isTransitioning());
-  EXPECT_EQ(Script::getCurrentScene(), 901);
 }
 
 }  // namespace

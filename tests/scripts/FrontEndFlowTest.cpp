@@ -52,7 +52,8 @@ TEST_F(FrontEndFlow, game_FromStartUpToLevel02AcrossARestart) {
   // A fresh save: start leads to the first temple's intro, and from there to Level 01.
   tap("Enter");
   ASSERT_GE(runUntilScene(50), 0);
-  tap("Enter");
+  step(80);  // the intro skips once it is shown
+  tap("Esc");
   ASSERT_GE(runUntilScene(14), 0);
   winLevel01();
   ASSERT_GE(runUntilScene(15), 0) << "the win leads on to Level 02";
@@ -96,7 +97,8 @@ TEST_F(FrontEndFlow, game_AGamepadStartsTheGameThroughItsBindings) {
   };
   press(7);  // "Enter"
   ASSERT_GE(runUntilScene(50), 0);
-  press(0);  // "Space" on the intro's stand-in
+  step(80);
+  press(1);  // "Esc" skips the intro
   ASSERT_GE(runUntilScene(14), 0);
 }
 

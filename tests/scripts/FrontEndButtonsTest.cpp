@@ -2,7 +2,6 @@
 // their looks for each mouse state, the locks of the level and temple buttons, the switch-scene
 // button's eleven transition styles, and the stage-select switches' targets.
 #include "core/Listeners.h"
-#include "core/Trace.h"
 #include <algorithm>
 #include <map>
 

@@ -21,9 +21,12 @@ packer::DescriptionFiles sampleGame(int initScene) {
     files[path] = sampleFile(path);
   }
   std::string& game = files["game.json"];
-  const std::string key = "\"initSceneID\": 14";
+  const std::string key = "\"initSceneID\": ";
   const size_t at = game.find(key);
-  if (at != std::string::npos) game.replace(at, key.size(), "\"initSceneID\": " + std::to_string(initScene));
+  if (at != std::string::npos) {
+    const size_t end = game.find_first_of(",}", at);
+    game.replace(at + key.size(), end - at - key.size(), std::to_string(initScene));
+  }
   return files;
 }
 

@@ -1,56 +1,13 @@
 // The bundled sample game played headless: with fixed control tables the character dashes through
 // Level 01 and Level 02 to their goals (the second through its water basin), and the spike pits
 // kill him, after which the level reloads with the death counted.
-#include <filesystem>
-
-#include "scripts/GameScenario.h"
+#include "scripts/SampleGame.h"
 
 namespace scripttest {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kExplorer = 487;
 constexpr int32_t kBody = 495;
-
-// The sample game's description as it ships, starting in scene `initScene`.
-packer::DescriptionFiles sampleGame(int initScene) {
-  packer::DescriptionFiles files;
-  const fs::path root(VIRELON_SAMPLE_GAME);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string path = fs::relative(entry.path(), root).generic_string();
-    files[path] = sampleFile(path);
-  }
-  std::string& game = files["game.json"];
-  const std::string key = "\"initSceneID\": 51";
-  const size_t at = game.find(key);
-  if (at != std::string::npos) game.replace(at, key.size(), "\"initSceneID\": " + std::to_string(initScene));
-  return files;
-}
-
-bool listHolds(const Value& list, double number) {
-  const core::List* items = list.getIfList();
-  if (items == nullptr) return false;
-  for (const Value& v : *items) {
-    if (v.isNumber() && v.asFloat() == number) return true;
-  }
-  return false;
-}
-
-class SampleLevelPlay : public GameScenario {
- protected:
-  // Runs the control table until `until` holds after a step, or `limit` steps; the step it held
-  // at, or -1.
-  template <class Until>
-  int runUntil(int limit, const std::vector<ControlEvent>& events, Until until) {
-    while (steps() < limit) {
-      runTo(steps() + 1, events);
-      if (until()) return steps();
-    }
-    return -1;
-  }
-};
 
 struct Win {
   int scene;
@@ -61,16 +18,15 @@ struct Win {
 
 void PrintTo(const Win& w, std::ostream* os) { *os << "scene " << w.scene; }
 
-class SampleLevelWin : public SampleLevelPlay, public ::testing::WithParamInterface<Win> {};
+class SampleLevelWin : public SampleLevelScenario, public ::testing::WithParamInterface<Win> {};
 
 // Up dashes him off the floor; Right, held while he rises, sends him sideways at that height.
 TEST_P(SampleLevelWin, IsWonByDashingWithinTenSeconds) {
   const Win& c = GetParam();
-  start(sampleGame(c.scene));
-  ASSERT_EQ(Script::getCurrentScene(), c.scene);
+  startOn(c.scene);
   double dashY = std::nan("");
   bool straight = true, swam = false;
-  const int won = runUntil(1000, c.controls, [&] {
+  const int won = play(c.controls, 1000, [&] {
     if (ActorPtr a = firstOfType(kExplorer)) {
       // A sideways dash holds his height: no gravity while it lasts.
       if (a->getAnimation() == "Dash R") {
@@ -87,7 +43,7 @@ TEST_P(SampleLevelWin, IsWonByDashingWithinTenSeconds) {
   EXPECT_TRUE(straight);
   EXPECT_EQ(swam, c.scene == 15) << "only Level 02 has water on the way";
   EXPECT_EQ(number("Death Counter"), 0);
-  runTo(won + 400);
+  play({}, won + 400, [] { return false; });
   EXPECT_EQ(Script::getCurrentScene(), c.nextScene);
 }
 
@@ -121,19 +77,19 @@ struct Death {
 
 void PrintTo(const Death& d, std::ostream* os) { *os << "scene " << d.scene; }
 
-class SampleLevelDeath : public SampleLevelPlay, public ::testing::WithParamInterface<Death> {};
+class SampleLevelDeath : public SampleLevelScenario, public ::testing::WithParamInterface<Death> {};
 
 // A dash at the wrong height ends in a spike pit: one death, his body and the cover, then the level
 // reloads with him back at the start.
 TEST_P(SampleLevelDeath, ASpikePitKillsAndTheLevelReloads) {
   const Death& c = GetParam();
-  start(sampleGame(c.scene));
-  const int died = runUntil(1000, c.controls, [&] { return firstOfType(kExplorer) == nullptr; });
+  startOn(c.scene);
+  const int died = play(c.controls, 1000, [&] { return firstOfType(kExplorer) == nullptr; });
   ASSERT_GT(died, 0) << "he never died";
   EXPECT_EQ(number("Death Counter"), 1);
   EXPECT_EQ(actorsOfType(kBody).size(), 1u);
   EXPECT_EQ(actorsOfType(1226).size(), 1u);
-  runTo(died + 150);
+  play({}, died + 150, [] { return false; });
   EXPECT_EQ(Script::getCurrentScene(), c.scene);
   ActorPtr again = firstOfType(kExplorer);
   ASSERT_NE(again, nullptr) << "the level did not reload";

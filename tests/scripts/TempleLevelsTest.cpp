@@ -1,43 +1,14 @@
-// The levels of the water and lava temples played headless on the bundled sample game: each is
-// won by a fixed control table, its mechanic met on the way.
+// The levels of the pyramid, water and lava temples played headless on the bundled sample game.
+// Each temple's levels are stamped from a few layouts, each built around one mechanic; every level
+// of a layout is won by the layout's control table, its mechanic met on the way, and leads to the
+// scene its level behaviour names. The levels with scene events of their own are played elsewhere.
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 
-#include "scripts/GameScenario.h"
+#include "scripts/SampleGame.h"
 
 namespace scripttest {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr int32_t kExplorer = 487;
-
-packer::DescriptionFiles sampleGame(int initScene) {
-  packer::DescriptionFiles files;
-  const fs::path root(VIRELON_SAMPLE_GAME);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string path = fs::relative(entry.path(), root).generic_string();
-    files[path] = sampleFile(path);
-  }
-  std::string& game = files["game.json"];
-  const std::string key = "\"initSceneID\": ";
-  const size_t at = game.find(key);
-  if (at != std::string::npos) {
-    const size_t end = game.find_first_of(",}", at);
-    game.replace(at + key.size(), end - at - key.size(), std::to_string(initScene));
-  }
-  return files;
-}
-
-bool listHolds(const Value& list, double number) {
-  const core::List* items = list.getIfList();
-  if (items == nullptr) return false;
-  for (const Value& v : *items) {
-    if (v.isNumber() && v.asFloat() == number) return true;
-  }
-  return false;
-}
 
 size_t live(int32_t type) {
   size_t n = 0;
@@ -52,19 +23,10 @@ ActorPtr first(int32_t type) {
   const core::ListRef all = Script::getActorsOfType(Value(Script::getActorType(type)));
   return all->empty() ? nullptr : (*all)[0].objectAs<Actor>();
 }
-
-struct TempleWin {
-  int scene;
-  double levelNumber;
-  std::vector<ControlEvent> controls;
-  int nextScene;
-  // Whether the level's mechanic did its part by the win, and which sounds it made heard.
-  bool (*met)();
-  std::vector<int32_t> sounds;
-};
+bool always() { return true; }
 
 // At each of the steps, an up dash off the floor and, three steps into the rise, a dash to the
-// right.
+// right held for a second.
 std::vector<ControlEvent> dashes(std::initializer_list<int> starts) {
   std::vector<ControlEvent> out;
   for (int at : starts) {
@@ -73,52 +35,157 @@ std::vector<ControlEvent> dashes(std::initializer_list<int> starts) {
   return out;
 }
 
-void PrintTo(const TempleWin& w, std::ostream* os) { *os << "scene " << w.scene; }
+// One layout: the control table that wins each of its levels, counted from the level's first step,
+// whether its mechanic did its part by the win, the sounds that must have been heard, and the
+// levels stamped from it.
+struct Layout {
+  const char* name;
+  std::vector<ControlEvent> controls;
+  std::function<bool()> met;
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> scenes;
+};
 
-class TempleLevelWin : public GameScenario, public ::testing::WithParamInterface<TempleWin> {};
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
-TEST_P(TempleLevelWin, IsWonByItsControlTable) {
-  const TempleWin& c = GetParam();
-  start(sampleGame(c.scene));
-  ASSERT_EQ(Script::getCurrentScene(), c.scene);
-  int won = -1;
-  while (steps() < 1000 && won < 0) {
-    runTo(steps() + 1, c.controls);
-    if (listHolds(attribute("Levels Completed List"), c.levelNumber)) won = steps();
-  }
-  ASSERT_GT(won, 0) << "the goal was not reached in 10 s of fixed steps";
-  EXPECT_TRUE(c.met());
-  for (int32_t id : c.sounds) {
+class TempleLevel : public SampleLevelScenario, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(TempleLevel, EveryLevelOfTheLayoutIsWonByItsControlTable) {
+  const Layout& layout = GetParam();
+  startOn(layout.scenes.front());
+  for (const int32_t scene : layout.scenes) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    if (Script::getCurrentScene() != scene) enter(scene);
+    const double levelNumber = Script::getValueForScene("Scene Behavior", "_LevelNumber").asFloat();
+    const auto next = Script::getValueForScene("Scene Behavior", "_NextScene").objectAs<virelon::models::Scene>();
+    ASSERT_NE(next, nullptr);
+    const size_t heard = soundsPlayed().size();
+    const int won = playToWin(layout.controls, levelNumber);
+    ASSERT_GT(won, 0) << "the goal was not reached in 10 s of fixed steps";
+    EXPECT_TRUE(layout.met());
     const auto played = soundsPlayed();
-    EXPECT_TRUE(std::any_of(played.begin(), played.end(), [id](auto p) { return p.first == id; })) << id;
+    for (int32_t id : layout.sounds) {
+      EXPECT_TRUE(std::any_of(played.begin() + heard, played.end(), [id](auto p) { return p.first == id; })) << id;
+    }
+    EXPECT_EQ(number("Death Counter"), 0);
+    releaseAll();
+    play({}, won + 400, [&] { return Script::getCurrentScene() == next->ID; });
+    EXPECT_EQ(Script::getCurrentScene(), next->ID);
   }
-  EXPECT_EQ(number("Death Counter"), 0);
-  runTo(won + 400);
-  EXPECT_EQ(Script::getCurrentScene(), c.nextScene);
 }
 
+// The pyramid: Up lifts him off what he stands on and Right (or Left), held while he rises, sends
+// him sideways at that height.
 INSTANTIATE_TEST_SUITE_P(
-    game_TempleLevels, TempleLevelWin,
+    game_PyramidLevels, TempleLevel,
     ::testing::Values(
-        // Level 61: he lands on the switch, waits for the flooded tunnel to drain (in water his
-        // dash would end), then dashes through.
-        TempleWin{57, 61, {{230, "Right", true}, {330, "Right", false}}, 92,
-                  [] { return first(925)->getAnimation() == "2" && first(921)->getY() >= 148; }, {503, 927}},
-        // Level 62: the first dash pushes the crate out of the tunnel, the second goes through.
-        TempleWin{92, 62, dashes({5, 150}), 93, [] { return first(706)->getX() >= 260; }, {}},
-        // Level 63: each pillar breaks at a dash and is gone 600 ms later.
-        TempleWin{93, 63, dashes({5, 150, 300}), 121, [] { return live(536) + live(516) == 0; }, {605, 609}},
-        // Level 90: the first block goes at the dash that strikes it; the second has turned into
-        // one that goes when he passes into it.
-        TempleWin{121, 90, dashes({5, 150}), 122, [] { return live(1041) + live(1055) + live(1057) == 0; },
-                  {605, 609}},
-        // Level 091: under the two sprouters before their first blobs come down.
-        TempleWin{58, 91, dashes({5}), 127, [] { return live(1074) == 1 && live(1076) == 1; }, {}},
-        // Level 092, 093 and 120: from the ledge over the rolling rocks, the cart and the blobs.
-        TempleWin{127, 92, dashes({5}), 128, [] { return live(1125) >= 1; }, {609}},
-        TempleWin{128, 93, dashes({5}), 158, [] { return first(1131)->getXVelocity() == -6 && live(1259) > 0; }, {}},
-        TempleWin{158, 120, dashes({5}), 159, [] { return live(1125) >= 1; }, {609}}),
-    [](const ::testing::TestParamInfo<TempleWin>& info) { return "Scene" + std::to_string(info.param.scene); });
+        // riding the moving slab over the spikes, then up and right to the idol
+        Layout{"Riding",
+               {{112, "Up", true}, {118, "Right", true}, {120, "Up", false}, {200, "Right", false}},
+               always,
+               {},
+               {56, 66, 73, 80}},
+        // up through the plank into the ceiling, back down onto it, then right
+        Layout{"OneWay",
+               {{5, "Up", true}, {15, "Up", false}, {130, "Up", true}, {133, "Right", true}, {136, "Up", false},
+                {300, "Right", false}},
+               always,
+               {},
+               {60, 67, 74, 81}},
+        // the slab sinks him to the gap under the wall
+        Layout{"Sinking",
+               {{130, "Up", true}, {132, "Right", true}, {133, "Up", false}, {300, "Right", false}},
+               always,
+               {1024},
+               {61, 68, 75, 82}},
+        // a dash into the platform's side turns its spikes under it; onto it; under the wall
+        Layout{"Flipping",
+               {{5, "Up", true}, {20, "Right", true}, {22, "Up", false}, {40, "Right", false}, {150, "Up", true},
+                {185, "Right", true}, {187, "Up", false}, {200, "Right", false}, {270, "Up", true},
+                {272, "Right", true}, {273, "Up", false}, {400, "Right", false}},
+               always,
+               {503},
+               {62, 69, 76, 83}},
+        // the path slab carries him past the circling spike ball
+        Layout{"PathAndCircle",
+               {{200, "Up", true}, {204, "Right", true}, {206, "Up", false}, {300, "Right", false}},
+               always,
+               {},
+               {63, 70, 77, 84}},
+        // the mirror of the flip level, with the platform that turns the way it was hit
+        Layout{"SideFlipping",
+               {{5, "Up", true}, {20, "Left", true}, {22, "Up", false}, {40, "Left", false}, {150, "Up", true},
+                {185, "Left", true}, {187, "Up", false}, {200, "Left", false}, {270, "Up", true},
+                {272, "Left", true}, {273, "Up", false}, {400, "Left", false}},
+               always,
+               {503},
+               {64, 71, 78, 85}},
+        // drifting slabs that wrap around the scene; the temple's last level leads to its ending
+        Layout{"WrapAround",
+               {{250, "Up", true}, {254, "Right", true}, {256, "Up", false}, {350, "Right", false}},
+               always,
+               {},
+               {72, 79, 86, 88}}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    game_AtlantisLevels, TempleLevel,
+    ::testing::Values(
+        // He lands on the switch, waits for the flooded tunnel to drain (in water his dash would
+        // end), then dashes through.
+        Layout{"WaterSwitch",
+               {{230, "Right", true}, {330, "Right", false}},
+               [] { return first(925)->getAnimation() == "2" && first(921)->getY() >= 148; },
+               {503, 927},
+               {57, 95, 99, 104, 110, 114, 118}},
+        // The first dash pushes the crate out of the tunnel, the second goes through.
+        Layout{"SlideBox",
+               dashes({5, 150}),
+               [] { return first(706)->getX() >= 260; },
+               {},
+               {92, 96, 101, 105, 111, 115, 120}},
+        // Each pillar breaks at a dash and is gone 600 ms later; the first leaves its fragments.
+        Layout{"BreakingBlocks",
+               dashes({5, 150, 300}),
+               [] { return live(536) + live(516) == 0; },
+               {605, 609},
+               {93, 97, 102, 106, 112, 116}},
+        // The first block goes at the dash that strikes it; the second has turned into one that
+        // goes when he passes into it.
+        Layout{"TimedBlocks",
+               dashes({5, 150}),
+               [] { return live(1041) + live(1055) + live(1057) == 0; },
+               {605, 609},
+               {94, 98, 103, 109, 113, 117}}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    game_VolcanoLevels, TempleLevel,
+    ::testing::Values(
+        // Under the two sprouters before their first blobs come down.
+        Layout{"Sprouters",
+               dashes({5}),
+               [] { return live(1074) == 1 && live(1076) == 1; },
+               {},
+               {58, 130, 138}},
+        // From the ledge over the rolling rocks, the cart and the blobs.
+        Layout{"LavaRocks", dashes({5}), [] { return live(1125) >= 1; }, {609}, {127, 131, 139}},
+        Layout{"LoopingCart",
+               dashes({5}),
+               [] { return first(1131)->getXVelocity() == -6 && live(1259) > 0; },
+               {},
+               {128, 132}},
+        Layout{"SproutersAndRocks", dashes({5}), [] { return live(1125) >= 1; }, {609}, {135, 158}},
+        // A dash shoves the wagon along the tunnel to the far wall, where it drops into the spike
+        // pit; over it, off the wall and down onto it, then up the shaft to the idol.
+        Layout{"PushingCart",
+               {{5, "Up", true}, {7, "Up", false}, {8, "Right", true}, {30, "Right", false}, {100, "Up", true},
+                {102, "Up", false}, {112, "Right", true}, {200, "Right", false}, {250, "Up", true},
+                {252, "Up", false}},
+               [] { return first(1273)->getX() >= 220 && first(1273)->getY() >= 140; },
+               {},
+               {129, 137}}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace scripttest

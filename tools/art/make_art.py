@@ -25,6 +25,7 @@ import mechanics  # noqa: E402
 import options  # noqa: E402
 import timetrial  # noqa: E402
 import frontend  # noqa: E402
+import levels  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 
@@ -841,6 +842,7 @@ def write_all(root):
     timetrial.write(save)
     cutscenes.write(save, place_figure)
     frontend.write(save)
+    levels.write(save)
     return written
 
 

@@ -144,10 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                [] { return first(706)->getX() >= 260; },
                {},
                {92, 96, 101, 105, 111, 115, 120}},
-        // Each pillar breaks at a dash and is gone 600 ms later; the first leaves its fragments.
+        // Each pillar breaks at a dash and is gone 600 ms later, bursting into fragments that fall
+        // out of the room.
         Layout{"BreakingBlocks",
                dashes({5, 150, 300}),
-               [] { return live(536) + live(516) == 0; },
+               [] { return live(536) + live(516) == 0 && live(1049) > 0; },
                {605, 609},
                {93, 97, 102, 106, 112, 116}},
         // The first block goes at the dash that strikes it; the second has turned into one that

@@ -35,6 +35,14 @@ std::vector<ControlEvent> dashes(std::initializer_list<int> starts) {
   return out;
 }
 
+// The same table in a mirrored room: Left for Right and Right for Left.
+std::vector<ControlEvent> mirrored(std::vector<ControlEvent> controls) {
+  for (ControlEvent& e : controls) {
+    if (e.control == "Left" || e.control == "Right") e.control = e.control == "Left" ? "Right" : "Left";
+  }
+  return controls;
+}
+
 // One layout: the control table that wins each of its levels, counted from the level's first step,
 // whether its mechanic did its part by the win, the sounds that must have been heard, and the
 // levels stamped from it.
@@ -128,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                {72, 79, 86, 88}}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
+// Atlantis: each room also comes mirrored, entered from the right.
 INSTANTIATE_TEST_SUITE_P(
     game_AtlantisLevels, TempleLevel,
     ::testing::Values(
@@ -137,55 +146,80 @@ INSTANTIATE_TEST_SUITE_P(
                {{230, "Right", true}, {330, "Right", false}},
                [] { return first(925)->getAnimation() == "2" && first(921)->getY() >= 148; },
                {503, 927},
-               {57, 95, 99, 104, 110, 114, 118}},
+               {57, 99, 110, 118}},
+        Layout{"WaterSwitchMirrored",
+               mirrored({{230, "Right", true}, {330, "Right", false}}),
+               [] { return first(925)->getAnimation() == "2" && first(921)->getY() >= 148; },
+               {503, 927},
+               {95, 104, 114}},
         // The first dash pushes the crate out of the tunnel, the second goes through.
-        Layout{"SlideBox",
-               dashes({5, 150}),
-               [] { return first(706)->getX() >= 260; },
+        Layout{"SlideBox", dashes({5, 150}), [] { return first(706)->getX() >= 260; }, {}, {92, 101, 111, 120}},
+        Layout{"SlideBoxMirrored",
+               mirrored(dashes({5, 150})),
+               [] { return first(706)->getX() <= 40; },
                {},
-               {92, 96, 101, 105, 111, 115, 120}},
+               {96, 105, 115}},
         // Each pillar breaks at a dash and is gone 600 ms later, bursting into fragments that fall
         // out of the room.
         Layout{"BreakingBlocks",
                dashes({5, 150, 300}),
                [] { return live(536) + live(516) == 0 && live(1049) > 0; },
                {605, 609},
-               {93, 97, 102, 106, 112, 116}},
+               {93, 102, 112}},
+        Layout{"BreakingBlocksMirrored",
+               mirrored(dashes({5, 150, 300})),
+               [] { return live(536) + live(516) == 0 && live(1049) > 0; },
+               {605, 609},
+               {97, 106, 116}},
         // The first block goes at the dash that strikes it; the second has turned into one that
         // goes when he passes into it.
         Layout{"TimedBlocks",
                dashes({5, 150}),
                [] { return live(1041) + live(1055) + live(1057) == 0; },
                {605, 609},
-               {94, 98, 103, 109, 113, 117}}),
+               {94, 103, 113}},
+        Layout{"TimedBlocksMirrored",
+               mirrored(dashes({5, 150})),
+               [] { return live(1041) + live(1055) + live(1057) == 0; },
+               {605, 609},
+               {98, 109, 117}}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+const std::vector<ControlEvent> kWagonPush = {{5, "Up", true},    {7, "Up", false},     {8, "Right", true},
+                                               {30, "Right", false}, {100, "Up", true},    {102, "Up", false},
+                                               {112, "Right", true}, {200, "Right", false}, {250, "Up", true},
+                                               {252, "Up", false}};
 
 INSTANTIATE_TEST_SUITE_P(
     game_VolcanoLevels, TempleLevel,
     ::testing::Values(
         // Under the two sprouters before their first blobs come down.
-        Layout{"Sprouters",
-               dashes({5}),
+        Layout{"Sprouters", dashes({5}), [] { return live(1074) == 1 && live(1076) == 1; }, {}, {58, 138}},
+        Layout{"SproutersMirrored",
+               mirrored(dashes({5})),
                [] { return live(1074) == 1 && live(1076) == 1; },
                {},
-               {58, 130, 138}},
+               {130}},
         // From the ledge over the rolling rocks, the cart and the blobs.
-        Layout{"LavaRocks", dashes({5}), [] { return live(1125) >= 1; }, {609}, {127, 131, 139}},
+        Layout{"LavaRocks", dashes({5}), [] { return live(1125) >= 1; }, {609}, {127, 132}},
         Layout{"LoopingCart",
                dashes({5}),
                [] { return first(1131)->getXVelocity() == -6 && live(1259) > 0; },
                {},
-               {128, 132}},
-        Layout{"SproutersAndRocks", dashes({5}), [] { return live(1125) >= 1; }, {609}, {135, 158}},
+               {128, 135}},
+        Layout{"SproutersAndRocks", dashes({5}), [] { return live(1125) >= 1; }, {609}, {137, 158}},
         // A dash shoves the wagon along the tunnel to the far wall, where it drops into the spike
         // pit; over it, off the wall and down onto it, then up the shaft to the idol.
         Layout{"PushingCart",
-               {{5, "Up", true}, {7, "Up", false}, {8, "Right", true}, {30, "Right", false}, {100, "Up", true},
-                {102, "Up", false}, {112, "Right", true}, {200, "Right", false}, {250, "Up", true},
-                {252, "Up", false}},
+               kWagonPush,
                [] { return first(1273)->getX() >= 220 && first(1273)->getY() >= 140; },
                {},
-               {129, 137}}),
+               {129, 139}},
+        Layout{"PushingCartMirrored",
+               mirrored(kWagonPush),
+               [] { return first(1273)->getX() <= 28 && first(1273)->getY() >= 140; },
+               {},
+               {131}}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 }  // namespace

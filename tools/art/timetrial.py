@@ -1,12 +1,14 @@
 """The time-trial pictures: the collapse countdown's digits, the collapse plate that buries the
 screen, the collapse debris, the confetti, the start button, the results panel, the best-times
-plaque, the record badge and the trial screens' backdrop.
+plaque, the record badge and the trial screens' backdrop; also the collapse debris of the second
+and fifth temples (sand and crystal).
 
 make_art.py calls write(save); each image goes beside the descriptions in content/sample/.
 """
 
 import random
 
+import mechanics
 from font import shape_of
 from palette import PALETTE as P
 from pixpng import Image
@@ -91,6 +93,10 @@ DEBRIS = [
 def debris_frames():
     """Three sizes of stone falling from the ceiling when the temple trembles or collapses."""
     return {str(i + 1): grid_image(rows) for i, rows in enumerate(DEBRIS)}
+
+
+# The collapse debris of the temples without a piece of their own: palette keys and seed.
+TEMPLE_DEBRIS = (("sand", "yYn", 736), ("crystal", "wCc", 1249))
 
 
 def grid_image(rows):
@@ -182,6 +188,9 @@ def write(save):
     save("sprites", "collapse-plate.png", collapse_plate())
     for name, img in debris_frames().items():
         save("sprites", f"collapse-debris-{name}.png", img)
+    for temple, colours, seed in TEMPLE_DEBRIS:
+        for i, img in enumerate(mechanics.pieces(colours, seed), start=1):
+            save("sprites", f"debris-{temple}-{i}.png", img)
     for name, img in confetti_frames().items():
         save("sprites", f"confetti-{name}.png", img)
     save("sprites", "start-button-1.png", start_button(False))

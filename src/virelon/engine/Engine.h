@@ -69,6 +69,7 @@ class Terrain;
 namespace physics {
 class PhysicsWorld;
 class ContactSink;
+class DebugDraw;
 struct JointRecord;
 }  // namespace physics
 
@@ -294,6 +295,9 @@ class Engine : public core::Object {
   void stepPhysics(double elapsed);
   // Destroys every joint and body and the world; every actor forgets its body first.
   void releasePhysics();
+  // The scene world's debug view (null under NO_PHYSICS or between scenes): a game's debugging
+  // aids set its line thickness and which parts of the world it draws.
+  static physics::DebugDraw* debugDrawer();
   static double toPhysicalUnits(double pixels) { return pixels / physicsScale; }
   static double toPixelUnits(double units) { return units * physicsScale; }
 

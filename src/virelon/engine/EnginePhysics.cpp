@@ -105,6 +105,8 @@ void Engine::initPhysics() {
   world->world().SetDebugDraw(sceneDebugDrawer.get());
 }
 
+physics::DebugDraw* Engine::debugDrawer() { return sceneDebugDrawer.get(); }
+
 void Engine::updateScreenBounds() {
   if (!world) return;
   b2AABB box;

@@ -1,10 +1,12 @@
-// The game from its start, on the packed sample game with keys only (and once with a gamepad):
-// boot, loading and logo at their written times, the title, the first temple's intro stand-in
-// and Level 01 on a fresh save; Level 01 won, the progress survives a restart of the program,
-// and the hub and the level select then open Level 02.
+// The game from its start, on the packed sample game with keys only (and once with a gamepad
+// only): boot, loading and logo at their written times, the title, the first temple's intro and
+// Level 01 on a fresh save; Level 01 won, the progress survives a restart of the program,
+// and the hub and the level select then open Level 02; settings saved in the options are in force
+// after a restart.
 #include <algorithm>
 #include <map>
 
+#include "platform/app/Joysticks.h"
 #include "scripts/FrontEndGame.h"
 
 namespace scripttest {
@@ -31,13 +33,6 @@ class FrontEndFlow : public FrontEndScenario {
     EXPECT_NEAR(title, logo + 200, 2);
     waitWhileTransitioning();
   }
-  // Level 01 played to its goal with the control table of its layout.
-  void winLevel01() {
-    ASSERT_EQ(Script::getCurrentScene(), 14);
-    const int from = steps();
-    runTo(from + 120, {{from + 5, "Up", true}, {from + 10, "Up", false}, {from + 38, "Right", true},
-                       {from + 60, "Right", false}});
-  }
   static bool listHolds(double n) {
     const core::List* list = attribute("Levels Completed List").getIfList();
     return list != nullptr && std::find(list->begin(), list->end(), Value(int32_t(n))) != list->end();
@@ -55,7 +50,7 @@ TEST_F(FrontEndFlow, game_FromStartUpToLevel02AcrossARestart) {
   step(80);  // the intro skips once it is shown
   tap("Esc");
   ASSERT_GE(runUntilScene(14), 0);
-  winLevel01();
+  ASSERT_TRUE(winFirstTempleLevel());
   ASSERT_GE(runUntilScene(15), 0) << "the win leads on to Level 02";
   EXPECT_TRUE(listHolds(1));
 
@@ -84,22 +79,74 @@ TEST_F(FrontEndFlow, game_FromStartUpToLevel02AcrossARestart) {
   EXPECT_EQ(number("Death Counter"), 11) << "entered from the menu; only a temple's first level clears it";
 }
 
-TEST_F(FrontEndFlow, game_AGamepadStartsTheGameThroughItsBindings) {
-  boot();
-  auto& pads = host->fakeJoysticks();
-  pads.connect(0, "Test Pad", 2);
-  toTitle();
-  const auto press = [&](int button) {
-    pads.buttonDown(0, button);
+TEST_F(FrontEndFlow, game_AGamepadAloneLeadsFromTheTitleThroughTheHubIntoALevel) {
+  // Joystick 0's buttons 7 and 1 count as "Enter" and "Esc", its hat as the arrows.
+  const auto connectPad = [this] { host->fakeJoysticks().connect(0, "Test Pad", 2); };
+  const auto press = [this](int button) {
+    host->fakeJoysticks().buttonDown(0, button);
     step();
-    pads.buttonUp(0, button);
-    step();
+    host->fakeJoysticks().buttonUp(0, button);
+    step(3);
   };
-  press(7);  // "Enter"
-  ASSERT_GE(runUntilScene(50), 0);
+  const auto push = [this](int hat) {
+    host->fakeJoysticks().hat(0, hat);
+    step();
+    host->fakeJoysticks().hat(0, 0);
+    step(3);
+  };
+  boot();
+  connectPad();
+  toTitle();
+  press(7);
+  ASSERT_GE(runUntilScene(50), 0) << "a fresh save starts the first temple's intro";
   step(80);
-  press(1);  // "Esc" skips the intro
+  press(1);
   ASSERT_GE(runUntilScene(14), 0);
+
+  // With Level 01 won, the title leads to the hub, the hub into the first temple and its level
+  // select into Level 02.
+  progress({0, 1});
+  Script::saveGame("mySave");
+  restart();
+  connectPad();
+  toTitle();
+  press(7);
+  ASSERT_GE(runUntilScene(46), 0);
+  press(7);
+  ASSERT_GE(runUntilScene(49), 0);
+  push(platform::Joystick::kHatRight);
+  press(7);
+  ASSERT_GE(runUntilScene(15), 0);
+}
+
+// Settings chosen in the options and saved there are read back by the loading scene of the next
+// run and put in force by the first scenes that apply them: the window full screen, the music and
+// the effects silent on their channels.
+TEST_F(FrontEndFlow, game_SettingsSavedInTheOptionsAreInForceAfterARestart) {
+  bootInto(208);
+  clickOn(firstOfType(1373));
+  clickOn(firstOfType(1375));
+  EXPECT_EQ(attribute("Mute Music"), Value(true)) << "the switches answer the mouse";
+  EXPECT_EQ(attribute("Mute Sounds"), Value(true));
+  tap("Down");
+  step();
+  tap("Down");
+  step();
+  tap("Enter");
+  step(30);
+  EXPECT_EQ(attribute("Fullscreen"), Value(true));
+  tap("Esc");
+  ASSERT_GE(runUntilScene(45), 0) << "the options save as they are left";
+
+  restart();
+  EXPECT_FALSE(host->window().fullScreen());
+  toTitle();
+  for (const char* name : {"Mute Music", "Mute Sounds", "Fullscreen"}) EXPECT_EQ(attribute(name), Value(true)) << name;
+  EXPECT_TRUE(host->window().fullScreen()) << "the loading scene made the window full screen";
+  EXPECT_TRUE(Engine::engine->isInFullScreen());
+  for (const int channel : {0, 1, 2, 3}) {
+    EXPECT_EQ(Engine::engine->channels[static_cast<size_t>(channel)]->volume, 0) << "channel " << channel;
+  }
 }
 
 }  // namespace

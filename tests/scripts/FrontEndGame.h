@@ -3,11 +3,15 @@
 // beside it: 900 "Button Lab" (one actor for each menu button behaviour) and 901 "Switch Lab"
 // (the stage-select switches). Scenarios start the real program on it headless, over a save
 // store folder of their own, and can restart it on the same folder.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
+#include "core/Numbers.h"
 #include "scripts/GameScenario.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "platform/store/SharedObject.h"
@@ -75,8 +79,10 @@ class FrontEndScenario : public GameScenario {
  protected:
   void SetUp() override {
     GameScenario::SetUp();
-    storeFolder = fs::temp_directory_path() / ("vosk-front-end-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder per test; a parameterised test's name holds a '/'.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    storeFolder = fs::temp_directory_path() / ("vosk-front-end-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(storeFolder);
   }
   void TearDown() override {
@@ -121,6 +127,37 @@ class FrontEndScenario : public GameScenario {
       step();
     }
     return -1;
+  }
+
+  // Plays the current level of the first temple to its goal with the control table of its
+  // layout (the odd levels share one layout, the even ones the other), counted from now; answers
+  // whether the win started the leave within 10 s. Up dashes the character off the floor; Right,
+  // held while he rises, sends him sideways at that height.
+  bool winFirstTempleLevel() {
+    static const std::vector<ControlEvent> kOddLayout{
+        {5, "Up", true}, {10, "Up", false}, {38, "Right", true}, {60, "Right", false}};
+    // From the ledge down into the basin; from its floor up, and right through the window.
+    static const std::vector<ControlEvent> kEvenLayout{{5, "Up", true},      {8, "Up", false},
+                                                       {15, "Right", true},  {40, "Right", false},
+                                                       {200, "Up", true},    {203, "Up", false},
+                                                       {224, "Right", true}, {260, "Right", false}};
+    const int32_t scene = Script::getCurrentScene();
+    const int number = core::toInt32(sceneValue("Scene Behavior", "_LevelNumber").asFloat());
+    std::vector<ControlEvent> events = number % 2 == 1 ? kOddLayout : kEvenLayout;
+    const int from = steps();
+    for (ControlEvent& e : events) e.step += from;
+    while (steps() < from + 1000 && Script::getCurrentScene() == scene && !Script::isTransitioning()) {
+      runTo(steps() + 1, events);
+    }
+    // A control still held when the level ended is let go.
+    std::map<std::string, bool> down;
+    for (const ControlEvent& e : events) {
+      if (e.step <= steps()) down[e.control] = e.down;
+    }
+    for (const auto& [control, held] : down) {
+      if (held) release(control);
+    }
+    return Script::isTransitioning() || Script::getCurrentScene() != scene;
   }
 
   // A scene behaviour's attribute by field name, and written by field name.

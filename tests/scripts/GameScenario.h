@@ -25,6 +25,7 @@
 
 #include "behavior/BehaviorWorld.h"
 #include "platform/audio/NullAudio.h"
+#include "scripts/Pointer.h"
 #include "virelon/input/Input.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/models/Media.h"
@@ -247,6 +248,22 @@ class GameScenario : public behaviortest::BehaviorWorld {
       }
       step();
     }
+  }
+
+  // Moves the pointer over the middle of the actor, presses and releases the mouse button there,
+  // then moves it away to the window's corner, two fixed steps for each (the frame loop hands an
+  // event to the engine at the start of the next frame).
+  void clickOn(const ActorPtr& actor) {
+    ASSERT_NE(actor, nullptr);
+    const auto [x, y] = windowPointOver(*actor);
+    host->platform().mouseMove(x, y);
+    step(2);
+    host->platform().mouseDown();
+    step(2);
+    host->platform().mouseUp();
+    step(2);
+    host->platform().mouseMove(1, 1);
+    step(2);
   }
 
   // The live character (null when there is none).

@@ -11,7 +11,6 @@
 
 #include "platform/store/SharedObject.h"
 #include "scripts/GameScenario.h"
-#include "scripts/Pointer.h"
 #include "virelon/models/Sound.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "virelon/utils/SaveText.h"
@@ -84,22 +83,6 @@ class SampleMenus : public GameScenario {
   static double channelVolume(int channel) { return engine().channels[static_cast<size_t>(channel)]->volume; }
   static virelon::Engine& engine() { return *Engine::engine; }
   static Value pausePosition() { return Script::getValueForScene("Scene Behavior", "_Position"); }
-
-  // Moves the pointer over the middle of the actor, presses and releases the mouse button there,
-  // then moves it away, two fixed steps for each (the frame loop hands an event to the
-  // engine at the start of the next frame).
-  void click(const ActorPtr& actor) {
-    ASSERT_NE(actor, nullptr);
-    const auto [x, y] = windowPointOver(*actor);
-    host->platform().mouseMove(x, y);
-    step(2);
-    host->platform().mouseDown();
-    step(2);
-    host->platform().mouseUp();
-    step(2);
-    host->platform().mouseMove(1, 1);
-    step(2);
-  }
 
   // The store as a new program run reads it: the value saved under `name` in "mySave".
   Value stored(const std::string& name) {
@@ -275,12 +258,12 @@ TEST_F(SampleMenus, game_TheCollapseCounterIsSwitchedOffOnlyByItsToggle) {
   press("Enter");  // music
   press("Down");
   press("Enter");  // sounds
-  for (const int32_t other : {982, 1121, 1373, 1375}) click(live(other));
+  for (const int32_t other : {982, 1121, 1373, 1375}) clickOn(live(other));
   EXPECT_EQ(attribute("Collapse Counter On"), Value(true));
   EXPECT_EQ(attribute("Hide Controls"), Value(true));
   EXPECT_EQ(attribute("Player Skin"), Value(999));
   const size_t before = soundsPlayed().size();
-  click(live(984));
+  clickOn(live(984));
   EXPECT_EQ(attribute("Collapse Counter On"), Value(false));
   EXPECT_EQ(live(984)->getAnimation(), "3");
   ASSERT_GT(soundsPlayed().size(), before);
@@ -293,9 +276,9 @@ TEST_F(SampleMenus, game_SettingsLeftThroughBackSurviveARestart) {
   press("Enter");  // music muted
   press("Down");
   press("Enter");  // sounds muted
-  click(live(982));
+  clickOn(live(982));
   Script::setGameAttribute("Collapse Counter On", Value(true));
-  click(live(984));
+  clickOn(live(984));
   press("Esc");
   runTo(steps() + 120);
   EXPECT_EQ(Script::getCurrentScene(), 45);

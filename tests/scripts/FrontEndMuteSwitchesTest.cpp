@@ -1,0 +1,68 @@
+// The mute switches answer the mouse in every scene that places them, because each of those
+// scenes runs the music player that turns the switch's simulated release into the setting and the
+// channel volumes: the options' switches, the hub's and the level select's toggles, and the pause
+// menu's toggles over a level.
+#include <string>
+
+#include "scripts/FrontEndGame.h"
+
+namespace scripttest {
+namespace {
+
+struct MuteSwitch {
+  int32_t scene;
+  int32_t type;
+  const char* setting;
+  const char* mutedLook;
+  bool paused;  // opened by the pause menu over the level
+};
+
+const MuteSwitch kSwitches[] = {
+    {208, 1373, "Mute Music", "2", false}, {208, 1375, "Mute Sounds", "2", false},
+    {46, 986, "Mute Music", "3", false},   {46, 988, "Mute Sounds", "3", false},
+    {49, 986, "Mute Music", "3", false},   {49, 988, "Mute Sounds", "3", false},
+    {14, 728, "Mute Music", "3", true},    {14, 730, "Mute Sounds", "3", true},
+};
+
+class FrontEndMuteSwitches : public FrontEndScenario, public ::testing::WithParamInterface<MuteSwitch> {
+ protected:
+  static double volume(int channel) { return Engine::engine->channels[static_cast<size_t>(channel)]->volume; }
+  // The volumes of the setting's channels all equal `v`.
+  static void expectVolumes(const std::string& setting, double v) {
+    if (setting == "Mute Music") {
+      EXPECT_DOUBLE_EQ(volume(0), v);
+    } else {
+      for (const int channel : {1, 2, 3}) EXPECT_DOUBLE_EQ(volume(channel), v) << "channel " << channel;
+    }
+  }
+};
+
+TEST_P(FrontEndMuteSwitches, game_AClickTogglesTheSettingAndItsChannels) {
+  const MuteSwitch& s = GetParam();
+  bootInto(s.scene);
+  if (s.paused) {
+    tap("Esc");
+    step(2);
+    ASSERT_TRUE(Engine::paused);
+  }
+  ActorPtr button = firstOfType(s.type);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->getAnimation(), "1");
+  clickOn(button);
+  EXPECT_EQ(attribute(s.setting), Value(true));
+  EXPECT_EQ(button->getAnimation(), s.mutedLook);
+  expectVolumes(s.setting, 0);
+  clickOn(button);
+  EXPECT_EQ(attribute(s.setting), Value(false));
+  EXPECT_EQ(button->getAnimation(), "1");
+  expectVolumes(s.setting, 0.8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, FrontEndMuteSwitches, ::testing::ValuesIn(kSwitches),
+                         [](const ::testing::TestParamInfo<MuteSwitch>& info) {
+                           return "scene" + std::to_string(info.param.scene) + "_type" +
+                                  std::to_string(info.param.type);
+                         });
+
+}  // namespace
+}  // namespace scripttest

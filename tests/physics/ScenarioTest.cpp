@@ -232,7 +232,7 @@ TEST_F(PhysicsScene, TheSampleLevelsPlayerHazardsAndGoalStandOnItsTiles) {
   std::vector<std::pair<ActorPtr, double>> placed;
   ActorPtr player;
   for (const ActorPtr& a : e.actorList()) {
-    if (!a->type) continue;
+    if (!a->type || a->getGroupID() == 2) continue;  // the on-screen pads (doodads) belong to the screen
     ASSERT_TRUE(a->body) << a->type->name;
     placed.emplace_back(a, a->getY());
     if (a->type->ID == 487) player = a;

@@ -1,9 +1,13 @@
 // The mute switches answer the mouse in every scene that places them, because each of those
 // scenes runs the music player that turns the switch's simulated release into the setting and the
 // channel volumes: the options' switches, the hub's and the level select's toggles, and the pause
-// menu's toggles over a level.
+// menu's toggles over a level. The options' link button opens its page through the program's
+// browser call (a recording one here).
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/net/UrlOpener.h"
 #include "scripts/FrontEndGame.h"
 
 namespace scripttest {
@@ -63,6 +67,30 @@ INSTANTIATE_TEST_SUITE_P(Scenes, FrontEndMuteSwitches, ::testing::ValuesIn(kSwit
                            return "scene" + std::to_string(info.param.scene) + "_type" +
                                   std::to_string(info.param.type);
                          });
+
+class FrontEndLinks : public FrontEndScenario {
+ protected:
+  void SetUp() override {
+    FrontEndScenario::SetUp();
+    auto opener = std::make_unique<platform::UrlOpener>(platform::UrlOpener::Mode::Record);
+    browser = opener.get();
+    Script::useUrlOpener(std::move(opener));
+  }
+  void TearDown() override {
+    FrontEndScenario::TearDown();
+    Script::useUrlOpener(nullptr);
+  }
+  platform::UrlOpener* browser = nullptr;
+};
+
+TEST_F(FrontEndLinks, game_TheOptionsLinkButtonOpensItsPageOnAClick) {
+  bootInto(208);
+  const ActorPtr link = firstOfType(1300);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->getScreenX(), link->getX()) << "fixed to the screen";
+  clickOn(link);
+  EXPECT_EQ(browser->opened(), std::vector<std::string>{"https://example.com/"});
+}
 
 }  // namespace
 }  // namespace scripttest

@@ -18,6 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import crystal  # noqa: E402
 import cutscenes  # noqa: E402
 import explorer  # noqa: E402
 import platforms  # noqa: E402
@@ -843,6 +844,7 @@ def write_all(root):
     cutscenes.write(save, place_figure)
     frontend.write(save)
     levels.write(save)
+    crystal.write(save)
     return written
 
 

@@ -50,10 +50,34 @@ TEST_P(TempleChain, TheLevelSelectAndTheNextScenesWalkThroughThirtyLevelsToTheEn
 
 INSTANTIATE_TEST_SUITE_P(game_TempleChains, TempleChain,
                          ::testing::Values(Temple{2, 59, 89, 56, 90, "_Levels2"}, Temple{3, 100, 124, 57, 122, "_Levels3"},
-                                           Temple{4, 126, 125, 58, 159, "_Levels4"}),
+                                           Temple{4, 126, 125, 58, 159, "_Levels4"},
+                                           Temple{5, 173, 205, 171, 206, "_Levels5"}),
                          [](const ::testing::TestParamInfo<Temple>& info) {
                            return "Temple" + std::to_string(info.param.dungeon);
                          });
+
+// The whole-game time trial: each temple's last level, won in that mode, leads to the next
+// temple's first level, and the last of them to the run's results; with the chains above, the
+// run goes 14 ... 44, 56 ... 88, 57 ... 121, 58 ... 158, 171 ... 200 and ends on 170.
+TEST_F(SampleLevelScenario, game_TheWholeGameTrialLeadsFromEachTemplesLastLevelToTheNextAndEndsOnTheResults) {
+  startPacked(samplePackedGame());
+  for (const auto& [last, next] : {std::pair{44, 56}, std::pair{88, 57}, std::pair{121, 58}, std::pair{158, 171},
+                                   std::pair{200, 170}}) {
+    SCOPED_TRACE("from scene " + std::to_string(last));
+    Script::setGameAttribute("Time Trial Mode", Value(6));
+    enter(last);
+    EXPECT_TRUE(Script::getValueForScene("Scene Behavior", "_LastLevel").asBool());
+    const ActorPtr goal = firstOfType(510);
+    const ActorPtr vosk = firstOfType(487);
+    ASSERT_NE(goal, nullptr);
+    ASSERT_NE(vosk, nullptr);
+    vosk->setX(goal->getX());
+    vosk->setY(goal->getY());
+    for (int i = 0; i < 600 && (Script::getCurrentScene() == last || Script::isTransitioning()); ++i) step();
+    EXPECT_EQ(Script::getCurrentScene(), next);
+    EXPECT_EQ(Script::getGameAttribute("Time Trial Mode").asFloat(), 6);
+  }
+}
 
 }  // namespace
 }  // namespace scripttest

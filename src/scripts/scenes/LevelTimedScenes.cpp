@@ -128,7 +128,7 @@ class PlatformSpawnerScene : public SceneFamilyMember<PlatformSpawnerScene, Spaw
 
 // ---- timed debris ------------------------------------------------------------------------------
 
-struct DebrisRow {
+struct TimedDebrisRow {
   int32_t id;
   std::array<double, 3> xs;  // the three pieces, left to right, in the order they come
   double gap;                // ms between one piece and the next
@@ -136,9 +136,9 @@ struct DebrisRow {
 
 constexpr int32_t kDebrisPiece = 1027;
 constexpr double kDebrisY = 154;
-constexpr DebrisRow kDebrisScenes[] = {{134, {144, 176, 208}, 700}, {136, {112, 144, 176}, 800}};
+constexpr TimedDebrisRow kDebrisScenes[] = {{134, {144, 176, 208}, 700}, {136, {112, 144, 176}, 800}};
 
-class TimedDebrisScene : public SceneFamilyMember<TimedDebrisScene, DebrisRow> {
+class TimedDebrisScene : public SceneFamilyMember<TimedDebrisScene, TimedDebrisRow> {
  public:
   using SceneFamilyMember::SceneFamilyMember;
 

@@ -7,6 +7,7 @@
 
 #include "scripts/shared/Checks.h"
 #include "scripts/shared/SceneSteps.h"
+#include "virelon/models/actor/Region.h"
 
 namespace scripts {
 

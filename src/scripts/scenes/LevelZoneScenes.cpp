@@ -19,7 +19,7 @@ namespace {
 using virelon::behavior::Script;
 using virelon::models::Region;
 
-constexpr int32_t kLavaDrop = 1069;
+constexpr int32_t kZoneLavaDrop = 1069;
 constexpr int32_t kFallingObject = 1241;
 constexpr int32_t kSpikeBlock = 1267;
 constexpr int32_t kCharacter = 487;
@@ -49,9 +49,9 @@ struct ZoneSceneRow {
 std::vector<ZoneSceneRow> zoneSceneRows() {
   std::vector<ZoneSceneRow> rows;
   for (int32_t id : {140, 141, 142, 143, 144, 145, 146, 147, 149, 150, 151, 152}) {
-    rows.push_back({id, false, {{0, kLavaDrop}}});
+    rows.push_back({id, false, {{0, kZoneLavaDrop}}});
   }
-  for (int32_t id : {153, 154, 156}) rows.push_back({id, true, {{0, kLavaDrop}}});
+  for (int32_t id : {153, 154, 156}) rows.push_back({id, true, {{0, kZoneLavaDrop}}});
   for (int32_t id : {175, 176, 177, 178, 179, 180, 182, 183, 184, 185, 186, 187, 188}) {
     rows.push_back({id, false, {{0, kFallingObject}}});
   }

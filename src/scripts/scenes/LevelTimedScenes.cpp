@@ -14,7 +14,6 @@ namespace scripts {
 
 namespace {
 
-using namespace steps;
 using virelon::behavior::Script;
 
 // ---- falling platforms -------------------------------------------------------------------------
@@ -95,7 +94,7 @@ class PlatformSpawnerScene : public SceneFamilyMember<PlatformSpawnerScene, Spaw
   }
 
   static void dropPlatform(double x) {
-    spawn(kFallingPlatform, x, kPlatformDropY, kBack);
+    steps::spawn(kFallingPlatform, x, kPlatformDropY, steps::kBack);
     if (const ActorPtr p = getLastCreatedActor()) p->setXVelocity(0);
     if (const ActorPtr p = getLastCreatedActor()) p->setYVelocity(12);
   }
@@ -150,7 +149,7 @@ class TimedDebrisScene : public SceneFamilyMember<TimedDebrisScene, TimedDebrisR
 
  private:
   void piece(size_t k) {
-    spawn(kDebrisPiece, row.xs[k], kDebrisY, kBack);
+    steps::spawn(kDebrisPiece, row.xs[k], kDebrisY, steps::kBack);
     if (k + 1 < row.xs.size()) later(row.gap, [this, k] { piece(k + 1); });
   }
 };
@@ -189,7 +188,7 @@ class SceneEvents_148 : public TimelineScene<SceneEvents_148> {
   // Step k of a wave: pair k changes over; the light of its jet and the next step fall due
   // together 100 ms later, the light first.
   void waveStep(int32_t k, int32_t lit, int32_t shut, const char* next) {
-    if (k == 0) sound(kWaveSound, kWaveChannel);
+    if (k == 0) steps::sound(kWaveSound, kWaveChannel);
     jet(shut + k, "Shut");
     jet(lit + k, "Start");
     if (k + 1 < kPairs) {

@@ -1,33 +1,87 @@
 #!/usr/bin/env bash
-# Installs what the build needs, then builds and runs every test: the default build, the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# bounded time on its seed corpus.  Usage: tools/test.sh   (FUZZ_SECONDS=N to change the fuzz time)
+# Installs what the build needs, then builds and runs every test: the default build (gcc, with
+# the benchmark programs so they keep compiling), the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang), and each fuzz target of that build for a bounded time on
+# its seeds.  Each stage prints how long it took, and each test run its ten slowest tests.
+# Usage: tools/test.sh   (FUZZ_SECONDS=N to change the time each fuzz target runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/ci/install-deps.sh
 jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
-echo "== default build (with the benchmark programs, so they keep compiling) =="
+stage_started=0
+stage() {
+  echo "== $1 =="
+  stage_started=$SECONDS
+}
+stage_done() {
+  echo "-- took $((SECONDS - stage_started)) s"
+}
+
+# ctest's summary as usual, then its ten slowest tests (one line each: seconds, name).
+run_tests() {
+  local preset=$1 log=$logs/ctest-$1.log status=0
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log" || status=$?
+  echo "-- slowest tests ($preset):"
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]*(Passed|\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout)[^0-9]*([0-9.]+) sec$/\3 \1/p' "$log" |
+    sort -rn | head -n 10 | sed 's/^/   /'
+  return "$status"
+}
+
+stage "install packages"
+tools/ci/install-deps.sh
+stage_done
+
+stage "default build"
 cmake --preset default -DVIRELON_BUILD_BENCH=ON
 cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+stage_done
+stage "default tests"
+run_tests default
+stage_done
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build (with the fuzz targets)"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+stage_done
+stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
+run_tests asan
+stage_done
 
-echo "== fuzz targets =="
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs" --target fuzz_all
+# Each target runs on a copy of its seeds so that the committed seeds stay as they are; the
+# targets run $jobs at a time and print in order, with the whole log of any that failed.
+stage "fuzz targets"
 seconds=${FUZZ_SECONDS:-20}
-for target in build/fuzz/fuzz/*_fuzz; do
+# A target that fails leaves a mark beside its log; the function itself always succeeds, so
+# that waiting on it never stops the script.
+fuzz_one() {
+  local target=$1 name corpus seeds
   name=$(basename "$target")
   corpus=$(mktemp -d)
-  seeds=build/fuzz/content/fuzz-seeds/$name
-  [ -d "$seeds" ] || seeds=build/fuzz/content/examples/seeds
-  echo "-- $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 12
+  seeds=build/asan/content/fuzz-seeds/$name
+  [ -d "$seeds" ] || seeds=build/asan/content/examples/seeds
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    "$corpus" "$seeds" > "$logs/$name.log" 2>&1 || touch "$logs/$name.failed"
   rm -rf "$corpus"
+}
+targets=(build/asan/fuzz/*_fuzz)
+for target in "${targets[@]}"; do
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n; done
+  fuzz_one "$target" &
 done
+wait
+failed=0
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  echo "-- $name for ${seconds}s"
+  if [ -e "$logs/$name.failed" ]; then
+    cat "$logs/$name.log"
+    failed=1
+  else
+    tail -n 12 "$logs/$name.log"
+  fi
+done
+stage_done
+[ "$failed" -eq 0 ] || { echo "a fuzz target failed"; exit 1; }
 echo "all tests passed"

@@ -115,7 +115,7 @@ models::ResourcePtr Data::readResource(std::string_view type, ::mbs::MbsObject& 
 models::ResourcePtr Data::loadResourceFromMbs(int32_t id) {
   auto found = resourceLookup.find(id);
   if (found == resourceLookup.end()) {
-    core::trace("Error: resource with id " + core::formatInt(id) + " doesn't exist.");
+    if (missingIds_.insert(id).second) core::trace("Error: resource with id " + core::formatInt(id) + " doesn't exist.");
     return nullptr;
   }
   ::mbs::MbsDynamic value = ::mbs::MbsDynamicHelper::readDynamicUsingPool(*resourceListMbs, found->second,
@@ -135,7 +135,7 @@ models::ResourcePtr Data::loadResourceFromMbs(int32_t id) {
 models::ResourcePtr Data::loadResourceFromMbsByName(const std::string& name) {
   auto found = resourceNameLookup.find(name);
   if (found == resourceNameLookup.end()) {
-    core::trace("Resource with name " + name + " doesn't exist.");
+    if (missingNames_.insert(name).second) core::trace("Resource with name " + name + " doesn't exist.");
     return nullptr;
   }
   return loadResourceFromMbs(found->second);

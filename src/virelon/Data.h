@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mbs/io/MbsDynamic.h"
@@ -66,6 +67,10 @@ class Data {
   std::unique_ptr<::mbs::MbsReader> open(const char* path, bool initStringList);
   bool isMemberOfActiveAtlas(int32_t resourceID, int32_t except) const;
   ::mbs::MbsObjectPool resourceReaderPool_;
+  // Ids and names already reported missing: a script that asks for a missing resource every
+  // step gets one trace line, not one a step.
+  std::unordered_set<int32_t> missingIds_;
+  std::unordered_set<std::string> missingNames_;
   static inline std::unique_ptr<Data> instance_;
 };
 

@@ -150,8 +150,7 @@ class ActorWorld : public enginetest::EngineTest {
       if (spec.layers.empty()) described.actors.clear();
       files["scenes/scene-" + std::to_string(id) + ".json"] = sceneJson(described);
     }
-    packer::PackedGame packed(files);
-    std::filesystem::copy(packed.out(), folder.root(),
+    std::filesystem::copy(packer::sharedPackedGame(files), folder.root(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     for (const auto &[id, spec] : scenes_) {
       if (spec.layers.empty() && !spec.actors.empty()) {

@@ -74,8 +74,7 @@ packer::DescriptionFiles game() {
 class SimplePhysics : public ::testing::Test {
  protected:
   void SetUp() override {
-    packed = std::make_unique<packer::PackedGame>(game());
-    host = enginetest::startProgramOn(packed->out());
+    host = enginetest::startProgramOn(packer::sharedPackedGame(game()));
     // Until the scene is shown; then the test runs the fixed steps itself.
     for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host->platform().frame(10);
     ASSERT_NE(Engine::engine, nullptr);
@@ -83,7 +82,6 @@ class SimplePhysics : public ::testing::Test {
   }
   void TearDown() override {
     enginetest::stopProgram(host);
-    packed.reset();
   }
 
   Engine& engine() { return *Engine::engine; }
@@ -99,7 +97,6 @@ class SimplePhysics : public ::testing::Test {
     ++a->collisionListenerCount;
   }
 
-  std::unique_ptr<packer::PackedGame> packed;
   std::unique_ptr<app::HeadlessHost> host;
 };
 

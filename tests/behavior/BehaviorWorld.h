@@ -50,11 +50,8 @@ inline packer::DescriptionFiles baseGame() {
 
 class BehaviorWorld : public enginetest::EngineTest {
  protected:
-  // Packs `files` and starts the engine on the result.
-  void startGame(const packer::DescriptionFiles& files) {
-    game_ = std::make_unique<packer::PackedGame>(files);
-    startPackedGame(game_->out());
-  }
+  // Starts the engine on `files` packed (once for all the tests of the program that pack them).
+  void startGame(const packer::DescriptionFiles& files) { startPackedGame(packer::sharedPackedGame(files)); }
   // Starts the engine on a game packed beforehand (one packing shared by several tests).
   void startPackedGame(const std::filesystem::path& out) {
     virelon::app::setProgramFolder(out);
@@ -76,7 +73,6 @@ class BehaviorWorld : public enginetest::EngineTest {
   void TearDown() override {
     EngineTest::TearDown();
     scenetest::resetLoadedGameStatics();
-    game_.reset();
   }
 
   // n fixed steps of 10 ms: the engine's step alone, without the frame loop around it (no drawing,
@@ -115,9 +111,6 @@ class BehaviorWorld : public enginetest::EngineTest {
     }
     return out;
   }
-
- private:
-  std::unique_ptr<packer::PackedGame> game_;
 };
 
 }  // namespace behaviortest

@@ -22,7 +22,7 @@ using virelon::models::Collision;
 using virelon::models::CollisionPoint;
 using virelon::models::Region;
 
-constexpr int32_t kG = Actor::GROUP_OFFSET;
+constexpr int32_t kGroupBase = Actor::GROUP_OFFSET;
 
 // Ten rows of ten empty 16-pixel cells.
 std::string emptyRows() {
@@ -313,7 +313,7 @@ TEST_F(ScriptWorld, behavior_MovingBodiesReachTheSceneCollisionListenersOncePerS
                                      }));
   };
   listen(30, 30, "types");
-  listen(actors + kG, actors + kG, "groups");
+  listen(actors + kGroupBase, actors + kGroupBase, "groups");
   a->setXVelocity(10);
   b->setXVelocity(-10);
   for (now = 0; now < 60; ++now) step();
@@ -346,7 +346,7 @@ TEST_F(BehaviorWorld, behavior_SimpleMovesReachTheSceneCollisionListenersOncePer
                                      return Value();
                                    }));
   const int32_t actors = Script::getGroupByName("Actors")->ID;
-  scene->addSceneCollisionListener(Value(4 + kG), Value(actors + kG), Value::function([&](std::span<const Value> v) {
+  scene->addSceneCollisionListener(Value(4 + kGroupBase), Value(actors + kGroupBase), Value::function([&](std::span<const Value> v) {
                                      EXPECT_EQ(v[0].objectAs<Collision>()->thisActor.lock()->typeID, 40);
                                      byGroup.push_back(now);
                                      return Value();

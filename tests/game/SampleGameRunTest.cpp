@@ -22,7 +22,9 @@ class SampleGameRun : public ::testing::Test {
   void SetUp() override {
     folder = fs::temp_directory_path() / ("vosk-sample-run-" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    packer::pack(VIRELON_SAMPLE_GAME, folder);
+    // The program runs in a folder of its own: a copy of the sample packed once for the program.
+    fs::copy(packer::sharedPackedGame(packer::readDescription(VIRELON_SAMPLE_GAME)), folder,
+             fs::copy_options::recursive);
     host = enginetest::startProgramOn(folder);
   }
   void TearDown() override {

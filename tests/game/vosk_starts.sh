@@ -24,13 +24,32 @@ expect_start() {  # $1: how it was started
   grep -Eq "GL value of MAX_TEXTURE_SIZE: [1-9][0-9]*$" "$out" || fail "$1: no real MAX_TEXTURE_SIZE traced"
 }
 
-SDL_VIDEODRIVER=offscreen timeout --preserve-status -s INT 3 "$vosk" >"$out" 2>&1
+# Runs the program (the rest of the arguments) with its output in $1 until the output holds the
+# line $2, then asks it to close (SIGINT, SDL's quit request) and ends with its exit code. Waits
+# on the trace, not on a guess of how long a loaded machine takes to start (at most 120 s).
+cat >"$work/until_started.sh" <<'SCRIPT'
+out=$1; line=$2; shift 2
+"$@" >"$out" 2>&1 &
+pid=$!
+i=0
+while [ "$i" -lt 1200 ] && ! grep -q "$line" "$out"; do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+  i=$((i + 1))
+done
+kill -INT "$pid" 2>/dev/null
+wait "$pid"
+SCRIPT
+
+# Under the offscreen driver the program gets as far as switching to its first scene.
+SDL_VIDEODRIVER=offscreen sh "$work/until_started.sh" "$out" "Switching to scene" "$vosk"
 code=$?
 [ "$code" -eq 0 ] || fail "offscreen: exit code $code"
 expect_start offscreen
+grep -q "Switching to scene" "$out" || fail "offscreen: the first scene was never switched to"
 
 if command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a sh -c "timeout --preserve-status -s INT 3 '$vosk'" >"$out" 2>&1
+  xvfb-run -a sh "$work/until_started.sh" "$out" "Switching to scene" "$vosk"
   code=$?
   [ "$code" -eq 0 ] || fail "xvfb: exit code $code"
   expect_start xvfb

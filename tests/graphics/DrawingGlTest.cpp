@@ -16,7 +16,6 @@ namespace {
 
 using graphicstest::DrawingWorld;
 
-constexpr int kTolerance = 2;  // largest premultiplied channel difference, as for every GL golden
 
 // Pixels further from the golden picture than the tolerance (the picture is kept when any are).
 int differences(const platform::BitmapData& picture, const std::string& name) {
@@ -29,7 +28,7 @@ int differences(const platform::BitmapData& picture, const std::string& name) {
       const uint32_t a = platform::px::premultiply(picture.getPixel32(x, y));
       int d = 0;
       for (int s = 0; s < 32; s += 8) d = std::max(d, std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)));
-      if (d > kTolerance) ++over;
+      if (d > platform::testing::kGlTolerance) ++over;
     }
   if (over > 0) platform::savePngFile(picture, name + ".gl.png");
   return over;

@@ -70,16 +70,16 @@ void DrawingWorld::SetUp() {
   virelon::Data::resetStatics();
   virelon::models::Font::resetStatics();
   EngineTest::SetUp();
-  game_ = std::make_unique<packer::PackedGame>(packer::DescriptionFiles{
+  game_ = &packer::sharedPackedGame(packer::DescriptionFiles{
       {"game.json", kGame},
       {"sprites/box.json", kSprite},
       {"sprites/box.png", packer::pngOf(*boxImage())},
       {"actors/box.json", kActor},
       {"scenes/main.json", kScene}});
-  virelon::app::setProgramFolder(game_->out());
-  host = std::make_unique<virelon::app::HeadlessHost>(game_->out());
+  virelon::app::setProgramFolder(*game_);
+  host = std::make_unique<virelon::app::HeadlessHost>(*game_);
   virelon::app::Universal::host = host.get();
-  std::ifstream file(game_->out() / "config/game-config.json");
+  std::ifstream file(*game_ / "config/game-config.json");
   std::stringstream config;
   config << file.rdbuf();
   virelon::Config::loadFromString(config.str());
@@ -104,7 +104,7 @@ void DrawingWorld::SetUp() {
 
 void DrawingWorld::TearDown() {
   EngineTest::TearDown();
-  game_.reset();
+  game_ = nullptr;
 }
 
 std::shared_ptr<platform::BitmapData> DrawingWorld::screen() {

@@ -26,7 +26,7 @@ class DrawingWorld : public enginetest::EngineTest {
   std::shared_ptr<platform::BitmapData> screen();
 
  private:
-  std::unique_ptr<packer::PackedGame> game_;
+  const std::filesystem::path* game_ = nullptr;  // the shared pack
 };
 
 }  // namespace graphicstest

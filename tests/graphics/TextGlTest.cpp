@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kTolerance = 2;  // largest premultiplied channel difference, as for every GL golden
 
 TEST(TextGl, LabelsAndCachedTextMatchTheSoftwarePicture) {
   VIRELON_REQUIRE_GL(app);
@@ -36,7 +35,7 @@ TEST(TextGl, LabelsAndCachedTextMatchTheSoftwarePicture) {
       int d = 0;
       for (int s = 0; s < 32; s += 8) d = std::max(d, std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)));
       worst = std::max(worst, d);
-      if (d > kTolerance) ++over;
+      if (d > platform::testing::kGlTolerance) ++over;
     }
   if (over > 0) platform::savePngFile(*picture, "text_labels.gl.png");
   EXPECT_EQ(over, 0) << "worst channel difference " << worst << "; wrote text_labels.gl.png";

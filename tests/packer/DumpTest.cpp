@@ -27,9 +27,7 @@ std::pair<int, std::string> dump(const std::string& args) {
 class Dump : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Dump, EveryPackedDataAndTileFileIsShown) {
-  const fs::path out = fs::temp_directory_path() / ("vosk-dump-" + std::to_string(::getpid()));
-  fs::remove_all(out);
-  packer::pack(GetParam(), out);
+  const fs::path& out = packer::sharedPackedGame(packer::readDescription(GetParam()));
   size_t shown = 0;
   for (const auto& entry : fs::directory_iterator(out / "assets/data")) {
     const std::string path = entry.path().string();
@@ -40,7 +38,6 @@ TEST_P(Dump, EveryPackedDataAndTileFileIsShown) {
     ++shown;
   }
   EXPECT_GE(shown, 6u);
-  fs::remove_all(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, Dump, ::testing::Values(VIRELON_EXAMPLE_GAME, VIRELON_SAMPLE_GAME));

@@ -1,7 +1,7 @@
 #pragma once
 // A test whose game data is a packed description: the description (inline files or a folder)
-// is packed into a temporary folder that becomes the program's assets, and the engine's
-// statics are reset afterwards. Other test areas include it as "packer/PackedFixture.h".
+// is packed (once for every test of the program that packs it, see packer::sharedPackedGame)
+// and becomes the program's assets, and the engine's statics are reset afterwards. Other test areas include it as "packer/PackedFixture.h".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,28 +23,33 @@ namespace packertest {
 
 class PackedAssets : public ::testing::Test {
  protected:
-  // Packs the description folder and installs the result.
-  void install(const std::filesystem::path& source) {
-    static int counter = 0;
-    root_ = std::filesystem::temp_directory_path() /
-            ("vosk-packed-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    out_ = root_ / "out";
-    packer::pack(source, out_);
+  // Packs the description folder (once for the test program) and installs the result.
+  void install(const std::filesystem::path& source) { install(packer::readDescription(source)); }
+  // Packs a description written in the test (once for the test program) and installs the result.
+  void install(const packer::DescriptionFiles& files) {
+    out_ = packer::sharedPackedGame(files);
     use(out_);
   }
-  // Packs a description written in the test and installs the result.
-  void install(const packer::DescriptionFiles& files) {
-    game_ = std::make_unique<packer::PackedGame>(files);
-    use(game_->out());
+  // The installed pack: shared by the program's tests, so read-only.
+  const std::filesystem::path& out() const { return out_; }
+  // Copies the installed pack into a folder of this test's own and installs the copy, for a
+  // test that changes or removes files; the copy's folder.
+  const std::filesystem::path& ownCopy() {
+    static int counter = 0;
+    own_ = std::filesystem::temp_directory_path() /
+           ("vosk-packed-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(own_);
+    std::filesystem::copy(out_, own_, std::filesystem::copy_options::recursive);
+    out_ = own_;
+    use(out_);
+    return out_;
   }
-  const std::filesystem::path& out() const { return game_ ? game_->out() : out_; }
 
   void TearDown() override {
     scenetest::resetLoadedGameStatics();
-    game_.reset();
-    if (!root_.empty()) {
+    if (!own_.empty()) {
       std::error_code ignored;
-      std::filesystem::remove_all(root_, ignored);
+      std::filesystem::remove_all(own_, ignored);
     }
   }
 
@@ -62,8 +67,7 @@ class PackedAssets : public ::testing::Test {
     virelon::Engine::NO_PHYSICS = false;
   }
 
-  std::unique_ptr<packer::PackedGame> game_;
-  std::filesystem::path root_, out_;
+  std::filesystem::path out_, own_;
 };
 
 }  // namespace packertest

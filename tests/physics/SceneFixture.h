@@ -69,8 +69,7 @@ class PhysicsScene : public enginetest::EngineTest {
 
   // Packs the description into the game folder and starts the game on its first scene.
   void startGame(const packer::DescriptionFiles& files) {
-    packer::PackedGame packed(files);
-    std::filesystem::copy(packed.out(), folder.root(),
+    std::filesystem::copy(packer::sharedPackedGame(files), folder.root(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     std::ifstream config(folder.root() / "config/game-config.json");
     std::stringstream text;
@@ -80,11 +79,8 @@ class PhysicsScene : public enginetest::EngineTest {
 
   // Packs a description folder into the game folder and starts the game (on firstScene if given).
   void startGameFrom(const std::filesystem::path& source, int firstScene = -1) {
-    const std::filesystem::path out = folder.root().parent_path() / (folder.root().filename().string() + "-packed");
-    packer::pack(source, out);
-    std::filesystem::copy(out, folder.root(),
+    std::filesystem::copy(packer::sharedPackedGame(packer::readDescription(source)), folder.root(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove_all(out);
     std::ifstream config(folder.root() / "config/game-config.json");
     std::stringstream text;
     text << config.rdbuf();

@@ -58,7 +58,7 @@ class RegistryOddRecords : public AssetFolder {
 };
 
 TEST_F(Registry, AMissingGameFileStopsWithTheRegistrysMessage) {
-  std::filesystem::remove(out() / "assets/data/game.mbs");
+  std::filesystem::remove(ownCopy() / "assets/data/game.mbs");
   try {
     Data::get();
     FAIL() << "no error";
@@ -77,14 +77,19 @@ TEST_F(Registry, LookupsByIdAndNameBuildOnceAndTraceWhatIsMissing) {
                           [](const std::string& l) {
                             return l.find("Error: resource with id 99 doesn't exist.") != std::string::npos;
                           }),
-            2);  // traced on each lookup
+            1);  // traced once, however often it is asked for
   auto byName = data.resourceMap.get("Hero");
   ASSERT_NE(std::dynamic_pointer_cast<virelon::models::ActorType>(byName), nullptr);
   EXPECT_EQ(data.resources.get(4), byName);
   ASSERT_NE(std::dynamic_pointer_cast<virelon::models::Sprite>(data.resourceMap.get("Sprite_Hero")), nullptr);
   traces.clear();
   EXPECT_EQ(data.resourceMap.get("Nobody"), nullptr);
-  EXPECT_TRUE(traced(traces, "Resource with name Nobody doesn't exist."));
+  EXPECT_EQ(data.resourceMap.get("Nobody"), nullptr);
+  EXPECT_EQ(std::count_if(traces.lines().begin(), traces.lines().end(),
+                          [](const std::string& l) {
+                            return l.find("Resource with name Nobody doesn't exist.") != std::string::npos;
+                          }),
+            1);
 
   auto type = std::dynamic_pointer_cast<virelon::models::ActorType>(byName);
   EXPECT_TRUE(type->ignoreGravity);  // kinematic

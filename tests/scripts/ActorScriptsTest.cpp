@@ -37,13 +37,10 @@ class TestSceneEventRecorder : public virelon::behavior::SceneBehavior<TestScene
   void forwardMessage(const std::string& message) override { eventLog().push_back("scene " + message); }
 };
 
-constexpr int32_t kCrate = 104;  // a dynamic actor outside the players' group
+constexpr int32_t kDynamicCrate = 104;  // a dynamic actor outside the players' group
 
-std::string eventsDefinition(int id, bool onceFlag = false) {
-  return R"({ "name": "ActorEvents )" + std::to_string(id) + R"(", "class": "scripts.ActorEvents_)" +
-         std::to_string(id) + R"(", "type": "actor", "attributes": [)" +
-         (onceFlag ? R"({ "name": "_Hit", "fullname": "Hit?", "type": "boolean", "default": false })" : "") + "] }";
-}
+// The once-only flag some of these scripts keep.
+constexpr const char* kHitFlag = R"({ "name": "_Hit", "fullname": "Hit?", "type": "boolean", "default": false })";
 
 // The test level with the recorders, the scripted types of these tests and sound 503; the
 // character (type 100) carries only the event recorder, and scene 1 the scene recorder.
@@ -52,8 +49,8 @@ packer::DescriptionFiles actorScriptsGame(const std::string& sceneActors = "") {
   std::string definitions = R"([
     { "name": "Event Recorder", "class": "scripts.TestEventRecorder", "type": "actor", "attributes": [] },
     { "name": "Scene Event Recorder", "class": "scripts.TestSceneEventRecorder", "type": "scene", "attributes": [] })";
-  for (int id : {479, 566}) definitions += "," + eventsDefinition(id);
-  for (int id : {501, 738, 740, 840}) definitions += "," + eventsDefinition(id, true);
+  for (int id : {479, 566}) definitions += "," + actorEventsDefinition(id);
+  for (int id : {501, 738, 740, 840}) definitions += "," + actorEventsDefinition(id, kHitFlag);
   files["behaviors/test.json"] = definitions + "]";
 
   const std::vector<std::string> hero = {"Idle R", "Idle RG", "Idle L", "Idle LG", "Run Sack", "Run Sack G",

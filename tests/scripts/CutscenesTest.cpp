@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scripts/GameScenario.h"
+#include "scripts/SampleGame.h"
 #include "virelon/graphics/transitions/FadeTransitions.h"
 #include "virelon/utils/SaveStore.h"
 #include "virelon/utils/Utils.h"
@@ -136,8 +137,8 @@ packer::DescriptionFiles cutsceneGame() {
   return files;
 }
 
-const packer::PackedGame& sharedGame() {
-  static const packer::PackedGame game(cutsceneGame());
+const std::filesystem::path& sharedGame() {
+  static const std::filesystem::path& game = packer::sharedPackedGame(cutsceneGame());
   return game;
 }
 
@@ -266,26 +267,13 @@ class CutsceneScenario : public GameScenario {
 
 class Cutscenes : public CutsceneScenario {
  protected:
-  const std::filesystem::path& game() const override { return sharedGame().out(); }
+  const std::filesystem::path& game() const override { return sharedGame(); }
 };
 
 // The game's own content, packed once.
 class SampleCutscenes : public CutsceneScenario {
  protected:
-  const std::filesystem::path& game() const override {
-    // Removed again when the program ends.
-    struct Folder {
-      std::filesystem::path dir =
-          std::filesystem::temp_directory_path() / ("vosk-cutscenes-" + std::to_string(::getpid()));
-      Folder() { packer::pack(VIRELON_SAMPLE_GAME, dir); }
-      ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-      }
-    };
-    static const Folder folder;
-    return folder.dir;
-  }
+  const std::filesystem::path& game() const override { return samplePackedGame(); }
 };
 
 std::vector<int> numbers(int first, int last) {

@@ -5,6 +5,7 @@
 // store folder of their own, and can restart it on the same folder.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,21 +59,15 @@ inline std::string switchLabScene() {
     "behaviors": [ )" + behaviors + " ] }";
 }
 
-// The packed game, made on first use and kept until the program ends.
+// The sample game with the two test scenes, packed once for every test of the program.
 inline const fs::path& frontEndGame() {
-  static const std::unique_ptr<packer::PackedGame> game = [] {
-    packer::DescriptionFiles files;
-    const fs::path root(VIRELON_SAMPLE_GAME);
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      if (!entry.is_regular_file()) continue;
-      const std::string path = fs::relative(entry.path(), root).generic_string();
-      files[path] = sampleFile(path);
-    }
+  static const fs::path& game = [] {
+    packer::DescriptionFiles files = packer::readDescription(VIRELON_SAMPLE_GAME);
     files["scenes/test-button-lab.json"] = buttonLabScene();
     files["scenes/test-switch-lab.json"] = switchLabScene();
-    return std::make_unique<packer::PackedGame>(files);
+    return std::cref(packer::sharedPackedGame(files));
   }();
-  return game->out();
+  return game;
 }
 
 class FrontEndScenario : public GameScenario {

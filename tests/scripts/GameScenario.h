@@ -44,6 +44,13 @@ inline constexpr int32_t kKillBlock = 101;
 inline constexpr int32_t kSolidBlock = 102;
 inline constexpr int32_t kWater = 103;
 
+// The behaviour definition "ActorEvents <id>" of the script class scripts.ActorEvents_<id>, with
+// the attribute definitions given (JSON objects, comma-separated).
+inline std::string actorEventsDefinition(int id, const std::string& attributes = "") {
+  return R"({ "name": "ActorEvents )" + std::to_string(id) + R"(", "class": "scripts.ActorEvents_)" +
+         std::to_string(id) + R"(", "type": "actor", "attributes": [)" + attributes + "] }";
+}
+
 // A file of the sample game's description, as text (behaviour definitions, sounds).
 inline std::string sampleFile(const std::string& path) {
   std::ifstream in(std::string(VIRELON_SAMPLE_GAME) + "/" + path, std::ios::binary);

@@ -28,13 +28,8 @@ class TestHazardRecorder : public virelon::behavior::ActorBehavior<TestHazardRec
   }
 };
 
-constexpr int32_t kCrate = 104;  // a sensor pad outside the players' group
+constexpr int32_t kPad = 104;  // a sensor pad outside the players' group
 constexpr int32_t kSpike = 1257;
-
-std::string eventsDefinition(int id, const std::string& attributes = "") {
-  return R"({ "name": "ActorEvents )" + std::to_string(id) + R"(", "class": "scripts.ActorEvents_)" +
-         std::to_string(id) + R"(", "type": "actor", "attributes": [)" + attributes + "] }";
-}
 
 std::string typeJson(int id, const std::string& sprite, const std::string& group, const std::string& body,
                      bool events = true) {
@@ -52,15 +47,15 @@ packer::DescriptionFiles hazardsGame() {
       R"([ { "name": "Hazard Recorder", "class": "scripts.TestHazardRecorder", "type": "actor", "attributes": [] })";
   const std::string hit = R"({ "name": "_Hit", "fullname": "Hit?", "type": "boolean", "default": false })";
   for (int id : {844, 846, 856, 862, 876, 880, 1160, 1162, 1164, 1241, 1269, 1392}) {
-    definitions += "," + eventsDefinition(id);
+    definitions += "," + actorEventsDefinition(id);
   }
-  definitions += "," + eventsDefinition(531, R"({ "name": "_StartingX", "fullname": "Starting X", "type": "number",
+  definitions += "," + actorEventsDefinition(531, R"({ "name": "_StartingX", "fullname": "Starting X", "type": "number",
       "default": 0 },)" + hit);
-  definitions += "," + eventsDefinition(1069, hit) + "," + eventsDefinition(1152, hit);
-  definitions += "," + eventsDefinition(1239, R"({ "name": "_TriggerRegion", "fullname": "Trigger Region",
+  definitions += "," + actorEventsDefinition(1069, hit) + "," + actorEventsDefinition(1152, hit);
+  definitions += "," + actorEventsDefinition(1239, R"({ "name": "_TriggerRegion", "fullname": "Trigger Region",
       "type": "region" })");
-  definitions += "," + eventsDefinition(1267, R"({ "name": "_Spikes", "fullname": "Spikes", "type": "actor" })");
-  definitions += "," + eventsDefinition(1273, R"({ "name": "_Spikes", "fullname": "Spikes", "type": "actor" },
+  definitions += "," + actorEventsDefinition(1267, R"({ "name": "_Spikes", "fullname": "Spikes", "type": "actor" })");
+  definitions += "," + actorEventsDefinition(1273, R"({ "name": "_Spikes", "fullname": "Spikes", "type": "actor" },
       { "name": "_Spikes2", "fullname": "Spikes2", "type": "actor" })");
   files["behaviors/test.json"] = definitions + "]";  // 921 and 923 come with the game's own definitions
 
@@ -70,7 +65,7 @@ packer::DescriptionFiles hazardsGame() {
     { "id": 100, "name": "Character", "sprite": "Character", "group": "Players", "body": "dynamic",
       "fixedRotation": true, "ignoreGravity": true, "friction": 0,
       "behaviors": [ { "behavior": "Hazard Recorder" } ] } ])";
-  std::string types = "[" + typeJson(kCrate, "Pad", "Solid Objects", "static", false);
+  std::string types = "[" + typeJson(kPad, "Pad", "Solid Objects", "static", false);
   for (int id : {844, 846, 856, 862}) types += "," + typeJson(id, "Pad", "Actors", "static");
   types += "," + typeJson(923, "Edge", "Water", "kinematic");
   types += "," + typeJson(921, "Water", "Water", "static");
@@ -214,7 +209,7 @@ TEST_F(Hazards, game_PushersLeaveTheCharacterAloneWhileHeDashesUpOrFalls) {
 
 TEST_F(Hazards, game_PushersIgnoreOtherGroupsAndActNotWhileDisabled) {
   const ActorPtr hero = character();
-  const ActorPtr crate = create(kCrate, 300, 100);
+  const ActorPtr crate = create(kPad, 300, 100);
   const ActorPtr onCrate = create(844, 300, 100);
   const ActorPtr onHero = create(844, hero->getX(), hero->getY());
   disable(onHero);
@@ -393,7 +388,7 @@ TEST_F(Hazards, game_MoversStartSidewaysOnceAndTwoOfThemGoBeneathTheirLayer) {
     double xVelocity;
     bool bottom;
   };
-  const ActorPtr first = create(kCrate, 400, 40, 1);
+  const ActorPtr first = create(kPad, 400, 40, 1);
   for (const Case& c : std::vector<Case>{{876, -6, true}, {880, -6, true}, {1160, 2, false}, {1162, 1, false},
                                          {1164, 5, false}}) {
     SCOPED_TRACE(c.type);

@@ -91,8 +91,8 @@ packer::DescriptionFiles buttonsGame() {
 }
 
 const fs::path& packedButtons() {
-  static const packer::PackedGame game(buttonsGame());
-  return game.out();
+  static const fs::path& game = packer::sharedPackedGame(buttonsGame());
+  return game;
 }
 
 class InterfaceButtons : public GameScenario {

@@ -67,7 +67,7 @@ std::string soundsJson() {
 }
 
 // The level's own types: the ones the scene behaviour names by id, all without scripts.
-std::string typesJson() {
+std::string levelTypesJson() {
   std::string out = R"([
     { "id": 150, "name": "Cleared", "sprite": "Block", "group": "Collapse Cleared", "body": "static" },
     { "id": 160, "name": "Listener", "sprite": "Dot", "group": "Players", "ignoreGravity": true,
@@ -93,7 +93,7 @@ packer::DescriptionFiles levelGame(const std::string& level, const std::string& 
   files["behaviors/level-flow-listener.json"] =
       R"({ "id": 960, "name": "Level Flow Listener", "class": "scripts.LevelFlowListener", "type": "actor",
            "attributes": [] })";
-  files["actors/level-flow.json"] = typesJson();
+  files["actors/level-flow.json"] = levelTypesJson();
   files["sounds/level-flow.json"] = soundsJson();
   files["scenes/level.json"] = sceneJson(
       kLevelScene, "Level",

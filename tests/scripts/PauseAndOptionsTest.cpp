@@ -11,6 +11,7 @@
 
 #include "platform/store/SharedObject.h"
 #include "scripts/GameScenario.h"
+#include "scripts/SampleGame.h"
 #include "virelon/models/Sound.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "virelon/utils/SaveText.h"
@@ -22,23 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kResume = 724, kQuit = 722, kRetry = 726, kMusicToggle = 728, kSoundToggle = 730;
-constexpr int32_t kOverlay = 720, kPanel = 992, kTitle = 1202, kCursor = 1371;
-constexpr int32_t kExplorer = 487;
+constexpr int32_t kOverlay = 720, kPanel = 992, kPauseTitle = 1202, kMenuCursor = 1371;
+constexpr int32_t kPauseExplorer = 487;
 
-// The sample game packed once for the whole program.
-const fs::path& packedSample() {
-  struct Packed {
-    fs::path root = fs::temp_directory_path() / ("vosk-options-sample-" + std::to_string(::getpid()));
-    Packed() { packer::pack(VIRELON_SAMPLE_GAME, root / "out"); }
-    ~Packed() {
-      std::error_code ignored;
-      fs::remove_all(root, ignored);
-    }
-  };
-  static const Packed packed;
-  static const fs::path out = packed.root / "out";
-  return out;
-}
+const fs::path& packedSample() { return scripttest::samplePackedGame(); }
 
 class SampleMenus : public GameScenario {
  protected:
@@ -99,7 +87,7 @@ TEST_F(SampleMenus, game_EscInALevelShowsThePauseScreenInItsPlaces) {
   open(14);
   press("Esc");
   EXPECT_TRUE(Engine::paused);
-  for (const int32_t type : {kOverlay, kResume, kQuit, kRetry, kMusicToggle, kSoundToggle, kPanel, kTitle, kCursor}) {
+  for (const int32_t type : {kOverlay, kResume, kQuit, kRetry, kMusicToggle, kSoundToggle, kPanel, kPauseTitle, kMenuCursor}) {
     EXPECT_EQ(actorsOfType(type).size(), 1u) << "type " << type;
   }
   // A 320 x 180 screen and 20 x 20 buttons: Resume at the bottom centre, 16 px up; Quit and
@@ -139,8 +127,8 @@ TEST_F(SampleMenus, game_ArrowsMoveThePauseCursorAsTheMenuTableSays) {
     EXPECT_EQ(pausePosition(), Value(double(m.position))) << "after " << m.control;
     const ActorPtr marked = live(m.markedType);
     ASSERT_NE(marked, nullptr);
-    EXPECT_EQ(live(kCursor)->getScreenX(), marked->getScreenX() + 16) << "after " << m.control;
-    EXPECT_EQ(live(kCursor)->getScreenY(), marked->getScreenY() + 16) << "after " << m.control;
+    EXPECT_EQ(live(kMenuCursor)->getScreenX(), marked->getScreenX() + 16) << "after " << m.control;
+    EXPECT_EQ(live(kMenuCursor)->getScreenY(), marked->getScreenY() + 16) << "after " << m.control;
   }
 }
 
@@ -148,20 +136,20 @@ TEST_F(SampleMenus, game_ResumeTakesThePauseScreenAwayAndPlayGoesOn) {
   open(14);
   step(20);
   press("Esc");
-  const double x = live(kExplorer)->getX(false);
+  const double x = live(kPauseExplorer)->getX(false);
   hold("Right");  // moves the menu's cursor from Resume to Retry, not the character
   step(20);
   release("Right");
-  EXPECT_EQ(live(kExplorer)->getX(false), x) << "nothing moves while paused";
+  EXPECT_EQ(live(kPauseExplorer)->getX(false), x) << "nothing moves while paused";
   press("Left");  // back to Resume
   press("Enter", 2);
   EXPECT_FALSE(Engine::paused);
-  for (const int32_t type : {kOverlay, kResume, kQuit, kRetry, kMusicToggle, kSoundToggle, kPanel, kTitle, kCursor}) {
+  for (const int32_t type : {kOverlay, kResume, kQuit, kRetry, kMusicToggle, kSoundToggle, kPanel, kPauseTitle, kMenuCursor}) {
     EXPECT_TRUE(actorsOfType(type).empty()) << "type " << type;
   }
   hold("Right");
   step(20);
-  EXPECT_GT(live(kExplorer)->getX(false), x);
+  EXPECT_GT(live(kPauseExplorer)->getX(false), x);
 }
 
 TEST_F(SampleMenus, game_RetryReloadsTheLevelWithOneMoreDeath) {
@@ -175,7 +163,7 @@ TEST_F(SampleMenus, game_RetryReloadsTheLevelWithOneMoreDeath) {
   EXPECT_FALSE(Engine::paused);
   EXPECT_EQ(number("Death Counter"), 4);
   EXPECT_TRUE(actorsOfType(kRetry).empty());
-  EXPECT_NE(live(kExplorer), nullptr);
+  EXPECT_NE(live(kPauseExplorer), nullptr);
 }
 
 // Time-trial mode and the scene a quit from Level 01 leads to.
@@ -231,8 +219,8 @@ TEST_F(SampleMenus, game_OptionRowsFlipTheirSettings) {
   EXPECT_EQ(attribute("Mute Sounds"), Value(true));
   for (const int c : {1, 2, 3}) EXPECT_EQ(channelVolume(c), 0);
   press("Down");
-  EXPECT_EQ(live(kCursor)->getX(), 108);
-  EXPECT_EQ(live(kCursor)->getY(), 97);
+  EXPECT_EQ(live(kMenuCursor)->getX(), 108);
+  EXPECT_EQ(live(kMenuCursor)->getY(), 97);
   press("Enter");
   EXPECT_EQ(attribute("Fullscreen"), Value(true));
   EXPECT_TRUE(engine().isInFullScreen());
@@ -247,9 +235,9 @@ TEST_F(SampleMenus, game_OptionRowsFlipTheirSettings) {
   press("Up");
   press("Up");
   press("Up");
-  EXPECT_EQ(live(kCursor)->getAnimation(), "3");
-  EXPECT_EQ(live(kCursor)->getX(), 28);
-  EXPECT_EQ(live(kCursor)->getY(), 158);
+  EXPECT_EQ(live(kMenuCursor)->getAnimation(), "3");
+  EXPECT_EQ(live(kMenuCursor)->getX(), 28);
+  EXPECT_EQ(live(kMenuCursor)->getY(), 158);
 }
 
 TEST_F(SampleMenus, game_TheCollapseCounterIsSwitchedOffOnlyByItsToggle) {

@@ -12,22 +12,12 @@
 namespace scripttest {
 
 // Every file of the sample game's description, as it ships.
-inline packer::DescriptionFiles sampleDescription() {
-  namespace fs = std::filesystem;
-  packer::DescriptionFiles files;
-  const fs::path root(VIRELON_SAMPLE_GAME);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string path = fs::relative(entry.path(), root).generic_string();
-    files[path] = sampleFile(path);
-  }
-  return files;
-}
+inline packer::DescriptionFiles sampleDescription() { return packer::readDescription(VIRELON_SAMPLE_GAME); }
 
-// The sample game packed on first use and kept until the program ends.
+// The sample game packed once for every test of the program.
 inline const std::filesystem::path& samplePackedGame() {
-  static const std::unique_ptr<packer::PackedGame> game = std::make_unique<packer::PackedGame>(sampleDescription());
-  return game->out();
+  static const std::filesystem::path& game = packer::sharedPackedGame(sampleDescription());
+  return game;
 }
 
 // Whether a list value holds the number (compared by value, whatever its kind).

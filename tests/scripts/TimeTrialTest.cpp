@@ -138,9 +138,8 @@ class TimeTrial : public GameScenario {
  protected:
   static void SetUpTestSuite() {
     core::registry().add(virelon::behavior::registerScriptClass<RegisterRecorder>("scripts.RegisterRecorder"));
-    packed_ = std::make_shared<packer::PackedGame>(timeTrialGame());
+    packed_ = &packer::sharedPackedGame(timeTrialGame());
   }
-  static void TearDownTestSuite() { packed_.reset(); }
 
   void SetUp() override {
     GameScenario::SetUp();
@@ -148,7 +147,7 @@ class TimeTrial : public GameScenario {
     steam = std::make_shared<RecordingSteam>();
     platform::SteamWrap::useService(steam);
     useStoreFolder();
-    startPacked(packed_->out());
+    startPacked(*packed_);
   }
   void TearDown() override {
     platform::SteamWrap::useService(nullptr);
@@ -167,7 +166,7 @@ class TimeTrial : public GameScenario {
   void restartProgram() {
     GameScenario::TearDown();
     useStoreFolder();
-    startPacked(packed_->out());
+    startPacked(*packed_);
     Script::loadGame("mySave");
   }
 
@@ -227,7 +226,7 @@ class TimeTrial : public GameScenario {
   }
 
   std::shared_ptr<RecordingSteam> steam;
-  static inline std::shared_ptr<packer::PackedGame> packed_;
+  static inline const std::filesystem::path* packed_ = nullptr;
 };
 
 // ---- whole runs ----------------------------------------------------------------------------------

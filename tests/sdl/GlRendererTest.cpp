@@ -26,11 +26,10 @@ namespace scenes = testing::scenes;
 
 // Largest difference of one premultiplied channel the GL picture may show. The two renderers
 // round at the same steps but not always the same way (GL blends in its own arithmetic).
-constexpr int kTolerance = 2;
 
 // Compares premultiplied channels; on failure names the worst pixel and writes both pictures.
 ::testing::AssertionResult near(const BitmapData& expected, const BitmapData& actual, const std::string& name,
-                                int tolerance = kTolerance) {
+                                int tolerance = platform::testing::kGlTolerance) {
   if (expected.width() != actual.width() || expected.height() != actual.height())
     return ::testing::AssertionFailure() << name << ": size differs";
   int worst = 0, wx = 0, wy = 0, over = 0;

@@ -6,6 +6,9 @@
 
 namespace platform::testing {
 
+// The largest premultiplied channel difference a GL golden picture allows against its reference.
+inline constexpr int kGlTolerance = 2;
+
 // One small hidden window with its GL context, shared by the GL tests of this binary. It opens
 // on SDL's offscreen driver unless SDL_VIDEODRIVER names another. Null when no GL context can
 // be had, with the reason in `whyNot`. The context is current on return.

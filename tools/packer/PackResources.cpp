@@ -40,14 +40,6 @@ void writeInts(::mbs::MbsIntList& list, const std::vector<int32_t>& values) {
   for (int32_t v : values) list.writeInt(v);
 }
 
-void setPoints(::mbs::MbsListOf<MbsPoint>& list, const std::vector<std::pair<double, double>>& points) {
-  for (const auto& [x, y] : points) {
-    MbsPoint& p = list.getNextObject();
-    p.setX(x);
-    p.setY(y);
-  }
-}
-
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -84,6 +76,14 @@ std::string xmlEscape(const std::string& s) {
 }
 
 }  // namespace
+
+void setPoints(::mbs::MbsListOf<MbsPoint>& list, const std::vector<std::pair<double, double>>& points) {
+  for (const auto& [x, y] : points) {
+    MbsPoint& p = list.getNextObject();
+    p.setX(x);
+    p.setY(y);
+  }
+}
 
 void PackerImpl::writeResources() {
   ::mbs::tools::MbsWriter w(Typedefs::get());

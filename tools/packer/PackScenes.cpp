@@ -36,14 +36,6 @@ std::vector<std::pair<double, double>> pointsOf(const JsonNode& list) {
   return out;
 }
 
-void setPoints(::mbs::MbsListOf<MbsPoint>& list, const std::vector<std::pair<double, double>>& points) {
-  for (const auto& [x, y] : points) {
-    MbsPoint& p = list.getNextObject();
-    p.setX(x);
-    p.setY(y);
-  }
-}
-
 }  // namespace
 
 void PackerImpl::writeScenes() {

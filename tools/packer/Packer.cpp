@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -930,6 +933,80 @@ PackedGame::PackedGame(const DescriptionFiles& files) {
 PackedGame::~PackedGame() {
   std::error_code ignored;
   fs::remove_all(root_, ignored);
+}
+
+DescriptionFiles readDescription(const fs::path& dir) {
+  DescriptionFiles files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    files[fs::relative(entry.path(), dir).generic_string()] = bytes.str();
+  }
+  return files;
+}
+
+namespace {
+
+// FNV-1a over the description's paths and bytes (each closed by its length, so that moving bytes
+// from one file to the next changes the key) and the program's own size and time.
+std::string sharedPackKey(const DescriptionFiles& files) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](std::string_view bytes) {
+    for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    const uint64_t size = bytes.size();
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((size >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  };
+  for (const auto& [path, bytes] : files) {
+    mix(path);
+    mix(bytes);
+  }
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    mix(self.string());
+    mix(std::to_string(fs::file_size(self, error)));
+    mix(std::to_string(fs::last_write_time(self, error).time_since_epoch().count()));
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+}  // namespace
+
+const fs::path& sharedPackedGame(const DescriptionFiles& files) {
+  static std::mutex lock;
+  static std::map<std::string, fs::path> packed;
+  const std::string key = sharedPackKey(files);
+  const char* setting = std::getenv("VIRELON_PACK_CACHE");
+  const fs::path cache = setting != nullptr && *setting != '\0' ? fs::path(setting)
+                                                                 : fs::temp_directory_path() / "vosk-pack-cache";
+  const fs::path place = cache / key;
+  std::lock_guard<std::mutex> held(lock);
+  if (const auto found = packed.find(place.string()); found != packed.end()) return found->second;
+  // A finished pack holds its manifest; anything else under the key is a race's leftover.
+  if (!fs::exists(place / "manifest")) {
+    fs::create_directories(cache);
+    static std::atomic<int> counter{0};
+    const fs::path work = cache / (key + ".work-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(work);
+    try {
+      writeDescription(work / "src", files);
+      pack(work / "src", work / "out");
+    } catch (...) {
+      std::error_code ignored;
+      fs::remove_all(work, ignored);
+      throw;
+    }
+    std::error_code renamed;
+    fs::rename(work / "out", place, renamed);  // fails when another process got there first
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    if (!fs::exists(place / "manifest")) throw std::runtime_error("the shared pack " + place.string() + " could not be made");
+  }
+  return packed.emplace(place.string(), place).first->second;
 }
 
 std::string pngOf(const platform::BitmapData& image) {

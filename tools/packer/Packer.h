@@ -17,7 +17,8 @@
 //   game.out();                        // the packed folder: assets/, config/, manifest/
 //
 // PackedGame writes the files into a fresh temporary folder, packs them and removes both
-// folders when it goes out of scope. Its constructor throws PackError like pack().
+// folders when it goes out of scope. Its constructor throws PackError like pack(). Tests that
+// only read a pack take sharedPackedGame() instead, which packs each description once.
 #include <filesystem>
 #include <iosfwd>
 #include <map>
@@ -52,6 +53,18 @@ class PackedGame {
  private:
   std::filesystem::path root_, source_, out_;
 };
+
+// The packed folder of a description, packed once and shared by every test process that asks
+// for the same description from the same program: packs are kept in the folder named by the
+// environment variable VIRELON_PACK_CACHE (the system's temporary folder when it is unset), each
+// under a key made of the description's bytes and the running program's file, so a rebuilt
+// packer never reads an old pack. Processes that race to make one pack each pack it and the
+// first to rename it into place wins. The folder is read-only by contract: a test that changes
+// files copies the pack first. Throws PackError like pack().
+const std::filesystem::path& sharedPackedGame(const DescriptionFiles& files);
+
+// Every file under the folder dir, by its path relative to dir (as writeDescription takes them).
+DescriptionFiles readDescription(const std::filesystem::path& dir);
 
 // Writes the files of a description into the folder dir (creating sub-folders).
 void writeDescription(const std::filesystem::path& dir, const DescriptionFiles& files);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "mbs/io/MbsDynamic.h"
+#include "mbs/io/MbsList.h"
+#include "virelon/io/mbs/shape/MbsPoint.h"
 #include "packer/JsonNode.h"
 
 namespace mbs::tools {
@@ -39,6 +41,9 @@ std::shared_ptr<T> make(::mbs::tools::MbsWriter& w) {
   r->allocateNew();
   return r;
 }
+
+// Fills a list of points with the (x, y) pairs in order.
+void setPoints(::mbs::MbsListOf<::virelon::io::mbs::MbsPoint>& list, const std::vector<std::pair<double, double>>& points);
 
 enum class Kind { Tileset, Sprite, Actor, Background, Font, Sound, Behavior, Scene, Group };
 

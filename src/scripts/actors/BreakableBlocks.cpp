@@ -8,12 +8,12 @@
 
 #include "scripts/shared/ActorEvents.h"
 #include "virelon/models/actor/Region.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
-constexpr int32_t kPlayers = 0;
 constexpr int32_t kRubbleType = 518;
 constexpr int32_t kBreakSound = 605, kGoneSound = 609;
 

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "scripts/shared/ActorEvents.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
-constexpr int32_t kPlayers = 0;
 constexpr int32_t kCountdownType = 556;
 }  // namespace
 

@@ -10,11 +10,11 @@
 
 #include "scripts/shared/ActorEvents.h"
 #include "virelon/models/actor/Region.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
-constexpr int32_t kPlayers = 0;
 using ActorAttr = virelon::behavior::Attr<ActorPtr, EventValue<ActorPtr>>;
 }  // namespace
 

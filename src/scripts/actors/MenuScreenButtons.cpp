@@ -15,6 +15,7 @@
 #include "scripts/shared/Menus.h"
 #include "virelon/models/Sound.h"
 #include "virelon/models/scene/Scene.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -23,8 +24,6 @@ namespace {
 using virelon::models::Scene;
 using virelon::models::Sound;
 
-double screenW() { return virelon::behavior::Script::getScreenWidth(); }
-double screenH() { return virelon::behavior::Script::getScreenHeight(); }
 
 // The three listeners of a pressed-look button; `click` runs after the normal look is back.
 template <class S, class F>
@@ -42,12 +41,12 @@ bool transitioning() { return virelon::behavior::Script::isTransitioning(); }
 // ---- the table of attribute-less buttons and decorations -------------------------------------
 
 enum class Place { Stay, BottomCentre, BottomLeft, BottomRight, TopRightInset4, TopLeft };
-enum class Setup { None, AlwaysSimulate, RecycleFirst, RecycleAfterPlace };
+enum class ButtonSetup { None, AlwaysSimulate, RecycleFirst, RecycleAfterPlace };
 enum class Listeners { None, PressedLook, ReleaseOnly };
 
 struct ButtonRow {
   int32_t id;
-  Setup setup;
+  ButtonSetup setup;
   bool anchor;
   Place place;
   Listeners listeners;
@@ -139,21 +138,21 @@ void hideUntilWon(const ActorPtr& actor) {
 }
 
 constexpr ButtonRow kButtons[] = {
-    {570, Setup::None, true, Place::BottomCentre, Listeners::PressedLook, play, nullptr},
-    {576, Setup::AlwaysSimulate, true, Place::BottomLeft, Listeners::PressedLook, options, placeCompanion},
-    {1390, Setup::AlwaysSimulate, true, Place::BottomRight, Listeners::PressedLook, exitButton, nullptr,
+    {570, ButtonSetup::None, true, Place::BottomCentre, Listeners::PressedLook, play, nullptr},
+    {576, ButtonSetup::AlwaysSimulate, true, Place::BottomLeft, Listeners::PressedLook, options, placeCompanion},
+    {1390, ButtonSetup::AlwaysSimulate, true, Place::BottomRight, Listeners::PressedLook, exitButton, nullptr,
      ButtonRow::Normal},
-    {1194, Setup::RecycleFirst, true, Place::TopRightInset4, Listeners::PressedLook, nullptr, nullptr},
-    {1224, Setup::RecycleAfterPlace, true, Place::TopLeft, Listeners::PressedLook, nullptr, nullptr},
-    {1367, Setup::RecycleAfterPlace, true, Place::Stay, Listeners::PressedLook, nullptr, nullptr},
-    {1234, Setup::RecycleFirst, false, Place::Stay, Listeners::PressedLook, nullptr, nullptr},
-    {1379, Setup::None, false, Place::Stay, Listeners::ReleaseOnly, toErase, nullptr},
-    {1383, Setup::None, false, Place::Stay, Listeners::ReleaseOnly, backToOptions, nullptr},
-    {1385, Setup::None, false, Place::Stay, Listeners::ReleaseOnly, erase, nullptr},
+    {1194, ButtonSetup::RecycleFirst, true, Place::TopRightInset4, Listeners::PressedLook, nullptr, nullptr},
+    {1224, ButtonSetup::RecycleAfterPlace, true, Place::TopLeft, Listeners::PressedLook, nullptr, nullptr},
+    {1367, ButtonSetup::RecycleAfterPlace, true, Place::Stay, Listeners::PressedLook, nullptr, nullptr},
+    {1234, ButtonSetup::RecycleFirst, false, Place::Stay, Listeners::PressedLook, nullptr, nullptr},
+    {1379, ButtonSetup::None, false, Place::Stay, Listeners::ReleaseOnly, toErase, nullptr},
+    {1383, ButtonSetup::None, false, Place::Stay, Listeners::ReleaseOnly, backToOptions, nullptr},
+    {1385, ButtonSetup::None, false, Place::Stay, Listeners::ReleaseOnly, erase, nullptr},
     // Always shows the current mode: "1" full screen, "2" a window.
-    {1377, Setup::None, false, Place::Stay, Listeners::ReleaseOnly, fullScreen, nullptr, ButtonRow::FullScreenMode},
-    {563, Setup::None, false, Place::Stay, Listeners::None, nullptr, sparkleAround},
-    {1187, Setup::None, false, Place::Stay, Listeners::None, nullptr, hideUntilWon},
+    {1377, ButtonSetup::None, false, Place::Stay, Listeners::ReleaseOnly, fullScreen, nullptr, ButtonRow::FullScreenMode},
+    {563, ButtonSetup::None, false, Place::Stay, Listeners::None, nullptr, sparkleAround},
+    {1187, ButtonSetup::None, false, Place::Stay, Listeners::None, nullptr, hideUntilWon},
 };
 
 class MenuButton : public FamilyMember<MenuButton, ButtonRow> {
@@ -161,11 +160,11 @@ class MenuButton : public FamilyMember<MenuButton, ButtonRow> {
   using FamilyMember::FamilyMember;
 
   void init() override {
-    if (row.setup == Setup::AlwaysSimulate || row.setup == Setup::RecycleFirst) actor->makeAlwaysSimulate();
-    if (row.setup == Setup::RecycleFirst) recycleSelf();
+    if (row.setup == ButtonSetup::AlwaysSimulate || row.setup == ButtonSetup::RecycleFirst) actor->makeAlwaysSimulate();
+    if (row.setup == ButtonSetup::RecycleFirst) recycleSelf();
     if (row.anchor) actor->anchorToScreen();
     place();
-    if (row.setup == Setup::RecycleAfterPlace) recycleSelf();
+    if (row.setup == ButtonSetup::RecycleAfterPlace) recycleSelf();
     if (row.look == ButtonRow::Normal) actor->setAnimation("1");
     if (row.look == ButtonRow::FullScreenMode) {
       onDrawing([this] { actor->setAnimation(Engine::engine != nullptr && Engine::engine->isInFullScreen() ? "1" : "2"); });

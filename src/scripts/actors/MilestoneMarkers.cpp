@@ -9,12 +9,12 @@ namespace scripts {
 namespace {
 
 // The temples' milestones in "Levels Completed List": 30, 60, 90, 120 and 150, in this order.
-struct MarkerRow {
+struct MilestoneRow {
   int32_t id;
 };
-constexpr MarkerRow kMilestoneMarkers[] = {{617}, {772}, {928}, {1149}, {1344}};
+constexpr MilestoneRow kMilestoneMarkers[] = {{617}, {772}, {928}, {1149}, {1344}};
 
-class MilestoneMarker : public FamilyMember<MilestoneMarker, MarkerRow> {
+class MilestoneMarker : public FamilyMember<MilestoneMarker, MilestoneRow> {
  public:
   using FamilyMember::FamilyMember;
 

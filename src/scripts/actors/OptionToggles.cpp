@@ -11,12 +11,12 @@
 
 #include "scripts/shared/ActorEvents.h"
 #include "scripts/shared/ActorValues.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
-constexpr double kGoldenSkin = 999;
 
 enum class Click {
   ReleaseControl,  // simulate the release of the control named like the attribute

@@ -8,13 +8,13 @@
 
 #include "core/Numbers.h"
 #include "scripts/shared/ActorEvents.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
 constexpr int32_t kSparkleType = 619;
-constexpr double kGoldenSkin = 999;
 
 // The golden skin is chosen when "Player Skin" holds exactly 999; a missing value is the normal skin.
 bool goldenSkin() {

@@ -4,12 +4,12 @@
 // mover gives its own actor a sideways speed once, when it enters play; two of them also go
 // beneath the other actors of their layer.
 #include "scripts/shared/ActorEvents.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
-constexpr int32_t kPlayers = 0;
 
 struct PusherRow {
   int32_t id;

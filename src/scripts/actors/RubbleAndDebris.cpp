@@ -9,6 +9,7 @@
 // coordinates, whatever the camera shows), so their creators reuse them. The confetti piece drifts
 // and is measured on the screen instead; 1184 is held from rising above y 85.
 #include "scripts/shared/ActorEvents.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -51,7 +52,6 @@ constexpr DebrisRow kDebris[] = {
     {1049, false, true, false, false}, {1245, true, false, false, false}, {1249, true, true, true, false},
     {1350, false, true, true, true},
 };
-constexpr double kBelowScreenMargin = 16;
 
 class Debris : public FamilyMember<Debris, DebrisRow> {
  public:

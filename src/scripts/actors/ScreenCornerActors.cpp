@@ -10,13 +10,12 @@
 // later and reloads once the save has reported.
 #include "scripts/shared/ActorEvents.h"
 #include "scripts/shared/ActorValues.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
-double screenW() { return virelon::behavior::Script::getScreenWidth(); }
-double screenH() { return virelon::behavior::Script::getScreenHeight(); }
 
 enum class Corner { BottomLeft, BottomRight, TopRight, WhereCreated };
 

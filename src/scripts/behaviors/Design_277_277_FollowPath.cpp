@@ -15,6 +15,7 @@
 #include "scripts/shared/DebugOverlay.h"
 #include "scripts/shared/ScriptBase.h"
 #include "virelon/graphics/G.h"
+#include "virelon/utils/Utils.h"
 
 namespace scripts {
 
@@ -22,7 +23,6 @@ using virelon::graphics::G;
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308402;
 
 // A node text's pieces between the commas.
 std::vector<std::string> piecesOf(const std::string& node) {
@@ -138,7 +138,7 @@ class Design_277_277_FollowPath : public ActorBehavior<Design_277_277_FollowPath
     _DistanceX = _Xa - actor->getXCenter();
     _DistanceY = _Ya - actor->getYCenter();
     _Distance = std::sqrt(_DistanceY * _DistanceY + _DistanceX * _DistanceX);
-    _Direction = std::atan2(_DistanceY.get(), _DistanceX.get()) * kRadToDeg;
+    _Direction = std::atan2(_DistanceY.get(), _DistanceX.get()) * virelon::utils::Utils::RAD_TO_DEG;
     if (!(_Distance > 0)) {
       actor->setVelocity(0, 0);
       _CurrentNode += 1;

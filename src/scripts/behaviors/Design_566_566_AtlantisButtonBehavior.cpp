@@ -6,11 +6,11 @@
 
 #include "scripts/shared/ActorEvents.h"
 #include "scripts/shared/Collisions.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
-constexpr int32_t kPlayers = 0;
 constexpr int32_t kWaterType = 921, kSpikeBallType = 850, kSwitchType = 925;
 }  // namespace
 

@@ -7,16 +7,16 @@
 
 #include "core/Value.h"
 #include "scripts/shared/Menus.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
-constexpr int32_t kCursor = 1371;
 
 enum class Target { Centre, ScreenOffset, CentreOffset };
 
-struct Place {
+struct TemplePlace {
   int32_t markerType;
   Target target;
   double dx, dy;
@@ -25,7 +25,7 @@ struct Place {
 };
 
 // Places 0 (back) to 6 (time entry).
-constexpr std::array<Place, 7> kPlaces{{
+constexpr std::array<TemplePlace, 7> kTemplePlaces{{
     {582, Target::Centre, 0, 0, -1, 45},
     {586, Target::ScreenOffset, 32, 64, 0, 49},
     {588, Target::ScreenOffset, 32, 64, 30, 59},
@@ -35,7 +35,7 @@ constexpr std::array<Place, 7> kPlaces{{
     {1204, Target::CentreOffset, 16, 8, -1, 169},
 }};
 
-bool isOpen(const Place& place) {
+bool isOpen(const TemplePlace& place) {
   if (place.unlockNumber < 0) return true;
   if (menus::progressHolds(place.unlockNumber)) return true;
   // The first temple is also open while nothing at all has been recorded.
@@ -110,7 +110,7 @@ class Design_897_897_DungeonSelectKeyboardControls
   void placeCursor() {
     const int32_t p = place();
     if (p < 0) return;
-    const Place& spec = kPlaces[size_t(p)];
+    const TemplePlace& spec = kTemplePlaces[size_t(p)];
     const bool time = p == 6;
     for (const ActorPtr& marker : menus::liveOfType(spec.markerType)) {
       const bool screen = spec.target == Target::ScreenOffset;
@@ -128,8 +128,8 @@ class Design_897_897_DungeonSelectKeyboardControls
 
   void enter() {
     const int32_t p = place();
-    if (p < 0 || !isOpen(kPlaces[size_t(p)])) return;
-    menus::switchTo(kPlaces[size_t(p)].scene, 0.4, 0.4);
+    if (p < 0 || !isOpen(kTemplePlaces[size_t(p)])) return;
+    menus::switchTo(kTemplePlaces[size_t(p)].scene, 0.4, 0.4);
     menus::play(605, 1);
   }
 };

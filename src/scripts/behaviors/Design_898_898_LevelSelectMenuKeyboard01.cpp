@@ -10,21 +10,21 @@
 #include "core/Numbers.h"
 #include "scripts/shared/Menus.h"
 #include "virelon/models/Sound.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
-constexpr int32_t kCursor = 1371;
 constexpr int32_t kBack = 31;
 
-struct Place {
+struct LevelPlace {
   int16_t x, y;                   // scene pixels (place 31 sits on the screen instead)
   int8_t left, right, up, down;   // the place each arrow leads to
 };
 
 // Places 0 (time trial), 1 to 30 (levels), 31 (back).
-constexpr std::array<Place, 32> kPlaces{{
+constexpr std::array<LevelPlace, 32> kLevelPlaces{{
     {276, 36, 4, 1, 30, 11},   {84, 36, 0, 2, 31, 5},     {116, 36, 1, 3, 31, 6},    {148, 36, 2, 4, 26, 7},
     {180, 36, 3, 0, 27, 8},    {84, 66, 11, 6, 1, 12},    {116, 66, 5, 7, 2, 13},    {148, 66, 6, 8, 3, 14},
     {180, 66, 7, 9, 4, 15},    {212, 66, 8, 10, 0, 16},   {244, 66, 9, 11, 0, 17},   {276, 66, 10, 5, 0, 18},
@@ -56,7 +56,12 @@ ListRef defaultNames(int32_t d) {
     if (number.size() < digits) number.insert(0, digits - number.size(), '0');
     list->push_back(Value("Level " + number));
   }
-  if (d == 1) list->push_back(Value(std::string("Dungeon Select Screen")));
+  if (d == 1) {
+    // Named, not a temporary: gcc's flow analysis otherwise warns that the moved-from
+    // temporary may be read uninitialised.
+    Value back(std::string("Dungeon Select Screen"));
+    list->push_back(back);
+  }
   return list;
 }
 
@@ -128,7 +133,7 @@ class Design_898_898_LevelSelectMenuKeyboard01 : public SceneBehavior<Design_898
         if (p == kBack) {
           cursor->setScreenX(30);
           cursor->setScreenY(getScreenHeight() - 20);
-        } else if (const Place* place = placeAt(p)) {
+        } else if (const LevelPlace* place = placeAt(p)) {
           cursor->setX(place->x, true, true);
           cursor->setY(place->y, true, true);
         }
@@ -153,9 +158,9 @@ class Design_898_898_LevelSelectMenuKeyboard01 : public SceneBehavior<Design_898
 
  private:
   // The place of a position 0 to 30 (whole numbers only), or null.
-  static const Place* placeAt(double p) {
+  static const LevelPlace* placeAt(double p) {
     if (p < 0 || p > 30 || p != double(int32_t(p))) return nullptr;
-    return &kPlaces[size_t(p)];
+    return &kLevelPlaces[size_t(p)];
   }
 
   // The temple 1 to 5, or 0 for any other "Dungeon Number".
@@ -181,7 +186,7 @@ class Design_898_898_LevelSelectMenuKeyboard01 : public SceneBehavior<Design_898
       menus::play(1387, 2);
       const double p = _Position;
       if (p >= 0 && p <= kBack && p == double(int32_t(p))) {
-        const Place& place = kPlaces[size_t(p)];
+        const LevelPlace& place = kLevelPlaces[size_t(p)];
         const int8_t next = which == Arrow::Left    ? place.left
                             : which == Arrow::Right ? place.right
                             : which == Arrow::Up    ? place.up

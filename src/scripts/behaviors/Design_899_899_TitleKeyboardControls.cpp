@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "scripts/shared/Menus.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 
-constexpr int32_t kCursor = 1371;
 
 // The two social pages the link rows open.
 constexpr const char* kFirstSocialPage = "https://twitter.com/";

@@ -4,16 +4,15 @@
 // it is below the screen.
 #include "scripts/shared/ActorEvents.h"
 #include "scripts/shared/Collisions.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 constexpr int32_t kRockType = 1125;
-constexpr int32_t kPlayers = 0;
 constexpr int32_t kSolidObjects = 5;
 constexpr double kRollSpeed = 7, kFallSpeed = 15;
 constexpr int32_t kRockSound = 609, kRockChannel = 2;
-constexpr double kBelowScreenMargin = 16;
 }  // namespace
 
 class Design_705_705_LavaRockSpawningBehavior : public ActorEvents<Design_705_705_LavaRockSpawningBehavior> {

@@ -6,12 +6,12 @@
 // its creation on, simulated off screen too.
 #include "scripts/shared/ActorEvents.h"
 #include "scripts/shared/Collisions.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
 namespace {
 constexpr double kSlideSpeed = 30, kDropSpeed = 30, kLoopSpeed = 6;
-constexpr int32_t kPlayers = 0;
 constexpr int32_t kBoxType = 706, kBoxObstacleType = 734, kCartStopType = 1269;
 
 // What the box and the pushing cart share: sliding on the two events (ignored while stuck) and

@@ -3,6 +3,7 @@
 
 #include "core/Numbers.h"
 #include "scripts/shared/ActorValues.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -18,13 +19,11 @@ constexpr int32_t kEffectChannel = 1;
 constexpr int32_t kDustType = 490, kSparkleType = 619, kBodyType = 495, kCoverType = 1226;
 constexpr int32_t kSlideBoxType = 706, kLavaRockType = 1125, kHazardType = 531;
 constexpr int32_t kKillGroup = 4, kSolidGroup = 5, kWaterGroup = 9;
-constexpr int32_t kFront = 0, kBack = 2;
 constexpr uint32_t kBlack = 0;
 // Gravity: the fall speed grows by this much per step while it is at most kMaxFallSpeed.
 constexpr double kGravityStep = 0.5, kMaxFallSpeed = 21;
 constexpr double kBouncePixels = 4, kBounceSeconds = 0.1, kEffectSpeed = 2;
 constexpr double kNudgeDelayMs = 30, kRestartCountDelayMs = 300;
-constexpr double kGoldenSkin = 999;
 
 }  // namespace
 
@@ -171,7 +170,7 @@ void VoskControls::dashSideways(int dir) {
   playSoundOnChannel(getSound(kDashSound), kEffectChannel);
   const double x = actor->getX(), y = actor->getY();
   // Dust behind him, drifting the other way.
-  createEffect(kDustType, x + (dir > 0 ? 8 : 24), y + 20, kBack, -dir * kEffectSpeed, 0);
+  createEffect(kDustType, x + (dir > 0 ? 8 : 24), y + 20, BACK, -dir * kEffectSpeed, 0);
   _CantDashUp = true;
   if (member_.golden && golden()) sparkles(y + 8, -dir * kEffectSpeed, 0);
 }
@@ -189,7 +188,7 @@ void VoskControls::dashUp() {
   _DashingSideways = false;
   playSoundOnChannel(getSound(kDashSound), kEffectChannel);
   const double x = actor->getX(), y = actor->getY();
-  createEffect(kDustType, x + 16, y + 32, kBack, 0, kEffectSpeed);
+  createEffect(kDustType, x + 16, y + 32, BACK, 0, kEffectSpeed);
   if (member_.golden && golden()) sparkles(y + 32, 0, -kEffectSpeed);
 }
 
@@ -199,7 +198,7 @@ void VoskControls::sparkles(double yLow, double vx, double vy) {
   for (int i = 0; i < 2; ++i) {
     const int32_t sx = randomInt(core::toInt32(x + 8), core::toInt32(x + 40));
     const int32_t sy = randomInt(core::toInt32(yLow), core::toInt32(y + h));
-    createEffect(kSparkleType, sx, sy, kFront, vx, vy);
+    createEffect(kSparkleType, sx, sy, FRONT, vx, vy);
   }
 }
 
@@ -303,7 +302,7 @@ void VoskControls::die(DeathTrigger trigger) {
     stopShakingScreen();
     startShakingScreen(0.02, 0.3);
     // The cover's own script announces the change and reloads the level.
-    createRecycledActor(core::Value(getActorType(kCoverType)), 0, 0, kFront);
+    createRecycledActor(core::Value(getActorType(kCoverType)), 0, 0, FRONT);
   } else {
     startShakingScreen(0.02, 0.3);
     reloadCurrentScene(createFadeOut(0.8, kBlack), createFadeIn(0.5, kBlack));
@@ -326,7 +325,7 @@ void VoskControls::_customEvent_CollapseDie() {
 
 // The spinning body left where he died, facing his way.
 void VoskControls::leaveBody() {
-  createRecycledActor(core::Value(getActorType(kBodyType)), actor->getX(), actor->getY(), kFront);
+  createRecycledActor(core::Value(getActorType(kBodyType)), actor->getX(), actor->getY(), FRONT);
   const ActorPtr body = getLastCreatedActor();
   if (!body) return;
   body->setAnimation(_FacingRight ? "R" : "L");

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "scripts/shared/SceneSteps.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace steps;
 
-constexpr int32_t kHero = 566;
 constexpr int32_t kMusic = 625;
 
 // What a temple's scene does before its timeline starts, besides the common steps.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scripts/shared/SceneSteps.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -16,7 +17,6 @@ namespace {
 
 using namespace steps;
 
-constexpr int32_t kHero = 566;
 constexpr int32_t kMenuMusic = 612;
 constexpr int32_t kTempleSelect = 46;
 constexpr int32_t kLavaDrop = 1152;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "scripts/shared/SceneSteps.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace steps;
 
-constexpr int32_t kHero = 566;
 constexpr int32_t kSeenThrough = 1000;
 
 // The two still scenes around the final cut-scene: a wait, then the switch.

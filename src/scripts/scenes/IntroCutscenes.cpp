@@ -5,6 +5,7 @@
 // (Continue2) he dashes off, the music fades and the temple's first level begins with the
 // temple's music. Skip (released "Esc") jumps to that level at any moment once the scene is shown.
 #include "scripts/shared/SceneSteps.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -12,7 +13,6 @@ namespace {
 
 using namespace steps;
 
-constexpr int32_t kHero = 566;
 constexpr int32_t kDashEffect = 490;
 
 struct IntroRow {

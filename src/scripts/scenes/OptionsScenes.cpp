@@ -13,6 +13,8 @@
 
 #include "scripts/shared/ScriptBase.h"
 #include "virelon/graphics/G.h"
+#include "scripts/shared/Common.h"
+#include "scripts/shared/SceneSteps.h"
 
 namespace scripts {
 
@@ -20,12 +22,7 @@ namespace {
 
 using virelon::behavior::Script;
 
-constexpr int32_t kCursor = 1371;
 constexpr int32_t kMoveSound = 1387, kConfirmSound = 605, kEraseSound = 609;
-
-void centreCamera() {
-  if (Engine::engine != nullptr) Engine::engine->moveCamera(Script::getSceneWidth() * 0.5, Script::getSceneHeight() * 0.5);
-}
 
 ActorPtr createCursor(double x, double y) {
   const ActorPtr cursor = Script::createRecycledActor(Value(Script::getActorType(kCursor)), x, y, 0);
@@ -63,7 +60,7 @@ class SceneEvents_208 : public SceneBehavior<SceneEvents_208> {
   VIRELON_EVENT(mutes)() { toggle("Mute Sounds", 0.8, {1, 2, 3}); }
 
   void init() override {
-    centreCamera();
+    steps::centreCamera();
     createCursor(72, 66);
     addWhenDrawingListener(nullptr, [this](std::shared_ptr<virelon::graphics::G>, double, double) {
       if (enabled()) placeCursor();
@@ -167,7 +164,7 @@ class SceneEvents_209 : public SceneBehavior<SceneEvents_209> {
   VIRELON_ATTR(bool, _Transitioning, "Transitioning", false)
 
   void init() override {
-    centreCamera();
+    steps::centreCamera();
     createCursor(114, 115);
     addKeyStateListener("Esc", [this](bool pressed, bool, ListRef) {
       if (!pressed || !enabled() || isTransitioning()) return;

@@ -9,6 +9,7 @@
 
 #include "scripts/shared/ScriptBase.h"
 #include "virelon/behavior/StorePlatform.h"
+#include "scripts/shared/SceneSteps.h"
 
 namespace scripts {
 namespace {
@@ -47,13 +48,6 @@ const std::vector<SceneRow>& rows() {
   return table;
 }
 
-void centreCamera() {
-  // Floating-point halves: a scene of an odd size puts the camera on a half pixel.
-  const double x = Script::getSceneWidth() * 0.5;
-  const double y = Script::getSceneHeight() * 0.5;
-  if (Engine::engine != nullptr) Engine::engine->moveCamera(x, y);
-}
-
 class PlainSceneScript : public SceneScript {
  public:
   PlainSceneScript(const core::ClassInfo* info, const SceneRow* row) : info_(info), row_(row) {}
@@ -64,7 +58,7 @@ class PlainSceneScript : public SceneScript {
   void init() override {
     const StartUp startUp = row_->startUp;
     if (startUp == StartUp::None) return;
-    centreCamera();
+    steps::centreCamera();
     if (startUp == StartUp::CentreIdle || startUp == StartUp::CentreIdleAward) {
       // The scene data places the idle figure; a scene without one just skips it.
       if (const ActorPtr figure = getActor(row_->figure)) figure->setAnimation("Idle R");

@@ -45,6 +45,7 @@
 #include "scripts/shared/Checks.h"
 #include "scripts/shared/ScriptBase.h"
 #include "virelon/models/actor/Collision.h"
+#include "scripts/shared/Common.h"
 
 namespace scripts {
 
@@ -68,9 +69,6 @@ struct EventValue<double> {
   static Value toValue(double d) { return Value(d); }
   static double fromValue(const Value& v) { return v.isNumber() ? v.asFloat() : 0.0; }
 };
-
-// Layer positions handed to spawn: the scene's top, middle and bottom layer.
-inline constexpr int32_t FRONT = 0, MIDDLE = 1, BACK = 2;
 
 template <class Self>
 class ActorEvents : public ActorBehavior<Self> {

@@ -58,12 +58,6 @@ std::vector<ActorPtr> liveOfType(int32_t typeID) {
 void play(int32_t soundID, int32_t channel) { Script::playSoundOnChannel(Script::getSound(soundID), channel); }
 void loop(int32_t soundID, int32_t channel) { Script::loopSoundOnChannel(Script::getSound(soundID), channel); }
 
-void centreCamera() {
-  if (Engine::engine != nullptr) {
-    Engine::engine->moveCamera(Script::getSceneWidth() * 0.5, Script::getSceneHeight() * 0.5);
-  }
-}
-
 void endRun(std::initializer_list<const char*> order) {
   for (const char* name : order) Script::setGameAttribute(name, Value(0));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scripts/shared/ScriptBase.h"
+#include "scripts/shared/SceneSteps.h"
 
 namespace scripts::menus {
 
@@ -36,7 +37,7 @@ void play(int32_t soundID, int32_t channel);
 void loop(int32_t soundID, int32_t channel);
 
 // The camera on the middle of the current scene.
-void centreCamera();
+using steps::centreCamera;
 
 // The run's attributes back to zero, in the order given.
 void endRun(std::initializer_list<const char*> order);

@@ -13,12 +13,12 @@
 #include "virelon/app/Universal.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/physics/PhysicsWorld.h"
+#include "virelon/utils/Utils.h"
 
 namespace virelon {
 namespace {
 
 constexpr int32_t kNewID = 100000000;
-constexpr double kDegToRad = 0.01745329251994278;
 
 }  // namespace
 
@@ -83,7 +83,7 @@ models::ActorPtr Engine::createActor(const models::ActorInstance& instance) {
   if (instance.scaleX != 1 || instance.scaleY != 1) {
     const double cx = core::toInt32(actor->cacheWidth / 2), cy = core::toInt32(actor->cacheHeight / 2);
     if (actor->currOrigin.x != cx || actor->currOrigin.y != cy) {
-      const double a = instance.angle * kDegToRad;
+      const double a = instance.angle * utils::Utils::DEG_TO_RAD;
       const double dx = (actor->currOrigin.x - cx) * instance.scaleX - actor->currOffset.x;
       const double dy = (actor->currOrigin.y - cy) * instance.scaleY - actor->currOffset.y;
       actor->setX(actor->getX(false) + dx * std::cos(a) - dy * std::sin(a));

@@ -10,22 +10,6 @@
 #include "virelon/graphics/transitions/TransitionScreen.h"
 
 namespace virelon::graphics {
-namespace {
-
-bool knownDirection(const std::string& direction) {
-  if (direction == Transition::IN || direction == Transition::OUT) return true;
-  core::trace("Invalid transition direction: " + direction);
-  return false;
-}
-
-void colourRect(platform::Graphics& g, uint32_t color, double w, double h) {
-  // Only the RGB part counts: the colour is always opaque.
-  g.beginFill(color & 0xFFFFFFu, 1);
-  g.drawRect(0, 0, w, h);
-  g.endFill();
-}
-
-}  // namespace
 
 BubblesTransition::BubblesTransition(const std::string& dir, double durationSeconds, int32_t bubbles,
                                      uint32_t fillColor)
@@ -40,7 +24,7 @@ void BubblesTransition::start() {
   const TransitionScreen screen = TransitionScreen::current();
   screenWidth = core::toInt32(screen.w);
   screenHeight = core::toInt32(screen.h);
-  if (direction == IN) colourRect(rect->graphics(), color, screenWidth, screenHeight);
+  if (direction == IN) fillOpaque(rect->graphics(), color, screenWidth, screenHeight);
   // Only the entering form shows the photograph (retaken on the GPU where the GL renderer draws).
   if (direction == IN) {
     photo_.begin(screen.pixelW(), screen.pixelH());
@@ -88,7 +72,7 @@ void BubblesTransition::draw() {
   const double r = radius->value;
   if (direction == IN) {
     photo_.retake();
-    colourRect(g, color, screenWidth, screenHeight);
+    fillOpaque(g, color, screenWidth, screenHeight);
     for (const platform::Point& p : bubblePositions) {
       // One fill per bubble, so overlapping bubbles stay filled.
       g.beginBitmapFill(drawBitmap, nullptr, true, false);
@@ -133,7 +117,7 @@ void BlindsTransition::start() {
   blindRect = platform::Rectangle(0, 0, beginBlindWidth, screen.h);
   blindWidth = std::make_shared<utils::motion::TweenFloat>();
   rect = std::make_shared<platform::Shape>();
-  if (direction == IN) colourRect(rect->graphics(), color, screen.w, screen.h);
+  if (direction == IN) fillOpaque(rect->graphics(), color, screen.w, screen.h);
   addToTransitionLayer(rect);
   blindWidth->tween(beginBlindWidth, endBlindWidth, utils::motion::Easing::linear(), core::toInt32(duration * 1000));
   blindWidth->doOnComplete([this] { stop(); });

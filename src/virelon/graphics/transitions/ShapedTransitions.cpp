@@ -8,22 +8,6 @@
 #include "virelon/graphics/transitions/TransitionScreen.h"
 
 namespace virelon::graphics {
-namespace {
-
-void fillScreen(platform::Graphics& g, uint32_t color, const TransitionScreen& screen) {
-  // Only the RGB part counts: the cover is always opaque.
-  g.beginFill(color & 0xFFFFFFu, 1);
-  g.drawRect(0, 0, screen.w, screen.h);
-  g.endFill();
-}
-
-bool knownDirection(const std::string& direction) {
-  if (direction == Transition::IN || direction == Transition::OUT) return true;
-  core::trace("Invalid transition direction: " + direction);
-  return false;
-}
-
-}  // namespace
 
 void photographScene(platform::BitmapData& image) {
   Engine* engine = Engine::engine;
@@ -52,7 +36,7 @@ void RectangleTransition::start() {
   photo_.begin(screen.pixelW(), screen.pixelH());
   rectangleImg = photo_.image;
   rect = std::make_shared<platform::Shape>();
-  if (direction == IN) fillScreen(rect->graphics(), color, screen);
+  if (direction == IN) fillOpaque(rect->graphics(), color, screen.w, screen.h);
   addToTransitionLayer(rect);
   size->tween(beginWidth, endWidth, beginHeight, endHeight, utils::motion::Easing::linear(),
               core::toInt32(duration * 1000));
@@ -64,7 +48,7 @@ void RectangleTransition::draw() {
   const TransitionScreen screen = TransitionScreen::current();
   platform::Graphics& g = rect->graphics();
   g.clear();
-  fillScreen(g, color, screen);
+  fillOpaque(g, color, screen.w, screen.h);
   photo_.retake();
   const double w = size->value1, h = size->value2;
   g.beginBitmapFill(rectangleImg, nullptr, true, false);
@@ -98,7 +82,7 @@ void CircleTransition::start() {
   photo_.begin(screen.pixelW(), screen.pixelH());
   circleImg = photo_.image;
   radius = std::make_shared<utils::motion::TweenFloat>();
-  if (direction == IN) fillScreen(s->graphics(), color, screen);
+  if (direction == IN) fillOpaque(s->graphics(), color, screen.w, screen.h);
   addToTransitionLayer(s);
   radius->tween(beginRadius, endRadius, utils::motion::Easing::linear(), core::toInt32(duration * 1000));
   radius->doOnComplete([this] { stop(); });
@@ -109,7 +93,7 @@ void CircleTransition::draw() {
   const TransitionScreen screen = TransitionScreen::current();
   platform::Graphics& g = s->graphics();
   g.clear();
-  fillScreen(g, color, screen);
+  fillOpaque(g, color, screen.w, screen.h);
   photo_.retake();
   if (radius->value > 0) {
     g.beginBitmapFill(circleImg, nullptr, true, false);

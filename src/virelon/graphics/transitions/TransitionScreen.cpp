@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/Numbers.h"
+#include "core/Trace.h"
 #include "virelon/engine/Engine.h"
+#include "virelon/graphics/transitions/Transition.h"
 
 namespace virelon::graphics {
 
@@ -24,6 +26,18 @@ void removeFromTransitionLayer(const platform::DisplayObjectPtr& object) {
   Engine* engine = Engine::engine;
   if (!object || !engine || !engine->transitionLayer) return;
   if (object->parent() == engine->transitionLayer.get()) engine->transitionLayer->removeChild(object.get());
+}
+
+bool knownDirection(const std::string& direction) {
+  if (direction == Transition::IN || direction == Transition::OUT) return true;
+  core::trace("Invalid transition direction: " + direction);
+  return false;
+}
+
+void fillOpaque(platform::Graphics& g, uint32_t color, double w, double h) {
+  g.beginFill(color & 0xFFFFFFu, 1);
+  g.drawRect(0, 0, w, h);
+  g.endFill();
 }
 
 }  // namespace virelon::graphics

@@ -2,8 +2,10 @@
 // What the transitions share: the screen's size in device pixels and their place on the engine's
 // transition layer.
 #include <cstdint>
+#include <string>
 
 #include "platform/display/DisplayObject.h"
+#include "platform/display/Graphics.h"
 
 namespace virelon::graphics {
 
@@ -18,5 +20,11 @@ struct TransitionScreen {
 // a null object or one not on the layer).
 void addToTransitionLayer(const platform::DisplayObjectPtr& object);
 void removeFromTransitionLayer(const platform::DisplayObjectPtr& object);
+
+// Whether a transition's direction is Transition::IN or OUT; any other is traced as invalid.
+bool knownDirection(const std::string& direction);
+
+// A w x h rectangle at the origin in the colour's RGB: a transition's cover is always opaque.
+void fillOpaque(platform::Graphics& g, uint32_t color, double w, double h);
 
 }  // namespace virelon::graphics

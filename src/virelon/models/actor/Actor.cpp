@@ -16,15 +16,9 @@
 #include "virelon/models/GameModel.h"
 #include "virelon/models/collision/Masklist.h"
 #include "virelon/models/scene/Layers.h"
+#include "virelon/utils/Utils.h"
 
 namespace virelon::models {
-namespace {
-
-constexpr double kDegToRad = 0.01745329251994278;
-constexpr double kRadToDeg = 57.29577951308402;
-
-}  // namespace
-
 Animation* Actor::recycledAnimation() {
   static Animation placeholder(-1, "recyclingDefault", nullptr, {}, {}, false, false, 1, 1, 0, 0, {10}, 1, 1, 1);
   return &placeholder;
@@ -186,7 +180,7 @@ void Actor::internalUpdate(double elapsed, bool animate) {
   if (paused) return;
   if (hasBody()) {
     resetReal(bodyX(), bodyY());
-    realAngle = double(body->GetAngle()) * kRadToDeg;
+    realAngle = double(body->GetAngle()) * utils::Utils::RAD_TO_DEG;
   } else {
     if (physicsMode == kSimplePhysics && !ignoreGravity && !isHUD && engine != nullptr) {
       xSpeed += elapsed * engine->gravityX * 0.001;
@@ -299,7 +293,7 @@ bool Actor::isMouseOver() {
   const double left = colX - l, top = colY - t;
   if (const double rho = rotation(); rho != 0) {
     const double px = sx * ox + left, py = sy * oy + top;
-    const double dx = mx - px, dy = my - py, a = rho * kDegToRad;
+    const double dx = mx - px, dy = my - py, a = rho * utils::Utils::DEG_TO_RAD;
     mx = std::cos(a) * dx + std::sin(a) * dy + px;
     my = -std::sin(a) * dx + std::cos(a) * dy + py;
   }
@@ -349,7 +343,7 @@ void Actor::updateDrawingMatrix(bool force) {
   transformMatrix.identity();
   transformMatrix.translate(-transformPoint.x, -transformPoint.y);
   transformMatrix.scale(realScaleX, realScaleY);
-  if (realAngle != 0) transformMatrix.rotate(realAngle * kDegToRad);
+  if (realAngle != 0) transformMatrix.rotate(realAngle * utils::Utils::DEG_TO_RAD);
   double dx = drawX, dy = drawY;
   if (Config::pixelsnap) {
     dx = std::floor(dx + 0.5);

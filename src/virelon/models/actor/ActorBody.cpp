@@ -19,11 +19,10 @@
 #include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"
 #include "virelon/physics/PhysicsWorld.h"
+#include "virelon/utils/Utils.h"
 
 namespace virelon::models {
 namespace {
-
-constexpr double kRadToDeg = 57.29577951308402;
 
 double toPhysical(double pixels) { return pixels / Engine::physicsScale; }
 
@@ -568,7 +567,7 @@ void Actor::accelerateX(double dv) { setXVelocity(getXVelocity() + dv); }
 void Actor::accelerateY(double dv) { setYVelocity(getYVelocity() + dv); }
 
 double Actor::getAngleInDegrees() const {
-  return physicsMode == kNormalPhysics && body != nullptr ? double(body->GetAngle()) * kRadToDeg : realAngle;
+  return physicsMode == kNormalPhysics && body != nullptr ? double(body->GetAngle()) * utils::Utils::RAD_TO_DEG : realAngle;
 }
 
 void Actor::enableRotation() {

@@ -8,12 +8,10 @@
 #include "virelon/engine/Engine.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/physics/PhysicsWorld.h"
+#include "virelon/utils/Utils.h"
 
 namespace virelon::models {
 namespace {
-
-constexpr double kDegToRad = 0.01745329251994278;
-constexpr double kRadToDeg = 57.29577951308402;
 
 int32_t msOf(double seconds) { return core::toInt32(seconds * 1000); }
 
@@ -180,7 +178,7 @@ void Actor::applyImpulse(double dirX, double dirY, double magnitude) {
 }
 
 void Actor::applyImpulseInDirection(double angleDegrees, double magnitude) {
-  const double radians = angleDegrees * kDegToRad;
+  const double radians = angleDegrees * utils::Utils::DEG_TO_RAD;
   applyImpulse(std::cos(radians), std::sin(radians), magnitude);
 }
 
@@ -201,7 +199,7 @@ double Actor::getAngle() const {
 
 void Actor::setAngle(double angle, bool inRadians) {
   if (hasBody()) {
-    const double radians = inRadians ? angle : angle * kDegToRad;
+    const double radians = inRadians ? angle : angle * utils::Utils::DEG_TO_RAD;
     if (std::isfinite(radians) && std::fabs(radians) < 1.0e7) body->SetTransform(body->GetPosition(), float(radians));
   } else {
     realAngle = inRadians ? angle * 180 / std::numbers::pi : angle;
@@ -211,7 +209,7 @@ void Actor::setAngle(double angle, bool inRadians) {
 
 void Actor::rotate(double angle, bool inRadians) {
   if (hasBody()) {
-    setAngle(double(body->GetAngle()) + (inRadians ? angle : angle * kDegToRad), true);
+    setAngle(double(body->GetAngle()) + (inRadians ? angle : angle * utils::Utils::DEG_TO_RAD), true);
     return;
   }
   realAngle += inRadians ? angle * 180 / std::numbers::pi : angle;
@@ -274,8 +272,8 @@ void Actor::setOriginPoint(int32_t x, int32_t y) {
   // Pixels here; the body keeps physics units.
   double px = hasBody() ? bodyX() : realX, py = hasBody() ? bodyY() : realY;
   const platform::Point oldOffset = currOffset;
-  const double a = hasBody() ? double(body->GetAngle()) : realAngle * kDegToRad;
-  const int32_t deg = core::toInt32(a * kRadToDeg);
+  const double a = hasBody() ? double(body->GetAngle()) : realAngle * utils::Utils::DEG_TO_RAD;
+  const int32_t deg = core::toInt32(a * utils::Utils::RAD_TO_DEG);
   const int32_t nx = core::toInt32(x - cacheWidth * 0.5), ny = core::toInt32(y - cacheHeight * 0.5);
   if (deg != 0 && (core::toInt32(currOffset.x) != nx || core::toInt32(currOffset.y) != ny)) {
     const double r1 = std::hypot(currOffset.x, currOffset.y), b1 = a + std::atan2(-currOffset.y, -currOffset.x);

@@ -29,7 +29,8 @@ expect_start() {  # $1: how it was started
 # on the trace, not on a guess of how long a loaded machine takes to start (at most 120 s).
 cat >"$work/until_started.sh" <<'SCRIPT'
 out=$1; line=$2; shift 2
-"$@" >"$out" 2>&1 &
+# A command started in the background of a script ignores SIGINT unless told otherwise.
+env --default-signal=INT "$@" >"$out" 2>&1 &
 pid=$!
 i=0
 while [ "$i" -lt 1200 ] && ! grep -q "$line" "$out"; do

@@ -150,7 +150,7 @@ TEST_F(SceneLife, AHundredSwitchesLeaveNothingOfTheOldScenes) {
     for (const auto& [id, actor] : e.allActors) {
       seen.push_back(actor);
       // A listener that holds its actor: cleanup must break the cycle.
-      actor->whenUpdatedListeners->push_back(core::Value::function([actor](std::span<const core::Value>) {
+      actor->whenUpdatedListeners->push_back(core::Value::function([actor = actor](std::span<const core::Value>) {
         return core::Value();
       }));
     }

@@ -453,7 +453,8 @@ TEST_P(FloorSwitches, game_FirstTouchOfTheCharacterChangesTheLevelOnce) {
   for (const ActorPtr& door : actorsOfType(734)) EXPECT_EQ(door->getAnimation(), c.doorShows);
   for (const ActorPtr& piece : actorsOfType(499)) EXPECT_EQ(piece->getAnimation(), c.pieceShows);
   const std::map<int, int> into{{750, 748}, {752, 744}, {754, 742}, {758, 756}};
-  for (const auto& [from, to] : into) {
+  for (const auto& pair : into) {
+    const int from = pair.first, to = pair.second;  // named, so that the lambdas below can capture them
     const size_t before = size_t(std::count_if(replaced.begin(), replaced.end(), [&](auto& r) { return r.first == from; }));
     EXPECT_EQ(actorsOfType(from).size(), c.replaces ? 0u : before) << from;
     const auto made = actorsOfType(to);

@@ -72,7 +72,7 @@ class FloorSwitch : public FamilyMember<FloorSwitch, SwitchRow> {
       }
       if (row.replace) {
         for (const auto& [from, to] : kReplacements) {
-          eachLiveActorOfType(from, [to](const ActorPtr& a) {
+          eachLiveActorOfType(from, [to = to](const ActorPtr& a) {
             spawn(to, a->getX(), a->getY(), BACK);
             recycleActor(a);
           });

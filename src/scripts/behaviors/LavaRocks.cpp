@@ -67,7 +67,7 @@ class Design_703_703_LavaRockRolling : public ActorEvents<Design_703_703_LavaRoc
       }
       if (c.thisFromBottom) _Falling = false;
     });
-    onCollision([this](Collision& c) {
+    onCollision([](Collision& c) {
       if (isOfGroup(c.otherActor.lock(), kPlayers)) send(c.otherActor.lock(), "Die");
     });
     onCollision([this, solid = TypeOrGroup(kSolidObjects)](Collision& c) {

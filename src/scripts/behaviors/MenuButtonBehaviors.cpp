@@ -134,7 +134,7 @@ class Design_606_606_TrophyButtonBehavior : public ActorBehavior<Design_606_606_
     recycleActor(actor);
     addMouseOverActorListener(actor, [](int32_t) {});
     addMouseOverActorListener(actor, [](int32_t) {});
-    onMouseState(this, kMouseReleased, [this] {
+    onMouseState(this, kMouseReleased, [] {
       if (!isTransitioning()) menus::play(605, 2);
     });
   }

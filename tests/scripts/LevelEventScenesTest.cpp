@@ -128,6 +128,20 @@ TEST_F(LevelEventScenes, game_TheCrystalRoomsMovingZoneRidesBelowTheSpikeBlocksT
   EXPECT_GT(lastY, block->getY() - 12) << "taken before it reached the box";
   EXPECT_TRUE(inPlay(block));
   EXPECT_EQ(zone->getY(), block->getY(true) + 8);
+
+  // With a second live block the box ends each step at the later one in the engine's list.
+  const ActorPtr second = Script::createRecycledActor(Value(Script::getActorType(kSpikeBlock)), 200, 40, 1);
+  ASSERT_NE(second, nullptr);
+  step();
+  EXPECT_EQ(zone->getX(), second->getX(true));
+  EXPECT_EQ(zone->getY(), second->getY(true) + 8);
+  // Disabled, the script leaves the box where it is.
+  Script::disableBehaviorForScene("SceneEvents 198");
+  const double x = zone->getX(), y = zone->getY();
+  place(second, 240, 40);
+  step(3);
+  EXPECT_EQ(zone->getX(), x);
+  EXPECT_EQ(zone->getY(), y);
 }
 
 TEST_F(LevelEventScenes, game_TheLastCrystalRoomsPitTakesTheSpikeBlockAndTheCharacter) {
@@ -332,9 +346,13 @@ TEST_F(LevelEventScenes, game_TheSlabIsPlacedOnceWhenTheCharacterArrives) {
   const ActorPtr slab = Script::getActor(2);
   ASSERT_NE(slab, nullptr);
   const double x0 = slab->getX(), y0 = slab->getY();
-  step(5);
+  // A stone falling through the region is no actor of the players' group.
+  const ActorPtr stone = drop(kStone, 124, 60, 20);
+  for (int i = 0; i < 200 && stone->getY() < 110; ++i) step();
+  ASSERT_GE(stone->getY(), 110) << "the stone has not passed through the region";
   EXPECT_EQ(slab->getX(), x0);
   EXPECT_EQ(slab->getY(), y0);
+  EXPECT_NE(Script::getRegion(0), nullptr);
   const ActorPtr vosk = explorer();
   place(vosk, 124, 108);
   step(2);

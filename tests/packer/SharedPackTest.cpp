@@ -34,10 +34,10 @@ class SharedPack : public ::testing::Test {
   static packer::DescriptionFiles game(int lives) {
     return {{"game.json", R"({"attributes": {"Lives": )" + std::to_string(lives) + "}}"}};
   }
-  // The folders under the cache, finished packs and leftovers alike.
+  // The folders under the cache, finished packs and leftovers alike (the locks are files).
   size_t entries() const {
     size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(cache_)) ++n;
+    for (const auto& entry : fs::directory_iterator(cache_)) n += entry.is_directory() ? 1 : 0;
     return n;
   }
 

@@ -1,5 +1,7 @@
 #include "packer/Packer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -986,25 +988,37 @@ const fs::path& sharedPackedGame(const DescriptionFiles& files) {
   const fs::path place = cache / key;
   std::lock_guard<std::mutex> held(lock);
   if (const auto found = packed.find(place.string()); found != packed.end()) return found->second;
-  // A finished pack holds its manifest; anything else under the key is a race's leftover.
+  // A finished pack holds its manifest. One process at a time makes a pack: the others wait on
+  // the key's lock and then find it made, rather than packing the same description side by side.
   if (!fs::exists(place / "manifest")) {
     fs::create_directories(cache);
-    static std::atomic<int> counter{0};
-    const fs::path work = cache / (key + ".work-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(work);
-    try {
-      writeDescription(work / "src", files);
-      pack(work / "src", work / "out");
-    } catch (...) {
+    const std::string lockPath = (cache / (key + ".lock")).string();
+    const int lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFile >= 0) ::flock(lockFile, LOCK_EX);  // without a lock, racing packs still end well
+    struct Unlock {
+      int fd;
+      ~Unlock() {
+        if (fd >= 0) ::close(fd);  // closing releases the lock
+      }
+    } unlock{lockFile};
+    if (!fs::exists(place / "manifest")) {
+      static std::atomic<int> counter{0};
+      const fs::path work = cache / (key + ".work-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+      fs::remove_all(work);
+      try {
+        writeDescription(work / "src", files);
+        pack(work / "src", work / "out");
+      } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        throw;
+      }
+      std::error_code renamed;
+      fs::rename(work / "out", place, renamed);  // fails only when another process got there first
       std::error_code ignored;
       fs::remove_all(work, ignored);
-      throw;
+      if (!fs::exists(place / "manifest")) throw std::runtime_error("the shared pack " + place.string() + " could not be made");
     }
-    std::error_code renamed;
-    fs::rename(work / "out", place, renamed);  // fails when another process got there first
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
-    if (!fs::exists(place / "manifest")) throw std::runtime_error("the shared pack " + place.string() + " could not be made");
   }
   return packed.emplace(place.string(), place).first->second;
 }

@@ -58,8 +58,8 @@ class PackedGame {
 // for the same description from the same program: packs are kept in the folder named by the
 // environment variable VIRELON_PACK_CACHE (the system's temporary folder when it is unset), each
 // under a key made of the description's bytes and the running program's file, so a rebuilt
-// packer never reads an old pack. Processes that race to make one pack each pack it and the
-// first to rename it into place wins. The folder is read-only by contract: a test that changes
+// packer never reads an old pack. One process at a time makes a given pack (the others wait on
+// a lock beside it), and a pack appears whole or not at all. The folder is read-only by contract: a test that changes
 // files copies the pack first. Throws PackError like pack().
 const std::filesystem::path& sharedPackedGame(const DescriptionFiles& files);
 

@@ -25,7 +25,7 @@ run_tests() {
   ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log" || status=$?
   echo "-- slowest tests ($preset):"
   sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]*(Passed|\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout)[^0-9]*([0-9.]+) sec$/\3 \1/p' "$log" |
-    sort -rn | head -n 10 | sed 's/^/   /'
+    sort -rn | sed -n '1,10s/^/   /p'  # reads to the end: an early exit would break the pipe
   return "$status"
 }
 

@@ -2,6 +2,9 @@
 // recycling and reuse, removal, layers and the HUD, animations, listeners and screen states.
 #include "actor/ActorWorld.h"
 #include "core/Listeners.h"
+#include "platform/display/Graphics.h"
+#include "virelon/graphics/AbstractAnimation.h"
+#include "virelon/graphics/G.h"
 #include "virelon/models/actor/Animation.h"
 #include "virelon/models/scene/Layers.h"
 
@@ -199,6 +202,60 @@ TEST_F(Actors, TheRecyclingPlaceholderKeepsTheMaskAndEmptyFiltersShowTheFrames) 
   ASSERT_NE(box->currAnimation->bitmapData(), nullptr);
   EXPECT_EQ(box->currAnimation->bitmapData()->getPixel32(3, 3), 0xFFE04040u);
   EXPECT_EQ(box->currAnimation->bitmapData(), box->currAnimation->model->frames[0]);
+}
+
+TEST_F(Actors, TheActorDrawsItsFrameIntoTheDrawingContext) {
+  start(kSimpleConfig);
+  ActorPtr box = engine().getActor(57);
+  platform::Graphics surface;
+  virelon::graphics::G g;
+  g.graphics = &surface;
+  g.x = 30;
+  g.y = 40;
+  const auto frame = box->currAnimation->bitmapData();
+  ASSERT_NE(frame, nullptr);
+
+  // Unturned and opaque: the frame itself over its own rectangle at the context's point.
+  box->drawImage(g);
+  ASSERT_EQ(surface.draws().size(), 1u);
+  EXPECT_EQ(surface.draws()[0].fill->bitmap, frame);
+  EXPECT_NEAR(surface.bounds().x, 30, 1e-9);
+  EXPECT_NEAR(surface.bounds().y, 40, 1e-9);
+  EXPECT_NEAR(surface.bounds().width, 16, 1e-9);
+
+  // At the context's opacity: a copy with half the alpha.
+  surface.clear();
+  g.alpha = 0.5;
+  box->drawImage(g);
+  ASSERT_EQ(surface.draws().size(), 1u);
+  EXPECT_EQ(surface.draws()[0].fill->bitmap->getPixel32(3, 3) >> 24, 0x7Fu);
+
+  // Turned: a bordered copy, drawn turned; the animation is visible again as it was.
+  surface.clear();
+  g.alpha = 1;
+  box->currAnimation->setVisible(false);
+  box->setAngle(30, false);
+  box->drawImage(g);
+  ASSERT_EQ(surface.draws().size(), 1u);
+  EXPECT_EQ(surface.draws()[0].fill->bitmap->width(), 18);
+  EXPECT_FALSE(surface.draws()[0].fill->repeat);
+  EXPECT_FALSE(box->currAnimation->visible());
+
+  // The animation through its common interface: placed where asked; its alpha argument unused.
+  surface.clear();
+  virelon::graphics::AbstractAnimation& animation = *box->currAnimation;
+  animation.draw(g, 2, 3, 0, 0.1);
+  ASSERT_EQ(surface.draws().size(), 1u);
+  EXPECT_EQ(surface.draws()[0].fill->bitmap, frame);
+  EXPECT_NEAR(surface.bounds().x, 32, 1e-9);
+  EXPECT_NEAR(surface.bounds().y, 43, 1e-9);
+  EXPECT_EQ(animation.getNumFrames(), 1);
+  EXPECT_EQ(animation.getCurrentImage(), frame);
+
+  // Another animation kept under a name of its own.
+  auto extra = std::make_shared<virelon::graphics::BitmapAnimation>(box->currAnimation->model);
+  box->addAnimation("Extra", extra);
+  EXPECT_EQ(box->animationMap.at("Extra"), extra);
 }
 
 TEST_F(Actors, TweenedMovesRunInTheFixedStep) {

@@ -8,6 +8,8 @@
 #include "platform/audio/NullAudio.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/Sound.h"
+#include "virelon/graphics/transitions/PatternTransitions.h"
+#include "virelon/graphics/transitions/PixelizeTransition.h"
 #include "virelon/models/actor/Collision.h"
 
 namespace behaviortest {
@@ -97,6 +99,103 @@ TEST_F(EngineQueries, TheGroupOfEachSideOfARecordWithoutPhysics) {
   EXPECT_EQ(script->internalGetGroup(spike, nullptr, *c), engine().groupOf(4));
   EXPECT_EQ(script->internalGetGroup(other, nullptr, *c), engine().groupOf(3));
   EXPECT_EQ(script->internalGetGroup(nullptr, nullptr, *c), engine().groupOf(3));
+}
+
+// A static of the scripting interface called by name with untyped arguments.
+Value callByName(std::string_view name, std::vector<Value> args = {}) {
+  const Value fn = Script::getStatic(name);
+  if (!fn.isFunction()) ADD_FAILURE() << name << " is not reachable by name";
+  return fn.isFunction() ? (*fn.asFunction())(args) : Value();
+}
+
+TEST_F(EngineQueries, GroupsByIdAndNameStateQueriesAndVectorUnits) {
+  const ActorPtr spike = engine().createActorOfType(type(40), 10, 10, 0);
+  EXPECT_EQ(engine().getGroup(4), engine().groupOf(4));
+  EXPECT_EQ(engine().getGroup(-1000, spike.get()), engine().groupOf(4)) << "the actor's own group";
+  EXPECT_EQ(engine().getGroup(-1000), nullptr);
+  EXPECT_EQ(engine().getGroup(77), nullptr);
+  EXPECT_EQ(engine().getGroupByName("Hazards"), engine().groupOf(4));
+  ASSERT_NE(engine().getGroupByName("Nobody"), nullptr);
+  EXPECT_EQ(engine().getGroupByName("Nobody")->ID, 3);
+
+  EXPECT_FALSE(Engine::isPaused());
+  engine().pause();
+  EXPECT_TRUE(Engine::isPaused());
+  engine().unpause();
+  EXPECT_FALSE(Engine::isPaused());
+
+  b2Vec2 v(30, -5);
+  b2Vec2& same = Engine::vToPhysicalUnits(v);
+  EXPECT_EQ(&same, &v);
+  EXPECT_FLOAT_EQ(v.x, 3);
+  EXPECT_FLOAT_EQ(v.y, -0.5);
+  Engine::vToPixelUnits(v);
+  EXPECT_FLOAT_EQ(v.x, 30);
+  EXPECT_FLOAT_EQ(v.y, -5);
+
+  // Leaving: out and transitioning; a plain entering transition never counts as out.
+  EXPECT_FALSE(engine().isTransitioningOut());
+  Script::switchScene(0, Script::createFadeOut(0.5), nullptr);
+  EXPECT_TRUE(engine().isTransitioningOut());
+  EXPECT_TRUE(engine().isTransitioning());
+  for (int i = 0; i < 40; ++i) frame(20);  // the fade runs out and the scene is handed over
+  EXPECT_FALSE(engine().isTransitioningOut());
+}
+
+TEST_F(EngineQueries, TransitionsMadeAndUsedByName) {
+  // A fade made by name is a transition a script holds and hands to the scene switch by name.
+  const Value fade = callByName("createFadeOut", {Value(0.5)});
+  const auto transition = fade.objectAs<virelon::graphics::Transition>();
+  ASSERT_NE(transition, nullptr);
+  EXPECT_DOUBLE_EQ(transition->getField("duration").asFloat(), 0.5);
+  callByName("switchScene", {Value(0), fade, Value()});
+  EXPECT_EQ(engine().leave, transition);
+  EXPECT_TRUE(engine().isTransitioningOut());
+
+  // The shaped factories by name, defaults for what is left out.
+  const auto blinds = callByName("createBlindsOut", {Value(1)}).objectAs<virelon::graphics::BlindsTransition>();
+  ASSERT_NE(blinds, nullptr);
+  EXPECT_EQ(blinds->numBlinds, 10);
+  EXPECT_EQ(blinds->color & 0xFFFFFFu, 0u) << "black";
+  EXPECT_EQ(blinds->direction, "out");
+  const auto pixelize = callByName("createPixelizeIn", {Value(2), Value(99)}).objectAs<virelon::graphics::PixelizeTransition>();
+  ASSERT_NE(pixelize, nullptr);
+  EXPECT_DOUBLE_EQ(pixelize->getDuration(), 2);
+  for (const char* name : {"createBlindsIn", "createBubblesIn", "createBubblesOut", "createCircleIn", "createCircleOut",
+                           "createRectangleIn", "createRectangleOut", "createPixelizeOut", "createSlideUpTransition",
+                           "createSlideDownTransition", "createSlideLeftTransition", "createSlideRightTransition"}) {
+    EXPECT_NE(callByName(name, {Value(1)}).objectAs<virelon::graphics::Transition>(), nullptr) << name;
+  }
+  const auto slide = callByName("createSlideTransition", {Value(1), Value("left")});
+  EXPECT_NE(slide.objectAs<virelon::graphics::Transition>(), nullptr);
+}
+
+TEST_F(EngineQueries, TheScratchObjectsStayTheSameObjects) {
+  const Value vec = Script::getStatic("dummyVec");
+  const Value rect = Script::getStatic("dummyRect");
+  const Value point = Script::getStatic("dummyPoint");
+  ASSERT_NE(vec.objectAs<virelon::behavior::ScratchVector>(), nullptr);
+  ASSERT_NE(point.objectAs<virelon::behavior::ScratchPoint>(), nullptr);
+  const auto r = rect.objectAs<virelon::behavior::ScratchRectangle>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->getField("width").asFloat(), 1);
+  EXPECT_EQ(r->getField("height").asFloat(), 1);
+  // Written by name, the coordinates are copied in; other values change nothing.
+  auto other = std::make_shared<virelon::behavior::ScratchRectangle>();
+  other->x = 4;
+  other->width = 9;
+  Script::setStatic("dummyRect", Value(std::static_pointer_cast<core::Object>(other)));
+  Script::setStatic("dummyRect", Value(3));
+  EXPECT_EQ(r->x, 4);
+  EXPECT_EQ(r->width, 9);
+  Engine* const running = Script::engine;
+  Script::resetStatics();
+  Script::engine = running;
+  EXPECT_EQ(Script::getStatic("dummyRect").objectAs<virelon::behavior::ScratchRectangle>(), r);
+  EXPECT_EQ(Script::getStatic("dummyVec").objectAs<virelon::behavior::ScratchVector>(),
+            vec.objectAs<virelon::behavior::ScratchVector>());
+  r->x = 0;
+  r->width = 1;
 }
 
 }  // namespace

@@ -258,6 +258,92 @@ TEST_F(ScriptWorld, behavior_PlacedTilesCarryABodyThatActorsStandOn) {
   EXPECT_NE(second->body, nullptr);
 }
 
+TEST_F(ScriptWorld, behavior_BodyPropertiesSleepingAndTheBodysParts) {
+  start();
+  const ActorPtr box = crate(20, 20);
+  ASSERT_NE(box->body, nullptr);
+  // Damping, mass and material are the body's; refused values change nothing.
+  box->setLinearDamping(0.5);
+  box->setAngularDamping(2);
+  box->setLinearDamping(-1);
+  EXPECT_NEAR(box->getLinearDamping(), 0.5, 1e-6);
+  EXPECT_NEAR(box->getAngularDamping(), 2, 1e-6);
+  box->setMass(3);
+  box->setAngularMass(7);
+  EXPECT_NEAR(box->getMass(), 3, 1e-6);
+  EXPECT_NEAR(box->getAngularMass(), 7, 1e-6);
+  EXPECT_NEAR(double(box->body->GetMass()), 3, 1e-6);
+  box->setFriction(0.25);
+  box->setBounciness(0.75);
+  EXPECT_NEAR(box->getFriction(), 0.25, 1e-6);
+  EXPECT_NEAR(box->getBounciness(), 0.75, 1e-6);
+  for (b2Fixture* f = box->body->GetFixtureList(); f != nullptr; f = f->GetNext())
+    EXPECT_NEAR(double(f->GetRestitution()), 0.75, 1e-6);
+
+  // Without a body everything answers 0 and the setters do nothing.
+  const ActorPtr ghost = Script::createActor(Value(type(31)), 60, 20, Script::getTopLayer());
+  ghost->setMass(5);
+  ghost->setLinearDamping(1);
+  ghost->setBounciness(1);
+  for (double v : {ghost->getMass(), ghost->getAngularMass(), ghost->getLinearDamping(),
+                   ghost->getAngularDamping(), ghost->getFriction(), ghost->getBounciness()})
+    EXPECT_EQ(v, 0);
+  EXPECT_EQ(ghost->getLastCreatedFixture(), nullptr);
+
+  // A push straight down, by angle in degrees (damping back to 0 first).
+  box->setLinearDamping(0);
+  box->pushInDirection(90, 30);
+  step(1);
+  EXPECT_GT(box->getYVelocity(), 0);
+  EXPECT_NEAR(box->getXVelocity(), 0, 1e-6);
+
+  // The fixture made last heads the body's list; the group is the engine's.
+  box->addRectangularShape(0, 0, 4, 4);
+  ASSERT_NE(box->getLastCreatedFixture(), nullptr);
+  EXPECT_EQ(box->getLastCreatedFixture(), box->body->GetFixtureList());
+  EXPECT_NE(box->getLastCreatedFixture()->GetNext(), nullptr);
+  EXPECT_EQ(box->getGroup(), engine().groupOf(box->getGroupID()));
+  EXPECT_EQ(engine().getGroup(-1000, box.get()), box->getGroup());
+
+  // A body of the script's own definition takes the old one's place, sleeping not allowed.
+  const size_t bodies = world().bodies().size();
+  b2BodyDef def;
+  def.type = b2_kinematicBody;
+  def.position.Set(5, 6);
+  def.allowSleep = true;
+  box->initFromBody(def);
+  ASSERT_NE(box->body, nullptr);
+  EXPECT_EQ(box->body->GetType(), b2_kinematicBody);
+  EXPECT_FALSE(box->body->IsSleepingAllowed());
+  EXPECT_EQ(box->bodyDef->def.type, b2_kinematicBody);
+  EXPECT_EQ(world().bodies().size(), bodies);
+  EXPECT_NEAR(box->getXCenter(), 50, 1);
+
+  // The world lets bodies sleep only when asked.
+  EXPECT_FALSE(world().world().GetAllowSleeping());
+  engine().enableGlobalSleeping();
+  EXPECT_TRUE(world().world().GetAllowSleeping());
+  engine().disableGlobalSleeping();
+  EXPECT_FALSE(world().world().GetAllowSleeping());
+}
+
+TEST_F(ScriptWorld, behavior_TilesAreValuesByName) {
+  start();
+  const auto main = engine().getLayerByName("Main");
+  Script::setTileAt(2, 1, main, Script::getTilesetIDByName("Ground"), 0);
+  const Value getTileAt = Script::getStatic("getTileAt");
+  ASSERT_TRUE(getTileAt.isFunction());
+  const std::vector<Value> at{Value(2), Value(1), Value(main)};
+  const Value tile = (*getTileAt.asFunction())(at);
+  const auto held = tile.objectAs<virelon::models::Tile>();
+  ASSERT_NE(held, nullptr) << "a tile by name is a value, not null";
+  EXPECT_EQ(held.get(), Script::getTileAt(2, 1, main));
+  EXPECT_EQ(held->getField("metadata").asString(), "stone");
+  EXPECT_EQ(held->getField("tileID").asInt(), 0);
+  const std::vector<Value> empty{Value(3), Value(1), Value(main)};
+  EXPECT_TRUE((*getTileAt.asFunction())(empty).isNull());
+}
+
 TEST_F(ScriptWorld, behavior_TileOfACollisionPoint) {
   start();
   const auto main = engine().getLayerByName("Main");

@@ -313,6 +313,36 @@ void Script::reloadCurrentScene(std::shared_ptr<graphics::Transition> leave,
 }
 bool Script::isTransitioning() { return engine != nullptr && engine->isTransitioning(); }
 
+const std::shared_ptr<ScratchVector> Script::dummyVec = std::make_shared<ScratchVector>();
+const std::shared_ptr<ScratchRectangle> Script::dummyRect = std::make_shared<ScratchRectangle>();
+const std::shared_ptr<ScratchPoint> Script::dummyPoint = std::make_shared<ScratchPoint>();
+
+const core::ClassInfo& ScratchVector::staticClassInfo() {
+  static const core::ClassInfo info = core::ClassBuilder<ScratchVector>("virelon.behavior.ScratchVector")
+                                          .field("x", &ScratchVector::x)
+                                          .field("y", &ScratchVector::y)
+                                          .build();
+  return info;
+}
+
+const core::ClassInfo& ScratchRectangle::staticClassInfo() {
+  static const core::ClassInfo info = core::ClassBuilder<ScratchRectangle>("virelon.behavior.ScratchRectangle")
+                                          .field("x", &ScratchRectangle::x)
+                                          .field("y", &ScratchRectangle::y)
+                                          .field("width", &ScratchRectangle::width)
+                                          .field("height", &ScratchRectangle::height)
+                                          .build();
+  return info;
+}
+
+const core::ClassInfo& ScratchPoint::staticClassInfo() {
+  static const core::ClassInfo info = core::ClassBuilder<ScratchPoint>("virelon.behavior.ScratchPoint")
+                                          .field("x", &ScratchPoint::x)
+                                          .field("y", &ScratchPoint::y)
+                                          .build();
+  return info;
+}
+
 void Script::resetStatics() {
   imageApiAutoscale = true;
   engine = nullptr;

@@ -23,6 +23,7 @@
 
 #include "core/Object.h"
 #include "core/Value.h"
+#include "virelon/behavior/ScratchObjects.h"
 
 class b2Fixture;
 class b2Shape;
@@ -297,6 +298,25 @@ class Script : public core::Object {
   static void switchScene(int32_t sceneID, std::shared_ptr<graphics::Transition> leave = nullptr,
                           std::shared_ptr<graphics::Transition> enter = nullptr);
   static std::shared_ptr<graphics::Transition> createCrossfadeTransition(double seconds);
+  // The shaped transitions (a null colour is black); the pixelize ones do not use their second
+  // argument, the slide's direction is "up", "down", "left" or "right". (ScriptScene.cpp)
+  static std::shared_ptr<graphics::Transition> createBlindsIn(double seconds, std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createBlindsOut(double seconds, std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createBubblesIn(double seconds, std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createBubblesOut(double seconds, std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createCircleIn(double seconds, std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createCircleOut(double seconds, std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createRectangleIn(double seconds,
+                                                                 std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createRectangleOut(double seconds,
+                                                                  std::optional<uint32_t> color = std::nullopt);
+  static std::shared_ptr<graphics::Transition> createPixelizeIn(double seconds, int32_t unused = 0);
+  static std::shared_ptr<graphics::Transition> createPixelizeOut(double seconds, int32_t unused = 0);
+  static std::shared_ptr<graphics::Transition> createSlideTransition(double seconds, const std::string& direction);
+  static std::shared_ptr<graphics::Transition> createSlideUpTransition(double seconds);
+  static std::shared_ptr<graphics::Transition> createSlideDownTransition(double seconds);
+  static std::shared_ptr<graphics::Transition> createSlideLeftTransition(double seconds);
+  static std::shared_ptr<graphics::Transition> createSlideRightTransition(double seconds);
   static std::shared_ptr<models::Actor> getCamera();
   static std::shared_ptr<models::Scene> getScene();
   static std::shared_ptr<models::Font> getFont(int32_t id);
@@ -553,6 +573,10 @@ class Script : public core::Object {
   // The image functions' switch (the one graphics::ImageData reads).
   static bool& imageApiAutoscale;
   static inline double mpx = 0, mpy = 0, mrx = 0, mry = 0;
+  // Scratch objects, made once for the run (resetStatics keeps them).
+  static const std::shared_ptr<ScratchVector> dummyVec;
+  static const std::shared_ptr<ScratchRectangle> dummyRect;
+  static const std::shared_ptr<ScratchPoint> dummyPoint;
   static void resetStatics();
   // The statics by name: each function of the scripting interface reads as a function value, the
   // static state above as its value; an unknown name reads as null. Only the static state can be

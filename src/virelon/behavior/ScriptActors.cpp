@@ -72,10 +72,8 @@ std::shared_ptr<models::Group> Script::getActorGroup(int32_t id) {
 }
 
 std::shared_ptr<models::Group> Script::getGroupByName(const std::string& name) {
-  if (engine == nullptr) return nullptr;
-  const auto it = engine->reverseGroups.find(name);
-  // A name that is no group gives the built-in "Actors" group (id 3), as the engine's lookup does.
-  return it != engine->reverseGroups.end() ? it->second : engine->groupOf(3);
+  // The engine's rule: a name that is no group gives the built-in "Actors" group (id 3).
+  return engine != nullptr ? engine->getGroupByName(name) : nullptr;
 }
 
 // ---- regions ------------------------------------------------------------------------------------

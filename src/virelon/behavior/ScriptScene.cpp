@@ -22,6 +22,29 @@ std::shared_ptr<graphics::Transition> Script::createCrossfadeTransition(double s
   return graphics::createCrossfadeTransition(seconds);
 }
 
+using TransitionRef = std::shared_ptr<graphics::Transition>;
+TransitionRef Script::createBlindsIn(double s, std::optional<uint32_t> c) { return graphics::createBlindsIn(s, c); }
+TransitionRef Script::createBlindsOut(double s, std::optional<uint32_t> c) { return graphics::createBlindsOut(s, c); }
+TransitionRef Script::createBubblesIn(double s, std::optional<uint32_t> c) { return graphics::createBubblesIn(s, c); }
+TransitionRef Script::createBubblesOut(double s, std::optional<uint32_t> c) { return graphics::createBubblesOut(s, c); }
+TransitionRef Script::createCircleIn(double s, std::optional<uint32_t> c) { return graphics::createCircleIn(s, c); }
+TransitionRef Script::createCircleOut(double s, std::optional<uint32_t> c) { return graphics::createCircleOut(s, c); }
+TransitionRef Script::createRectangleIn(double s, std::optional<uint32_t> c) {
+  return graphics::createRectangleIn(s, c);
+}
+TransitionRef Script::createRectangleOut(double s, std::optional<uint32_t> c) {
+  return graphics::createRectangleOut(s, c);
+}
+TransitionRef Script::createPixelizeIn(double s, int32_t unused) { return graphics::createPixelizeIn(s, unused); }
+TransitionRef Script::createPixelizeOut(double s, int32_t unused) { return graphics::createPixelizeOut(s, unused); }
+TransitionRef Script::createSlideTransition(double s, const std::string& direction) {
+  return graphics::createSlideTransition(s, direction);
+}
+TransitionRef Script::createSlideUpTransition(double s) { return graphics::createSlideUpTransition(s); }
+TransitionRef Script::createSlideDownTransition(double s) { return graphics::createSlideDownTransition(s); }
+TransitionRef Script::createSlideLeftTransition(double s) { return graphics::createSlideLeftTransition(s); }
+TransitionRef Script::createSlideRightTransition(double s) { return graphics::createSlideRightTransition(s); }
+
 std::shared_ptr<models::Actor> Script::getCamera() { return engine != nullptr ? engine->camera : nullptr; }
 
 std::shared_ptr<models::Scene> Script::getScene() { return engine != nullptr ? engine->scene : nullptr; }

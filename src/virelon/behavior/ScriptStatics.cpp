@@ -1,7 +1,7 @@
 // The scripting interface by name: every static function of Script reads as a function value
 // that converts its arguments as the script frame does (missing ones read as null, extra ones are
-// dropped), and the static state reads and writes as values. A result the dynamic values cannot
-// carry (a tile, a transition) reads as null.
+// dropped), and the static state reads and writes as values. Results are values scripts can hold
+// (actors, transitions, tiles, ...); one of a kind no value carries reads as null.
 #include <concepts>
 #include <type_traits>
 #include <unordered_map>
@@ -21,6 +21,7 @@
 #include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/TileLayer.h"
+#include "virelon/models/scene/Tileset.h"
 
 namespace virelon::behavior {
 
@@ -85,6 +86,15 @@ Value resultValue(R&& r) {
                 std::is_same_v<T, double> || std::is_same_v<T, std::string> || std::is_same_v<T, core::ListRef> ||
                 std::is_same_v<T, core::MapRef>) {
     return Value(std::forward<R>(r));
+  } else if constexpr (std::is_pointer_v<T>) {
+    // An object handed out by address (a tile of its tileset): the value shares it.
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (std::derived_from<Pointee, core::Object>) {
+      if (r == nullptr) return Value();
+      return Value(std::const_pointer_cast<core::Object>(r->weak_from_this().lock()));
+    } else {
+      return Value();
+    }
   } else if constexpr (requires { typename T::element_type; }) {
     if constexpr (std::derived_from<typename T::element_type, core::Object>) {
       return Value(std::forward<R>(r));
@@ -123,6 +133,14 @@ using StaticTable = std::unordered_map<std::string, StaticEntry, core::detail::S
 template <class T>
 StaticEntry state(T& slot) {
   return {[&slot] { return resultValue(slot); }, [&slot](const Value& v) { slot = Arg<T>::from(v); }};
+}
+
+template <class T>
+StaticEntry scratch(const std::shared_ptr<T>& slot) {
+  return {[&slot] { return Value(std::static_pointer_cast<core::Object>(slot)); },
+          [&slot](const Value& v) {
+            if (const auto other = v.objectAs<T>(); other && other != slot) *slot = *other;
+          }};
 }
 
 const StaticTable& statics() {
@@ -167,6 +185,12 @@ const StaticTable& statics() {
     // scenes, camera and screen
     VIRELON_STATIC(switchScene) VIRELON_STATIC(reloadCurrentScene) VIRELON_STATIC(isTransitioning)
     VIRELON_STATIC(createFadeOut) VIRELON_STATIC(createFadeIn) VIRELON_STATIC(createCrossfadeTransition)
+    VIRELON_STATIC(createBlindsIn) VIRELON_STATIC(createBlindsOut) VIRELON_STATIC(createBubblesIn)
+    VIRELON_STATIC(createBubblesOut) VIRELON_STATIC(createCircleIn) VIRELON_STATIC(createCircleOut)
+    VIRELON_STATIC(createRectangleIn) VIRELON_STATIC(createRectangleOut) VIRELON_STATIC(createPixelizeIn)
+    VIRELON_STATIC(createPixelizeOut) VIRELON_STATIC(createSlideTransition) VIRELON_STATIC(createSlideUpTransition)
+    VIRELON_STATIC(createSlideDownTransition) VIRELON_STATIC(createSlideLeftTransition)
+    VIRELON_STATIC(createSlideRightTransition)
     VIRELON_STATIC(getCamera) VIRELON_STATIC(getScene) VIRELON_STATIC(getFont) VIRELON_STATIC(getCurrentScene)
     VIRELON_STATIC(getCurrentSceneName) VIRELON_STATIC(getIDForScene) VIRELON_STATIC(getSceneWidth)
     VIRELON_STATIC(getSceneHeight) VIRELON_STATIC(getScreenWidth) VIRELON_STATIC(getScreenHeight)
@@ -235,6 +259,11 @@ const StaticTable& statics() {
     t["mpy"] = state(Script::mpy);
     t["mrx"] = state(Script::mrx);
     t["mry"] = state(Script::mry);
+    // The scratch objects stay the same objects: writing one by name copies the coordinates of an
+    // object of its kind into it and ignores anything else.
+    t["dummyVec"] = scratch(Script::dummyVec);
+    t["dummyRect"] = scratch(Script::dummyRect);
+    t["dummyPoint"] = scratch(Script::dummyPoint);
     return t;
   }();
   return table;

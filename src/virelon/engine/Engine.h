@@ -274,6 +274,11 @@ class Engine : public core::Object {
   // The actors in play, in the table's order, as a snapshot safe against changes while walking.
   std::vector<std::shared_ptr<models::Actor>> actorList() const;
   models::GroupPtr groupOf(int32_t id) const;
+  // The group of that id; -1000 with an actor stands for that actor's own group. Null when the
+  // scene has no such group.
+  models::GroupPtr getGroup(int32_t id, const models::Actor* actor = nullptr) const;
+  // The group of that name; a name that is no group gives the built-in "Actors" group (id 3).
+  models::GroupPtr getGroupByName(const std::string& name) const;
   core::ListRef diesListenersOf(const void* key) const;
   core::ListRef createdListenersOf(const void* key) const;
 
@@ -300,6 +305,21 @@ class Engine : public core::Object {
   static physics::DebugDraw* debugDrawer();
   static double toPhysicalUnits(double pixels) { return pixels / physicsScale; }
   static double toPixelUnits(double units) { return units * physicsScale; }
+  // The vector itself, converted in place.
+  static b2Vec2& vToPhysicalUnits(b2Vec2& v) {
+    v.x = float(v.x / physicsScale);
+    v.y = float(v.y / physicsScale);
+    return v;
+  }
+  static b2Vec2& vToPixelUnits(b2Vec2& v) {
+    v.x = float(v.x * physicsScale);
+    v.y = float(v.y * physicsScale);
+    return v;
+  }
+  // Whether the scene world lets resting bodies sleep (off when a scene loads); nothing without
+  // a world.
+  void enableGlobalSleeping();
+  void disableGlobalSleeping();
 
   std::shared_ptr<models::Region> createRegion(double x, double y, std::shared_ptr<const b2Shape> shape,
                                                bool offset = false);
@@ -388,6 +408,9 @@ class Engine : public core::Object {
   void pause();
   void unpause();
   bool isTransitioning() const;
+  // The leaving transition is running.
+  bool isTransitioningOut() const { return leave && leave->isActive(); }
+  static bool isPaused() { return paused; }
 
   // ---- screen, window, focus -----------------------------------------------------------------
   void reloadScreen();

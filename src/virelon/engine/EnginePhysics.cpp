@@ -137,6 +137,14 @@ void Engine::stepPhysics(double elapsed) {
   }
 }
 
+void Engine::enableGlobalSleeping() {
+  if (world) world->world().SetAllowSleeping(true);
+}
+
+void Engine::disableGlobalSleeping() {
+  if (world) world->world().SetAllowSleeping(false);
+}
+
 void Engine::releasePhysics() {
   for (const auto& [id, region] : regions) region->destroy();
   for (const auto& [id, terrain] : terrainRegions) terrain->destroy();

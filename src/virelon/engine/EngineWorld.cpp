@@ -34,6 +34,16 @@ models::GroupPtr Engine::groupOf(int32_t id) const {
   return it != groups.end() ? it->second : nullptr;
 }
 
+models::GroupPtr Engine::getGroup(int32_t id, const models::Actor* actor) const {
+  if (id == -1000 && actor != nullptr) id = actor->getGroupID();
+  return groupOf(id);
+}
+
+models::GroupPtr Engine::getGroupByName(const std::string& name) const {
+  const auto it = reverseGroups.find(name);
+  return it != reverseGroups.end() ? it->second : groupOf(3);
+}
+
 core::ListRef Engine::diesListenersOf(const void* key) const {
   if (key == nullptr) return nullptr;
   const auto it = whenTypeGroupDiesListeners.find(key);

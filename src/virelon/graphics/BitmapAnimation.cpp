@@ -4,6 +4,7 @@
 
 #include "virelon/Config.h"
 #include "virelon/engine/Engine.h"
+#include "virelon/graphics/G.h"
 #include "virelon/models/actor/Animation.h"
 
 namespace virelon::graphics {
@@ -81,6 +82,11 @@ void BitmapAnimation::setFrameDuration(int32_t frame, int32_t time) {
 std::shared_ptr<platform::BitmapData> BitmapAnimation::getCurrentImage() const {
   if (!Config::disposeImages || model->checkImageReadable()) return bitmapData();
   return models::Animation::unloadedImage();
+}
+
+void BitmapAnimation::draw(G& g, double x, double y, double angle, double /*alpha*/) {
+  if (Config::disposeImages && !model->checkImageReadable()) return;
+  g.drawImage(bitmapData(), x, y, angle);
 }
 
 void BitmapAnimation::updateBitmap() {

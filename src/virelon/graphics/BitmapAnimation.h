@@ -11,6 +11,7 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/Filters.h"
+#include "virelon/graphics/AbstractAnimation.h"
 
 namespace virelon::models {
 class Animation;
@@ -18,22 +19,24 @@ class Animation;
 
 namespace virelon::graphics {
 
-class BitmapAnimation : public platform::Bitmap {
+class BitmapAnimation : public platform::Bitmap, public AbstractAnimation {
  public:
   explicit BitmapAnimation(models::Animation* model);
 
-  void update(double elapsed);
-  int32_t getCurrentFrame() const { return frameIndex; }
-  int32_t getNumFrames() const { return numFrames; }
-  void setFrame(int32_t frame);
-  bool isFinished() const { return finished; }
-  void activate() {}
-  void reset();
-  const std::vector<int32_t>& getFrameDurations() const { return *durations; }
-  void setFrameDurations(int32_t time);
-  void setFrameDuration(int32_t frame, int32_t time);
+  void update(double elapsed) override;
+  int32_t getCurrentFrame() const override { return frameIndex; }
+  int32_t getNumFrames() const override { return numFrames; }
+  void setFrame(int32_t frame) override;
+  bool isFinished() const override { return finished; }
+  void activate() override {}
+  void reset() override;
+  // Draws as G::drawImage does; nothing when the frames live only as textures.
+  void draw(G& g, double x, double y, double angle, double alpha) override;
+  const std::vector<int32_t>& getFrameDurations() const override { return *durations; }
+  void setFrameDurations(int32_t time) override;
+  void setFrameDuration(int32_t frame, int32_t time) override;
   // The shown image; the placeholder when the frames live only as textures.
-  std::shared_ptr<platform::BitmapData> getCurrentImage() const;
+  std::shared_ptr<platform::BitmapData> getCurrentImage() const override;
 
   bool needsBitmapUpdate() const { return needsUpdate; }
   void updateBitmap();

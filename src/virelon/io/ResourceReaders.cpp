@@ -37,7 +37,7 @@ models::ResourcePtr TilesetReader::read(::mbs::MbsObject& record) const {
                   " is out of range; the tile is left out.");
       continue;
     }
-    std::unique_ptr<models::Tile> tile = readTile(t, tileset.get());
+    std::shared_ptr<models::Tile> tile = readTile(t, tileset.get());
     if (tileset->tiles.size() <= size_t(id)) tileset->tiles.resize(size_t(id) + 1);
     tileset->tiles[size_t(id)] = std::move(tile);
   }
@@ -45,7 +45,7 @@ models::ResourcePtr TilesetReader::read(::mbs::MbsObject& record) const {
   return tileset;
 }
 
-std::unique_ptr<models::Tile> TilesetReader::readTile(MbsTile& record, models::Tileset* parent) {
+std::shared_ptr<models::Tile> TilesetReader::readTile(MbsTile& record, models::Tileset* parent) {
   const int32_t id = record.getId(), collision = record.getCollision();
   std::string metadata(record.getMetadata());
   const int32_t frames = record.getFrames();
@@ -63,7 +63,7 @@ std::unique_ptr<models::Tile> TilesetReader::readTile(MbsTile& record, models::T
       (*merge)[other] = other;
     }
   }
-  return std::make_unique<models::Tile>(id, collision, std::move(metadata), frames, std::move(durations),
+  return std::make_shared<models::Tile>(id, collision, std::move(metadata), frames, std::move(durations),
                                         std::move(format), std::move(merge), parent);
 }
 

@@ -46,7 +46,7 @@ class TilesetReader : public AbstractReader {
  public:
   bool accepts(std::string_view type) const override { return type == "MbsTileset"; }
   models::ResourcePtr read(::mbs::MbsObject& record) const override;
-  static std::unique_ptr<models::Tile> readTile(mbs::MbsTile& record, models::Tileset* parent);
+  static std::shared_ptr<models::Tile> readTile(mbs::MbsTile& record, models::Tileset* parent);
 };
 
 class SpriteReader : public AbstractReader {

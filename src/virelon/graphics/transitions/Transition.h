@@ -8,9 +8,15 @@
 // otherwise neither (it then never completes and is replaced by the next scene change).
 #include <string>
 
+#include "core/Object.h"
+
 namespace virelon::graphics {
 
-class Transition {
+// A value scripts hold ("virelon.graphics.transitions.Transition"): its duration and direction
+// read by name, and it is handed back to the scene switch.
+class Transition : public core::Object {
+  CORE_REFLECTED_CLASS()
+
  public:
   static inline const std::string IN = "in";
   static inline const std::string OUT = "out";

@@ -49,6 +49,7 @@
 namespace virelon {
 class Engine;
 namespace behavior {
+class Behavior;
 class BehaviorManager;
 }
 }
@@ -57,6 +58,7 @@ class PhysicsWorld;
 struct BodyRecord;
 }
 namespace virelon::graphics {
+class G;
 class Label;
 }
 
@@ -70,6 +72,8 @@ class Mask;
 class Masklist;
 }
 class Collision;
+class Group;
+using GroupPtr = std::shared_ptr<Group>;
 
 enum PhysicsModes : int32_t { kNormalPhysics = 0, kSimplePhysics = 1, kMinimalPhysics = 2 };
 
@@ -177,6 +181,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // applyImpulse along (cos, sin) of the angle in degrees; with y down, 270 is straight up.
   void applyImpulseInDirection(double angleDegrees, double magnitude);
   void push(double dirX, double dirY, double magnitude);
+  // push along (cos, sin) of the angle in degrees.
+  void pushInDirection(double angleDegrees, double magnitude);
+  // Kept for scripts that call them: they do nothing.
+  void moveCollideX(const CollisionPtr& /*record*/, double /*distance*/) {}
+  void moveCollideY(const CollisionPtr& /*record*/, double /*distance*/) {}
 
   double getAngle() const;
   double getAngleInDegrees() const;
@@ -193,6 +202,20 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Normal physics: the friction of every fixture of the body (a value that is negative or not a
   // number is refused). Other modes have no friction: nothing happens.
   void setFriction(double value);
+  // Normal physics reads and writes the body (values that are negative or not numbers are
+  // refused); simple and minimal physics answer 0 and ignore the setters.
+  double getFriction() const;  // the first fixture's (0 without fixtures)
+  double getBounciness() const;
+  void setBounciness(double value);
+  double getLinearDamping() const;
+  void setLinearDamping(double value);
+  double getAngularDamping() const;
+  void setAngularDamping(double value);
+  // The mass data kept for the body (md), or the body's own when it has none.
+  double getMass() const;
+  void setMass(double mass);
+  double getAngularMass() const;
+  void setAngularMass(double inertia);
   bool alwaysSimulates() const { return alwaysSimulate; }
   void makeAlwaysSimulate(bool alterBody = true);
   void makeSometimesSimulate(bool alterBody = true);
@@ -247,6 +270,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   const std::shared_ptr<ActorType>& getType() const { return type; }
   // The body's group in normal physics, else groupID.
   int32_t getGroupID() const;
+  // The engine's group under getGroupID(); null when there is none.
+  GroupPtr getGroup() const;
   bool isAlive() const { return !dead && !dying && !recycled; }
   bool isDying() const { return dying; }
   bool isPaused() const { return paused; }
@@ -259,6 +284,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
 
   // ---- animations ----------------------------------------------------------------------------
   void addAnim(Animation* animation);
+  // Shows `animation` under `name` from now on (replacing one of that name).
+  void addAnimation(const std::string& name, const graphics::BitmapAnimationPtr& animation);
+  // Draws the current frame into the drawing context at its point (the actor's drawing
+  // listeners' context), turned by the actor's angle, at the context's opacity.
+  void drawImage(graphics::G& g);
   void switchAnimation(const std::string& name, bool shapesChanged = false);
   void setAnimation(const std::string& name) { switchAnimation(name); }
   void switchToDefaultAnimation();
@@ -282,6 +312,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool hasBehavior(const std::string& behaviorName) const;
   bool isBehaviorEnabled(const std::string& behaviorName) const;
   void enableAllBehaviors();
+  // Attaches another behaviour (not started here); nothing without a manager.
+  void addBehavior(const std::shared_ptr<behavior::Behavior>& behavior);
 
   // ---- life ----------------------------------------------------------------------------------
   void initScripts();
@@ -312,6 +344,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void addRectangularShape(double x, double y, double width, double height);
   void addPolygonalShape(const std::vector<b2Vec2>& vertices);
   void addVertex(std::vector<b2Vec2>& vertices, double x, double y) const;
+  // A body made from `def` (sleeping not allowed, owned by this actor) in the engine's world,
+  // replacing any body the actor had; nothing without a world.
+  void initFromBody(const b2BodyDef& def);
+  // Normal physics: the fixture made last (the head of the body's list); otherwise null.
+  b2Fixture* getLastCreatedFixture() const;
   // Whether the body's first fixture differs from the default animation's single shape.
   bool defaultShapeChanged() const;
   // The same-shape test of an animation switch: whether the stored shapes of the two animations

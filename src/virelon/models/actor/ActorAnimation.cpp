@@ -2,6 +2,7 @@
 #include "core/Numbers.h"
 #include "virelon/Config.h"
 #include "virelon/engine/Engine.h"
+#include "virelon/graphics/G.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/collision/Masklist.h"
 #include "virelon/physics/PhysicsRecords.h"
@@ -109,6 +110,32 @@ void Actor::setCurrentFrame(int32_t frame) {
 
 std::shared_ptr<platform::BitmapData> Actor::getCurrentImage() const {
   return currAnimation ? currAnimation->getCurrentImage() : nullptr;
+}
+
+void Actor::addAnimation(const std::string& name, const graphics::BitmapAnimationPtr& animation) {
+  animationMap[name] = animation;
+}
+
+void Actor::drawImage(graphics::G& g) {
+  if (!currAnimation) return;
+  constexpr double degreesToRadians = 0.01745329251994278;
+  // A turned actor is drawn from where its turned frame's corner lies: the difference between
+  // the display transform and the turn about the frame centre. A negative angle gets none.
+  double ex = 0, ey = 0;
+  if (realAngle > 0) {
+    drawMatrix.identity();
+    transformPoint = {-cacheWidth * 0.5 * Engine::SCALE, -cacheHeight * 0.5 * Engine::SCALE};
+    drawMatrix.translate(-transformPoint.x, -transformPoint.y);
+    drawMatrix.scale(realScaleX, realScaleY);
+    drawMatrix.rotate(realAngle * degreesToRadians);
+    drawMatrix.translate(Engine::SCALE * colX, Engine::SCALE * colY);
+    ex = transformMatrix.tx - drawMatrix.tx;
+    ey = transformMatrix.ty - drawMatrix.ty;
+  }
+  const bool wasVisible = currAnimation->visible();
+  currAnimation->setVisible(true);
+  currAnimation->draw(g, ex, ey, realAngle * degreesToRadians, g.alpha);
+  currAnimation->setVisible(wasVisible);
 }
 
 }  // namespace virelon::models

@@ -603,4 +603,96 @@ void Actor::setFriction(double value) {
   if (physics::PhysicsWorld* w = world()) w->setFriction(bodyRecord(), value);
 }
 
+double Actor::getFriction() const {
+  if (!hasBody() || body->GetFixtureList() == nullptr) return 0;
+  return double(body->GetFixtureList()->GetFriction());
+}
+
+double Actor::getBounciness() const {
+  if (!hasBody() || body->GetFixtureList() == nullptr) return 0;
+  return double(body->GetFixtureList()->GetRestitution());
+}
+
+void Actor::setBounciness(double value) {
+  if (!hasBody() || !(value >= 0) || !std::isfinite(value)) return;
+  if (physics::PhysicsWorld* w = world()) w->setBounciness(bodyRecord(), value);
+}
+
+double Actor::getLinearDamping() const {
+  const physics::BodyRecord* r = hasBody() ? bodyRecord() : nullptr;
+  return r != nullptr ? double(r->linearDamping) : 0;
+}
+
+void Actor::setLinearDamping(double value) {
+  physics::BodyRecord* r = hasBody() ? bodyRecord() : nullptr;
+  if (r != nullptr && value >= 0 && std::isfinite(value) && value < FLT_MAX) r->linearDamping = float(value);
+}
+
+double Actor::getAngularDamping() const {
+  const physics::BodyRecord* r = hasBody() ? bodyRecord() : nullptr;
+  return r != nullptr ? double(r->angularDamping) : 0;
+}
+
+void Actor::setAngularDamping(double value) {
+  physics::BodyRecord* r = hasBody() ? bodyRecord() : nullptr;
+  if (r != nullptr && value >= 0 && std::isfinite(value) && value < FLT_MAX) r->angularDamping = float(value);
+}
+
+double Actor::getMass() const {
+  if (!hasBody()) return 0;
+  return md ? double(md->mass) : double(body->GetMass());
+}
+
+double Actor::getAngularMass() const {
+  if (!hasBody()) return 0;
+  return md ? double(md->I) : double(body->GetInertia());
+}
+
+namespace {
+// The mass data an actor's body is given: its kept copy when it has one (which every fixture
+// rebuild applies again), else the body's own with one value changed.
+void applyActorMass(Actor& actor, std::optional<double> mass, std::optional<double> inertia) {
+  physics::PhysicsWorld* w = actor.world();
+  if (w == nullptr) return;
+  b2MassData data;
+  if (actor.md) {
+    data = *actor.md;
+  } else {
+    actor.body->GetMassData(&data);
+  }
+  if (mass) data.mass = float(*mass);
+  if (inertia) data.I = float(*inertia);
+  if (!w->setMassData(actor.bodyRecord(), data.mass, data.I, data.center)) return;  // refused: unchanged
+  if (actor.md) actor.md = data;
+}
+}  // namespace
+
+void Actor::setMass(double mass) {
+  if (hasBody()) applyActorMass(*this, mass, std::nullopt);
+}
+
+void Actor::setAngularMass(double inertia) {
+  if (hasBody()) applyActorMass(*this, std::nullopt, inertia);
+}
+
+void Actor::initFromBody(const b2BodyDef& definition) {
+  physics::PhysicsWorld* w = world();
+  if (w == nullptr) return;
+  auto own = std::make_shared<BodyDefinition>();
+  own->def = definition;
+  own->def.allowSleep = false;
+  physics::BodyExtras extras;
+  extras.groupID = groupID;
+  physics::BodyRecord* record = w->createBody(own->def, extras, this, physics::OwnerKind::Actor);
+  if (record == nullptr) return;
+  if (body != nullptr) releaseBody();
+  body = record->body;
+  ownBodyDef_ = own;
+  bodyDef = own.get();
+}
+
+b2Fixture* Actor::getLastCreatedFixture() const { return hasBody() ? body->GetFixtureList() : nullptr; }
+
+GroupPtr Actor::getGroup() const { return engine != nullptr ? engine->groupOf(getGroupID()) : nullptr; }
+
 }  // namespace virelon::models

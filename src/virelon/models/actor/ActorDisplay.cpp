@@ -262,4 +262,8 @@ void Actor::enableAllBehaviors() {
   if (behaviors) behaviors->enableAll();
 }
 
+void Actor::addBehavior(const std::shared_ptr<behavior::Behavior>& behavior) {
+  if (behaviors && behavior) behaviors->add(behavior);
+}
+
 }  // namespace virelon::models

@@ -193,6 +193,11 @@ void Actor::push(double dirX, double dirY, double magnitude) {
   applyImpulse(dirX, dirY, magnitude * 0.01);
 }
 
+void Actor::pushInDirection(double angleDegrees, double magnitude) {
+  const double radians = angleDegrees * kDegToRad;
+  push(std::cos(radians), std::sin(radians), magnitude);
+}
+
 double Actor::getAngle() const {
   return hasBody() ? double(body->GetAngle()) : realAngle * std::numbers::pi / 180;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ClassInfo.h"
 #include "core/Numbers.h"
 #include "virelon/Config.h"
 #include "virelon/engine/Engine.h"
@@ -10,6 +11,16 @@
 #include "virelon/models/Media.h"
 
 namespace virelon::models {
+
+const core::ClassInfo& Tile::staticClassInfo() {
+  static const core::ClassInfo info = core::ClassBuilder<Tile>("virelon.models.scene.Tile")
+                                          .field("tileID", &Tile::tileID)
+                                          .field("collisionID", &Tile::collisionID)
+                                          .field("metadata", &Tile::metadata)
+                                          .field("currFrame", &Tile::currFrame)
+                                          .build();
+  return info;
+}
 
 std::string graphicsPath(const std::string& name) { return "assets/graphics/" + Engine::IMG_BASE + "/" + name; }
 
@@ -38,7 +49,7 @@ Tile::Tile(int32_t id, int32_t collision, std::string meta, int32_t frame, Durat
     autotileMergeSet = std::move(mergeSet);
     autotiles.reserve(size_t(autotileFormat->autotileArrayLength));
     for (int32_t i = 0; i < autotileFormat->autotileArrayLength; ++i) {
-      autotiles.push_back(std::make_unique<Tile>(tileID, collisionID, metadata, frameIndex, durations, nullptr, nullptr,
+      autotiles.push_back(std::make_shared<Tile>(tileID, collisionID, metadata, frameIndex, durations, nullptr, nullptr,
                                                  parent));
     }
   }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Object.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Rectangle.h"
 #include "platform/display/Tilemap.h"
@@ -26,7 +27,11 @@ class Tileset;
 
 using Durations = std::shared_ptr<const std::vector<int32_t>>;
 
-class Tile {
+// A tile of a tileset; scripts hold it as a value ("virelon.models.scene.Tile": its id, collision
+// id and metadata read by name). Owned by its tileset, shared with whoever holds it.
+class Tile : public core::Object {
+  CORE_REFLECTED_CLASS()
+
  public:
   // Loads the tile's graphics at once when its tileset's atlas is active. An autotile makes one
   // piece per animation index of its format.
@@ -53,7 +58,7 @@ class Tile {
   int32_t frameIndex;
   Tileset* parent;  // the owning tileset, which outlives its tiles
   AutotileFormatPtr autotileFormat;
-  std::vector<std::unique_ptr<Tile>> autotiles;  // empty for a tile that is no autotile
+  std::vector<std::shared_ptr<Tile>> autotiles;  // empty for a tile that is no autotile
   std::shared_ptr<const std::unordered_map<int32_t, int32_t>> autotileMergeSet;
   std::shared_ptr<platform::BitmapData> pixels;
   Durations durations;
@@ -91,7 +96,7 @@ class Tileset : public Resource {
   int32_t tileWidth;
   int32_t tileHeight;
   // Indexed by tile id; ids the data does not use hold null.
-  std::vector<std::unique_ptr<Tile>> tiles;
+  std::vector<std::shared_ptr<Tile>> tiles;
   bool readableImages;
   std::shared_ptr<platform::BitmapData> pixels;
   bool graphicsLoaded = false;

@@ -596,7 +596,10 @@ TEST_F(ScriptLayerCalls, behavior_StaticsByName) {
   EXPECT_EQ(main->blendMode(), BlendMode::Multiply);
   Script::getStatic("setBlendModeForLayer").call({Value(main)});  // null: normal
   EXPECT_EQ(main->blendMode(), BlendMode::Normal);
-  EXPECT_EQ(Script::getStatic("getTileAt").call({Value(1), Value(0), Value(main)}), Value());  // a tile is no Value
+  // A tile is a value scripts hold: the tile of the cell itself.
+  const auto tile = Script::getStatic("getTileAt").call({Value(1), Value(0), Value(main)}).objectAs<virelon::models::Tile>();
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile.get(), Script::getTileAt(1, 0, main));
   EXPECT_EQ(Script::getStatic("engine").objectAs<Engine>().get(), &engine());
   EXPECT_TRUE(Script::getStatic("noSuchFunction").isNull());
 

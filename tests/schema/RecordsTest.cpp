@@ -7,7 +7,9 @@
 
 #include "mbs-dump/MbsJson.h"
 #include "mbs/io/MbsReader.h"
+#include "core/ScriptError.h"
 #include "mbswriter/MbsWriter.h"
+#include "virelon/io/mbs/RecordClasses.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
 
@@ -537,6 +539,70 @@ TEST(Records, DumpShowsFieldNames) {
                            R"("locked":true,"color":7})", R"("$type":"MbsWireframe","points":[{"$type":"MbsPoint","x":0.0,)"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
+}
+
+TEST(Records, ClassesByNameAccessorsByNameAndTheTextForm) {
+  core::ClassRegistry registry;
+  registerRecordClasses(registry);
+  std::vector<const ::mbs::MbsType*> types;
+  appendRecordTypes(types);
+  ASSERT_EQ(types.size(), 46u);
+  for (const ::mbs::MbsType* type : types) EXPECT_NE(registry.find(registryNameOf(*type)), nullptr) << type->getName();
+  const core::ClassInfo* layer = registry.find("virelon.io.mbs.scene.layers.MbsLayer");
+  const core::ClassInfo* interactive = registry.find("virelon.io.mbs.scene.layers.MbsInteractiveLayer");
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(interactive, nullptr);
+  EXPECT_EQ(interactive->base(), layer) << "the class tree is the tree of parent types";
+  EXPECT_EQ(layer->base(), registry.find("mbs.core.MbsObject"));
+  EXPECT_NE(registry.find("virelon.io.mbs.Typedefs"), nullptr);
+
+  Read file(sceneFile());
+  auto scene = file.root<MbsScene>();
+  RecordObject record(scene);
+  EXPECT_EQ(record.toString(), "MbsScene");
+  EXPECT_EQ(record.callMethod("getDepth").asInt(), 2);
+  EXPECT_EQ(record.callMethod("getName").asString(), "Level 1");
+  EXPECT_DOUBLE_EQ(record.callMethod("getGravityY").asFloat(), 9.5);
+  EXPECT_EQ(record.callMethod("getMbsType").asString(), "MbsScene");
+  EXPECT_EQ(record.getField("address").asInt(), scene->getAddress());
+  auto refusal = [&record](const char* name, std::vector<core::Value> args) -> std::string {
+    try {
+      record.callMethod(name, args);
+    } catch (const core::ScriptError& e) {
+      return e.text();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(refusal("setDepth", {core::Value(3)}), "Can't write on an MBS reader");
+  EXPECT_EQ(refusal("createLayers", {core::Value(1)}), "Can't allocate new objects when reading");
+  EXPECT_EQ(refusal("allocateNew", {}), "Can't allocate on an MBS reader");
+  EXPECT_EQ(scene->getDepth(), 2);
+
+  // A subtype answers its parent's accessors too.
+  auto& layers = scene->getLayers();
+  for (int i = 0; i < 3; ++i) layers.readObject();
+  RecordObject middle(::mbs::dynamicAs<MbsInteractiveLayer>(layers.readObject()));
+  EXPECT_EQ(middle.toString(), "MbsInteractiveLayer");
+  EXPECT_EQ(middle.callMethod("getName").asString(), "Middle");
+  EXPECT_EQ(middle.callMethod("getColor").asInt(), 7);
+
+  // A record in a dynamic field and an embedded record come as record objects of their own.
+  auto& regions = scene->getRegions();
+  regions.getNextObject();
+  auto region = MbsRegion::typeDescriptor()->createInstance(file.reader);
+  region->setAddress(regions.getNextObject().getAddress());
+  RecordObject second(region);
+  EXPECT_EQ(second.callMethod("getId").asInt(), 6);
+  const auto circle = second.callMethod("getShape").objectAs<RecordObject>();
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->toString(), "MbsCircle");
+  EXPECT_DOUBLE_EQ(circle->callMethod("getRadius").asFloat(), 12);
+  auto wire = MbsWireframe::typeDescriptor()->createInstance(file.reader);
+  wire->setAddress(scene->getTerrain().getNextObject().getAddress());
+  const auto position = RecordObject(wire).callMethod("getPosition").objectAs<RecordObject>();
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(position->toString(), "MbsPoint");
+  EXPECT_DOUBLE_EQ(position->callMethod("getY").asFloat(), 200);
 }
 
 }  // namespace

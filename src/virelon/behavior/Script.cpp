@@ -2,6 +2,7 @@
 // change listeners and the scripting interface's functions for scene behaviours, timed tasks and
 // game attributes. The listener-adding methods are in ScriptListeners.cpp.
 #include "virelon/behavior/Script.h"
+#include "virelon/io/mbs/RecordClasses.h"
 
 #include <box2d/box2d.h>
 
@@ -469,6 +470,8 @@ void Script::registerClasses() {
   core::registry().add(ActorScript::staticClassInfo());
   core::registry().add(SceneScript::staticClassInfo());
   core::registry().add(graphics::BitmapWrapper::staticClassInfo());
+  // The data files' record classes, found by their dotted names.
+  io::mbs::registerRecordClasses(core::registry());
 }
 
 }  // namespace virelon::behavior

@@ -136,7 +136,7 @@ StaticEntry state(T& slot) {
 }
 
 template <class T>
-StaticEntry scratch(const std::shared_ptr<T>& slot) {
+StaticEntry scratchStatic(const std::shared_ptr<T>& slot) {
   return {[&slot] { return Value(std::static_pointer_cast<core::Object>(slot)); },
           [&slot](const Value& v) {
             if (const auto other = v.objectAs<T>(); other && other != slot) *slot = *other;
@@ -261,9 +261,9 @@ const StaticTable& statics() {
     t["mry"] = state(Script::mry);
     // The scratch objects stay the same objects: writing one by name copies the coordinates of an
     // object of its kind into it and ignores anything else.
-    t["dummyVec"] = scratch(Script::dummyVec);
-    t["dummyRect"] = scratch(Script::dummyRect);
-    t["dummyPoint"] = scratch(Script::dummyPoint);
+    t["dummyVec"] = scratchStatic(Script::dummyVec);
+    t["dummyRect"] = scratchStatic(Script::dummyRect);
+    t["dummyPoint"] = scratchStatic(Script::dummyPoint);
     return t;
   }();
   return table;

@@ -18,7 +18,7 @@ using core::Value;
 
 RecordObject& recordSelf(core::Object& o) { return static_cast<RecordObject&>(o); }
 
-std::string accessorName(std::string_view prefix, const std::string& field) {
+std::string recordAccessorName(std::string_view prefix, const std::string& field) {
   std::string name(prefix);
   name += field;
   name[prefix.size()] = char(std::toupper(static_cast<unsigned char>(name[prefix.size()])));
@@ -124,15 +124,15 @@ core::ClassInfo buildRecordClass(const ::mbs::ComposedType& type, const core::Cl
                   }});
   for (const auto& owned : type.getFields()) {
     const ::mbs::MbsField* field = owned.get();
-    info.addMethod({accessorName("get", field->getName()), [field](core::Object& o, std::span<const Value>) {
+    info.addMethod({recordAccessorName("get", field->getName()), [field](core::Object& o, std::span<const Value>) {
                       return readStoredField(recordSelf(o), *field);
                     }});
     if (field->getType() == &::mbs::MbsTypes::LIST) {
-      info.addMethod({accessorName("create", field->getName()), [](core::Object&, std::span<const Value>) -> Value {
+      info.addMethod({recordAccessorName("create", field->getName()), [](core::Object&, std::span<const Value>) -> Value {
                         throw core::ScriptError("Can't allocate new objects when reading");
                       }});
     } else if (dynamic_cast<const ::mbs::ComposedType*>(field->getType()) == nullptr) {
-      info.addMethod({accessorName("set", field->getName()), [field](core::Object& o, std::span<const Value> args) {
+      info.addMethod({recordAccessorName("set", field->getName()), [field](core::Object& o, std::span<const Value> args) {
                         writeStoredField(recordSelf(o), *field, args.empty() ? Value() : args[0]);
                         return Value();
                       }});

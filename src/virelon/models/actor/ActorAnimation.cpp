@@ -6,6 +6,7 @@
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/collision/Masklist.h"
 #include "virelon/physics/PhysicsRecords.h"
+#include "virelon/utils/Utils.h"
 
 namespace virelon::models {
 
@@ -118,7 +119,6 @@ void Actor::addAnimation(const std::string& name, const graphics::BitmapAnimatio
 
 void Actor::drawImage(graphics::G& g) {
   if (!currAnimation) return;
-  constexpr double degreesToRadians = 0.01745329251994278;
   // A turned actor is drawn from where its turned frame's corner lies: the difference between
   // the display transform and the turn about the frame centre. A negative angle gets none.
   double ex = 0, ey = 0;
@@ -127,14 +127,14 @@ void Actor::drawImage(graphics::G& g) {
     transformPoint = {-cacheWidth * 0.5 * Engine::SCALE, -cacheHeight * 0.5 * Engine::SCALE};
     drawMatrix.translate(-transformPoint.x, -transformPoint.y);
     drawMatrix.scale(realScaleX, realScaleY);
-    drawMatrix.rotate(realAngle * degreesToRadians);
+    drawMatrix.rotate(realAngle * utils::Utils::DEG_TO_RAD);
     drawMatrix.translate(Engine::SCALE * colX, Engine::SCALE * colY);
     ex = transformMatrix.tx - drawMatrix.tx;
     ey = transformMatrix.ty - drawMatrix.ty;
   }
   const bool wasVisible = currAnimation->visible();
   currAnimation->setVisible(true);
-  currAnimation->draw(g, ex, ey, realAngle * degreesToRadians, g.alpha);
+  currAnimation->draw(g, ex, ey, realAngle * utils::Utils::DEG_TO_RAD, g.alpha);
   currAnimation->setVisible(wasVisible);
 }
 

@@ -194,7 +194,7 @@ void Actor::push(double dirX, double dirY, double magnitude) {
 }
 
 void Actor::pushInDirection(double angleDegrees, double magnitude) {
-  const double radians = angleDegrees * kDegToRad;
+  const double radians = angleDegrees * utils::Utils::DEG_TO_RAD;
   push(std::cos(radians), std::sin(radians), magnitude);
 }
 

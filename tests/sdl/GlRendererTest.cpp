@@ -333,5 +333,75 @@ TEST(GlRenderer, AtlasPagesAreReusedOnceTheirImagesAreGone) {
   EXPECT_LE(gl.atlasPages(), pages + 2);
 }
 
+// Image fills of rectangles at scales that are not whole pixels (a background on a stage shown
+// at 1136 / 960) take the one-texel image program for every pixel they cover wholly, and the
+// picture stays the software renderer's: pixel for pixel at whole scales, within the tolerance
+// otherwise; only part-covered edge pixels still go through the general program.
+TEST(GlRenderer, ImageFillsAtAnyScaleDrawAsImages) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  constexpr int kW = 240, kH = 150;
+  auto target = gl.createTarget(kW, kH);
+  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  // Odd sizes, so repeats meet at every kind of place.
+  auto pic = BitmapData::create(37, 23, true, 0);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) pic->setPixel32(x, y, 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y * 11) << 8 | uint32_t((x ^ y) * 5));
+  struct Case {
+    const char* name;
+    double sx, sy, x, y;    // the parent's scale and place
+    double rx, ry, rw, rh;  // the filled rectangle
+    bool repeat;
+    bool covers;     // the rectangle covers the whole target: nothing for the general program
+    int tolerance;
+  };
+  const Case cases[] = {
+      // Pixel centres fall exactly on texel edges every 71 pixels at this scale.
+      {"stage_scale_background", 1136.0 / 960, 1136.0 / 960, -13.3, 7.1, -20, -20, 400, 300, true, true, kTolerance},
+      {"stage_scale_inside", 1136.0 / 960, 1136.0 / 960, 3, 2, 10.3, 5.6, 150, 97.2, true, false, kTolerance},
+      {"whole_scale", 2, 3, -5, 4, -10, -10, 200, 100, true, true, 0},
+      // Off the places where a pixel centre meets a texel edge exactly: there the software
+      // renderer's fixed-point steps decide, a hair either way, under a flip.
+      {"flipped_and_shrunk", -1.5, 0.75, 250.3, -3.1, 0, 0, 200, 300, true, true, kTolerance},
+      {"unrepeated_past_its_edges", 1.25, 1.25, 0, 0, -20, -20, 300, 200, false, true, kTolerance},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage(kW, kH);
+    stage.setColor(0x102030);
+    auto parent = std::make_shared<Sprite>();
+    parent->setScaleX(c.sx);
+    parent->setScaleY(c.sy);
+    parent->setX(c.x);
+    parent->setY(c.y);
+    auto shape = std::make_shared<Shape>();
+    shape->graphics().beginBitmapFill(pic, nullptr, c.repeat, false);
+    shape->graphics().drawRect(c.rx, c.ry, c.rw, c.rh);
+    shape->graphics().endFill();
+    parent->addChild(shape);
+    stage.addChild(parent);
+
+    gl.setRenderTarget(target.get());
+    gl.resetStats();
+    gl.renderStage(stage);
+    gl.flush();
+    EXPECT_GT(gl.stats().quads, 0u);
+    if (c.covers)
+      EXPECT_EQ(gl.stats().generalQuads, 0u);
+    else
+      EXPECT_LT(gl.stats().generalQuads, 5u) << "the four edges at most";
+    std::vector<uint32_t> pixels(size_t(kW) * kH);
+    gl.readPixels({0, 0, kW, kH}, pixels.data());
+    gl.setRenderTarget(nullptr);
+    gl.endFrame();
+    render::Surface shot(kW, kH);
+    shot.pixels = pixels;
+    render::SoftwareRenderer cpu;
+    render::Surface expected;
+    cpu.renderStage(stage, expected);
+    EXPECT_TRUE(near(*expected.toBitmapData(), *shot.toBitmapData(), c.name, c.tolerance));
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -179,7 +179,7 @@ namespace {
 bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 }  // namespace
 
-bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
+bool axisRect(const GraphicsPath& path, const Matrix& m, Rectangle& out) {
   if (!m.isAxisAligned()) return false;
   const auto& v = path.verbs;
   const auto& p = path.points;
@@ -196,8 +196,6 @@ bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
   if (lines == 4 && p[4] != p[0]) return false;
   Point q[4];
   for (int i = 0; i < 4; ++i) q[i] = m.transformPoint(p[size_t(i)]);
-  for (const Point& c : q)
-    if (!integral(c.x) || !integral(c.y)) return false;
   // Edges alternate horizontal and vertical.
   bool firstHorizontal = q[0].y == q[1].y;
   for (int i = 0; i < 4; ++i) {
@@ -207,8 +205,18 @@ bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
   }
   double l = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), r = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
   double t = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), b = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
-  if (std::abs(l) > 1e8 || std::abs(r) > 1e8 || std::abs(t) > 1e8 || std::abs(b) > 1e8) return false;
-  out = {int(std::lround(l)), int(std::lround(t)), int(std::lround(r - l)), int(std::lround(b - t))};
+  if (!(std::abs(l) <= 1e8 && std::abs(r) <= 1e8 && std::abs(t) <= 1e8 && std::abs(b) <= 1e8)) return false;
+  out = {l, t, r - l, b - t};
+  return true;
+}
+
+bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
+  Rectangle r;
+  if (!axisRect(path, m, r)) return false;
+  if (!integral(r.x) || !integral(r.y) || !integral(r.right()) || !integral(r.bottom())) return false;
+  const double l = std::round(r.x), t = std::round(r.y);
+  out = {int(std::lround(l)), int(std::lround(t)), int(std::lround(std::round(r.right()) - l)),
+         int(std::lround(std::round(r.bottom()) - t))};
   return true;
 }
 

@@ -26,6 +26,10 @@ std::vector<Polyline> flattenPath(const GraphicsPath& path, const Matrix& m);
 std::vector<std::vector<Point>> strokePolygons(const std::vector<Polyline>& lines, double width,
                                                CapsStyle caps, JointStyle joints);
 
+// True, with its device rectangle in `out`, when the path is one rectangle that m keeps
+// axis-aligned (its corners anywhere, whole pixels or not).
+bool axisRect(const GraphicsPath& path, const Matrix& m, Rectangle& out);
+
 // True, with the rectangle in `out`, when the path is one rectangle whose corners m maps onto
 // whole device pixels (a fill of it covers its pixels fully and nothing else).
 bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out);

@@ -30,6 +30,8 @@ namespace {
 constexpr int kMaxQuads = 16384;  // 16-bit indices
 constexpr int kRampWidth = 256, kRampRows = 256;
 constexpr int kLayerGranule = 64;
+constexpr int kMaskAtlasSide = 2048;
+constexpr double kTexelEdgeBias = 1.0 / 1024;
 constexpr uint64_t kLayerIdleFrames = 600;
 
 // Items whose colour work is done on the CPU (mode 0) combine with any filter uniforms.
@@ -162,9 +164,9 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   shared_->cache = std::make_unique<TextureCache>(gl, maxTextureSize_);
   shared_->renderer = this;
-  if (!buildProgram(simple_, int(DrawProgram::Simple), error) || !buildProgram(full_, int(DrawProgram::Full), error) ||
-      !buildProgram(dstProgram_, int(DrawProgram::ReadsDestination), error) ||
-      !buildProgram(image_, int(DrawProgram::Image), error))
+  // The general and destination-reading programs are built when first drawn with: a game
+  // that never needs them does not wait for them at start.
+  if (!buildProgram(simple_, int(DrawProgram::Simple), error) || !buildProgram(image_, int(DrawProgram::Image), error))
     return false;
 
   gl.GenBuffers(1, &vbo_);
@@ -192,11 +194,12 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   };
   const uint32_t white = 0xFFFFFFFFu;
   makeTexture(white_, GL_RGBA8, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-  maskSize_ = std::min(2048, maxTextureSize_);
-  std::vector<uint8_t> zeros(size_t(maskSize_) * size_t(maskSize_), 0);
-  makeTexture(maskTexture_, GL_ALPHA, maskSize_, maskSize_, GL_ALPHA, GL_UNSIGNED_BYTE, zeros.data());
+  // Until a shape needs coverage the mask texture is only its opaque corner (what unmasked
+  // quads sample); the atlas is made at the first masked shape, so a game drawing none never
+  // pays for it.
   const uint8_t opaque[4] = {255, 255, 255, 255};
-  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
+  maskSize_ = 2;
+  makeTexture(maskTexture_, GL_ALPHA, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
   resetMasks();
   makeTexture(rampTexture_, GL_RGBA8, kRampWidth, kRampRows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
 
@@ -726,6 +729,25 @@ void GlRenderer::drawShape(const DrawItem& item) {
   if (fill && wholePixelRepeat(*fill, item.matrix, ox, oy) && alignedRect(d.path, item.matrix, cover) &&
       drawRepeatedImage(item, *fill, cover.intersection(area), ox, oy))
     return;
+  // An image fill of a rectangle at any scale: the pixels it covers fully go out as image
+  // quads, only its edge pixels (part-covered where its sides fall between pixels) through the
+  // general path.
+  IntRect inner;
+  if (fill && drawScaledImageFill(item, *fill, area, inner)) {
+    const IntRect strips[4] = {{area.x, area.y, area.width, inner.y - area.y},
+                               {area.x, inner.bottom(), area.width, area.bottom() - inner.bottom()},
+                               {area.x, inner.y, inner.x - area.x, inner.height},
+                               {inner.right(), inner.y, area.right() - inner.right(), inner.height}};
+    for (const IntRect& strip : strips)
+      if (strip.width > 0 && strip.height > 0) drawShapeIn(item, strip);
+    return;
+  }
+  drawShapeIn(item, area);
+}
+
+void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
+  const GraphicsDraw& d = *item.shape;
+  const FillStyle* fill = d.kind == GraphicsDraw::Kind::Fill ? d.fill.get() : nullptr;
   ColorOp op(item.color, item.filters);
 
   Batch want;
@@ -797,7 +819,7 @@ void GlRenderer::drawShape(const DrawItem& item) {
     return;
   }
   // Coverage in tiles the atlas can hold (one tile for all but huge shapes).
-  const int tile = maskSize_ - 2;
+  const int tile = std::min(kMaskAtlasSide, maxTextureSize_) - 2;
   for (int ty = area.y; ty < area.bottom(); ty += tile)
     for (int tx = area.x; tx < area.right(); tx += tile) {
       IntRect r{tx, ty, std::min(tile, area.right() - tx), std::min(tile, area.bottom() - ty)};
@@ -845,6 +867,90 @@ bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, 
   return true;
 }
 
+bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill, const IntRect& area,
+                                     IntRect& inner) {
+  const BitmapData* img = fill.bitmap.get();
+  if (fill.kind != FillStyle::Kind::Bitmap || !img || img->width() == 0 || img->height() == 0) return false;
+  const Matrix t = fill.matrix.then(item.matrix);
+  if (!t.isAxisAligned() || t.a == 0 || t.d == 0 || !std::isfinite(t.a) || !std::isfinite(t.d) ||
+      !std::isfinite(t.tx) || !std::isfinite(t.ty))
+    return false;
+  // Smoothing between texels is the general program's, except where every pixel centre falls
+  // on a texel centre.
+  if (fill.smooth && !texelAligned(t)) return false;
+  VertexColor col = colorFor(item.color, item.filters);
+  Batch want;
+  want.blend = normalised(item.blend);
+  if (col.mode != 0 || !imageProgramBlend(want.blend)) return false;
+  Rectangle rect;
+  if (!axisRect(item.shape->path, item.matrix, rect)) return false;
+  // The pixels wholly inside the rectangle; those are all the image program draws.
+  const double l = std::ceil(rect.x - 1e-9), tp = std::ceil(rect.y - 1e-9);
+  const double r = std::floor(rect.right() + 1e-9), b = std::floor(rect.bottom() + 1e-9);
+  if (!(r > l && b > tp)) return false;
+  inner = IntRect{int(l), int(tp), int(r - l), int(b - tp)}.intersection(area);
+  if (inner.isEmpty()) return false;
+
+  // The inner rectangle in fill space, and the repeats it takes.
+  const double W = img->width(), H = img->height();
+  Matrix inv = t;
+  if (!inv.invert()) return false;
+  const Point p0 = inv.transformPoint({double(inner.x), double(inner.y)});
+  const Point p1 = inv.transformPoint({double(inner.right()), double(inner.bottom())});
+  const double u0 = std::min(p0.x, p1.x), u1 = std::max(p0.x, p1.x);
+  const double v0 = std::min(p0.y, p1.y), v1 = std::max(p0.y, p1.y);
+  // Seams between repeats move back by a hair, as image quads' edges do, so a pixel centre
+  // falling on one takes the next repeat's first texel, as on the CPU.
+  const double hu = (1.0 / 128) / std::abs(t.a), hv = (1.0 / 128) / std::abs(t.d);
+  double i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  if (fill.repeat) {
+    i0 = std::floor((u0 + hu) / W), i1 = std::floor((u1 + hu) / W);
+    j0 = std::floor((v0 + hv) / H), j1 = std::floor((v1 + hv) / H);
+    if (!(std::abs(i0) < 1e9 && std::abs(i1) < 1e9 && std::abs(j0) < 1e9 && std::abs(j1) < 1e9)) return false;
+    // A small image repeated many times is cheaper as quads of the general program.
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096) return false;
+  }
+  TextureInfo tex = shared_->cache->get(*img);
+  if (!tex.id) return false;
+  want.texture = tex.id;
+  want.paintMap = tex.paintMap();
+  want.filters = col.filters;
+  want.program = ProgramKind::Image;
+  want.linear = false;
+  const auto& pm = want.paintMap;
+  // Beyond a single (unrepeated) image its edge texels go on, as the clamp to texel centres
+  // gives.
+  float cx0 = float(0.5 * pm[0] + pm[2]), cx1 = float((W - 0.5) * pm[0] + pm[2]);
+  float cy0 = float(0.5 * pm[1] + pm[3]), cy1 = float((H - 0.5) * pm[1] + pm[3]);
+  const float clamp[4] = {std::min(cx0, cx1), std::min(cy0, cy1), std::max(cx0, cx1), std::max(cy0, cy1)};
+  for (double j = j0; j <= j1; ++j) {
+    const double pv0 = fill.repeat ? std::max(v0, j * H - hv) : v0, pv1 = fill.repeat ? std::min(v1, (j + 1) * H - hv) : v1;
+    if (!(pv1 > pv0)) continue;
+    for (double i = i0; i <= i1; ++i) {
+      const double pu0 = fill.repeat ? std::max(u0, i * W - hu) : u0, pu1 = fill.repeat ? std::min(u1, (i + 1) * W - hu) : u1;
+      if (!(pu1 > pu0)) continue;
+      openBatch(want, inner, 1);
+      const double us[4] = {pu0, pu1, pu1, pu0}, vs[4] = {pv0, pv0, pv1, pv1};
+      for (int k = 0; k < 4; ++k) {
+        // Ends of the piece at the inner rectangle's sides take those sides exactly.
+        Point q = t.transformPoint({us[k], vs[k]});
+        if (us[k] == u0 || us[k] == u1) q.x = (t.a > 0) == (us[k] == u0) ? inner.x : inner.right();
+        if (vs[k] == v0 || vs[k] == v1) q.y = (t.d > 0) == (vs[k] == v0) ? inner.y : inner.bottom();
+        // A pixel centre landing exactly on a texel edge (frequent at scales like 71/60) takes
+        // the texel after it, as the software renderer's rounding gives; a thousandth of a
+        // texel is well above the interpolation's float error.
+        const double lu = us[k] - i * W + kTexelEdgeBias, lv = vs[k] - j * H + kTexelEdgeBias;
+        const float vtx[kImageFloatsPerVertex] = {float(q.x), float(q.y), float(lu * pm[0] + pm[2]),
+                                                  float(lv * pm[1] + pm[3]), clamp[0], clamp[1], clamp[2], clamp[3],
+                                                  col.mul[0], col.mul[1], col.mul[2], col.mul[3]};
+        vertices_.insert(vertices_.end(), vtx, vtx + kImageFloatsPerVertex);
+      }
+      ++quads_;
+    }
+  }
+  return true;
+}
+
 bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my) {
   const GraphicsDraw& d = *item.shape;
   uint64_t key = mix(0, uint64_t(d.kind));
@@ -879,6 +985,7 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
     std::copy(cov.begin(), cov.end(),
               coverage_.begin() + std::ptrdiff_t(size_t(y - area.y) * area.width + (x0 - area.x)));
   });
+  if (maskSize_ < kMaskAtlasSide && maskSize_ < maxTextureSize_) growMaskAtlas();
   if (!maskPacker_.place(area.width, area.height, mx, my)) {
     flush();
     resetMasks();
@@ -892,6 +999,21 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
   masks_[key] = {mx, my, area};
   ++stats_.maskRasterizations;
   return true;
+}
+
+void GlRenderer::growMaskAtlas() {
+  // Quads queued so far address the small texture.
+  flush();
+  maskSize_ = std::min(kMaskAtlasSide, maxTextureSize_);
+  const GlApi& gl = shared_->gl;
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Only the opaque corner and the places handed out are ever sampled.
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, maskSize_, maskSize_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+  const uint8_t opaque[4] = {255, 255, 255, 255};
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
+  resetMasks();
 }
 
 void GlRenderer::resetMasks() {
@@ -1053,12 +1175,23 @@ void GlRenderer::copyDestination(const IntRect& area) {
   ++stats_.destinationCopies;
 }
 
-void GlRenderer::applyBatch() {
+bool GlRenderer::applyBatch() {
   const GlApi& gl = shared_->gl;
   Program& p = batch_.readsDestination                  ? dstProgram_
                : batch_.program == ProgramKind::Image ? image_
                : batch_.program == ProgramKind::Full  ? full_
                                                       : simple_;
+  if (!p.id) {
+    // Built on first use; one the driver refuses leaves its quads undrawn, said once.
+    if (p.failed) return false;
+    std::string log;
+    if (!buildProgram(p, int(&p == &dstProgram_ ? DrawProgram::ReadsDestination : DrawProgram::Full), &log)) {
+      p.failed = true;
+      core::trace("GL " + log + "; what needs it is not drawn");
+      return false;
+    }
+    boundProgram_ = p.id;
+  }
   if (boundProgram_ != p.id) {
     gl.UseProgram(p.id);
     boundProgram_ = p.id;
@@ -1079,7 +1212,7 @@ void GlRenderer::applyBatch() {
   if (batch_.texture) shared_->cache->setLinear(tex, batch_.linear);
   if (batch_.program == ProgramKind::Image) {
     applyBlend(false);
-    return;
+    return true;
   }
   gl.Uniform4f(p.paintMap, batch_.paintMap[0], batch_.paintMap[1], batch_.paintMap[2], batch_.paintMap[3]);
 
@@ -1116,6 +1249,7 @@ void GlRenderer::applyBatch() {
     gl.Uniform1i(p.blend, int(batch_.blend));
   }
   applyBlend(batch_.readsDestination);
+  return true;
 }
 
 void GlRenderer::applyBlend(bool inShader) {
@@ -1149,13 +1283,13 @@ void GlRenderer::applyBlend(bool inShader) {
 
 void GlRenderer::flush() {
   if (!batchOpen_) return;
-  if (quads_ > 0) {
-    applyBatch();
+  if (quads_ > 0 && applyBatch()) {
     const GlApi& gl = shared_->gl;
     gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(float)), vertices_.data(), GL_STREAM_DRAW);
     gl.DrawElements(GL_TRIANGLES, quads_ * 6, GL_UNSIGNED_SHORT, nullptr);
     ++stats_.drawCalls;
     stats_.quads += uint64_t(quads_);
+    if (batch_.program != ProgramKind::Image) stats_.generalQuads += uint64_t(quads_);
   }
   vertices_.clear();
   quads_ = 0;

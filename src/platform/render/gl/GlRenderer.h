@@ -74,6 +74,7 @@ class GlRenderTarget {
 struct GlStats {
   uint64_t drawCalls = 0;
   uint64_t quads = 0;
+  uint64_t generalQuads = 0;  // of those, drawn by the programs other than the one-texel image program
   uint64_t maskRasterizations = 0;
   uint64_t destinationCopies = 0;
   uint64_t targetSwitches = 0;
@@ -162,6 +163,7 @@ class GlRenderer final : public ImageRenderer {
     GLint view = -1, paint = -1, mask = -1, paintMap = -1, matrixCount = -1, matrix = -1, matrixOffset = -1,
           output = -1, dst = -1, dstMap = -1, blend = -1;
     uint64_t viewSet = 0;  // the target its view uniform was set for
+    bool failed = false;   // could not be built
   };
   struct Layer {
     GLuint texture = 0, framebuffer = 0;
@@ -216,6 +218,12 @@ class GlRenderer final : public ImageRenderer {
   // A repeating image fill of a whole-pixel rectangle, moved by whole pixels, as image quads
   // clipped to r; false when its colour work or blending needs the general path.
   bool drawRepeatedImage(const DrawItem& item, const FillStyle& fill, const IntRect& r, int64_t ox, int64_t oy);
+  // A shape's general path over the part `area` of its bounds.
+  void drawShapeIn(const DrawItem& item, const IntRect& area);
+  // An image fill (repeating or not) of a rectangle kept axis-aligned, at any scale or flip, not
+  // smoothed: the device pixels the rectangle covers wholly (within `area`, returned in `inner`)
+  // as image quads. False, with nothing drawn, when the fill needs the general path.
+  bool drawScaledImageFill(const DrawItem& item, const FillStyle& fill, const IntRect& area, IntRect& inner);
   void beginGroup(const DrawItem& item);
   void endGroup(const DrawItem& item);
   void drawCustom(const DrawItem& item);
@@ -237,13 +245,16 @@ class GlRenderer final : public ImageRenderer {
   bool compatible(const Batch& want, int quads) const;
   // The vertex attributes of the image program, or of the others.
   void useVertexFormat(bool image);
-  void applyBatch();
+  // Binds the open batch's program and state; false when its program cannot be built.
+  bool applyBatch();
   // Blending for the open batch: fixed-function, or off where the shader blends itself.
   void applyBlend(bool inShader);
   void copyDestination(const IntRect& area);
   bool coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my);
   int rampRow(const std::array<uint32_t, 256>& ramp);
   void resetMasks();
+  // Makes the mask texture its full size (at the first shape that needs coverage).
+  void growMaskAtlas();
 
   std::shared_ptr<GlShared> shared_;
   std::string version_;

@@ -1,0 +1,716 @@
+// The program against hand-written GL programs that draw the same picture, run as child processes
+// in alternating pairs, so load from other programs falls on both sides alike:
+//
+// - frame: the program (its real start-up, window and frame loop, paced to 65 frames a second)
+//   taken to a level of the sample game, against a hand loop drawing the quads of that level's
+//   frame (the same images, the same background pieces at the same scale, as plain textured
+//   quads of one program, one texture per image, the vertex buffer rebuilt each frame, paced the
+//   same way and waiting for each frame as the program does). Per side: the whole process's CPU
+//   per frame and the frames a second reached.
+// - startup: from the start of the process to its first frame shown: the program against a hand
+//   program that opens the same window, reads the files the first screen is drawn from (the
+//   game's configuration and the data files the engine opens for it, recorded by the program's
+//   run) and draws them.
+//
+// Prints a table per measure with a "ratio" column (program / hand) and the medians; the load
+// (uptime) before and after. Floors: the frame within 2x the hand loop, start-up within 1.3x.
+//
+// Built beside the program (the game's files are found in the program's folder).
+// Usage: game/bench_game_frame [pairs] [seconds] [scene]   (defaults: 7 pairs of 6 s, the busiest
+// level of the sample). SDL's offscreen driver unless SDL_VIDEODRIVER names another.
+#include <SDL2/SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/app/FramePacer.h"
+#include "platform/audio/Audio.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Png.h"
+#include "platform/display/Stage.h"
+#include "platform/headless/AssetLibrary.h"
+#include "platform/render/Flatten.h"
+#include "platform/render/PathGeometry.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlShaders.h"
+#include "scripts/Scripts.h"
+#include "virelon/app/ApplicationMain.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/SdlHost.h"
+#include "virelon/behavior/Script.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/models/Media.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::render::gl::GlApi;
+
+// The level with the most to draw in the sample game (counted with the "scan" mode).
+constexpr int32_t kBusiestLevel = 14;
+constexpr double kFrameRate = 65;
+constexpr double kWarmUpSeconds = 2;
+constexpr int kWidth = 1136, kHeight = 640;
+
+double monotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// When the parent started this child (CLOCK_MONOTONIC, from the environment).
+double spawnedAt() {
+  const char* v = std::getenv("GAME_FRAME_BENCH_SPAWNED");
+  return v ? std::atof(v) : monotonicSeconds();
+}
+
+std::string dumpPath() { return (virelon::app::programFolder() / "bench_game_frame.quads").string(); }
+
+// ---------------------------------------------------------------------------------------------
+// The picture as plain quads: what the hand loop draws.
+
+struct HandQuad {
+  int image = -1;  // -1: solid colour
+  float x[4], y[4], u[4], v[4];  // device corners; texels
+  float mul[4];                   // premultiplied colour multiplier
+};
+
+struct HandPicture {
+  uint32_t stageColor = 0;
+  struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first
+  };
+  std::vector<Image> images;
+  std::vector<HandQuad> quads;
+  int skipped = 0;  // items the quads leave out (masked shapes, groups, custom drawing)
+};
+
+void writePicture(const HandPicture& p, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  auto put = [&](const void* d, size_t n) { out.write(static_cast<const char*>(d), std::streamsize(n)); };
+  const uint32_t counts[4] = {p.stageColor, uint32_t(p.images.size()), uint32_t(p.quads.size()), uint32_t(p.skipped)};
+  put(counts, sizeof counts);
+  for (const auto& img : p.images) {
+    const int32_t wh[2] = {img.width, img.height};
+    put(wh, sizeof wh);
+    put(img.pixels.data(), img.pixels.size() * 4);
+  }
+  put(p.quads.data(), p.quads.size() * sizeof(HandQuad));
+}
+
+bool readPicture(HandPicture& p, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  auto get = [&](void* d, size_t n) { return bool(in.read(static_cast<char*>(d), std::streamsize(n))); };
+  uint32_t counts[4];
+  if (!get(counts, sizeof counts)) return false;
+  p.stageColor = counts[0];
+  p.skipped = int(counts[3]);
+  p.images.resize(counts[1]);
+  for (auto& img : p.images) {
+    int32_t wh[2];
+    if (!get(wh, sizeof wh) || wh[0] <= 0 || wh[1] <= 0 || wh[0] > 8192 || wh[1] > 8192) return false;
+    img.width = wh[0];
+    img.height = wh[1];
+    img.pixels.resize(size_t(wh[0]) * size_t(wh[1]));
+    if (!get(img.pixels.data(), img.pixels.size() * 4)) return false;
+  }
+  p.quads.resize(counts[2]);
+  return get(p.quads.data(), p.quads.size() * sizeof(HandQuad));
+}
+
+// The quads of the stage's frame as the program draws it, the images read back from the GPU
+// (the program keeps many only as textures).
+HandPicture pictureOf(platform::Stage& stage, platform::render::gl::GlRenderer& gl) {
+  using namespace platform;
+  HandPicture pic;
+  pic.stageColor = stage.color().value_or(0);
+  render::DrawList list;
+  render::FlattenOptions o;
+  o.clip = {0, 0, stage.stageWidth(), stage.stageHeight()};
+  render::flatten(stage, o, list);
+  std::map<const BitmapData*, int> index;
+  auto imageIndex = [&](const BitmapData& img) {
+    auto [it, fresh] = index.emplace(&img, int(pic.images.size()));
+    if (!fresh) return it->second;
+    HandPicture::Image out;
+    out.width = img.width();
+    out.height = img.height();
+    out.pixels.resize(size_t(img.width()) * size_t(img.height()));
+    auto target = gl.createTarget(img.width(), img.height());
+    gl.setRenderTarget(target.get());
+    gl.clear(0, 0, 0, 0);
+    render::DrawList one;
+    render::appendImage(one, img, Matrix(), ColorTransform(), BlendMode::Normal, {0, 0, img.width(), img.height()},
+                        false);
+    one.items.back().blend = BlendMode::Normal;
+    gl.render(one);
+    gl.readPixels({0, 0, img.width(), img.height()}, out.pixels.data());
+    gl.setRenderTarget(nullptr);
+    pic.images.push_back(std::move(out));
+    return it->second;
+  };
+  auto alphaOf = [](const ColorTransform& c) { return float(std::clamp(c.alphaMultiplier, 0.0, 1.0)); };
+  for (const render::DrawItem& item : list.items) {
+    if (item.kind == render::DrawItem::Kind::Image && item.image) {
+      HandQuad q;
+      q.image = imageIndex(*item.image);
+      const double W = item.source.width, H = item.source.height;
+      const double xs[4] = {0, W, W, 0}, ys[4] = {0, 0, H, H};
+      for (int k = 0; k < 4; ++k) {
+        Point p = item.matrix.transformPoint({xs[k], ys[k]});
+        q.x[k] = float(p.x);
+        q.y[k] = float(p.y);
+        q.u[k] = float(item.source.x + xs[k]);
+        q.v[k] = float(item.source.y + ys[k]);
+      }
+      const float a = alphaOf(item.color);
+      std::fill(q.mul, q.mul + 4, a);
+      pic.quads.push_back(q);
+      continue;
+    }
+    const GraphicsDraw* d = item.kind == render::DrawItem::Kind::Shape ? item.shape : nullptr;
+    const FillStyle* fill = d && d->kind == GraphicsDraw::Kind::Fill ? d->fill.get() : nullptr;
+    Rectangle r;
+    if (!fill || !render::axisRect(d->path, item.matrix, r)) {
+      ++pic.skipped;
+      continue;
+    }
+    const Rectangle b = r.intersection({double(item.bounds.x), double(item.bounds.y), double(item.bounds.width),
+                                        double(item.bounds.height)});
+    if (b.width <= 0 || b.height <= 0) continue;
+    const float a = alphaOf(item.color);
+    if (fill->kind == FillStyle::Kind::Solid) {
+      HandQuad q;
+      const uint32_t c = fill->color;
+      const float fa = float(std::clamp(fill->alpha, 0.0, 1.0)) * a;
+      q.mul[0] = float((c >> 16) & 0xFF) / 255 * fa, q.mul[1] = float((c >> 8) & 0xFF) / 255 * fa;
+      q.mul[2] = float(c & 0xFF) / 255 * fa, q.mul[3] = fa;
+      const double xs[4] = {b.x, b.right(), b.right(), b.x}, ys[4] = {b.y, b.y, b.bottom(), b.bottom()};
+      for (int k = 0; k < 4; ++k) q.x[k] = float(xs[k]), q.y[k] = float(ys[k]), q.u[k] = q.v[k] = 0;
+      pic.quads.push_back(q);
+      continue;
+    }
+    const Matrix t = fill->matrix.then(item.matrix);
+    if (fill->kind != FillStyle::Kind::Bitmap || !fill->bitmap || !t.isAxisAligned() || t.a == 0 || t.d == 0) {
+      ++pic.skipped;
+      continue;
+    }
+    // A background: one quad per repeat of its image over the rectangle, at the same scale.
+    const int img = imageIndex(*fill->bitmap);
+    const double W = fill->bitmap->width(), H = fill->bitmap->height();
+    Matrix inv = t;
+    inv.invert();
+    const Point p0 = inv.transformPoint({b.x, b.y}), p1 = inv.transformPoint({b.right(), b.bottom()});
+    const double u0 = std::min(p0.x, p1.x), u1 = std::max(p0.x, p1.x), v0 = std::min(p0.y, p1.y),
+                 v1 = std::max(p0.y, p1.y);
+    const double i0 = fill->repeat ? std::floor(u0 / W) : 0, i1 = fill->repeat ? std::floor(u1 / W) : 0;
+    const double j0 = fill->repeat ? std::floor(v0 / H) : 0, j1 = fill->repeat ? std::floor(v1 / H) : 0;
+    for (double j = j0; j <= j1; ++j)
+      for (double i = i0; i <= i1; ++i) {
+        const double a0 = fill->repeat ? std::max(u0, i * W) : u0, a1 = fill->repeat ? std::min(u1, (i + 1) * W) : u1;
+        const double c0 = fill->repeat ? std::max(v0, j * H) : v0, c1 = fill->repeat ? std::min(v1, (j + 1) * H) : v1;
+        if (!(a1 > a0 && c1 > c0)) continue;
+        HandQuad q;
+        q.image = img;
+        const double us[4] = {a0, a1, a1, a0}, vs[4] = {c0, c0, c1, c1};
+        for (int k = 0; k < 4; ++k) {
+          Point p = t.transformPoint({us[k], vs[k]});
+          q.x[k] = float(p.x), q.y[k] = float(p.y);
+          q.u[k] = float(us[k] - i * W), q.v[k] = float(vs[k] - j * H);
+        }
+        std::fill(q.mul, q.mul + 4, a);
+        pic.quads.push_back(q);
+      }
+  }
+  return pic;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program's side: the real start-up and frames, through a host that adds the bench's own
+// steps to each frame.
+
+class BenchHost final : public virelon::app::Host {
+ public:
+  explicit BenchHost(std::function<bool(platform::sdl::SdlApplication&, uint64_t frame)> afterFrame)
+      : inner_(virelon::app::programFolder()), afterFrame_(std::move(afterFrame)) {}
+  void createWindow(const core::Map& attributes) override { inner_.createWindow(attributes); }
+  platform::Stage& stage() override { return inner_.stage(); }
+  virelon::app::HostWindow& window() override { return inner_.window(); }
+  int32_t getTimer() const override { return inner_.getTimer(); }
+  platform::AssetLibrary& assets() override { return inner_.assets(); }
+  std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return inner_.assetsPtr(); }
+  virelon::JoystickSource* joysticks() override { return inner_.joysticks(); }
+  void showMessageBox(std::string_view title, std::string_view text) override {
+    std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(text.size()), text.data());
+  }
+  void setCursorVisible(bool visible) override { inner_.setCursorVisible(visible); }
+  // The program's loop (SdlApplication::exec), with the bench's step after each frame.
+  int exec() override {
+    platform::sdl::SdlApplication& app = *inner_.application();
+    platform::FramePacer pacer(kFrameRate);
+    const double start = monotonicSeconds();
+    uint64_t frames = 0;
+    while (app.running()) {
+      if (!app.frame()) break;
+      if (!afterFrame_(app, ++frames)) break;
+      int64_t wait = pacer.waitAfterFrame(int64_t((monotonicSeconds() - start) * 1e6));
+      if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    }
+    return 0;
+  }
+  void quit(int code) override { inner_.quit(code); }
+
+ private:
+  virelon::app::SdlHost inner_;
+  std::function<bool(platform::sdl::SdlApplication&, uint64_t)> afterFrame_;
+};
+
+int runProgram(const std::string& mode, int32_t scene, double seconds) {
+  const double spawned = spawnedAt();
+  // As the program's main starts.
+  scripts::registerAll();
+  virelon::models::Media::audio = platform::openAudioDevice();
+  double measureStart = 0, cpuStart = 0, enteredAt = 0;
+  uint64_t measureFrames = 0, firstMeasured = 0;
+  int result = 1;
+  BenchHost host([&](platform::sdl::SdlApplication& app, uint64_t frame) {
+    const double now = monotonicSeconds();
+    if (mode == "startup") {
+      std::printf("startup_ms %.3f\n", (now - spawned) * 1000);
+      result = 0;
+      return false;
+    }
+    virelon::Engine* engine = virelon::Engine::engine;
+    if (frame == 1 && engine) engine->switchScene(scene);
+    if (enteredAt == 0) {
+      if (virelon::behavior::Script::getCurrentScene() == scene) enteredAt = now;
+      if (frame > 2000) return false;
+      return true;
+    }
+    if (mode == "scan") {
+      if (now - enteredAt < kWarmUpSeconds) return true;
+      HandPicture pic = pictureOf(app.stage(), *app.glRenderer());
+      std::printf("scene %d quads %zu skipped %d\n", scene, pic.quads.size(), pic.skipped);
+      result = 0;
+      return false;
+    }
+    if (measureStart == 0) {
+      if (now - enteredAt < kWarmUpSeconds) return true;
+      measureStart = now;
+      cpuStart = processCpuSeconds();
+      firstMeasured = frame;
+      return true;
+    }
+    if (now - measureStart < seconds) return true;
+    measureFrames = frame - firstMeasured;
+    const double cpu = processCpuSeconds() - cpuStart;
+    std::printf("cpu_ms %.4f fps %.2f\n", cpu * 1000 / double(measureFrames), double(measureFrames) / (now - measureStart));
+    if (mode == "dump") {
+      HandPicture pic = pictureOf(app.stage(), *app.glRenderer());
+      writePicture(pic, dumpPath());
+      auto shot = app.glRenderer()->screenshot();
+      platform::savePngFile(*shot, (virelon::app::programFolder() / "bench_game_frame.png").string());
+      std::printf("quads %zu skipped %d\n", pic.quads.size(), pic.skipped);
+    }
+    result = 0;
+    return false;
+  });
+  virelon::app::ApplicationMain::run(host);
+  std::fflush(stdout);
+  // Leaves at once: the measure is taken, and closing is not what is measured.
+  std::_Exit(result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hand side.
+
+const char* kHandVertex = R"(#version 110
+attribute vec2 aPos;
+attribute vec2 aTex;
+attribute vec4 aMul;
+uniform vec4 uView;
+varying vec2 vTex;
+varying vec4 vMul;
+void main() {
+  vTex = aTex;
+  vMul = aMul;
+  gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0);
+}
+)";
+const char* kHandFragment = R"(#version 110
+uniform sampler2D uTex;
+varying vec2 vTex;
+varying vec4 vMul;
+void main() { gl_FragColor = texture2D(uTex, vTex) * vMul; }
+)";
+
+struct HandWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  GlApi gl;
+};
+
+bool openHandWindow(HandWindow& w) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  w.window = SDL_CreateWindow("hand", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                              SDL_WINDOW_OPENGL);
+  if (!w.window) return false;
+  w.context = SDL_GL_CreateContext(w.window);
+  if (!w.context) return false;
+  SDL_GL_MakeCurrent(w.window, w.context);
+  SDL_GL_SetSwapInterval(1);
+  return w.gl.load(reinterpret_cast<GlApi::Loader>(SDL_GL_GetProcAddress));
+}
+
+class HandDrawer {
+ public:
+  HandDrawer(const GlApi& gl, const HandPicture& pic) : gl_(gl), pic_(pic) {
+    std::string log;
+    program_ = platform::render::gl::linkProgram(gl, kHandVertex, kHandFragment, &log);
+    if (!program_) {
+      std::fprintf(stderr, "hand program: %s\n", log.c_str());
+      std::_Exit(1);
+    }
+    pos_ = gl.GetAttribLocation(program_, "aPos");
+    tex_ = gl.GetAttribLocation(program_, "aTex");
+    mul_ = gl.GetAttribLocation(program_, "aMul");
+    view_ = gl.GetUniformLocation(program_, "uView");
+    gl.GenBuffers(1, &vbo_);
+    const uint32_t white = 0xFFFFFFFFu;
+    white_ = upload(1, 1, &white);
+    for (const auto& img : pic.images) {
+      // GL rows bottom up: the picture is stored flipped, texel rows counted from the top.
+      std::vector<uint32_t> rows(img.pixels.size());
+      for (int y = 0; y < img.height; ++y)
+        std::copy_n(img.pixels.data() + size_t(y) * size_t(img.width), img.width,
+                    rows.data() + size_t(img.height - 1 - y) * size_t(img.width));
+      textures_.push_back(upload(img.width, img.height, rows.data()));
+    }
+  }
+
+  void frame() {
+    const GlApi& gl = gl_;
+    gl.Viewport(0, 0, kWidth, kHeight);
+    const uint32_t c = pic_.stageColor;
+    gl.ClearColor(float((c >> 16) & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float(c & 0xFF) / 255, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.UseProgram(program_);
+    gl.Uniform4f(view_, 2.0f / kWidth, -2.0f / kHeight, -1.0f, 1.0f);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    verts_.clear();
+    runs_.clear();
+    for (const HandQuad& q : pic_.quads) {
+      const float tw = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].width);
+      const float th = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].height);
+      if (runs_.empty() || runs_.back().image != q.image) runs_.push_back({q.image, int(verts_.size() / 8), 0});
+      for (int k : {0, 1, 2, 0, 2, 3})
+        verts_.insert(verts_.end(), {q.x[k], q.y[k], q.u[k] / tw, 1 - q.v[k] / th, q.mul[0], q.mul[1], q.mul[2], q.mul[3]});
+      runs_.back().count += 6;
+    }
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(float)), verts_.data(), GL_STREAM_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    gl.EnableVertexAttribArray(GLuint(pos_));
+    gl.VertexAttribPointer(GLuint(pos_), 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl.EnableVertexAttribArray(GLuint(tex_));
+    gl.VertexAttribPointer(GLuint(tex_), 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    gl.EnableVertexAttribArray(GLuint(mul_));
+    gl.VertexAttribPointer(GLuint(mul_), 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    gl.ActiveTexture(GL_TEXTURE0);
+    for (const Run& r : runs_) {
+      gl.BindTexture(GL_TEXTURE_2D, r.image < 0 ? white_ : textures_[size_t(r.image)]);
+      gl.DrawArrays(GL_TRIANGLES, r.first, r.count);
+    }
+  }
+
+ private:
+  struct Run {
+    int image, first, count;
+  };
+  GLuint upload(int w, int h, const uint32_t* px) {
+    GLuint t = 0;
+    gl_.GenTextures(1, &t);
+    gl_.BindTexture(GL_TEXTURE_2D, t);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px);
+    return t;
+  }
+  const GlApi& gl_;
+  const HandPicture& pic_;
+  GLuint program_ = 0, vbo_ = 0, white_ = 0;
+  GLint pos_ = -1, tex_ = -1, mul_ = -1, view_ = -1;
+  std::vector<GLuint> textures_;
+  std::vector<float> verts_;
+  std::vector<Run> runs_;
+};
+
+// Waits for the frame before the last one, as the program's frameShown does.
+void shown(const GlApi& gl) {
+  static GLsync fence = nullptr;
+  if (!gl.hasSync()) {
+    gl.Finish();
+    return;
+  }
+  if (fence) {
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    while (gl.ClientWaitSync(fence, flags, 100'000'000) == GL_TIMEOUT_EXPIRED) flags = 0;
+    gl.DeleteSync(fence);
+  }
+  fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+int runHandFrames(double seconds) {
+  HandPicture pic;
+  if (!readPicture(pic, dumpPath())) {
+    std::fprintf(stderr, "no picture at %s (the program's run writes it)\n", dumpPath().c_str());
+    return 1;
+  }
+  HandWindow w;
+  if (!openHandWindow(w)) {
+    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    return 1;
+  }
+  HandDrawer drawer(w.gl, pic);
+  platform::FramePacer pacer(kFrameRate);
+  const double start = monotonicSeconds();
+  double measureStart = 0, cpuStart = 0;
+  uint64_t frames = 0, first = 0;
+  for (;;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    drawer.frame();
+    SDL_GL_SwapWindow(w.window);
+    shown(w.gl);
+    ++frames;
+    const double now = monotonicSeconds();
+    if (measureStart == 0 && now - start >= kWarmUpSeconds) {
+      measureStart = now;
+      cpuStart = processCpuSeconds();
+      first = frames;
+    } else if (measureStart != 0 && now - measureStart >= seconds) {
+      const double cpu = processCpuSeconds() - cpuStart;
+      std::printf("cpu_ms %.4f fps %.2f\n", cpu * 1000 / double(frames - first), double(frames - first) / (now - measureStart));
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+    int64_t wait = pacer.waitAfterFrame(int64_t((now - start) * 1e6));
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+  }
+}
+
+// The files the program reads before its first frame on the sample game (as a trace of its
+// file opens shows): its configuration, the game's lists of scenes, resources and behaviours,
+// the default font, the boot screen's scene and its background.
+const char* const kFirstScreenFiles[] = {
+    "config/game-config.json",       "config/preloadPaths.txt",         "assets/data/game.mbs",
+    "assets/data/scenes.mbs",        "assets/data/resources.mbs",       "assets/data/behaviors.mbs",
+    "assets/graphics/default-font.fnt", "assets/graphics/default-font.png", "assets/data/scene-51.mbs",
+    "assets/data/scene-51.scn",      "assets/graphics/3x/background-124-0.png",
+};
+
+// The first screen by hand: the window, the same files read, the images among them decoded
+// and drawn, the frame shown.
+int runHandStartup() {
+  const double spawned = spawnedAt();
+  HandWindow w;
+  if (!openHandWindow(w)) return 1;
+  platform::AssetLibrary assets(virelon::app::programFolder());
+  HandPicture pic;
+  size_t bytes = 0, files = 0;
+  for (const char* f : kFirstScreenFiles) {
+    const std::string name = f;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+      auto img = assets.getBitmapData(name, false);
+      if (!img) continue;
+      ++files;
+      HandPicture::Image out;
+      out.width = img->width();
+      out.height = img->height();
+      const auto& px = img->premultiplied();
+      out.pixels.assign(px.data(), px.data() + size_t(img->width()) * size_t(img->height()));
+      HandQuad q;
+      q.image = int(pic.images.size());
+      const float iw = float(out.width), ih = float(out.height);
+      const float xs[4] = {0, iw, iw, 0}, ys[4] = {0, 0, ih, ih};
+      for (int k = 0; k < 4; ++k) q.x[k] = q.u[k] = xs[k], q.y[k] = q.v[k] = ys[k];
+      std::fill(q.mul, q.mul + 4, 1.0f);
+      pic.quads.push_back(q);
+      pic.images.push_back(std::move(out));
+    } else if (auto b = assets.getBytes(name)) {
+      ++files;
+      bytes += b->size();
+    }
+  }
+  if (files != std::size(kFirstScreenFiles)) {
+    std::fprintf(stderr, "only %zu of the first screen's files found\n", files);
+    return 1;
+  }
+  HandDrawer drawer(w.gl, pic);
+  drawer.frame();
+  SDL_GL_SwapWindow(w.window);
+  w.gl.Finish();
+  std::printf("startup_ms %.3f files %zu bytes %zu\n", (monotonicSeconds() - spawned) * 1000, files, bytes);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parent: children in alternating pairs, the table.
+
+std::string runChild(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  std::vector<char*> argv;
+  static std::string self = "/proc/self/exe";
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  char when[64];
+  std::snprintf(when, sizeof when, "%.6f", monotonicSeconds());
+  setenv("GAME_FRAME_BENCH_SPAWNED", when, 1);
+  pid_t pid = 0;
+  std::string exe = virelon::app::programFolder().string() + "/bench_game_frame";
+  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  close(out[0]);
+  int status = 0;
+  if (rc == 0) waitpid(pid, &status, 0);
+  return text;
+}
+
+double field(const std::string& text, const std::string& key) {
+  size_t at = text.find(key + " ");
+  return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + key.size() + 1);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? std::nan("") : v[v.size() / 2];
+}
+
+std::string load() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "program") {
+    return runProgram(argv[2], int32_t(std::atoi(argv[3])), std::atof(argv[4]));
+  }
+  if (mode == "hand-frames") return runHandFrames(std::atof(argv[2]));
+  if (mode == "hand-startup") return runHandStartup();
+
+  if (mode == "scan") {
+    // How much each named scene draws once entered.
+    for (int i = 2; i < argc; ++i) {
+      const std::string out = runChild({"bench_game_frame", "program", "scan", argv[i], "0"});
+      const size_t at = out.find("scene ");
+      std::printf("%s", at == std::string::npos ? ("scene " + std::string(argv[i]) + " failed\n").c_str() : out.substr(at).c_str());
+    }
+    return 0;
+  }
+  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 6;
+  const int32_t scene = argc > 3 ? int32_t(std::atoi(argv[3])) : kBusiestLevel;
+  const std::string sceneText = std::to_string(scene), secondsText = std::to_string(seconds);
+  std::printf("load before: %s\n", load().c_str());
+  // The program's picture of the level, for the hand loop (and the file list for start-up).
+  std::string dump = runChild({"bench_game_frame", "program", "dump", sceneText, "1"});
+  if (std::isnan(field(dump, "quads"))) {
+    std::fprintf(stderr, "the program's run failed:\n%s\n", dump.c_str());
+    return 1;
+  }
+  std::printf("level %d: %s", scene, dump.substr(dump.find("quads")).c_str());
+
+  std::printf("\nframe (the program on level %d against a hand loop of the same quads, %.0f s each)\n", scene,
+              seconds);
+  std::printf("%4s %14s %14s %8s %11s %11s\n", "pair", "program ms/f", "hand ms/f", "ratio", "program fps",
+              "hand fps");
+  std::vector<double> ratios, pf, hf, pfps, hfps;
+  for (int i = 0; i < pairs; ++i) {
+    std::string p, h;
+    if (i % 2 == 0) {
+      p = runChild({"bench_game_frame", "program", "frames", sceneText, secondsText});
+      h = runChild({"bench_game_frame", "hand-frames", secondsText});
+    } else {
+      h = runChild({"bench_game_frame", "hand-frames", secondsText});
+      p = runChild({"bench_game_frame", "program", "frames", sceneText, secondsText});
+    }
+    const double a = field(p, "cpu_ms"), b = field(h, "cpu_ms");
+    ratios.push_back(a / b), pf.push_back(a), hf.push_back(b), pfps.push_back(field(p, "fps")),
+        hfps.push_back(field(h, "fps"));
+    std::printf("%4d %14.3f %14.3f %8.2f %11.1f %11.1f\n", i + 1, a, b, a / b, pfps.back(), hfps.back());
+  }
+  const double frameRatio = median(ratios);
+  std::printf("%4s %14.3f %14.3f %8.2f %11.1f %11.1f   (floor: ratio 2.00)\n", "med", median(pf), median(hf),
+              frameRatio, median(pfps), median(hfps));
+
+  std::printf("\nstartup (process start to the first frame shown)\n");
+  std::printf("%4s %14s %14s %8s\n", "pair", "program ms", "hand ms", "ratio");
+  std::vector<double> sr, sp, sh;
+  for (int i = 0; i < pairs; ++i) {
+    std::string p, h;
+    if (i % 2 == 0) {
+      p = runChild({"bench_game_frame", "program", "startup", sceneText, "0"});
+      h = runChild({"bench_game_frame", "hand-startup"});
+    } else {
+      h = runChild({"bench_game_frame", "hand-startup"});
+      p = runChild({"bench_game_frame", "program", "startup", sceneText, "0"});
+    }
+    const double a = field(p, "startup_ms"), b = field(h, "startup_ms");
+    sr.push_back(a / b), sp.push_back(a), sh.push_back(b);
+    std::printf("%4d %14.1f %14.1f %8.2f\n", i + 1, a, b, a / b);
+  }
+  const double startupRatio = median(sr);
+  std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
+  std::printf("\nload after: %s\n", load().c_str());
+  std::printf("frame ratio %.2f %s the floor 2.00; startup ratio %.2f %s the floor 1.30\n", frameRatio,
+              frameRatio <= 2 ? "within" : "ABOVE", startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE");
+  return 0;
+}

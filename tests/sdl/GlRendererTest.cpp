@@ -1,6 +1,7 @@
 // The GL renderer against the software renderer: the golden display lists drawn on the GPU
 // match the golden pictures within a small tolerance; render targets switch in the middle of
 // one tree pass; images kept only as textures still draw; work is batched and cached.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -401,6 +402,58 @@ TEST(GlRenderer, ImageFillsAtAnyScaleDrawAsImages) {
     cpu.renderStage(stage, expected);
     EXPECT_TRUE(near(*expected.toBitmapData(), *shot.toBitmapData(), c.name, c.tolerance));
   }
+}
+
+// A game that draws no masked shape never makes the coverage atlas; the first shape that needs
+// coverage makes it, after what was queued before it is drawn, and the picture is the same.
+TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
+  VIRELON_REQUIRE_GL(app);
+  // A renderer of its own on the window's context, so nothing drawn before counts.
+  std::string error;
+  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
+  ASSERT_TRUE(own) << error;
+  const int w = app->window().width(), h = app->window().height();
+  auto target = own->createTarget(w, h);
+  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  Stage stage(w, h);
+  stage.setColor(0x203040);
+  auto pic = testing::testPattern(16, 16);
+  auto b = std::make_shared<Bitmap>(pic);
+  b->setX(3.3);
+  b->setScaleX(1.5);
+  stage.addChild(b);
+  auto box = std::make_shared<Shape>();
+  box->graphics().beginFill(0x40C080, 0.5);
+  box->graphics().drawRect(10, 10, 30, 20);
+  box->graphics().endFill();
+  stage.addChild(box);
+  auto draw = [&] {
+    own->setRenderTarget(target.get());
+    own->renderStage(stage);
+    auto shot = own->screenshot();
+    own->setRenderTarget(nullptr);
+    own->endFrame();
+    return shot;
+  };
+  draw();
+  EXPECT_EQ(own->coverageAtlasSide(), 2);
+  EXPECT_EQ(own->stats().maskRasterizations, 0u);
+
+  auto disc = std::make_shared<Shape>();
+  disc->graphics().beginFill(0xC04080, 0.8);
+  disc->graphics().drawCircle(60, 30, 20);
+  disc->graphics().endFill();
+  stage.addChild(disc);
+  stage.addChild(std::make_shared<Bitmap>(pic));  // queued after the disc, in the same frame
+  auto shot = draw();
+  EXPECT_GT(own->coverageAtlasSide(), 2);
+  EXPECT_EQ(own->stats().maskRasterizations, 1u);
+  render::SoftwareRenderer cpu;
+  render::Surface expected;
+  cpu.renderStage(stage, expected);
+  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "coverage_atlas_made_late"));
+  own.reset();
+  app->glRenderer()->restoreState();
 }
 
 }  // namespace

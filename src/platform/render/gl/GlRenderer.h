@@ -155,6 +155,8 @@ class GlRenderer final : public ImageRenderer {
   uint64_t textureUploads() const;
   // Atlas pages the small images share.
   size_t atlasPages() const;
+  // Side of the shapes' coverage atlas: 2 (its opaque corner only) until a shape needed coverage.
+  int coverageAtlasSide() const { return maskSize_; }
   void resetStats() { stats_ = {}; }
 
  private:

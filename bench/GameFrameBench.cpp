@@ -321,6 +321,7 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
       measureStart = now;
       cpuStart = processCpuSeconds();
       firstMeasured = frame;
+      app.glRenderer()->resetStats();
       return true;
     }
     if (now - measureStart < seconds) return true;
@@ -328,6 +329,10 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
     const double cpu = processCpuSeconds() - cpuStart;
     std::printf("cpu_ms %.4f fps %.2f\n", cpu * 1000 / double(measureFrames), double(measureFrames) / (now - measureStart));
     if (mode == "dump") {
+      const auto& st = app.glRenderer()->stats();
+      std::printf("per frame: %.1f draw calls, %.1f quads, %.1f of them by the general programs\n",
+                  double(st.drawCalls) / double(measureFrames), double(st.quads) / double(measureFrames),
+                  double(st.generalQuads) / double(measureFrames));
       HandPicture pic = pictureOf(app.stage(), *app.glRenderer());
       writePicture(pic, dumpPath());
       auto shot = app.glRenderer()->screenshot();
@@ -666,7 +671,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the program's run failed:\n%s\n", dump.c_str());
     return 1;
   }
-  std::printf("level %d: %s", scene, dump.substr(dump.find("quads")).c_str());
+  std::printf("level %d: %s", scene, dump.substr(dump.find("per frame")).c_str());
 
   std::printf("\nframe (the program on level %d against a hand loop of the same quads, %.0f s each)\n", scene,
               seconds);

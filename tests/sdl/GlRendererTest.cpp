@@ -358,13 +358,13 @@ TEST(GlRenderer, ImageFillsAtAnyScaleDrawAsImages) {
   };
   const Case cases[] = {
       // Pixel centres fall exactly on texel edges every 71 pixels at this scale.
-      {"stage_scale_background", 1136.0 / 960, 1136.0 / 960, -13.3, 7.1, -20, -20, 400, 300, true, true, kTolerance},
-      {"stage_scale_inside", 1136.0 / 960, 1136.0 / 960, 3, 2, 10.3, 5.6, 150, 97.2, true, false, kTolerance},
+      {"stage_scale_background", 1136.0 / 960, 1136.0 / 960, -13.3, 7.1, -20, -20, 400, 300, true, true, testing::kGlTolerance},
+      {"stage_scale_inside", 1136.0 / 960, 1136.0 / 960, 3, 2, 10.3, 5.6, 150, 97.2, true, false, testing::kGlTolerance},
       {"whole_scale", 2, 3, -5, 4, -10, -10, 200, 100, true, true, 0},
       // Off the places where a pixel centre meets a texel edge exactly: there the software
       // renderer's fixed-point steps decide, a hair either way, under a flip.
-      {"flipped_and_shrunk", -1.5, 0.75, 250.3, -3.1, 0, 0, 200, 300, true, true, kTolerance},
-      {"unrepeated_past_its_edges", 1.25, 1.25, 0, 0, -20, -20, 300, 200, false, true, kTolerance},
+      {"flipped_and_shrunk", -1.5, 0.75, 250.3, -3.1, 0, 0, 200, 300, true, true, testing::kGlTolerance},
+      {"unrepeated_past_its_edges", 1.25, 1.25, 0, 0, -20, -20, 300, 200, false, true, testing::kGlTolerance},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,7 @@
 // bare Box2D stepping copies of the same bodies in the same program. The game is packed from a
 // description, started on the headless host and settled first; then the two sides are timed
 // alternately, a batch of steps each. Prints the median time per step of each side and the
-// median ratio of the pairs (engine / bare), and that ratio against the floor of 1.25.
+// median ratio of the pairs (engine / bare), and the resting pile's ratio against the floor of 1.15.
 //
 // The engine's step is everything one fixed step costs: the screen pass, the world step with
 // the contact listener and filter, contact filing, regions, every actor's update (the body's
@@ -40,28 +40,37 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kColumns = 50, kRows = 20;
 
-packer::DescriptionFiles pileGame() {
+// The pile: 1000 crates in staggered rows on a floor. The resting pile gives the crates friction
+// and stands them between two walls, so it stays a pile on screen and both worlds keep the same
+// bodies and contacts for the whole run. The loose pile (frictionless crates, no walls) slides
+// apart as it runs: the engine disables crates that leave the screen while the bare copy keeps
+// stepping them, so its row compares different work; it is kept to show that drift.
+packer::DescriptionFiles pileGame(bool resting) {
   std::string actors;
   int id = 1;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       if (!actors.empty()) actors += ",";
-      // Staggered rows so that the pile settles into a resting stack.
       actors += R"({ "type": "Crate", "layer": "Main", "x": )" + std::to_string(60 + c * 10 + (r % 2) * 3) +
                 R"(, "y": )" + std::to_string(440 - (r + 1) * 11) + R"(, "id": )" + std::to_string(id++) + "}";
     }
+  }
+  std::string terrain = R"({ "name": "Floor", "x": 0, "y": 440, "box": [640, 40], "group": "Terrain" })";
+  if (resting) {
+    terrain += R"(, { "name": "Left wall", "x": 40, "y": 0, "box": [20, 440], "group": "Terrain" })"
+               R"(, { "name": "Right wall", "x": 566, "y": 0, "box": [20, 440], "group": "Terrain" })";
   }
   return {
       {"game.json", R"({ "config": { "stageWidth": 640, "stageHeight": 480, "scaleMode": "NO_SCALING",
           "initSceneID": 0 }, "collisionPairs": [["Actors", "Terrain"], ["Actors", "Actors"]] })"},
       {"sprites/crate.png", packer::pngOf(platform::BitmapData(10, 10, true, 0xFFC08040u))},
       {"sprites/crate.json", R"({ "name": "Crate", "animations": [ { "name": "Still", "image": "crate.png",
-          "shapes": [ { "box": [0, 0, 10, 10] } ] } ] })"},
-      {"actors/crate.json", R"({ "id": 30, "name": "Crate", "sprite": "Crate", "group": "Actors" })"},
+          "shapes": [ { "box": [0, 0, 10, 10], "friction": )" + std::string(resting ? "0.6" : "0") + R"( } ] } ] })"},
+      {"actors/crate.json", R"({ "id": 30, "name": "Crate", "sprite": "Crate", "group": "Actors", "friction": )" +
+                                std::string(resting ? "0.6" : "0") + " }"},
       {"scenes/pile.json", R"({ "id": 0, "name": "Pile", "width": 640, "height": 480, "tileWidth": 20,
           "tileHeight": 20, "gravity": [0, 10], "layers": [ { "name": "Main" } ],
-          "terrainRegions": [ { "name": "Floor", "x": 0, "y": 440, "box": [640, 40], "group": "Terrain" } ],
-          "actors": [ )" + actors + "] }"},
+          "terrainRegions": [ )" + terrain + R"( ], "actors": [ )" + actors + "] }"},
   };
 }
 
@@ -105,13 +114,31 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-}  // namespace
+struct PileRow {
+  int crates = 0;
+  int engineTouching = 0, bareTouching = 0;  // touching contacts at the end of the run
+  int engineEnabled = 0, bareEnabled = 0;    // dynamic bodies still stepped at the end
+  double engineUs = 0, bareUs = 0, ratio = 0;
+};
 
-int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  const int batch = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+int touchingContacts(b2World& world) {
+  int n = 0;
+  for (b2Contact* c = world.GetContactList(); c != nullptr; c = c->GetNext()) n += c->IsTouching() && c->IsEnabled();
+  return n;
+}
 
-  packer::PackedGame packed(pileGame());
+int enabledDynamicBodies(b2World& world) {
+  int n = 0;
+  for (b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
+    n += b->GetType() == b2_dynamicBody && b->IsEnabled();
+  }
+  return n;
+}
+
+// Packs and starts one pile, settles it, copies it into a bare world and times the two sides
+// alternately, `batch` steps each, `rounds` times.
+bool measurePile(bool resting, int rounds, int batch, PileRow& row) {
+  packer::PackedGame packed(pileGame(resting));
   virelon::app::setProgramFolder(packed.out());
   auto host = std::make_unique<virelon::app::HeadlessHost>(packed.out());
   virelon::app::Universal::host = host.get();
@@ -123,37 +150,60 @@ int main(int argc, char** argv) {
   virelon::app::ApplicationMain::installConfigHooks();
   virelon::models::Media::assets = host->assetsPtr();
   virelon::app::ApplicationMain::create(core::Value());
-  virelon::Engine& engine = *virelon::Engine::engine;
-  if (!engine.world) {
+  virelon::Engine* engine = virelon::Engine::engine;
+  const bool started = engine != nullptr && engine->world != nullptr;
+  if (started) {
+    for (const auto& a : engine->actorList()) row.crates += a->body != nullptr && a->body->GetType() == b2_dynamicBody;
+    // Settle the pile, then copy it.
+    for (int i = 0; i < 400; ++i) engine->update(virelon::Engine::STEP_SIZE);
+    std::unique_ptr<b2World> bare = bareCopy(*engine->world);
+    std::vector<double> engineTimes, bareTimes, ratios;
+    for (int r = 0; r < rounds; ++r) {
+      const auto t0 = Clock::now();
+      for (int i = 0; i < batch; ++i) engine->update(virelon::Engine::STEP_SIZE);
+      const auto t1 = Clock::now();
+      for (int i = 0; i < batch; ++i) bare->Step(virelon::physics::PhysicsWorld::kStep, 3, 3);
+      const auto t2 = Clock::now();
+      const double e = std::chrono::duration<double, std::micro>(t1 - t0).count() / batch;
+      const double b = std::chrono::duration<double, std::micro>(t2 - t1).count() / batch;
+      engineTimes.push_back(e);
+      bareTimes.push_back(b);
+      ratios.push_back(e / b);
+    }
+    row.engineTouching = touchingContacts(engine->world->world());
+    row.bareTouching = touchingContacts(*bare);
+    row.engineEnabled = enabledDynamicBodies(engine->world->world());
+    row.bareEnabled = enabledDynamicBodies(*bare);
+    row.engineUs = median(engineTimes);
+    row.bareUs = median(bareTimes);
+    row.ratio = median(ratios);
+  }
+  virelon::app::ApplicationMain::resetForTests();
+  virelon::Config::resetStatics();
+  virelon::app::setProgramFolder({});
+  return started;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const int batch = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+  PileRow resting, loose;
+  if (!measurePile(true, rounds, batch, resting) || !measurePile(false, rounds, batch, loose)) {
     std::fprintf(stderr, "the scene has no physics world\n");
     return 1;
   }
-  int crates = 0;
-  for (const auto& a : engine.actorList()) crates += a->body != nullptr && a->body->GetType() == b2_dynamicBody;
-  // Settle the pile, then copy it.
-  for (int i = 0; i < 400; ++i) engine.update(virelon::Engine::STEP_SIZE);
-  std::unique_ptr<b2World> bare = bareCopy(*engine.world);
-
-  std::vector<double> engineTimes, bareTimes, ratios;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < batch; ++i) engine.update(virelon::Engine::STEP_SIZE);
-    const auto t1 = Clock::now();
-    for (int i = 0; i < batch; ++i) bare->Step(virelon::physics::PhysicsWorld::kStep, 3, 3);
-    const auto t2 = Clock::now();
-    const double e = std::chrono::duration<double, std::micro>(t1 - t0).count() / batch;
-    const double b = std::chrono::duration<double, std::micro>(t2 - t1).count() / batch;
-    engineTimes.push_back(e);
-    bareTimes.push_back(b);
-    ratios.push_back(e / b);
+  std::printf("physics pile, %d rounds x %d steps; bodies and touching contacts at the end (engine / bare)\n", rounds,
+              batch);
+  std::printf("%-36s %7s %13s %15s %11s %11s %7s\n", "row", "crates", "bodies", "contacts", "engine us", "bare us",
+              "ratio");
+  for (const auto& [name, row] : {std::pair<const char*, const PileRow&>{"resting pile (friction, walls)", resting},
+                                  {"loose pile (no friction, no walls)", loose}}) {
+    std::printf("%-36s %7d %6d/%-6d %7d/%-7d %11.1f %11.1f %7.3f\n", name, row.crates, row.engineEnabled,
+                row.bareEnabled, row.engineTouching, row.bareTouching, row.engineUs, row.bareUs, row.ratio);
   }
-  int touching = 0;
-  for (b2Contact* c = engine.world->world().GetContactList(); c != nullptr; c = c->GetNext()) touching += c->IsTouching();
-  const double ratio = median(ratios);
-  std::printf("physics pile: %d crates, %d touching contacts, %d rounds x %d steps\n", crates, touching, rounds, batch);
-  std::printf("  engine step  %9.1f us (median)\n", median(engineTimes));
-  std::printf("  bare Box2D   %9.1f us (median)\n", median(bareTimes));
-  std::printf("  ratio %.3f (floor 1.25: %s)\n", ratio, ratio <= 1.25 ? "within" : "above");
-  virelon::app::ApplicationMain::resetForTests();
+  std::printf("resting pile ratio %.3f against the floor of 1.15: %s\n", resting.ratio,
+              resting.ratio <= 1.15 ? "within" : "above");
   return 0;
 }

@@ -8,7 +8,7 @@
 // the contact listener and filter, contact filing, regions, every actor's update (the body's
 // position copied back, animations, tweens) and the rest of the engine's step.
 //
-// Usage: bench_physics [rounds] [steps-per-batch]
+// Usage: bench_physics [rounds] [steps-per-batch] [resting]   (resting: that row alone, for profiles)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -189,8 +189,9 @@ bool measurePile(bool resting, int rounds, int batch, PileRow& row) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   const int batch = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+  const bool restingOnly = argc > 3 && std::string(argv[3]) == "resting";
   PileRow resting, loose;
-  if (!measurePile(true, rounds, batch, resting) || !measurePile(false, rounds, batch, loose)) {
+  if (!measurePile(true, rounds, batch, resting) || (!restingOnly && !measurePile(false, rounds, batch, loose))) {
     std::fprintf(stderr, "the scene has no physics world\n");
     return 1;
   }
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
               "ratio");
   for (const auto& [name, row] : {std::pair<const char*, const PileRow&>{"resting pile (friction, walls)", resting},
                                   {"loose pile (no friction, no walls)", loose}}) {
+    if (row.crates == 0) continue;
     std::printf("%-36s %7d %6d/%-6d %7d/%-7d %11.1f %11.1f %7.3f\n", name, row.crates, row.engineEnabled,
                 row.bareEnabled, row.engineTouching, row.bareTouching, row.engineUs, row.bareUs, row.ratio);
   }

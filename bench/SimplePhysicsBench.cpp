@@ -1,9 +1,15 @@
-// Simple physics against a floor of raw work: 1000 actors in simple physics falling and walking
+// Simple physics against floors of raw work: 1000 actors in simple physics falling and walking
 // over a 200 x 100-tile scene (16-pixel tiles: a floor, ledges and walls), one fixed step of the
 // engine at a time, against the same boxes moved by the same speeds and gravity through a plain
-// cell array (a hand-written box-against-cells test, no records, no masks, no listeners).
-// Timed alternately, a batch of steps on each side; prints the median time per fixed step of
-// each side and the median ratio of the pairs.
+// cell array. Timed alternately, a batch of steps on each side; prints the median time per fixed
+// step of each side and the median ratio of the pairs, one row per floor.
+//
+// The plain floor is a box-against-cells test only: it keeps no collision records, so it does
+// less than a move must. The second floor does the least a move is asked for besides: every hit
+// becomes a record (its direction flags and the obstacle's bounds) filed in the box's own table
+// under a growing key and mirrored into the terrain's table, each move first drops the records
+// its previous move left stale and marks the rest stale, and a record is found by its pair
+// before a new one is filed. The engine is held to 5x of that row.
 //
 // Usage: bench_simple_physics [rounds] [steps-per-round]
 #include <algorithm>
@@ -114,6 +120,131 @@ struct Floor {
   }
 };
 
+// The second floor: the plain one plus the records a move keeps, in flat arrays by index.
+struct RecordFloor {
+  struct Record {
+    int32_t key = 0;
+    int32_t mirror = -1;  // the record's mirror, in the terrain's table
+    int32_t slot = -1;    // a terrain record: its place in the terrain's table
+    bool stale = false, fromLeft = false, fromRight = false, fromTop = false, fromBottom = false;
+    double bx = 0, by = 0, bw = 0, bh = 0;
+  };
+  Floor floor;
+  std::vector<Record> records;
+  std::vector<int32_t> spare;
+  std::vector<std::vector<int32_t>> own;  // each box's records in key order
+  std::vector<int32_t> terrain;            // the terrain's records in key order, -1 for a hole
+  std::vector<int32_t> keys;               // each box's next key
+  int32_t terrainKey = 0;
+  size_t terrainHoles = 0;
+  RecordFloor() : own(floor.boxes.size()), keys(floor.boxes.size(), 0) {}
+  int32_t make() {
+    if (spare.empty()) {
+      records.emplace_back();
+      return int32_t(records.size() - 1);
+    }
+    const int32_t i = spare.back();
+    spare.pop_back();
+    records[size_t(i)] = Record{};
+    return i;
+  }
+  void dropTerrain(int32_t m) {
+    terrain[size_t(records[size_t(m)].slot)] = -1;
+    ++terrainHoles;
+    spare.push_back(m);
+  }
+  void fileTerrain(int32_t m) {
+    if (terrainHoles > terrain.size() / 2 + 8) {
+      size_t n = 0;
+      for (const int32_t r : terrain) {
+        if (r < 0) continue;
+        records[size_t(r)].slot = int32_t(n);
+        terrain[n++] = r;
+      }
+      terrain.resize(n);
+      terrainHoles = 0;
+    }
+    records[size_t(m)].key = terrainKey++;
+    records[size_t(m)].slot = int32_t(terrain.size());
+    terrain.push_back(m);
+  }
+  // A move's start: stale records (and their mirrors) go, the rest become stale.
+  void startMove(size_t b) {
+    std::vector<int32_t>& mine = own[b];
+    size_t n = 0;
+    for (const int32_t r : mine) {
+      Record& rec = records[size_t(r)];
+      if (rec.stale) {
+        if (rec.mirror >= 0) dropTerrain(rec.mirror);
+        spare.push_back(r);
+        continue;
+      }
+      rec.stale = true;
+      if (rec.mirror >= 0) records[size_t(rec.mirror)].stale = true;
+      mine[n++] = r;
+    }
+    mine.resize(n);
+  }
+  // A hit against the cells: a side hit refreshes the pair's record, a vertical one is new.
+  void hit(size_t b, bool side, int dir, double cx, double cy) {
+    std::vector<int32_t>& mine = own[b];
+    int32_t found = -1;
+    if (side) {
+      for (const int32_t r : mine) {
+        if (records[size_t(r)].fromLeft || records[size_t(r)].fromRight) {
+          found = r;
+          break;
+        }
+      }
+    }
+    int32_t r = found;
+    if (r < 0) {
+      r = make();
+      records[size_t(r)].key = keys[b]++;
+      mine.push_back(r);
+      const int32_t m = make();
+      records[size_t(r)].mirror = m;
+      fileTerrain(m);
+    }
+    for (const int32_t i : {r, records[size_t(r)].mirror}) {
+      Record& rec = records[size_t(i)];
+      rec.stale = false;
+      rec.fromLeft = side && dir < 0;
+      rec.fromRight = side && dir > 0;
+      rec.fromTop = !side && dir < 0;
+      rec.fromBottom = !side && dir > 0;
+      rec.bx = std::floor(cx / kTile) * kTile;
+      rec.by = std::floor(cy / kTile) * kTile;
+      rec.bw = rec.bh = kTile;
+    }
+  }
+  void step() {
+    for (size_t i = 0; i < floor.boxes.size(); ++i) {
+      Floor::Box& b = floor.boxes[i];
+      b.vy += 10 * 100 * 0.001;
+      const double dx = b.vx * 0.1, dy = b.vy * 0.1;
+      startMove(i);
+      if (!floor.blocked(b.x + dx, b.y)) {
+        b.x += dx;
+      } else {
+        hit(i, true, dx > 0 ? 1 : -1, b.x + dx, b.y);
+        b.vx = -b.vx;
+      }
+      if (!floor.blocked(b.x, b.y + dy)) {
+        b.y += dy;
+      } else {
+        hit(i, false, dy > 0 ? 1 : -1, b.x, b.y + dy);
+        b.vy = 0;
+      }
+    }
+  }
+  size_t held() const {
+    size_t n = 0;
+    for (const auto& mine : own) n += mine.size();
+    return n;
+  }
+};
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -156,13 +287,15 @@ int main(int argc, char** argv) {
     actors.push_back(a);
   }
   Floor floor;
+  RecordFloor recordFloor;
   // Warm-up: actors land and the tables reach their steady size.
   for (int i = 0; i < 100; ++i) {
     engine.update(Engine::STEP_SIZE);
     floor.step();
+    recordFloor.step();
   }
   using Clock = std::chrono::steady_clock;
-  std::vector<double> ours, base, ratios;
+  std::vector<double> ours, base, ratios, withRecords, recordRatios;
   for (int r = 0; r < rounds; ++r) {
     auto t0 = Clock::now();
     for (int i = 0; i < steps; ++i) {
@@ -175,18 +308,28 @@ int main(int argc, char** argv) {
     auto t1 = Clock::now();
     for (int i = 0; i < steps; ++i) floor.step();
     auto t2 = Clock::now();
+    for (int i = 0; i < steps; ++i) recordFloor.step();
+    auto t3 = Clock::now();
     const double a = std::chrono::duration<double, std::micro>(t1 - t0).count() / steps;
     const double b = std::chrono::duration<double, std::micro>(t2 - t1).count() / steps;
+    const double c = std::chrono::duration<double, std::micro>(t3 - t2).count() / steps;
     ours.push_back(a);
     base.push_back(b);
     ratios.push_back(a / b);
+    withRecords.push_back(c);
+    recordRatios.push_back(a / c);
   }
   size_t records = 0;
   for (const auto& a : actors) records += a->simpleCollisions.size();
-  std::printf("%-52s %12s %12s %8s\n", "1000 simple-physics actors, 200 x 100 tiles", "ours us/step", "floor us/step",
-              "ratio");
-  std::printf("%-52s %12.1f %12.1f %8.1f\n", "one fixed step", median(ours), median(base), median(ratios));
-  std::printf("records held after the run: %zu (%.2f per actor)\n", records, double(records) / kActors);
+  std::printf("1000 simple-physics actors, 200 x 100 tiles, %d rounds x %d steps\n", rounds, steps);
+  std::printf("%-44s %12s %13s %8s\n", "row", "ours us/step", "floor us/step", "ratio");
+  std::printf("%-44s %12.1f %13.1f %8.1f\n", "one fixed step, plain boxes", median(ours), median(base), median(ratios));
+  std::printf("%-44s %12.1f %13.1f %8.1f\n", "one fixed step, boxes keeping records", median(ours), median(withRecords),
+              median(recordRatios));
+  std::printf("records held after the run: %zu (%.2f per actor); the records floor holds %zu\n", records,
+              double(records) / kActors, recordFloor.held());
+  std::printf("ratio to the records floor %.1f against 5: %s\n", median(recordRatios),
+              median(recordRatios) <= 5 ? "within" : "above");
   app::ApplicationMain::resetForTests();
   Config::resetStatics();
   Input::joysticks = nullptr;

@@ -30,7 +30,7 @@ bool listContains(const List& list, const Function* fn);
 
 template <class... Args>
 void invokeListeners(const ListRef& list, Args&&... values) {
-  if (!list) return;
+  if (!list || list->empty()) return;
   std::array<Value, sizeof...(Args) + 1> args;
   size_t slot = 0;
   ((args[slot++] = Value(std::forward<Args>(values))), ...);

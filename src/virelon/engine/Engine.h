@@ -140,7 +140,10 @@ class Engine : public core::Object {
   // Actors: every one in play by id, those of each type (parked ones too), the reuse pool of each
   // type, the last id handed out, those placed by the scene (their scripts start after loading),
   // the ones found dead in the last step, and those asked for in the next scene.
+  // Change it only where actorsChanged() is called too: the step's walk over the actors reuses
+  // its order while the table stays as it was.
   std::map<int32_t, std::shared_ptr<models::Actor>> allActors;
+  void actorsChanged() { ++actorsVersion_; }
   std::map<int32_t, std::vector<std::shared_ptr<models::Actor>>> actorsOfType, recycledActorsOfType;
   int32_t nextID = 0;
   std::vector<std::shared_ptr<models::Actor>> actorsToCreate;
@@ -430,6 +433,10 @@ class Engine : public core::Object {
   std::array<core::ListRef*, 20> sceneListeners();
   void dropSceneLists();
   void updateActors(double elapsed);
+  // The order of the last walk over allActors (ids and actors), and the table's version it was
+  // taken at; rebuilt only when the table changed.
+  std::vector<std::pair<int32_t, models::Actor*>> updateOrder_;
+  uint64_t actorsVersion_ = 0, updateOrderVersion_ = ~uint64_t(0);
   void refreshActors();
   void drawActors();
   void registerHandlers();

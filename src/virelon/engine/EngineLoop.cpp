@@ -152,10 +152,28 @@ void Engine::updateActors(double elapsed) {
   const double left = cameraX / SCALE - paddingLeft, top = cameraY / SCALE - paddingTop;
   const double right = cameraX / SCALE + screenWidth + paddingRight;
   const double bottom = cameraY / SCALE + screenHeight + paddingBottom;
-  for (const models::ActorPtr& actor : actorList()) {
+  if (updateOrderVersion_ != actorsVersion_ || updateOrder_.size() != allActors.size()) {
+    updateOrder_.clear();
+    for (const auto& [id, actor] : allActors) updateOrder_.emplace_back(id, actor.get());
+    updateOrderVersion_ = actorsVersion_;
+  }
+  const uint64_t version = actorsVersion_;
+  // The walk goes over the table as it was when the step began; an actor that an earlier
+  // actor's update took out of play (or replaced under its id) is not updated. Each one is held
+  // while it updates, as its update may take it out of the table.
+  const size_t count = updateOrder_.size();
+  for (size_t i = 0; i < count && i < updateOrder_.size(); ++i) {
+    const auto [id, raw] = updateOrder_[i];
+    if (raw == nullptr) continue;
+    models::ActorPtr actor;
+    if (version == actorsVersion_) {
+      actor = std::static_pointer_cast<models::Actor>(raw->shared_from_this());
+    } else {
+      const auto it = allActors.find(id);
+      if (it == allActors.end() || it->second.get() != raw) continue;
+      actor = it->second;
+    }
     if (!actor || actor->dead || actor->recycled) continue;
-    // An actor removed from play by an earlier actor's update is not updated.
-    if (const auto it = allActors.find(actor->ID); it == allActors.end() || it->second != actor) continue;
     const bool bodiless = actor->physicsMode == models::kNormalPhysics && actor->body == nullptr;
     const bool active = actor->physicsMode != models::kNormalPhysics || (!bodiless && actor->body->IsEnabled());
     const bool onScreen = !bodiless && active && actor->colX + actor->cacheWidth >= left &&

@@ -120,6 +120,9 @@ void Engine::updateScreenBounds() {
 
 void Engine::stepPhysics(double elapsed) {
   if (world) {
+    // Responses change only outside the world step (scripts run after it), so without any
+    // response no contact is ever a sensor pair for the whole step.
+    world->contacts().setPreSolveActive(!models::Collision::collisionResponses.empty());
     world->step();
     if (DEBUG_DRAW && sceneDebugDrawer) {
       // Each drawing replaces the last one, at the screen's current scale.

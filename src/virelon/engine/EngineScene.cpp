@@ -77,6 +77,7 @@ void Engine::cleanup() {
     if (actor) actor->destroy();
   }
   allActors.clear();
+  actorsChanged();
   // Every joint and body goes with the world; the terrain actors and the regions with it.
   for (const auto& actor : terrainActors) actor->destroy();
   terrainActors.clear();

@@ -113,6 +113,7 @@ models::ActorPtr Engine::createActor(const models::ActorInstance& instance) {
     nextID = std::max(nextID, instance.elementID);
   }
   allActors[actor->ID] = actor;
+  actorsChanged();
   actor->internalUpdate(0, false);
   actor->updateDrawingMatrix();
   if (type->ID != -1) actorsOfType[type->ID].push_back(actor);
@@ -181,6 +182,7 @@ void Engine::recycleActor(const models::ActorPtr& actor) {
     if (task && task->actor() == actor) task->finish();
   }
   if (const auto it = allActors.find(actor->ID); it != allActors.end() && it->second == actor) allActors.erase(it);
+  actorsChanged();
 }
 
 models::ActorPtr Engine::getRecycledActorOfTypeOnLayer(const std::shared_ptr<models::ActorType>& type, double x,
@@ -195,6 +197,7 @@ models::ActorPtr Engine::getRecycledActorOfTypeOnLayer(const std::shared_ptr<mod
   const models::ActorPtr actor = *found;
   actor->createTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : 0.0;
   allActors[actor->ID] = actor;
+  actorsChanged();
   actor->dead = actor->dying = actor->recycled = actor->killLeaveScreen = false;
   actor->switchToDefaultAnimation();
   actor->unparkBody();
@@ -236,6 +239,7 @@ models::ActorPtr Engine::getRecycledActorOfType(const std::shared_ptr<models::Ac
 void Engine::removeActor(const models::ActorPtr& actor) {
   if (!actor) return;
   if (const auto it = allActors.find(actor->ID); it != allActors.end() && it->second == actor) allActors.erase(it);
+  actorsChanged();
   removeActorFromLayer(actor, actor->layer);
   if (models::GroupPtr group = groupOf(actor->getGroupID())) group->removeChild(actor);
   actor->destroy();

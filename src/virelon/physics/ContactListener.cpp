@@ -71,7 +71,7 @@ void ContactListener::EndContact(b2Contact* contact) {
 }
 
 void ContactListener::PreSolve(b2Contact* contact, const b2Manifold*) {
-  if (!preSolve_) return;
+  if (!preSolveActive_ || !preSolve_) return;
   const BodyRecord* a = recordOf(contact->GetFixtureA()->GetBody());
   const BodyRecord* b = recordOf(contact->GetFixtureB()->GetBody());
   if (preSolve_(a != nullptr ? a->groupID : kDefaultGroup, b != nullptr ? b->groupID : kDefaultGroup)) {

@@ -72,6 +72,9 @@ class ContactListener final : public b2ContactListener {
   static int64_t nextKey() { return nextKey_; }
 
   void setPreSolveHook(PreSolveHook hook) { preSolve_ = std::move(hook); }
+  // Whether the hook is asked at all (on by default): off while the owner knows it would say no
+  // to every contact, so the solver's per-contact call costs nothing then.
+  void setPreSolveActive(bool active) { preSolveActive_ = active; }
 
   // The events recorded since the last call, oldest first.
   std::vector<ContactEvent> takeEvents() { return std::exchange(events_, {}); }
@@ -89,6 +92,7 @@ class ContactListener final : public b2ContactListener {
   std::map<std::pair<void*, void*>, int32_t> regionPairs_;  // (region, owner) -> touching contacts
   std::vector<ContactEvent> events_;
   PreSolveHook preSolve_;
+  bool preSolveActive_ = true;
 };
 
 }  // namespace virelon::physics

@@ -118,6 +118,7 @@ BodyRecord* PhysicsWorld::createBody(const b2BodyDef& def, const BodyExtras& ext
   r->ignoreGravity = extras.ignoreGravity;
   r->linearDamping = def.linearDamping;
   r->angularDamping = def.angularDamping;
+  if (r->linearDamping != 0 || r->angularDamping != 0) ++dampedBodies_;
   b2BodyDef d = def;
   d.linearDamping = 0;
   d.angularDamping = 0;
@@ -136,6 +137,7 @@ void PhysicsWorld::destroyBody(BodyRecord* body) {
     return;
   }
   endContacts(body);
+  if (body->linearDamping != 0 || body->angularDamping != 0) --dampedBodies_;
   world_->DestroyBody(body->body);  // its remaining contacts end again here: no second event
   body->body = nullptr;
   body->fixtures.clear();
@@ -339,27 +341,42 @@ void PhysicsWorld::screenPass() {
   // Island marks decide only two things: whether a body that would be deactivated escapes, and
   // whether a paused body is pulled in. A pass with neither (every awake body in view, none
   // paused: the usual case) needs no marks and reactivates only.
+  // One walk reactivates the disabled bodies back in view up to the first body that needs marks;
+  // the full pass below starts over from the first body then, and meets the same bodies in the
+  // same order as it would have, so the world sees the same calls in the same order.
   bool needMarks = false;
+  // The records and bodies lie apart in memory and are cold when the step begins: the walk asks
+  // for the record a few places ahead and for the body of the one after next, so the loads
+  // overlap instead of waiting one after the other.
+  auto ahead = bodies_.begin();
+  for (int i = 0; i < 4 && ahead != bodies_.end(); ++i) ++ahead;
+  auto near = bodies_.begin();
+  for (int i = 0; i < 2 && near != bodies_.end(); ++i) ++near;
   for (const auto& owned : bodies_) {
-    const BodyRecord* r = owned.get();
-    const b2Body* b = r->body;
-    if (!b->IsAwake() || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+    if (ahead != bodies_.end()) {
+      __builtin_prefetch(ahead->get());
+      ++ahead;
+    }
+    if (near != bodies_.end()) {
+      __builtin_prefetch((*near)->body);
+      ++near;
+    }
+    BodyRecord* r = owned.get();
+    b2Body* b = r->body;
+    if (!b->IsEnabled()) {
+      if (!r->alwaysActive && meetsScreen(*r)) {
+        b->SetEnabled(true);
+        b->SetAwake(true);
+      }
+      continue;
+    }
+    if (!b->IsAwake() || b->GetType() == b2_staticBody) continue;
     if (r->paused || (!r->alwaysActive && !meetsScreen(*r))) {
       needMarks = true;
       break;
     }
   }
-  if (!needMarks) {
-    for (auto& owned : bodies_) {
-      BodyRecord* r = owned.get();
-      b2Body* b = r->body;
-      if (!b->IsEnabled() && !r->alwaysActive && meetsScreen(*r)) {
-        b->SetEnabled(true);
-        b->SetAwake(true);
-      }
-    }
-    return;
-  }
+  if (!needMarks) return;
   // Deactivating a body changes no order in bodies_, so plain iteration is safe here.
   for (auto& owned : bodies_) {
     BodyRecord* r = owned.get();
@@ -420,6 +437,7 @@ void PhysicsWorld::step(float dt, int32_t velocityIterations, int32_t positionIt
     // step (a difference of h * h * d * force / mass).
     const b2Vec2 g = world_->GetGravity();
     for (auto& owned : bodies_) {
+      if (dampedBodies_ == 0) break;
       BodyRecord* r = owned.get();
       b2Body* b = r->body;
       if ((r->linearDamping == 0 && r->angularDamping == 0) || b->GetType() != b2_dynamicBody || !b->IsEnabled() ||

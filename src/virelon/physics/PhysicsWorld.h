@@ -183,6 +183,9 @@ class PhysicsWorld {
   size_t held_ = 0;  // paused bodies put to sleep for the current step
   std::list<std::unique_ptr<BodyRecord>> bodies_;  // front = newest
   std::list<std::unique_ptr<BodyRecord>> parked_;
+  // Bodies (parked or not) with a damping of their own: without any, the step's damping walk is
+  // skipped.
+  size_t dampedBodies_ = 0;
   std::list<std::unique_ptr<JointRecord>> joints_;
   std::function<void(JointRecord&)> jointGone_;
   Goodbye goodbye_{*this};

@@ -39,6 +39,7 @@
 #include "virelon/models/actor/ActorTweenProperties.h"
 #include "virelon/models/actor/ActorType.h"
 #include "virelon/models/actor/Collision.h"
+#include "virelon/models/actor/SimpleRecordTable.h"
 #include "virelon/models/actor/Sprite.h"
 #include "virelon/models/collision/MaskHost.h"
 
@@ -525,9 +526,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // already turned into records.
   std::vector<ActorPtr> collidedList;
   int32_t listChecked = 0;
-  // Simple physics: the records by key; keys only grow, so key order is filing order. Change it
-  // only through fileRecord and unfileRecord, which keep the index by pair of masks.
-  std::map<int32_t, CollisionPtr> simpleCollisions;
+  // Simple physics: the records by key; keys only grow, so key order is filing order.
+  SimpleRecordTable simpleCollisions;
   void fileRecord(int32_t key, const CollisionPtr& record);
   void unfileRecord(int32_t key);
   // Simple physics: the mask list of each animation, by name.
@@ -556,13 +556,10 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Recycles every record and takes the mirrors out of the other actors' tables.
   void dropAllRecords();
   std::shared_ptr<collision::Mask> mask_;
-  // The keys of the records of each pair of masks (in either order), so that finding a pair's
-  // record does not walk the table: the terrain actor holds a mirror for every actor on tiles.
-  using MaskPair = std::pair<const collision::Mask*, const collision::Mask*>;
-  static MaskPair pairOf(const collision::Mask* a, const collision::Mask* b) {
-    return std::less<const collision::Mask*>()(a, b) ? MaskPair{a, b} : MaskPair{b, a};
-  }
-  std::map<MaskPair, std::set<int32_t>> pairIndex_;
+  // handleCollisionsSimple's copy of the current records, kept for its capacity; a delivery
+  // inside a delivery (a listener moving this actor) uses a copy of its own.
+  std::vector<std::pair<int32_t, CollisionPtr>> deliveryScratch_;
+  bool delivering_ = false;
   std::shared_ptr<BodyDefinition> ownBodyDef_;  // the definition initBody made
   // The body from an actor type's definition, with its placeholder fixture until the first
   // animation's shapes replace it.

@@ -35,11 +35,11 @@ double clampMove(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxMove, 
 double outward(double v, double step) { return step > 0 ? std::ceil(v) : std::floor(v); }
 
 // Takes a record out of its owner's table when it is still filed there.
-void unfile(const CollisionPtr& record) {
+void unfileFromOwner(const CollisionPtr& record) {
   ActorPtr owner = record->thisActor.lock();
   if (!owner) return;
-  const auto it = owner->simpleCollisions.find(record->tableKey);
-  if (it != owner->simpleCollisions.end() && it->second == record) owner->unfileRecord(record->tableKey);
+  const CollisionPtr* filed = owner->simpleCollisions.find(record->tableKey);
+  if (filed != nullptr && *filed == record) owner->unfileRecord(record->tableKey);
 }
 
 // Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
@@ -52,24 +52,11 @@ void noteRegionAt(Actor& actor, double x, double y) {
 }  // namespace
 
 void Actor::fileRecord(int32_t key, const CollisionPtr& record) {
-  if (const auto it = simpleCollisions.find(key); it != simpleCollisions.end()) unfileRecord(key);
   record->tableKey = key;
-  simpleCollisions[key] = record;
-  pairIndex_[pairOf(record->maskA.get(), record->maskB.get())].insert(key);
+  simpleCollisions.put(key, record);
 }
 
-void Actor::unfileRecord(int32_t key) {
-  const auto it = simpleCollisions.find(key);
-  if (it == simpleCollisions.end()) return;
-  if (it->second) {
-    const auto p = pairIndex_.find(pairOf(it->second->maskA.get(), it->second->maskB.get()));
-    if (p != pairIndex_.end()) {
-      p->second.erase(key);
-      if (p->second.empty()) pairIndex_.erase(p);
-    }
-  }
-  simpleCollisions.erase(it);
-}
+void Actor::unfileRecord(int32_t key) { simpleCollisions.take(key); }
 
 const std::shared_ptr<collision::Mask>& Actor::setShape(std::shared_ptr<collision::Mask> mask) {
   if (mask == mask_) return mask_;
@@ -181,19 +168,14 @@ void Actor::clearCollisionInfoList() {
 }
 
 void Actor::dropStaleRecords() {
-  for (auto it = simpleCollisions.begin(); it != simpleCollisions.end();) {
-    const CollisionPtr record = it->second;
-    if (record && !record->remove) {
-      ++it;
-      continue;
-    }
-    const int32_t key = it->first;
-    ++it;
-    unfileRecord(key);
-    if (!record) continue;
+  // Taking a record out leaves the other entries where they are, so the walk goes by position.
+  for (size_t i = 0; i < simpleCollisions.slots(); ++i) {
+    const SimpleRecordTable::Entry& entry = simpleCollisions.slot(i);
+    if (!entry.record || !entry.record->remove) continue;
+    const CollisionPtr record = simpleCollisions.take(entry.key);
     CollisionPtr mirror = record->linkedCollision.lock();
     if (mirror && mirror->remove && mirror->linkedCollision.lock() == record) {
-      unfile(mirror);
+      unfileFromOwner(mirror);
       Collision::recycle(mirror);
     }
     Collision::recycle(record);
@@ -201,13 +183,12 @@ void Actor::dropStaleRecords() {
 }
 
 void Actor::dropAllRecords() {
-  std::map<int32_t, CollisionPtr> records;
+  SimpleRecordTable records;
   records.swap(simpleCollisions);
-  pairIndex_.clear();
   for (const auto& [key, record] : records) {
     if (!record) continue;
     if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && mirror->linkedCollision.lock() == record) {
-      unfile(mirror);
+      unfileFromOwner(mirror);
       Collision::recycle(mirror);
     }
     Collision::recycle(record);
@@ -297,7 +278,12 @@ CollisionPtr Actor::addCollision(const CollisionPtr& info) {
     ++collisionsCount;
     return info;
   }
-  const CollisionPtr old = simpleCollisions[k];
+  const CollisionPtr* filed = simpleCollisions.find(k);
+  const CollisionPtr old = filed != nullptr ? *filed : nullptr;
+  if (!old) {
+    fileRecord(k, info);
+    return info;
+  }
   info->switchData(old->linkedCollision.lock());
   if (CollisionPtr mirror = info->linkedCollision.lock()) mirror->remove = false;
   info->remove = false;
@@ -309,12 +295,9 @@ CollisionPtr Actor::addCollision(const CollisionPtr& info) {
 
 int32_t Actor::alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const {
   // The first record of the pair in the table's order decides.
-  const auto p = pairIndex_.find(pairOf(maskA, maskB));
-  if (p == pairIndex_.end() || p->second.empty()) return -1;
-  const int32_t key = *p->second.begin();
-  const auto it = simpleCollisions.find(key);
-  if (it == simpleCollisions.end() || !it->second) return -1;
-  const CollisionPtr& d = it->second;
+  const int32_t key = simpleCollisions.firstKeyOf(maskA, maskB);
+  if (key == -1) return -1;
+  const CollisionPtr& d = *simpleCollisions.find(key);
   const Mask* a = d->maskA.get();
   const Mask* b = d->maskB.get();
   const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
@@ -329,15 +312,29 @@ void Actor::handleCollisionsSimple() {
   const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());
   // A listener may move actors (which rewrites the tables) or end this one: the walk goes over
   // the records as they were, and skips those that left the table or became stale meanwhile.
-  std::vector<std::pair<int32_t, CollisionPtr>> current;
-  current.reserve(simpleCollisions.size());
+  std::vector<std::pair<int32_t, CollisionPtr>> nested;
+  std::vector<std::pair<int32_t, CollisionPtr>>& current = delivering_ ? nested : deliveryScratch_;
+  current.clear();
   for (const auto& [key, record] : simpleCollisions) {
-    if (record && !record->remove) current.emplace_back(key, record);
+    if (!record->remove) current.emplace_back(key, record);
   }
-  for (const auto& [key, record] : current) {
+  const bool outer = !delivering_;
+  delivering_ = true;
+  struct EndDelivery {
+    Actor& actor;
+    std::vector<std::pair<int32_t, CollisionPtr>>& list;
+    bool outer;
+    ~EndDelivery() {
+      // The records are let go here, not held until the next step.
+      list.clear();
+      if (outer) actor.delivering_ = false;
+    }
+  } end{*this, current, outer};
+  for (size_t i = 0; i < current.size(); ++i) {
     if (destroyed) return;
-    const auto it = simpleCollisions.find(key);
-    if (it == simpleCollisions.end() || it->second != record || record->remove) continue;
+    const auto [key, record] = current[i];
+    const CollisionPtr* filed = simpleCollisions.find(key);
+    if (filed == nullptr || *filed != record || record->remove) continue;
     lastCollided = record->otherActor;
     core::invokeListeners(collisionListeners, core::Value(std::static_pointer_cast<core::Object>(record)));
     if (engineCollisionHandler != nullptr) engineCollisionHandler(engine, self, record);

@@ -11,8 +11,13 @@
 namespace virelon::models::collision {
 namespace {
 
-// A cell index from a pixel value: floored, clamped to the 32-bit range (NaN gives 0).
-int32_t cellOf(double v) { return core::toInt32(std::floor(v)); }
+// A cell index from a pixel value: floored, then wrapped to 32 bits as toInt32 does (NaN gives
+// 0). Values inside the range, all the usual ones, take the direct conversion.
+int32_t cellOf(double v) {
+  const double f = std::floor(v);
+  if (f >= -2147483648.0 && f < 2147483648.0) return static_cast<int32_t>(f);
+  return core::toInt32(f);
+}
 
 }  // namespace
 

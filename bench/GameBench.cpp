@@ -1,0 +1,346 @@
+// The game itself, headless: the sample game started as the program starts it (the time to its
+// first frame and to the first frame of the title scene), then taken to its busiest level and
+// played by a fixed control table. Each frame runs one fixed step of the engine (the step) and
+// then the program's frame around it (sounds, web replies, scene transitions, the actors'
+// drawing transforms and the display list: the rest of a frame when no renderer is attached).
+// Prints the CPU time of each per frame, the live actors, the bodies in the physics world and
+// the resident memory at the start and the end.
+//
+// The floor is the level's physics world copied into a bare Box2D world at the start of the
+// run and stepped once per frame, as many steps as the engine's: no honest hand-written floor
+// exists for the rest of the game's step (its scripts) or for the frame, so those rows print
+// their figures alone, with the machine's load.
+//
+// Allocation: every operator new of the program is counted. Over the last 1000 steps of the run
+// (the steady state) the table prints the allocations per step and how the heap in use changed;
+// with "sites" as the third argument it also names the code that allocated most often there.
+//
+// Usage: bench_game [level-scene] [frames] [sites]
+#include <execinfo.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "packer/Packer.h"
+#include "scripts/Scripts.h"
+#include "virelon/Config.h"
+#include "virelon/app/ApplicationMain.h"
+#include "virelon/app/HeadlessHost.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/Universal.h"
+#include "virelon/behavior/Script.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/actor/Actor.h"
+#include "virelon/physics/PhysicsWorld.h"
+
+// ---- the counting allocator --------------------------------------------------------------------
+
+namespace {
+
+std::atomic<uint64_t> allocationCount{0};
+// While set, each allocation's callers are noted (by the allocating thread, outside the noting).
+bool noteSites = false;
+thread_local bool noting = false;
+constexpr int kSiteDepth = 6;
+struct Site {
+  void* frames[kSiteDepth];
+  int depth;
+};
+std::vector<Site>* sites = nullptr;
+
+void* countedAllocation(std::size_t n) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (noteSites && !noting && sites != nullptr) {
+    noting = true;
+    Site s{};
+    s.depth = backtrace(s.frames, kSiteDepth);
+    if (sites->size() < sites->capacity()) sites->push_back(s);
+    noting = false;
+  }
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return countedAllocation(n); }
+void* operator new[](std::size_t n) { return countedAllocation(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace virelon;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kTitleScene = 45;
+
+packer::DescriptionFiles sampleGame() {
+  packer::DescriptionFiles files;
+  const fs::path root(VIRELON_SAMPLE_GAME);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    files[fs::relative(entry.path(), root).generic_string()] = text.str();
+  }
+  return files;
+}
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+long residentKb() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      in >> kb;
+      return kb;
+    }
+    std::getline(in, key);
+  }
+  return 0;
+}
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+std::string load() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The control table, repeated every 400 steps: dash right, up, left, up, with pauses between
+// (Vosk dashes while an arrow is held).
+struct Control {
+  int step;
+  const char* control;
+  bool down;
+};
+constexpr Control kTable[] = {{20, "Right", true},  {70, "Right", false}, {110, "Up", true},   {140, "Up", false},
+                              {190, "Left", true},  {240, "Left", false}, {290, "Up", true},   {320, "Up", false}};
+
+void applyControls(int step) {
+  const int at = step % 400;
+  for (const Control& c : kTable) {
+    if (c.step != at) continue;
+    if (c.down) {
+      Input::simulateKeyPress(c.control);
+    } else {
+      Input::simulateKeyRelease(c.control);
+    }
+  }
+}
+
+// A bare Box2D world with copies of the bodies of the engine's world (as bench_physics makes).
+std::unique_ptr<b2World> bareCopy(physics::PhysicsWorld& engineWorld) {
+  auto bare = std::make_unique<b2World>(engineWorld.gravity());
+  bare->SetAllowSleeping(false);
+  bare->SetContinuousPhysics(engineWorld.continuousPhysics());
+  for (b2Body* b = engineWorld.world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+    if (b->GetFixtureList() == nullptr) continue;
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearVelocity = b->GetLinearVelocity();
+    def.angularVelocity = b->GetAngularVelocity();
+    def.fixedRotation = b->IsFixedRotation();
+    def.gravityScale = b->GetGravityScale();
+    def.allowSleep = false;
+    def.enabled = b->IsEnabled();
+    b2Body* copy = bare->CreateBody(&def);
+    for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.isSensor = f->IsSensor();
+      copy->CreateFixture(&fd);
+    }
+    b2MassData md;
+    b->GetMassData(&md);
+    copy->SetMassData(&md);
+  }
+  return bare;
+}
+
+size_t liveActors(Engine& engine) {
+  size_t n = 0;
+  for (const auto& [id, a] : engine.allActors) n += a && a->isAlive();
+  return n;
+}
+
+int worldBodies(Engine& engine) { return engine.world ? engine.world->world().GetBodyCount() : 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int32_t level = argc > 1 ? std::atoi(argv[1]) : 158;
+  const int frames = argc > 2 ? std::max(1500, std::atoi(argv[2])) : 3000;
+  const bool wantSites = argc > 3 && std::string(argv[3]) == "sites";
+  packer::PackedGame packed(sampleGame());
+  scripts::registerAll();
+
+  // Start-up, as the program starts: configuration, data files, the first scene; then frames of
+  // 10 ms until the title scene has shown its first frame.
+  const auto wall0 = Clock::now();
+  const double cpu0 = threadCpuMs();
+  app::setProgramFolder(packed.out());
+  app::HeadlessHost host(packed.out());
+  app::Universal::host = &host;
+  std::ifstream config(packed.out() / "config/game-config.json");
+  std::stringstream text;
+  text << config.rdbuf();
+  Config::loadFromString(text.str());
+  Input::loadInputConfig();
+  app::ApplicationMain::installConfigHooks();
+  models::Media::assets = host.assetsPtr();
+  Input::joysticks = host.joysticks();
+  app::ApplicationMain::create(core::Value());
+  host.platform().frame(10);
+  const double firstFrameCpu = threadCpuMs() - cpu0;
+  const double firstFrameWall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
+  int startFrames = 1;
+  for (; startFrames < 3000 && behavior::Script::getCurrentScene() != kTitleScene; ++startFrames) {
+    host.platform().frame(10);
+  }
+  host.platform().frame(10);  // the title's first frame
+  ++startFrames;
+  const double titleCpu = threadCpuMs() - cpu0;
+  const double titleWall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
+  const bool titleReached = behavior::Script::getCurrentScene() == kTitleScene;
+
+  if (Engine::engine == nullptr) {
+    std::fprintf(stderr, "the game did not start\n");
+    return 1;
+  }
+  Engine& engine = *Engine::engine;
+  // The title's own entry runs out, then the level is asked for (again if a transition was under way).
+  for (int i = 0; i < 100; ++i) host.platform().frame(10);
+  for (int i = 0; i < 600 && behavior::Script::getCurrentScene() != level; ++i) {
+    if (i % 200 == 0) engine.switchScene(level);
+    host.platform().frame(10);
+  }
+  if (behavior::Script::getCurrentScene() != level) {
+    std::fprintf(stderr, "scene %d did not start (the game is on scene %d)\n", level,
+                 behavior::Script::getCurrentScene());
+    return 1;
+  }
+  // The level's entry transition runs out first.
+  for (int i = 0; i < 100; ++i) host.platform().frame(10);
+  std::unique_ptr<b2World> bare = engine.world ? bareCopy(*engine.world) : nullptr;
+
+  const long startKb = residentKb();
+  const size_t startActors = liveActors(engine);
+  const int startBodies = worldBodies(engine);
+  std::vector<Site> siteList;
+  if (wantSites) siteList.reserve(200000);
+  sites = &siteList;
+  double stepCpu = 0, frameCpu = 0, floorCpu = 0;
+  size_t maxActors = 0;
+  uint64_t steadyAllocations = 0;
+  size_t steadyHeapStart = 0, steadyHeapEnd = 0;
+  long steadyKbStart = 0;
+  const int steadyFrom = frames - 1000;
+  for (int f = 0; f < frames; ++f) {
+    if (f == steadyFrom) {
+      steadyAllocations = allocationCount.load();
+      steadyHeapStart = heapInUse();
+      steadyKbStart = residentKb();
+      noteSites = wantSites;
+    }
+    applyControls(f);
+    // The fixed step, then the rest of the frame with no step of its own left to run.
+    const double t0 = threadCpuMs();
+    engine.update(Engine::STEP_SIZE);
+    Input::update();
+    const double t1 = threadCpuMs();
+    engine.acc = 0;
+    host.platform().frame(10);
+    const double t2 = threadCpuMs();
+    if (bare) bare->Step(physics::PhysicsWorld::kStep, 3, 3);
+    const double t3 = threadCpuMs();
+    stepCpu += t1 - t0;
+    frameCpu += t2 - t1;
+    floorCpu += t3 - t2;
+    maxActors = std::max(maxActors, liveActors(engine));
+  }
+  noteSites = false;
+  steadyAllocations = allocationCount.load() - steadyAllocations;
+  steadyHeapEnd = heapInUse();
+  const long endKb = residentKb();
+
+  std::printf("bench_game: scene %d, %d frames of one fixed step; load %s\n", level, frames, load().c_str());
+  std::printf("start-up: first frame %.1f ms CPU (%.1f ms wall); title scene's first frame %.1f ms CPU (%.1f ms wall, "
+              "%d frames of 10 ms)%s\n",
+              firstFrameCpu, firstFrameWall, titleCpu, titleWall, startFrames, titleReached ? "" : " (not reached)");
+  std::printf("actors live at the start %zu, at most %zu, at the end %zu; bodies in the world %d at the start, %d at "
+              "the end\n",
+              startActors, maxActors, liveActors(engine), startBodies, worldBodies(engine));
+  std::printf("resident memory: %ld kB at the start, %ld kB at the end\n", startKb, endKb);
+  std::printf("%-40s %12s %12s %8s\n", "row (per frame)", "ours ms", "floor ms", "ratio");
+  if (bare) {
+    std::printf("%-40s %12.4f %12.4f %8.2f\n", "fixed step / bare Box2D step", stepCpu / frames, floorCpu / frames,
+                stepCpu / floorCpu);
+  } else {
+    std::printf("%-40s %12.4f %12s %8s\n", "fixed step (no physics world)", stepCpu / frames, "-", "-");
+  }
+  std::printf("%-40s %12.4f %12s %8s\n", "rest of the frame", frameCpu / frames, "-", "-");
+  std::printf("%-40s %12.4f %12s %8s\n", "step and frame", (stepCpu + frameCpu) / frames, "-", "-");
+  std::printf("steady state, last 1000 frames: %.2f allocations per frame; heap in use %+ld bytes; resident %+ld kB\n",
+              double(steadyAllocations) / 1000.0, long(steadyHeapEnd) - long(steadyHeapStart), endKb - steadyKbStart);
+  if (wantSites && !siteList.empty()) {
+    // The callers of each allocation, counted by the first frames that are not the allocator's.
+    std::map<std::string, size_t> counts;
+    for (const Site& s : siteList) {
+      char** names = backtrace_symbols(s.frames, s.depth);
+      std::string where;
+      for (int i = 3; i < s.depth && names != nullptr; ++i) where += std::string(i > 3 ? " < " : "") + names[i];
+      std::free(names);
+      ++counts[where];
+    }
+    std::vector<std::pair<size_t, std::string>> ranked;
+    for (const auto& [where, n] : counts) ranked.emplace_back(n, where);
+    std::sort(ranked.rbegin(), ranked.rend());
+    std::printf("allocating call chains in the steady state (per frame):\n");
+    for (size_t i = 0; i < ranked.size() && i < 15; ++i) {
+      std::printf("  %7.2f  %s\n", double(ranked[i].first) / 1000.0, ranked[i].second.c_str());
+    }
+  }
+  sites = nullptr;
+  app::ApplicationMain::resetForTests();
+  Config::resetStatics();
+  Input::joysticks = nullptr;
+  app::setProgramFolder({});
+  return 0;
+}

@@ -1,0 +1,115 @@
+// The simple-physics record table against a plain ordered map doing the same work: records filed,
+// replaced and taken at random over tables small enough to be walked and large enough to be
+// indexed (the terrain actor's). After every few operations the two agree on size, order, lookups
+// and the first record of every pair of masks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "virelon/models/actor/SimpleRecordTable.h"
+#include "virelon/models/collision/Mask.h"
+
+namespace {
+
+using virelon::models::Collision;
+using virelon::models::CollisionPtr;
+using virelon::models::SimpleRecordTable;
+using virelon::models::collision::Mask;
+
+// The first key, in key order, of a record between a and b (in either order), as the table's
+// walk defines it.
+int32_t referenceFirstKey(const std::map<int32_t, CollisionPtr>& ref, const Mask* a, const Mask* b) {
+  for (const auto& [key, r] : ref) {
+    if ((r->maskA.get() == a && r->maskB.get() == b) || (r->maskA.get() == b && r->maskB.get() == a)) return key;
+  }
+  return -1;
+}
+
+void expectSame(const SimpleRecordTable& table, const std::map<int32_t, CollisionPtr>& ref,
+                const std::vector<std::shared_ptr<Mask>>& masks) {
+  ASSERT_EQ(table.size(), ref.size());
+  ASSERT_EQ(table.empty(), ref.empty());
+  auto it = ref.begin();
+  for (const auto& [key, record] : table) {
+    ASSERT_NE(it, ref.end());
+    EXPECT_EQ(key, it->first);
+    EXPECT_EQ(record, it->second);
+    ++it;
+  }
+  EXPECT_EQ(it, ref.end());
+  for (size_t i = 0; i < masks.size(); ++i) {
+    for (size_t j = 0; j < masks.size(); ++j) {
+      ASSERT_EQ(table.firstKeyOf(masks[i].get(), masks[j].get()), referenceFirstKey(ref, masks[i].get(), masks[j].get()))
+          << "pair " << i << ", " << j;
+    }
+  }
+}
+
+TEST(SimpleRecordTable, AgreesWithAnOrderedMapWhetherWalkedOrIndexed) {
+  // Up to 8 records (walked), then up to 120 (indexed), then back down to a few (the index goes).
+  for (const size_t target : {8u, 120u, 3u}) {
+    std::mt19937 random{uint32_t(target)};
+    std::vector<std::shared_ptr<Mask>> masks;
+    for (int i = 0; i < 12; ++i) masks.push_back(std::make_shared<Mask>());
+    SimpleRecordTable table;
+    std::map<int32_t, CollisionPtr> ref;
+    int32_t nextKey = 0;
+    const auto makeRecord = [&] {
+      auto r = std::make_shared<Collision>();
+      r->maskA = masks[random() % masks.size()];
+      r->maskB = masks[random() % masks.size()];
+      return r;
+    };
+    for (int round = 0; round < 3000; ++round) {
+      const size_t goal = round < 2000 ? target : 2;
+      const unsigned op = random() % 9;
+      if (op < 5 && ref.size() < goal + 2) {  // a new record under a new key
+        auto r = makeRecord();
+        table.put(nextKey, r);
+        ref[nextKey] = r;
+        ++nextKey;
+      } else if (op < 7 && !ref.empty()) {  // a record replaced under its key
+        auto at = ref.begin();
+        std::advance(at, random() % ref.size());
+        auto r = makeRecord();
+        table.put(at->first, r);
+        at->second = r;
+      } else if (!ref.empty()) {  // a record taken out
+        auto at = ref.begin();
+        std::advance(at, random() % ref.size());
+        EXPECT_EQ(table.take(at->first), at->second);
+        ref.erase(at);
+      }
+      if (round % 97 == 0 || round == 2999) expectSame(table, ref, masks);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    // Keys that were never filed or are gone give nothing.
+    EXPECT_EQ(table.find(nextKey), nullptr);
+    EXPECT_EQ(table.take(nextKey + 5), nullptr);
+  }
+}
+
+TEST(SimpleRecordTable, AKeyBelowTheLastIsFiledInOrder) {
+  const auto a = std::make_shared<Mask>(), b = std::make_shared<Mask>();
+  SimpleRecordTable table;
+  std::vector<CollisionPtr> records;
+  for (int i = 0; i < 3; ++i) {
+    records.push_back(std::make_shared<Collision>());
+    records.back()->maskA = a;
+    records.back()->maskB = b;
+  }
+  table.put(10, records[0]);
+  table.put(2, records[1]);  // below every key: filed in its place
+  table.put(6, records[2]);
+  std::vector<int32_t> keys;
+  for (const auto& [key, record] : table) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<int32_t>{2, 6, 10}));
+  EXPECT_EQ(table.firstKeyOf(b.get(), a.get()), 2);
+  ASSERT_NE(table.find(6), nullptr);
+  EXPECT_EQ(*table.find(6), records[2]);
+}
+
+}  // namespace

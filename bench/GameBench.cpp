@@ -95,6 +95,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kTitleScene = 45;
+// The level with the most actors and bodies over a run of the table below (scene 129, in the
+// fourth temple: 14 to 18 actors and 32 to 37 bodies; most levels hold 4 to 14 actors).
+constexpr int32_t kBusiestLevel = 129;
 
 packer::DescriptionFiles sampleGame() {
   packer::DescriptionFiles files;
@@ -205,7 +208,7 @@ int worldBodies(Engine& engine) { return engine.world ? engine.world->world().Ge
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int32_t level = argc > 1 ? std::atoi(argv[1]) : 158;
+  const int32_t level = argc > 1 ? std::atoi(argv[1]) : kBusiestLevel;
   const int frames = argc > 2 ? std::max(1500, std::atoi(argv[2])) : 3000;
   const bool wantSites = argc > 3 && std::string(argv[3]) == "sites";
   packer::PackedGame packed(sampleGame());

@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
     for (const Site& s : siteList) {
       char** names = backtrace_symbols(s.frames, s.depth);
       std::string where;
-      for (int i = 3; i < s.depth && names != nullptr; ++i) where += std::string(i > 3 ? " < " : "") + names[i];
+      for (int i = 2; i < s.depth && names != nullptr; ++i) where += std::string(i > 2 ? " < " : "") + names[i];
       std::free(names);
       ++counts[where];
     }

@@ -29,6 +29,7 @@ expect_start() {  # $1: how it was started
 # on the trace, not on a guess of how long a loaded machine takes to start (at most 120 s).
 cat >"$work/until_started.sh" <<'SCRIPT'
 out=$1; line=$2; shift 2
+: >"$out"  # emptied here, not in the child, so that no earlier run's line is found
 # A command started in the background of a script ignores SIGINT unless told otherwise.
 env --default-signal=INT "$@" >"$out" 2>&1 &
 pid=$!

@@ -33,20 +33,18 @@ namespace fs = std::filesystem;
 
 constexpr int kLevel = 158;
 
+// The sample game starting on the lava level, whatever first scene it names.
 packer::DescriptionFiles sampleGame() {
-  packer::DescriptionFiles files;
-  const fs::path root(VIRELON_SAMPLE_GAME);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    files[fs::relative(entry.path(), root).generic_string()] = text.str();
-  }
+  packer::DescriptionFiles files = packer::readDescription(VIRELON_SAMPLE_GAME);
   std::string& game = files["game.json"];
-  const std::string key = "\"initSceneID\": 14";
+  const std::string key = "\"initSceneID\":";
   if (const size_t at = game.find(key); at != std::string::npos) {
-    game.replace(at, key.size(), "\"initSceneID\": " + std::to_string(kLevel));
+    const size_t number = game.find_first_not_of(" ", at + key.size());
+    const size_t end = game.find_first_not_of("0123456789", number);
+    game.replace(number, end - number, std::to_string(kLevel));
+  } else {
+    std::fprintf(stderr, "bench_debris: the sample's game.json names no first scene\n");
+    std::exit(1);
   }
   return files;
 }

@@ -7,8 +7,8 @@
 
 namespace testaudio {
 
-// `frames` frames of a 440 Hz tone at `rate`, mono or stereo.
-std::vector<uint8_t> makeOgg(int64_t frames, int channels = 1, int rate = 44100);
+// `frames` frames of a 440 Hz tone at `rate`, mono or stereo, as one logical stream.
+std::vector<uint8_t> makeOgg(int64_t frames, int channels = 1, int rate = 44100, int serial = 12345);
 // The same, written to a file.
 void writeOgg(const std::filesystem::path& file, int64_t frames, int channels = 1, int rate = 44100);
 

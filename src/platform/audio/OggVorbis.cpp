@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // The header's static callback sets are unused here and would warn.
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -64,6 +65,75 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
+// Whether a stream is opened with seeking. vorbisfile (1.3.7) opens a seekable stream by walking
+// its chained links from the first to the last, and when the headers of a later link cannot be
+// read, the walk gives up without freeing the headers and serial-number lists it had already read
+// for the links before it: a damaged or hostile file leaks at every open. The walk looks past the
+// first link only when it finds a page whose serial number the opening pages do not name, and it
+// finds pages at any byte offset. A stream in which every page signature, wherever it stands, is
+// followed by one and the same serial number never starts that walk. Any other stream (chained
+// links, several interleaved streams, stray pages) is opened without seeking: it still decodes to
+// its end, links and all, but has no known length and cannot seek.
+class OggSerialScan {
+ public:
+  // Feeds the stream's next bytes, in order from its start.
+  void feed(const uint8_t* data, size_t size) {
+    if (!single_ || size == 0) return;
+    // The bytes kept from the last call come first: a signature may start among them.
+    const size_t kept = kept_.size();
+    const size_t total = kept + size;
+    auto byteAt = [&](size_t i) { return i < kept ? kept_[i] : data[i - kept]; };
+    for (size_t at = 0; at + kHeaderToSerialEnd <= total && single_; ++at) {
+      if (at >= kept) {
+        // Past the kept bytes the signature's first byte is found quickly.
+        const void* o = std::memchr(data + (at - kept), 'O', total - kHeaderToSerialEnd + 1 - at);
+        if (!o) break;
+        at = kept + size_t(static_cast<const uint8_t*>(o) - data);
+      }
+      if (byteAt(at) != 'O' || byteAt(at + 1) != 'g' || byteAt(at + 2) != 'g' || byteAt(at + 3) != 'S') continue;
+      uint32_t serial = 0;
+      for (size_t k = 0; k < 4; ++k) serial |= uint32_t(byteAt(at + 14 + k)) << (8 * k);
+      if (!seen_) {
+        seen_ = true;
+        serial_ = serial;
+      } else if (serial != serial_) {
+        single_ = false;
+      }
+    }
+    // The last bytes are kept: a signature starting there is checked once its serial number came.
+    const size_t keep = std::min(total, kHeaderToSerialEnd - 1);
+    std::vector<uint8_t> next(keep);
+    for (size_t i = 0; i < keep; ++i) next[i] = byteAt(total - keep + i);
+    kept_.swap(next);
+  }
+  bool singleSerial() const { return single_; }
+
+ private:
+  // A page header's bytes from its signature to the end of its serial number.
+  static constexpr size_t kHeaderToSerialEnd = 18;
+  std::vector<uint8_t> kept_;
+  bool seen_ = false;
+  uint32_t serial_ = 0;
+  bool single_ = true;
+};
+
+bool seekableSource(std::span<const uint8_t> bytes) {
+  OggSerialScan scan;
+  scan.feed(bytes.data(), bytes.size());
+  return scan.singleSerial();
+}
+
+// Reads the file once from its start; it is left at its start.
+bool seekableSource(FILE* file) {
+  OggSerialScan scan;
+  std::vector<uint8_t> chunk(size_t(1) << 16);
+  for (size_t got; scan.singleSerial() && (got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;)
+    scan.feed(chunk.data(), got);
+  const bool readFine = !std::ferror(file);
+  std::rewind(file);
+  return readFine && scan.singleSerial();
+}
+
 }  // namespace
 
 struct Decoder::Impl {
@@ -88,7 +158,8 @@ std::unique_ptr<Decoder> Decoder::openFile(const std::string& path, std::string*
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
-  const ov_callbacks callbacks{fileRead, fileSeek, fileClose, fileTell};
+  const bool seekable = seekableSource(file);
+  const ov_callbacks callbacks{fileRead, seekable ? fileSeek : nullptr, fileClose, fileTell};
   const int code = ov_open_callbacks(file, &impl->file, nullptr, 0, callbacks);
   if (code != 0) {
     std::fclose(file);  // not closed by vorbisfile when opening fails
@@ -104,7 +175,7 @@ std::unique_ptr<Decoder> Decoder::openFile(const std::string& path, std::string*
 std::unique_ptr<Decoder> Decoder::openMemory(std::span<const uint8_t> bytes, std::string* error) {
   auto impl = std::make_unique<Impl>();
   impl->memory = MemorySource{bytes.data(), bytes.size(), 0};
-  const ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
+  const ov_callbacks callbacks{memoryRead, seekableSource(bytes) ? memorySeek : nullptr, nullptr, memoryTell};
   const int code = ov_open_callbacks(&impl->memory, &impl->file, nullptr, 0, callbacks);
   if (code != 0) {
     setError(error, openErrorText(code));

@@ -1,0 +1,346 @@
+// The program's resident memory on the sample game against what the GL driver takes for a bare
+// window and against the images the current scene has loaded. The program runs in its real window
+// (SDL's offscreen driver unless SDL_VIDEODRIVER names another) through its whole start-up, then:
+//   start-up        once the start-up road has come to rest on the title;
+//   first visit     Level 01 entered straight from there and settled;
+//   a minute of play  60 s of dashes held in turn on the level (and wherever winning leads);
+//   100 switches    every scene of the game in turn, 100 switches, then Level 01 once more
+//                   (settled for 8 s, past the texture cache's idle time).
+// The baseline is this same program started again with --probe: it opens the same window and GL
+// context and draws nothing. "assets" is the decoded size (width x height x 4, read from the PNG
+// headers of the packed files, not from the engine's images) of every image of the atlases loaded
+// for the scene, at the asset scale in use; "ratio" is (resident - baseline) / assets, which the
+// goal holds at 2 or less. The last line compares the memory after the switches with the first
+// visit of the same scene: nothing kept per scene gives a ratio near 1.
+//
+// Built beside the program (the game's files are found in the program's folder).
+// Usage: game/bench_memory [seconds of play]
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+#include "platform/sdl/SdlApplication.h"
+#include "scripts/Scripts.h"
+#include "virelon/app/ApplicationMain.h"
+#include "virelon/app/ProgramFolder.h"
+#include "virelon/app/SdlHost.h"
+#include "virelon/behavior/Script.h"
+#include "virelon/engine/Engine.h"
+#include "virelon/input/Input.h"
+#include "virelon/models/GameModel.h"
+#include "virelon/models/Media.h"
+#include "virelon/models/Resource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace virelon;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kTitle = 45;       // where the start-up road rests
+constexpr int32_t kFirstLevel = 14;  // "Level 01"
+
+struct Resident {
+  long totalKb = 0, anonKb = 0, fileKb = 0;
+};
+
+Resident residentNow() {
+  std::ifstream in("/proc/self/status");
+  Resident r;
+  std::string key;
+  while (in >> key) {
+    long kb = 0;
+    if (key == "VmRSS:") in >> r.totalKb;
+    else if (key == "RssAnon:") in >> r.anonKb;
+    else if (key == "RssFile:") in >> kb, r.fileKb += kb;
+    else if (key == "RssShmem:") in >> kb, r.fileKb += kb;
+    std::getline(in, key);
+  }
+  return r;
+}
+
+// The bare window: the same window and GL context the program opens, nothing drawn.
+int probe() {
+  std::string error;
+  auto app = platform::sdl::SdlApplication::create({}, &error);
+  if (!app) {
+    std::fprintf(stderr, "no window: %s\n", error.c_str());
+    return 1;
+  }
+  for (int i = 0; i < 20; ++i) {
+    app->pumpEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const Resident r = residentNow();
+  std::printf("%ld %ld %ld\n", r.totalKb, r.anonKb, r.fileKb);
+  return 0;
+}
+
+Resident baseline() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  Resident r;
+  if (n <= 0) return r;
+  self[n] = 0;
+  const std::string command = "'" + std::string(self) + "' --probe";
+  if (FILE* p = popen(command.c_str(), "r")) {
+    if (std::fscanf(p, "%ld %ld %ld", &r.totalKb, &r.anonKb, &r.fileKb) != 3) r = {};
+    pclose(p);
+  }
+  return r;
+}
+
+// Decoded bytes of every image file of the packed game at the asset scale, by resource id (the
+// files are named kind-ID[-more].png).
+std::map<int32_t, uint64_t> imageBytesByResource(const fs::path& folder, uint64_t& wholeGame) {
+  std::map<int32_t, uint64_t> bytes;
+  wholeGame = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".png") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), 24)) continue;
+    const auto big = [&](int at) {
+      return uint64_t(head[at]) << 24 | uint64_t(head[at + 1]) << 16 | uint64_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    const uint64_t size = big(16) * big(20) * 4;
+    wholeGame += size;
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos) continue;
+    bytes[std::atoi(name.c_str() + dash + 1)] += size;
+  }
+  return bytes;
+}
+
+struct Row {
+  std::string moment;
+  int32_t scene;
+  Resident resident;
+  uint64_t assets;
+};
+
+class MemoryRun {
+ public:
+  explicit MemoryRun(double playSeconds) : playSeconds_(playSeconds) {}
+
+  // Called between two frames on the main thread; false once the run is over.
+  bool step() {
+    Engine* engine = Engine::engine;
+    if (engine == nullptr || engine->scene == nullptr) return true;
+    if (!counted_) {
+      // The asset scale is known once the start-up has chosen it.
+      counted_ = true;
+      const fs::path graphics = app::programFolder() / "assets" / "graphics";
+      imageBytes_ = imageBytesByResource(graphics / Engine::IMG_BASE, wholeGame_);
+      uint64_t ignored = 0;
+      for (const auto& [id, bytes] : imageBytesByResource(graphics, ignored)) defaultFontBytes_ += bytes;
+    }
+    const int32_t scene = behavior::Script::getCurrentScene();
+    const auto now = Clock::now();
+    if (scene != lastScene_) {
+      lastScene_ = scene;
+      sceneSince_ = now;
+    }
+    const auto settled = [&](double seconds) { return now - sceneSince_ >= std::chrono::duration<double>(seconds); };
+    switch (phase_) {
+      case Phase::StartUp:
+        if (scene != kTitle || !settled(3)) return now - sceneSince_ < std::chrono::seconds(60);
+        note("start-up", scene);
+        enter(kFirstLevel);
+        phase_ = Phase::FirstVisit;
+        return true;
+      case Phase::FirstVisit:
+        if (scene != kFirstLevel || !settled(2)) return timedOut(now);
+        note("first visit", scene);
+        firstVisit_ = rows_.back();
+        playStart_ = now;
+        phase_ = Phase::Play;
+        return true;
+      case Phase::Play:
+        play(now);
+        if (now - playStart_ < std::chrono::duration<double>(playSeconds_)) return true;
+        for (const char* control : {"Up", "Left", "Right"}) Input::simulateKeyRelease(control);
+        note("a minute of play", scene);
+        for (const auto& [id, model] : *models::GameModel::get().scenes) scenes_.push_back(id);
+        phase_ = Phase::Switches;
+        next();
+        return true;
+      case Phase::Switches:
+        // Each scene is shown for a moment once loaded (a scene that goes on by itself at once
+        // counts as visited too).
+        if ((scene != target_ || !settled(0.3)) && now - askedAt_ < std::chrono::seconds(8)) return true;
+        if (switches_ < 100) {
+          next();
+          return true;
+        }
+        enter(kFirstLevel);
+        phase_ = Phase::Back;
+        return true;
+      case Phase::Back:
+        // Long enough for the texture cache to let go of what the other scenes drew.
+        if (scene != kFirstLevel || !settled(8)) return timedOut(now);
+        note("after 100 switches", scene);
+        return false;
+    }
+    return false;
+  }
+
+  void print(const Resident& base) const {
+    std::printf("baseline (bare window, same driver): %.1f MB resident (%.1f anonymous, %.1f files)\n",
+                base.totalKb / 1024.0, base.anonKb / 1024.0, base.fileKb / 1024.0);
+    std::printf("whole game's images at this scale: %.2f MiB\n\n", double(wholeGame_) / (1 << 20));
+    std::printf("%-20s %6s %10s %10s %10s %10s %8s\n", "moment", "scene", "resident", "baseline", "above",
+                "assets", "ratio");
+    for (const Row& r : rows_) {
+      const double above = double(r.resident.totalKb - base.totalKb) / 1024.0;
+      const double assets = double(r.assets) / (1 << 20);
+      std::printf("%-20s %6d %8.1fMB %8.1fMB %8.1fMB %7.2fMiB %8.2f   (anonymous %.1f MB, files %.1f MB)\n",
+                  r.moment.c_str(), r.scene, r.resident.totalKb / 1024.0, base.totalKb / 1024.0, above, assets,
+                  assets > 0 ? above / assets : 0.0, r.resident.anonKb / 1024.0, r.resident.fileKb / 1024.0);
+    }
+    if (rows_.size() >= 4) {
+      const Row& last = rows_.back();
+      std::printf("\nscene %d after 100 switches against its first visit: %.1f MB against %.1f MB above the "
+                  "baseline, ratio %.2f\n",
+                  last.scene, (last.resident.totalKb - base.totalKb) / 1024.0,
+                  (firstVisit_.resident.totalKb - base.totalKb) / 1024.0,
+                  double(last.resident.totalKb - base.totalKb) / double(firstVisit_.resident.totalKb - base.totalKb));
+    }
+  }
+  bool complete() const { return rows_.size() == 4; }
+
+ private:
+  enum class Phase { StartUp, FirstVisit, Play, Switches, Back };
+
+  void enter(int32_t scene) {
+    target_ = scene;
+    askedAt_ = Clock::now();
+    Engine::engine->switchScene(scene);
+  }
+  void next() {
+    enter(scenes_[size_t(switches_) % scenes_.size()]);
+    ++switches_;
+  }
+  bool timedOut(Clock::time_point now) {
+    if (now - askedAt_ < std::chrono::seconds(20)) return true;
+    std::fprintf(stderr, "scene %d was not reached\n", target_);
+    return false;
+  }
+  // Dashes in turn: right, up, left, up, each held 300 ms of every 700 ms.
+  void play(Clock::time_point now) {
+    static const char* const kOrder[] = {"Right", "Up", "Left", "Up"};
+    const double t = std::chrono::duration<double>(now - playStart_).count();
+    const int slot = int(t / 0.7);
+    const bool held = t - slot * 0.7 < 0.3;
+    const char* control = kOrder[slot % 4];
+    if (held && pressed_ == nullptr) {
+      Input::simulateKeyPress(control);
+      pressed_ = control;
+    } else if (!held && pressed_ != nullptr) {
+      Input::simulateKeyRelease(pressed_);
+      pressed_ = nullptr;
+    }
+  }
+  void note(const char* moment, int32_t scene) {
+    uint64_t assets = 0;
+    for (const int32_t atlasId : Engine::engine->loadedAtlases) {
+      const models::Atlas* atlas = models::GameModel::get().atlas(atlasId);
+      if (atlas == nullptr) continue;
+      for (const int32_t member : atlas->members) {
+        if (const auto it = imageBytes_.find(member); it != imageBytes_.end()) assets += it->second;
+      }
+    }
+    assets += defaultFontBytes_;
+    rows_.push_back({moment, scene, residentNow(), assets});
+    std::fprintf(stderr, "%s: scene %d, %ld kB resident\n", moment, scene, rows_.back().resident.totalKb);
+  }
+
+  double playSeconds_;
+  bool counted_ = false;
+  std::map<int32_t, uint64_t> imageBytes_;
+  uint64_t wholeGame_ = 0, defaultFontBytes_ = 0;
+  Phase phase_ = Phase::StartUp;
+  int32_t lastScene_ = -1, target_ = -1;
+  Clock::time_point sceneSince_, askedAt_, playStart_;
+  const char* pressed_ = nullptr;
+  std::vector<int32_t> scenes_;
+  int switches_ = 0;
+  std::vector<Row> rows_;
+  Row firstVisit_;
+};
+
+// The program's host with the run's step between frames.
+class MeasuredHost final : public app::Host {
+ public:
+  MeasuredHost(app::SdlHost& inner, MemoryRun& run) : inner_(inner), run_(run) {}
+  void createWindow(const core::Map& attributes) override { inner_.createWindow(attributes); }
+  platform::Stage& stage() override { return inner_.stage(); }
+  app::HostWindow& window() override { return inner_.window(); }
+  int32_t getTimer() const override { return inner_.getTimer(); }
+  platform::AssetLibrary& assets() override { return inner_.assets(); }
+  std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return inner_.assetsPtr(); }
+  JoystickSource* joysticks() override { return inner_.joysticks(); }
+  void showMessageBox(std::string_view title, std::string_view text) override { inner_.showMessageBox(title, text); }
+  void setCursorVisible(bool visible) override { inner_.setCursorVisible(visible); }
+  int exec() override {
+    if (auto* app = inner_.application()) {
+      app->addBetweenFramesHook([this] {
+        if (!done_ && !run_.step()) {
+          done_ = true;
+          inner_.quit(0);
+        }
+      });
+    }
+    return inner_.exec();
+  }
+  void quit(int code) override { inner_.quit(code); }
+
+ private:
+  app::SdlHost& inner_;
+  MemoryRun& run_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (argc > 1 && std::strcmp(argv[1], "--probe") == 0) return probe();
+  const double seconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 60;
+  const Resident base = baseline();
+  if (base.totalKb == 0) {
+    std::fprintf(stderr, "the bare-window probe did not run\n");
+    return 1;
+  }
+  MemoryRun run(seconds);
+  scripts::registerAll();
+  models::Media::audio = platform::openAudioDevice();
+  int code = 0;
+  {
+    app::SdlHost sdl(app::programFolder());
+    MeasuredHost host(sdl, run);
+    code = app::ApplicationMain::run(host);
+  }
+  if (!run.complete()) {
+    std::fprintf(stderr, "the run did not reach its end (exit code %d)\n", code);
+    return 1;
+  }
+  run.print(base);
+  models::Media::audio.reset();
+  return 0;
+}

@@ -458,3 +458,71 @@ TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The texture cache is trimmed as frames end: an image with CPU pixels that is not drawn for a
+// while loses its texture and is uploaded again, unchanged, when next drawn; an image whose
+// pixels live only in its texture (dropped after the upload, or later) keeps it however long it
+// rests; a page that its images have left is freed.
+TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  using Cache = render::gl::TextureCache;
+  auto shown = [&](const std::shared_ptr<BitmapData>& image) {
+    Sprite root;
+    root.addChild(std::make_shared<Bitmap>(image));
+    render::DrawList list;
+    render::FlattenOptions o;
+    o.clip = {0, 0, 16, 16};
+    render::flatten(root, o, list);
+    gl.clear(0, 0, 0, 0);
+    gl.render(list);
+    auto shot = gl.screenshot();
+    gl.endFrame();
+    auto picture = BitmapData::create(image->width(), image->height(), true, 0);
+    picture->copyPixels(*shot, picture->rect(), {0, 0});
+    return picture;
+  };
+  auto rest = [&](uint64_t frames) {
+    for (uint64_t i = 0; i < frames; ++i) gl.endFrame();
+  };
+  // What other tests left idle goes first.
+  rest(Cache::kIdleFrames + Cache::kTrimFrames);
+  const size_t pages = gl.atlasPages();
+  // Opaque pictures: the window keeps no alpha to compare.
+  auto opaquePattern = [] {
+    auto image = BitmapData::create(8, 8, true, 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) image->setPixel32(x, y, 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30) << 8 | 0x40);
+    return image;
+  };
+  auto kept = opaquePattern();
+  auto onlyTexture = opaquePattern();
+  auto droppedLater = opaquePattern();
+  const auto reference = kept->clone();
+  gl.uploadAndDropPixels(*onlyTexture);
+  shown(droppedLater);
+  droppedLater->dropPixels();
+  EXPECT_TRUE(near(*reference, *shown(kept), "trim_first", 0));
+  const size_t held = gl.cachedTextures();
+  const uint64_t uploads = gl.textureUploads();
+
+  rest(Cache::kIdleFrames + Cache::kTrimFrames);
+  EXPECT_EQ(gl.cachedTextures(), held - 1) << "only the image with CPU pixels lets its texture go";
+  EXPECT_TRUE(near(*reference, *shown(kept), "trim_again", 0));
+  EXPECT_EQ(gl.textureUploads(), uploads + 1);
+  EXPECT_TRUE(near(*reference, *shown(onlyTexture), "trim_texture_only", 0));
+  EXPECT_TRUE(near(*reference, *shown(droppedLater), "trim_dropped_later", 0));
+
+  // Once every image on the pages is gone, the pages go too.
+  kept.reset();
+  onlyTexture.reset();
+  droppedLater.reset();
+  rest(Cache::kIdleFrames + Cache::kTrimFrames);
+  EXPECT_EQ(gl.atlasPages(), pages);
+}
+
+}  // namespace
+}  // namespace platform

@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<uint64_t> nextImageId{1};
 std::atomic<BitmapData::ReleaseHook> releaseHook{nullptr};
+std::atomic<BitmapData::ReleaseHook> dropHook{nullptr};
 
 void released(uint64_t id) {
   if (BitmapData::ReleaseHook hook = releaseHook.load(std::memory_order_acquire)) hook(id);
@@ -97,6 +98,8 @@ const uint32_t* BitmapData::sourcePixels(const BitmapData& src, std::vector<uint
   snapshot.assign(pixels_.begin(), pixels_.end());
   return snapshot.data();
 }
+
+void BitmapData::setDropHook(ReleaseHook hook) { dropHook.store(hook, std::memory_order_release); }
 
 void BitmapData::setReleaseHook(ReleaseHook hook) {
   releaseHook.store(hook, std::memory_order_release);
@@ -360,6 +363,9 @@ void BitmapData::dispose() {
 }
 
 void BitmapData::dropPixels() {
+  if (readable_ && width_ != 0) {
+    if (ReleaseHook hook = dropHook.load(std::memory_order_acquire)) hook(id_);
+  }
   readable_ = false;
   PixelBuffer().swap(pixels_);
   PixelBuffer().swap(premultiplied_);

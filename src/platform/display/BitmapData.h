@@ -146,6 +146,9 @@ class BitmapData : public core::Object {
   // last reference; null (the default) calls nothing.
   using ReleaseHook = void (*)(uint64_t id);
   static void setReleaseHook(ReleaseHook hook);
+  // Called with an image's id when its CPU pixels are dropped (dropPixels), so that a cache of
+  // its texture knows the texture has become the only copy.
+  static void setDropHook(ReleaseHook hook);
 
  private:
   uint32_t fixAlpha(uint32_t argb) const { return transparent_ ? argb : (argb | 0xFF000000u); }

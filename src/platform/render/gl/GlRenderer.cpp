@@ -477,6 +477,7 @@ void GlRenderer::endFrame() {
   setRenderTarget(nullptr);
   ++frame_;
   shared_->cache->collect();
+  shared_->cache->endFrame();
   // Layers idle for a while are freed (none is in use between frames).
   const GlApi& gl = shared_->gl;
   for (size_t i = layers_.size(); i-- > 0;) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Trace.h"
+#include "platform/render/PixelMath.h"
 
 namespace platform::render::gl {
 
@@ -31,13 +32,17 @@ TextureCache::TextureCache(const GlApi& gl, int maxSize) : gl_(gl), maxSize_(max
   std::lock_guard lock(registryMutex);
   registry().push_back(this);
   BitmapData::setReleaseHook(&TextureCache::onReleased);
+  BitmapData::setDropHook(&TextureCache::onDropped);
 }
 
 TextureCache::~TextureCache() {
   std::lock_guard lock(registryMutex);
   auto& r = registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
-  if (r.empty()) BitmapData::setReleaseHook(nullptr);
+  if (r.empty()) {
+    BitmapData::setReleaseHook(nullptr);
+    BitmapData::setDropHook(nullptr);
+  }
 }
 
 void TextureCache::onReleased(uint64_t id) {
@@ -48,7 +53,24 @@ void TextureCache::onReleased(uint64_t id) {
   }
 }
 
+void TextureCache::onDropped(uint64_t id) {
+  std::lock_guard lock(registryMutex);
+  for (TextureCache* c : registry()) {
+    std::lock_guard pendingLock(c->pendingMutex_);
+    c->pendingDropped_.push_back(id);
+  }
+}
+
 void TextureCache::collect() {
+  {
+    std::lock_guard lock(pendingMutex_);
+    collecting_.swap(pendingDropped_);
+  }
+  // Images whose CPU pixels went: their textures are all that is left of them.
+  for (uint64_t id : collecting_) {
+    if (auto it = entries_.find(id); it != entries_.end()) it->second.remakeable = false;
+  }
+  collecting_.clear();
   {
     std::lock_guard lock(pendingMutex_);
     collecting_.swap(pending_);
@@ -67,9 +89,16 @@ void TextureCache::collect() {
 void TextureCache::release(Entry& e) {
   if (e.external) return;
   if (e.page >= 0) {
-    // The page stays; its space is reused once none of its images is left.
+    // A page none of whose images is left is freed.
     Page& p = pages_[size_t(e.page)];
-    if (--p.live == 0) p.packer.reset(p.size, 0, 0);
+    p.liveArea -= e.area;
+    if (--p.live == 0) {
+      linear_.erase(p.id);
+      gl_.DeleteTextures(1, &p.id);
+      p.id = 0;
+      p.liveArea = p.placedArea = 0;
+      p.packer.reset(p.size, 0, 0);
+    }
     return;
   }
   linear_.erase(e.tex.id);
@@ -80,9 +109,38 @@ void TextureCache::releaseAll() {
   for (auto& [id, e] : entries_)
     if (!e.external && e.page < 0) gl_.DeleteTextures(1, &e.tex.id);
   entries_.clear();
-  for (Page& p : pages_) gl_.DeleteTextures(1, &p.id);
+  for (Page& p : pages_)
+    if (p.id != 0) gl_.DeleteTextures(1, &p.id);
   pages_.clear();
   linear_.clear();
+}
+
+size_t TextureCache::atlasPages() const {
+  return size_t(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.id != 0; }));
+}
+
+void TextureCache::endFrame() {
+  if (++frame_ % kTrimFrames == 0) trim();
+}
+
+void TextureCache::trim() {
+  // A page is sparse when less than a quarter of the area handed out on it is still in use:
+  // the textures on it that can be made again are let go so that the whole page can go.
+  const auto sparse = [&](const Entry& e) {
+    if (e.page < 0) return false;
+    const Page& p = pages_[size_t(e.page)];
+    return p.liveArea * 4 < p.placedArea;
+  };
+  std::vector<uint64_t> drop;
+  for (const auto& [id, e] : entries_) {
+    if (e.external || !e.remakeable || e.tex.id == 0) continue;
+    if (frame_ - e.lastUsed >= kIdleFrames || sparse(e)) drop.push_back(id);
+  }
+  for (uint64_t id : drop) {
+    auto it = entries_.find(id);
+    release(it->second);
+    entries_.erase(it);
+  }
 }
 
 void TextureCache::setLinear(GLuint texture, bool linear) {
@@ -102,7 +160,7 @@ bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
   int x = 0, y = 0;
   size_t page = 0;
   for (; page < pages_.size(); ++page)
-    if (pages_[page].packer.place(w, h, x, y)) break;
+    if (pages_[page].id != 0 && pages_[page].packer.place(w, h, x, y)) break;
   if (page == pages_.size()) {
     Page p;
     p.size = side;
@@ -119,10 +177,17 @@ bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
       gl_.DeleteTextures(1, &p.id);
       return false;
     }
-    pages_.push_back(std::move(p));
+    // The slot of a freed page is taken before the list grows.
+    const auto freed = std::find_if(pages_.begin(), pages_.end(), [](const Page& q) { return q.id == 0; });
+    page = size_t(freed - pages_.begin());
+    if (freed == pages_.end()) pages_.push_back(std::move(p));
+    else *freed = std::move(p);
   }
   Page& p = pages_[page];
   ++p.live;
+  e.area = int64_t(w) * h;
+  p.liveArea += e.area;
+  p.placedArea += e.area;
   e.page = int(page);
   e.tex = {p.id, p.size, p.size, h, false, x, y};
   return true;
@@ -136,8 +201,7 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
                   " pixels is larger than the largest texture (" + std::to_string(maxSize_) + "); not drawn");
     return nullptr;
   }
-  const PixelBuffer& px = image.premultiplied();
-  if (px.empty()) return nullptr;
+  if (!image.readable() || image.pixels() == nullptr || w <= 0 || h <= 0) return nullptr;
   Entry& e = entries_[image.id()];
   // Uploads use their own texture unit so the renderer's bindings stay as they are.
   gl_.ActiveTexture(GL_TEXTURE3);
@@ -155,13 +219,11 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
   }
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (e.page >= 0) {
-    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, e.tex.x, e.tex.y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+    uploadPremultiplied(image, e.tex.x, e.tex.y);
   } else {
-    if (e.tex.texWidth == w && e.tex.texHeight == h) {
-      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
-    } else {
-      gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
-    }
+    if (e.tex.texWidth != w || e.tex.texHeight != h)
+      gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    uploadPremultiplied(image, 0, 0);
     e.tex.texWidth = w;
     e.tex.texHeight = h;
     e.tex.height = h;
@@ -172,22 +234,44 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
   return &e;
 }
 
+void TextureCache::uploadPremultiplied(const BitmapData& image, int x, int y) {
+  // The texture takes premultiplied pixels. They are made a band of rows at a time, so no
+  // premultiplied copy of the whole image is kept beside its CPU pixels.
+  const int w = image.width(), h = image.height();
+  const int band = std::clamp(kUploadBandPixels / w, 1, h);
+  uploadBand_.resize(size_t(w) * size_t(band));
+  const uint32_t* source = image.pixels();
+  for (int row = 0; row < h; row += band) {
+    const int rows = std::min(band, h - row);
+    const uint32_t* from = source + size_t(row) * size_t(w);
+    const size_t count = size_t(rows) * size_t(w);
+    for (size_t i = 0; i < count; ++i) uploadBand_[i] = px::premultiply(from[i]);
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y + row, w, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, uploadBand_.data());
+  }
+}
+
 TextureInfo TextureCache::get(const BitmapData& image) {
   auto it = entries_.find(image.id());
   if (it != entries_.end()) {
     Entry& e = it->second;
+    e.lastUsed = frame_;
     // Without CPU pixels the texture is all there is.
+    if (!image.readable()) e.remakeable = false;
     if (e.external || !image.readable() || e.version == image.version()) return e.tex;
   } else if (!image.readable()) {
     return {};
   }
   Entry* e = upload(image);
+  if (e) e->lastUsed = frame_;
   return e ? e->tex : TextureInfo{};
 }
 
 void TextureCache::uploadAndDrop(BitmapData& image) {
   if (!image.readable() || image.width() == 0) return;
-  if (upload(image)) image.dropPixels();
+  if (Entry* e = upload(image)) {
+    e->remakeable = false;
+    image.dropPixels();
+  }
 }
 
 void TextureCache::clear(const BitmapData& image) {

@@ -46,9 +46,12 @@ class ShelfPacker {
 // up to kAtlasImageSide pixels a side share atlas pages (so draws of different images can go
 // out in one call); larger ones get a texture each. An image whose CPU pixels were dropped
 // keeps the texture it had. Textures of destroyed or disposed images are freed at the next
-// collect() (a page is reused once none of its images is left). Images larger than the GL
-// limit get no texture (one trace per image). Every texture starts with nearest filtering;
-// setLinear switches it. Main thread only, with the renderer's context current.
+// collect(); a page is freed once none of its images is left. The cache is trimmed as frames
+// end: an image that still has its CPU pixels loses its texture when it has not been drawn
+// for kIdleFrames frames, or when it sits on a page most of whose images are gone (so the page
+// can go); it is uploaded again when next drawn. Images larger than the GL limit get no
+// texture (one trace per image). Every texture starts with nearest filtering; setLinear
+// switches it. Main thread only, with the renderer's context current.
 class TextureCache {
  public:
   TextureCache(const GlApi& gl, int maxSize);
@@ -67,12 +70,14 @@ class TextureCache {
   void unregister(uint64_t imageId);
   // Frees the textures of images released since the last call.
   void collect();
+  // Counts a frame as ended; every kTrimFrames frames the cache is trimmed (see above).
+  void endFrame();
   // Deletes every owned texture (before the context goes away).
   void releaseAll();
 
   size_t size() const { return entries_.size(); }
   uint64_t uploads() const { return uploads_; }
-  size_t atlasPages() const { return pages_.size(); }
+  size_t atlasPages() const;
 
   // Sets the texture's filtering (linear or nearest) unless it has it already. The texture
   // must be bound to the active unit.
@@ -81,22 +86,34 @@ class TextureCache {
   void forgetTexture(GLuint texture) { linear_.erase(texture); }
 
   static constexpr int kAtlasImageSide = 512;
+  static constexpr uint64_t kIdleFrames = 300;
+  static constexpr uint64_t kTrimFrames = 60;
 
  private:
   struct Entry {
     TextureInfo tex;
     uint64_t version = 0;
     bool external = false;
+    // Whether the image still has CPU pixels, from which the texture can be made again.
+    bool remakeable = true;
     int page = -1;
+    int64_t area = 0;
+    uint64_t lastUsed = 0;
   };
+  // A page whose texture is 0 has been freed; its slot is used again by the next new page.
   struct Page {
     GLuint id = 0;
     int size = 0;
     int live = 0;
+    int64_t liveArea = 0, placedArea = 0;
     ShelfPacker packer;
   };
   static void onReleased(uint64_t id);
+  static void onDropped(uint64_t id);
+  void trim();
   Entry* upload(const BitmapData& image);
+  // Writes the image's pixels, premultiplied, at (x, y) of the bound texture.
+  void uploadPremultiplied(const BitmapData& image, int x, int y);
   // A place in an atlas page for w x h; false when the image does not go into one.
   bool placeInAtlas(int w, int h, Entry& e);
   void release(Entry& e);
@@ -108,11 +125,15 @@ class TextureCache {
   std::unordered_set<GLuint> linear_;
   std::unordered_set<uint64_t> tooLarge_;
   uint64_t uploads_ = 0;
+  // Pixels premultiplied for one band of an upload.
+  static constexpr int kUploadBandPixels = 1 << 16;
+  std::vector<uint32_t> uploadBand_;
 
   // Released image ids, filled by the image release hook from any thread.
   std::mutex pendingMutex_;
-  std::vector<uint64_t> pending_;
+  std::vector<uint64_t> pending_, pendingDropped_;
   std::vector<uint64_t> collecting_;
+  uint64_t frame_ = 0;
 };
 
 }  // namespace platform::render::gl

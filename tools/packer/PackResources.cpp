@@ -115,6 +115,7 @@ void PackerImpl::writeResources() {
       if (atlas < 0) atlas = atlasMembers_.empty() ? 0 : atlasMembers_.begin()->first;
     }
     resource->setAtlasID(atlas);
+    resourceAtlas_[it.id] = atlas;
     records.push_back(record);
   }
   auto list = std::make_shared<::mbs::MbsDynamicList>(w);

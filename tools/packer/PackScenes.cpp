@@ -1,4 +1,5 @@
 // Scenes: scene-N.mbs (the scene record) and scene-N.scn (its tile layers, big-endian runs).
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -140,6 +141,7 @@ void PackerImpl::writeScene(const Item& it) {
       layerRecords.push_back(c);
     }
   }
+  std::vector<int32_t> shownBackgrounds;      // image backgrounds of the layers
   std::map<int32_t, std::string> layerIds;  // id -> name
   std::map<std::string, int32_t> layerNames;
   std::string tileSections;
@@ -214,7 +216,9 @@ void PackerImpl::writeScene(const Item& it) {
       tileSections += section;
     } else {
       auto image = make<MbsImageBackground>(w);
-      image->setResourceID(ref(l.at("background"), Kind::Background));
+      const int32_t background = ref(l.at("background"), Kind::Background);
+      image->setResourceID(background);
+      shownBackgrounds.push_back(background);
       image->setCustomScroll(l.boolean("customScroll", false));
       layer = image;
     }
@@ -449,6 +453,13 @@ void PackerImpl::writeScene(const Item& it) {
       if (!atlasMembers_.count(id)) a.fail("no atlas with id " + std::to_string(id));
       atlases.push_back(id);
     }
+  }
+  // The scene also loads the atlas of every image background its layers show (unless every
+  // scene has it), so a background that is an atlas of its own is in memory only where shown.
+  for (int32_t background : shownBackgrounds) {
+    const auto own = resourceAtlas_.find(background);
+    if (own == resourceAtlas_.end() || allSceneAtlases_.count(own->second)) continue;
+    if (std::find(atlases.begin(), atlases.end(), own->second) == atlases.end()) atlases.push_back(own->second);
   }
   auto& atlasList = rec->createAtlasMembers(int32_t(atlases.size()));
   for (int32_t a : atlases) atlasList.writeInt(a);

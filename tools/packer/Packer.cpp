@@ -615,6 +615,12 @@ void PackerImpl::writeGame() {
   };
   std::vector<AtlasOut> atlases;
   if (auto list = g.find("atlases")) {
+    // The atlas each resource names as its own with its "atlas" key.
+    std::map<int32_t, int32_t> declared;
+    for (const Item& it : items_) {
+      if (!resourceIds_.count(it.id) || it.kind == Kind::Behavior || it.kind == Kind::Scene) continue;
+      if (auto a = it.node.find("atlas"); a && a->isNumber()) declared[it.id] = a->asInt();
+    }
     std::set<int32_t> ids;
     for (const JsonNode& a : list->elements()) {
       a.expectObject({"id", "name", "allScenes", "members"});
@@ -622,7 +628,11 @@ void PackerImpl::writeGame() {
       if (!ids.insert(out.id).second) a.at("id").fail("duplicate atlas id " + std::to_string(out.id));
       if (auto m = a.find("members")) {
         if (m->isString() && m->asString() == "all") {
-          out.members.assign(resourceIds_.begin(), resourceIds_.end());
+          // Every resource but those that name another atlas as theirs.
+          for (int32_t id : resourceIds_) {
+            const auto own = declared.find(id);
+            if (own == declared.end() || own->second == out.id) out.members.push_back(id);
+          }
         } else {
           for (const JsonNode& r : m->elements()) {
             if (!r.isNumber()) r.fail("atlas members are resource ids (or the text \"all\")");
@@ -631,6 +641,11 @@ void PackerImpl::writeGame() {
             out.members.push_back(id);
           }
         }
+      }
+      // A resource that names this atlas as its own is one of its members.
+      for (const auto& [id, atlas] : declared) {
+        if (atlas == out.id && std::find(out.members.begin(), out.members.end(), id) == out.members.end())
+          out.members.push_back(id);
       }
       atlases.push_back(std::move(out));
     }

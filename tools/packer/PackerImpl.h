@@ -137,6 +137,7 @@ class PackerImpl {
   std::map<int32_t, std::pair<int32_t, int32_t>> autotileSizes_;  // id -> across, down
   std::map<int32_t, std::vector<int32_t>> atlasMembers_;
   std::set<int32_t> allSceneAtlases_;
+  std::map<int32_t, int32_t> resourceAtlas_;  // resource id -> the atlas written as its own
   std::vector<std::string> written_;  // every file of OUT, relative
   std::map<int32_t, std::vector<std::string>> resourceImages_;  // id -> image names (no scale folder)
   const Item* defaultFont_ = nullptr;  // the font also written as the engine's default font

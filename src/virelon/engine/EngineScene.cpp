@@ -2,6 +2,9 @@
 // order) and the per-step and per-frame work on the scene's tiles.
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <stdexcept>
 
 #include "core/Numbers.h"
@@ -185,7 +188,12 @@ void Engine::switchAtlases(const models::Scene& next) {
     data.unloadAtlas(id);
     std::erase(loadedAtlases, id);
   }
-  // The unloaded graphics are released with their last reference: there is no collection to run.
+  // The unloaded graphics were released with their last reference; the memory collection between
+  // unloading and loading gives the heap's free pages back to the system, so that what the last
+  // scene held does not stay with the program.
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
   for (const int32_t id : needed) {
     if (std::find(loadedAtlases.begin(), loadedAtlases.end(), id) != loadedAtlases.end()) continue;
     data.loadAtlas(id);

@@ -125,9 +125,13 @@ void TextureCache::endFrame() {
 
 void TextureCache::trim() {
   // A page is sparse when less than a quarter of the area handed out on it is still in use:
-  // the textures on it that can be made again are let go so that the whole page can go.
+  // the textures on it that can be made again are let go so that the whole page can go. A page
+  // holding a texture that cannot be made again would stay anyway, so its others are kept.
+  std::vector<bool> pinned(pages_.size(), false);
+  for (const auto& [id, e] : entries_)
+    if (e.page >= 0 && !e.remakeable) pinned[size_t(e.page)] = true;
   const auto sparse = [&](const Entry& e) {
-    if (e.page < 0) return false;
+    if (e.page < 0 || pinned[size_t(e.page)]) return false;
     const Page& p = pages_[size_t(e.page)];
     return p.liveArea * 4 < p.placedArea;
   };

@@ -203,7 +203,9 @@ TEST_F(SampleLevel, SoundsAreShortMonoOggAndTheMusicLoops) {
 }
 
 TEST_F(SampleLevel, TheLevelDrawsAsItsGoldenPicture) {
-  // Drawn as the engine draws a scene without actors: colour, then layers by order from the back.
+  // Drawn as the engine draws a scene without actors: its atlases loaded (its background is an
+  // atlas of its own), colour, then layers by order from the back.
+  for (const int32_t atlas : scene->atlases) Data::get().loadAtlas(atlas);
   auto root = std::make_shared<platform::Sprite>();
   auto colour = std::make_shared<platform::Shape>();
   scene->colorBackground->draw(colour->graphics(), 0, 0, 320, 180);

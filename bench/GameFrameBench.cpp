@@ -8,9 +8,9 @@
 //   same way and waiting for each frame as the program does). Per side: the whole process's CPU
 //   per frame and the frames a second reached.
 // - startup: from the start of the process to its first frame shown: the program against a hand
-//   program that opens the same window, reads the files the first screen is drawn from (the
-//   game's configuration and the data files the engine opens for it, recorded by the program's
-//   run) and draws them.
+//   program that opens the same window, reads the files the program opened before its first
+//   frame (the game's configuration and the data files the engine opens for the first screen,
+//   noted through inotify on a run of the program) and draws the images among them.
 //
 // Prints a table per measure with a "ratio" column (program / hand) and the medians; the load
 // (uptime) before and after. Floors: the frame within 2x the hand loop, start-up within 1.3x.
@@ -20,6 +20,7 @@
 // level of the sample). SDL's offscreen driver unless SDL_VIDEODRIVER names another.
 #include <SDL2/SDL.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -86,6 +88,7 @@ double spawnedAt() {
 }
 
 std::string dumpPath() { return (virelon::app::programFolder() / "bench_game_frame.quads").string(); }
+std::string filesPath() { return (virelon::app::programFolder() / "bench_game_frame.files").string(); }
 
 // ---------------------------------------------------------------------------------------------
 // The picture as plain quads: what the hand loop draws.
@@ -536,27 +539,27 @@ int runHandFrames(double seconds) {
   }
 }
 
-// The files the program reads before its first frame on the sample game (as a trace of its
-// file opens shows): its configuration, the game's lists of scenes, resources and behaviours,
-// the default font, the boot screen's scene and its background.
-const char* const kFirstScreenFiles[] = {
-    "config/game-config.json",       "config/preloadPaths.txt",         "assets/data/game.mbs",
-    "assets/data/scenes.mbs",        "assets/data/resources.mbs",       "assets/data/behaviors.mbs",
-    "assets/graphics/default-font.fnt", "assets/graphics/default-font.png", "assets/data/scene-51.mbs",
-    "assets/data/scene-51.scn",      "assets/graphics/3x/background-124-0.png",
-};
-
-// The first screen by hand: the window, the same files read, the images among them decoded
-// and drawn, the frame shown.
+// The first screen by hand: the window, the files the program opened before its first frame
+// (their list written by the parent, see recordStartupFiles), the images among them decoded and
+// drawn, the frame shown.
 int runHandStartup() {
   const double spawned = spawnedAt();
   HandWindow w;
   if (!openHandWindow(w)) return 1;
+  std::vector<std::string> list;
+  {
+    std::ifstream in(filesPath());
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) list.push_back(line);
+  }
+  if (list.empty()) {
+    std::fprintf(stderr, "no file list at %s\n", filesPath().c_str());
+    return 1;
+  }
   platform::AssetLibrary assets(virelon::app::programFolder());
   HandPicture pic;
   size_t bytes = 0, files = 0;
-  for (const char* f : kFirstScreenFiles) {
-    const std::string name = f;
+  for (const std::string& name : list) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
       auto img = assets.getBitmapData(name, false);
       if (!img) continue;
@@ -579,7 +582,7 @@ int runHandStartup() {
       bytes += b->size();
     }
   }
-  if (files != std::size(kFirstScreenFiles)) {
+  if (files != list.size()) {
     std::fprintf(stderr, "only %zu of the first screen's files found\n", files);
     return 1;
   }
@@ -621,6 +624,42 @@ std::string runChild(const std::vector<std::string>& args) {
   int status = 0;
   if (rc == 0) waitpid(pid, &status, 0);
   return text;
+}
+
+// Runs the program to its first frame once, noting (through inotify) every file of the game's
+// folder it opens on the way, in order; the list goes to filesPath() for the hand side.
+size_t recordStartupFiles() {
+  namespace fs = std::filesystem;
+  const fs::path root = virelon::app::programFolder();
+  int fd = inotify_init1(IN_NONBLOCK);
+  if (fd < 0) return 0;
+  std::map<int, std::string> dirs;
+  auto watch = [&](const fs::path& dir) {
+    const int wd = inotify_add_watch(fd, dir.c_str(), IN_OPEN);
+    if (wd >= 0) dirs[wd] = fs::relative(dir, root).generic_string();
+  };
+  watch(root);
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_directory()) watch(e.path());
+  runChild({"bench_game_frame", "program", "startup", "0", "0"});
+  std::vector<std::string> files;
+  alignas(inotify_event) char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+    for (char* p = buf; p < buf + n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(p);
+      p += sizeof(inotify_event) + ev->len;
+      if ((ev->mask & IN_ISDIR) || ev->len == 0) continue;
+      const std::string dir = dirs[ev->wd];
+      const std::string name = (dir == "." ? "" : dir + "/") + ev->name;
+      // The program's own files are not the game's.
+      if (name.rfind("config/", 0) != 0 && name.rfind("assets/", 0) != 0 && name.rfind("manifest/", 0) != 0) continue;
+      if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+    }
+  }
+  close(fd);
+  std::ofstream out(filesPath());
+  for (const auto& f : files) out << f << "\n";
+  return files.size();
 }
 
 double field(const std::string& text, const std::string& key) {
@@ -696,7 +735,9 @@ int main(int argc, char** argv) {
   std::printf("%4s %14.3f %14.3f %8.2f %11.1f %11.1f   (floor: ratio 2.00)\n", "med", median(pf), median(hf),
               frameRatio, median(pfps), median(hfps));
 
-  std::printf("\nstartup (process start to the first frame shown)\n");
+  const size_t startupFiles = recordStartupFiles();
+  std::printf("\nstartup (process start to the first frame shown; %zu files of the game read before it)\n",
+              startupFiles);
   std::printf("%4s %14s %14s %8s\n", "pair", "program ms", "hand ms", "ratio");
   std::vector<double> sr, sp, sh;
   for (int i = 0; i < pairs; ++i) {

@@ -26,6 +26,7 @@ import mechanics  # noqa: E402
 import options  # noqa: E402
 import timetrial  # noqa: E402
 import frontend  # noqa: E402
+import lab  # noqa: E402
 import levels  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
@@ -845,6 +846,7 @@ def write_all(root):
     frontend.write(save)
     levels.write(save)
     crystal.write(save)
+    lab.write(save)
     return written
 
 

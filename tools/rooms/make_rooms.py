@@ -247,10 +247,13 @@ for f in glob.glob(os.path.join(ROOT,'actors/*.json')):
         if a.get('events') and a['events'] not in existing: wanted.add(a['id'])
 gal_events=[{"name":f"ActorEvents {t}","class":f"scripts.ActorEvents_{t}","type":"actor","attributes":[]} for t in sorted(wanted)]
 dump('behaviors/type-events.json', gal_events)
+# The erase button wipes the progress when clicked: in the gallery it stands off the screen.
+OFF_STAGE={1385}
 gal_actors=[{"type":1336,"x":270,"y":1,"layer":"Front"}]
 for k,t in enumerate(sorted(set(pieces))):
     row,col=divmod(k,26)
     inst={"type":t,"x":4+col*12,"y":20+row*12,"layer":"Middle"}
+    if t in OFF_STAGE: inst.update({"x":-40,"y":-40})
     if t in defined: inst["scale"]=[0.2,0.2]
     gal_actors.append(inst)
 gallery=room(47,"Gallery","Gallery Hall",gal_actors,[],[box(0,174,320,6)])

@@ -6,6 +6,8 @@
 // sparkles; then a minute of debris keeping a flat actor count.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,10 +37,18 @@ class LevelObjects : public GameScenario {
     GameScenario::SetUp();
     heard().clear();
     core::registry().add(virelon::behavior::registerScriptClass<TestObjectRecorder>("scripts.TestObjectRecorder"));
-    packer::DescriptionFiles files = mechanicsGame(R"({ "behavior": "Object Recorder" })");
-    files["behaviors/recorder.json"] =
-        R"([ { "name": "Object Recorder", "class": "scripts.TestObjectRecorder", "type": "actor", "attributes": [] } ])";
-    start(files);
+    startPacked(objectsPacked());
+  }
+  // The mechanics game with a recording character, packed on first use and kept until the program
+  // ends.
+  static const std::filesystem::path& objectsPacked() {
+    static const std::unique_ptr<packer::PackedGame> game = [] {
+      packer::DescriptionFiles files = mechanicsGame(R"({ "behavior": "Object Recorder" })");
+      files["behaviors/recorder.json"] =
+          R"([ { "name": "Object Recorder", "class": "scripts.TestObjectRecorder", "type": "actor", "attributes": [] } ])";
+      return std::make_unique<packer::PackedGame>(files);
+    }();
+    return game->out();
   }
   void startOn(int scene) {
     Script::switchScene(scene);

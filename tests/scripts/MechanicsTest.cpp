@@ -5,6 +5,8 @@
 // burst into fragments.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,11 +16,18 @@
 namespace scripttest {
 namespace {
 
+// The mechanics game with the playing character, packed on first use and kept until the program ends.
+const std::filesystem::path& mechanicsPacked() {
+  static const std::unique_ptr<packer::PackedGame> game =
+      std::make_unique<packer::PackedGame>(mechanicsGame(playingCharacter()));
+  return game->out();
+}
+
 class Mechanics : public GameScenario {
  protected:
   void SetUp() override {
     GameScenario::SetUp();
-    start(mechanicsGame(playingCharacter()));
+    startPacked(mechanicsPacked());
   }
   static ActorPtr create(int32_t typeID, double x, double y, int32_t layer = 1) {
     return Script::createRecycledActor(Value(Script::getActorType(typeID)), x, y, layer);
@@ -215,7 +224,9 @@ class SparkleScene : public GameScenario {
  protected:
   void SetUp() override {
     GameScenario::SetUp();
-    start(mechanicsGame(playingCharacter(), 4));
+    startPacked(mechanicsPacked());
+    Script::switchScene(4, nullptr, nullptr);
+    while (Script::getCurrentScene() != 4) step();
   }
 };
 

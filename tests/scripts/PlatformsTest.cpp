@@ -4,6 +4,8 @@
 // wrap-around mover and the sinking platform.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -119,11 +121,17 @@ packer::DescriptionFiles platformsGame() {
   return files;
 }
 
+// The platforms game, packed on first use and kept until the program ends.
+const std::filesystem::path& platformsPacked() {
+  static const std::unique_ptr<packer::PackedGame> game = std::make_unique<packer::PackedGame>(platformsGame());
+  return game->out();
+}
+
 class Platforms : public GameScenario {
  protected:
   // Starts the game and goes straight to `scene`; steps are counted from its first step.
   void enter(int scene) {
-    start(platformsGame());
+    startPacked(platformsPacked());
     Script::switchScene(scene, nullptr, nullptr);
     while (Script::getCurrentScene() != scene) GameScenario::step();
     base_ = steps();

@@ -203,6 +203,16 @@ TEST_F(InterfaceButtons, game_AnOnScreenButtonHoldsItsControlWhileHeld) {
   up();
   EXPECT_FALSE(Script::isKeyDown("Up"));
   EXPECT_EQ(pad->getAnimation(), "3");
+  // Pressed on it and dragged off it, the control is let go at once, not left down until a
+  // later click on the button.
+  down();
+  EXPECT_TRUE(Script::isKeyDown("Up"));
+  pointAway();
+  EXPECT_FALSE(Script::isKeyDown("Up"));
+  up();
+  EXPECT_FALSE(Script::isKeyDown("Up"));
+  pointAt(pad);
+  EXPECT_FALSE(Script::isKeyDown("Up")) << "coming back over it without a press presses nothing";
   // Without sliding, coming over it with the button held only shows the hover look.
   pointAway();
   down();

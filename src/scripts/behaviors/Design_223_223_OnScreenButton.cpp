@@ -45,8 +45,11 @@ class Design_223_223_OnScreenButton : public ActorBehavior<Design_223_223_OnScre
         actor->setAnimation(_HoverAnimation);
       }
     });
+    // Leaving the button while it is held lets its control go, slide or not: a control left down
+    // after the pointer has gone elsewhere would keep the character moving until the next click
+    // on the button.
     onMouse(-1, [this] {
-      if (_AllowSlide && _Down) simulateKeyRelease(_Control);
+      if (_Down) simulateKeyRelease(_Control);
       actor->setAnimation(_NormalAnimation);
       _Down = false;
     });

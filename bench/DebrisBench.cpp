@@ -3,12 +3,14 @@
 // run headless for 60 s of fixed steps. Prints the live actors, the actor objects ever made and
 // the resident memory every 10 s, and the ratio of the memory at the end to the floor, the
 // memory after the first 5 s (when the pools have filled): a flat run prints a ratio near 1.
+// Last, the live actors by type, which shows where a growing count comes from.
 //
 // Usage: bench_debris [seconds]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the level did not start\n");
     return 1;
   }
+  if (behavior::Script::getCurrentScene() != kLevel) {
+    std::fprintf(stderr, "the bench started on scene %d, not on the level %d\n", behavior::Script::getCurrentScene(), kLevel);
+    return 1;
+  }
   Engine& engine = *Engine::engine;
   // The character stands aside on his ledge; the rubble chains pour over the hall.
   for (int32_t emitter : {1214, 1218, 942, 1007}) {
@@ -103,6 +109,12 @@ int main(int argc, char** argv) {
   }
   std::printf("resident memory at %d s against the floor at 5 s: ratio %.3f\n", seconds,
               double(residentKb()) / double(floorKb));
+  // The live actors at the end by type: where a growing count comes from.
+  std::map<std::string, int> byType;
+  for (const auto& a : engine.actorList()) {
+    if (a->isAlive() && a->getType()) ++byType[a->getType()->name + " (" + std::to_string(a->getType()->ID) + ")"];
+  }
+  for (const auto& [type, n] : byType) std::printf("%6d %s\n", n, type.c_str());
   app::ApplicationMain::resetForTests();
   Config::resetStatics();
   Input::joysticks = nullptr;

@@ -222,5 +222,27 @@ INSTANTIATE_TEST_SUITE_P(
                {131}}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
+// Falling pieces in a level as big as the screen: each falls out through the bottom edge on its
+// own speed and leaves play 16 px below it. Off the screen a piece's body must still be simulated
+// (its type carries "Always Simulate"), or it stops where it leaves the screen and stays in play,
+// alive, for the rest of the level: four rubble chains would then pile up some 16 actors a second.
+class LevelDebris : public SampleLevelScenario {};
+
+TEST_F(LevelDebris, game_PiecesFallingOutOfTheScreenLeavePlayBelowIt) {
+  startOn(158);
+  for (const int32_t type : {518, 558, 597, 736, 762, 866, 940, 1009, 1011, 1049, 1249, 1350}) {
+    SCOPED_TRACE(type);
+    const ActorPtr piece = Script::createRecycledActor(Value(Script::getActorType(type)), 200, 150, 1);
+    ASSERT_NE(piece, nullptr);
+    if (piece->getYVelocity() == 0) piece->setYVelocity(10);
+    int steps = 0;
+    while (piece->isAlive() && steps < 300) {
+      step();
+      ++steps;
+    }
+    EXPECT_FALSE(piece->isAlive()) << "still in play at y " << piece->getY() << " after 300 steps";
+  }
+}
+
 }  // namespace
 }  // namespace scripttest

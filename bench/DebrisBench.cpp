@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "HeadlessGame.h"
 #include "packer/Packer.h"
 #include "scripts/Scripts.h"
 #include "virelon/Config.h"
@@ -65,19 +66,8 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 60;
   packer::PackedGame packed(sampleGame());
   scripts::registerAll();
-  app::setProgramFolder(packed.out());
-  app::HeadlessHost host(packed.out());
-  app::Universal::host = &host;
-  std::ifstream config(packed.out() / "config/game-config.json");
-  std::stringstream text;
-  text << config.rdbuf();
-  Config::loadFromString(text.str());
-  Input::loadInputConfig();
-  app::ApplicationMain::installConfigHooks();
-  models::Media::assets = host.assetsPtr();
-  Input::joysticks = host.joysticks();
-  app::ApplicationMain::create(core::Value());
-  for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host.platform().frame(10);
+  const auto host = benchgame::startHeadless(packed.out());
+  for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host->platform().frame(10);
   if (Engine::engine == nullptr || Engine::engine->scene == nullptr) {
     std::fprintf(stderr, "the level did not start\n");
     return 1;

@@ -36,6 +36,7 @@
 
 #include <box2d/box2d.h>
 
+#include "HeadlessGame.h"
 #include "packer/Packer.h"
 #include "scripts/Scripts.h"
 #include "virelon/Config.h"
@@ -163,40 +164,6 @@ void applyControls(int step) {
   }
 }
 
-// A bare Box2D world with copies of the bodies of the engine's world (as bench_physics makes).
-std::unique_ptr<b2World> bareCopy(physics::PhysicsWorld& engineWorld) {
-  auto bare = std::make_unique<b2World>(engineWorld.gravity());
-  bare->SetAllowSleeping(false);
-  bare->SetContinuousPhysics(engineWorld.continuousPhysics());
-  for (b2Body* b = engineWorld.world().GetBodyList(); b != nullptr; b = b->GetNext()) {
-    if (b->GetFixtureList() == nullptr) continue;
-    b2BodyDef def;
-    def.type = b->GetType();
-    def.position = b->GetPosition();
-    def.angle = b->GetAngle();
-    def.linearVelocity = b->GetLinearVelocity();
-    def.angularVelocity = b->GetAngularVelocity();
-    def.fixedRotation = b->IsFixedRotation();
-    def.gravityScale = b->GetGravityScale();
-    def.allowSleep = false;
-    def.enabled = b->IsEnabled();
-    b2Body* copy = bare->CreateBody(&def);
-    for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
-      b2FixtureDef fd;
-      fd.shape = f->GetShape();
-      fd.density = f->GetDensity();
-      fd.friction = f->GetFriction();
-      fd.restitution = f->GetRestitution();
-      fd.isSensor = f->IsSensor();
-      copy->CreateFixture(&fd);
-    }
-    b2MassData md;
-    b->GetMassData(&md);
-    copy->SetMassData(&md);
-  }
-  return bare;
-}
-
 size_t liveActors(Engine& engine) {
   size_t n = 0;
   for (const auto& [id, a] : engine.allActors) n += a && a->isAlive();
@@ -218,26 +185,15 @@ int main(int argc, char** argv) {
   // 10 ms until the title scene has shown its first frame.
   const auto wall0 = Clock::now();
   const double cpu0 = threadCpuMs();
-  app::setProgramFolder(packed.out());
-  app::HeadlessHost host(packed.out());
-  app::Universal::host = &host;
-  std::ifstream config(packed.out() / "config/game-config.json");
-  std::stringstream text;
-  text << config.rdbuf();
-  Config::loadFromString(text.str());
-  Input::loadInputConfig();
-  app::ApplicationMain::installConfigHooks();
-  models::Media::assets = host.assetsPtr();
-  Input::joysticks = host.joysticks();
-  app::ApplicationMain::create(core::Value());
-  host.platform().frame(10);
+  const auto host = benchgame::startHeadless(packed.out());
+  host->platform().frame(10);
   const double firstFrameCpu = threadCpuMs() - cpu0;
   const double firstFrameWall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
   int startFrames = 1;
   for (; startFrames < 3000 && behavior::Script::getCurrentScene() != kTitleScene; ++startFrames) {
-    host.platform().frame(10);
+    host->platform().frame(10);
   }
-  host.platform().frame(10);  // the title's first frame
+  host->platform().frame(10);  // the title's first frame
   ++startFrames;
   const double titleCpu = threadCpuMs() - cpu0;
   const double titleWall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
@@ -249,10 +205,10 @@ int main(int argc, char** argv) {
   }
   Engine& engine = *Engine::engine;
   // The title's own entry runs out, then the level is asked for (again if a transition was under way).
-  for (int i = 0; i < 100; ++i) host.platform().frame(10);
+  for (int i = 0; i < 100; ++i) host->platform().frame(10);
   for (int i = 0; i < 600 && behavior::Script::getCurrentScene() != level; ++i) {
     if (i % 200 == 0) engine.switchScene(level);
-    host.platform().frame(10);
+    host->platform().frame(10);
   }
   if (behavior::Script::getCurrentScene() != level) {
     std::fprintf(stderr, "scene %d did not start (the game is on scene %d)\n", level,
@@ -260,8 +216,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The level's entry transition runs out first.
-  for (int i = 0; i < 100; ++i) host.platform().frame(10);
-  std::unique_ptr<b2World> bare = engine.world ? bareCopy(*engine.world) : nullptr;
+  for (int i = 0; i < 100; ++i) host->platform().frame(10);
+  std::unique_ptr<b2World> bare = engine.world ? benchgame::bareCopy(*engine.world) : nullptr;
 
   const long startKb = residentKb();
   const size_t startActors = liveActors(engine);
@@ -289,7 +245,7 @@ int main(int argc, char** argv) {
     Input::update();
     const double t1 = threadCpuMs();
     engine.acc = 0;
-    host.platform().frame(10);
+    host->platform().frame(10);
     const double t2 = threadCpuMs();
     if (bare) bare->Step(physics::PhysicsWorld::kStep, 3, 3);
     const double t3 = threadCpuMs();

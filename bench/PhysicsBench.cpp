@@ -22,6 +22,7 @@
 
 #include <box2d/box2d.h>
 
+#include "HeadlessGame.h"
 #include "packer/Packer.h"
 #include "platform/display/BitmapData.h"
 #include "virelon/Config.h"
@@ -74,41 +75,6 @@ packer::DescriptionFiles pileGame(bool resting) {
   };
 }
 
-// A bare Box2D world with copies of every body of the engine's world (fixtures, material,
-// position and velocity), stepped as the engine steps its own.
-std::unique_ptr<b2World> bareCopy(virelon::physics::PhysicsWorld& engineWorld) {
-  auto bare = std::make_unique<b2World>(engineWorld.gravity());
-  bare->SetAllowSleeping(false);
-  bare->SetContinuousPhysics(engineWorld.continuousPhysics());
-  for (b2Body* b = engineWorld.world().GetBodyList(); b != nullptr; b = b->GetNext()) {
-    if (b->GetFixtureList() == nullptr) continue;
-    b2BodyDef def;
-    def.type = b->GetType();
-    def.position = b->GetPosition();
-    def.angle = b->GetAngle();
-    def.linearVelocity = b->GetLinearVelocity();
-    def.angularVelocity = b->GetAngularVelocity();
-    def.fixedRotation = b->IsFixedRotation();
-    def.gravityScale = b->GetGravityScale();
-    def.allowSleep = false;
-    def.enabled = b->IsEnabled();
-    b2Body* copy = bare->CreateBody(&def);
-    for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
-      b2FixtureDef fd;
-      fd.shape = f->GetShape();
-      fd.density = f->GetDensity();
-      fd.friction = f->GetFriction();
-      fd.restitution = f->GetRestitution();
-      fd.isSensor = f->IsSensor();
-      copy->CreateFixture(&fd);
-    }
-    b2MassData md;
-    b->GetMassData(&md);
-    copy->SetMassData(&md);
-  }
-  return bare;
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -139,24 +105,14 @@ int enabledDynamicBodies(b2World& world) {
 // alternately, `batch` steps each, `rounds` times.
 bool measurePile(bool resting, int rounds, int batch, PileRow& row) {
   packer::PackedGame packed(pileGame(resting));
-  virelon::app::setProgramFolder(packed.out());
-  auto host = std::make_unique<virelon::app::HeadlessHost>(packed.out());
-  virelon::app::Universal::host = host.get();
-  std::ifstream config(packed.out() / "config/game-config.json");
-  std::stringstream text;
-  text << config.rdbuf();
-  virelon::Config::loadFromString(text.str());
-  virelon::Input::loadInputConfig();
-  virelon::app::ApplicationMain::installConfigHooks();
-  virelon::models::Media::assets = host->assetsPtr();
-  virelon::app::ApplicationMain::create(core::Value());
+  auto host = benchgame::startHeadless(packed.out());
   virelon::Engine* engine = virelon::Engine::engine;
   const bool started = engine != nullptr && engine->world != nullptr;
   if (started) {
     for (const auto& a : engine->actorList()) row.crates += a->body != nullptr && a->body->GetType() == b2_dynamicBody;
     // Settle the pile, then copy it.
     for (int i = 0; i < 400; ++i) engine->update(virelon::Engine::STEP_SIZE);
-    std::unique_ptr<b2World> bare = bareCopy(*engine->world);
+    std::unique_ptr<b2World> bare = benchgame::bareCopy(*engine->world);
     std::vector<double> engineTimes, bareTimes, ratios;
     for (int r = 0; r < rounds; ++r) {
       const auto t0 = Clock::now();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessGame.h"
 #include "packer/Packer.h"
 #include "platform/display/BitmapData.h"
 #include "virelon/Config.h"
@@ -256,19 +257,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
   packer::PackedGame packed(game());
-  app::setProgramFolder(packed.out());
-  app::HeadlessHost host(packed.out());
-  app::Universal::host = &host;
-  std::ifstream config(packed.out() / "config/game-config.json");
-  std::stringstream text;
-  text << config.rdbuf();
-  Config::loadFromString(text.str());
-  Input::loadInputConfig();
-  app::ApplicationMain::installConfigHooks();
-  models::Media::assets = host.assetsPtr();
-  Input::joysticks = host.joysticks();
-  app::ApplicationMain::create(core::Value());
-  for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host.platform().frame(10);
+  const auto host = benchgame::startHeadless(packed.out());
+  for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host->platform().frame(10);
   if (Engine::engine == nullptr || Engine::engine->scene == nullptr) {
     std::fprintf(stderr, "the scene did not start\n");
     return 1;

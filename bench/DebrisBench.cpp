@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "ResidentMemory.h"
 #include "HeadlessGame.h"
 #include "packer/Packer.h"
 #include "scripts/Scripts.h"
@@ -52,13 +53,7 @@ packer::DescriptionFiles sampleGame() {
   return files;
 }
 
-// Resident memory in kB.
-long residentKb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * 4;
-}
+using benchmem::residentKb;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "ResidentMemory.h"
 #include "scripts/Scripts.h"
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/ProgramFolder.h"
@@ -37,19 +38,7 @@ double processCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-long residentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kb = 0;
-      in >> kb;
-      return kb;
-    }
-    std::getline(in, key);
-  }
-  return 0;
-}
+using benchmem::residentKb;
 
 }  // namespace
 

@@ -36,6 +36,7 @@
 
 #include <box2d/box2d.h>
 
+#include "ResidentMemory.h"
 #include "HeadlessGame.h"
 #include "packer/Packer.h"
 #include "scripts/Scripts.h"
@@ -119,19 +120,7 @@ double threadCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-long residentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kb = 0;
-      in >> kb;
-      return kb;
-    }
-    std::getline(in, key);
-  }
-  return 0;
-}
+using benchmem::residentKb;
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 

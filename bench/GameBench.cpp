@@ -11,11 +11,16 @@
 // exists for the rest of the game's step (its scripts) or for the frame, so those rows print
 // their figures alone, with the machine's load.
 //
-// Allocation: every operator new of the program is counted. Over the last 1000 steps of the run
-// (the steady state) the table prints the allocations per step and how the heap in use changed;
-// with "sites" as the third argument it also names the code that allocated most often there.
+// Allocation: every operator new of the program is counted, apart for the fixed step and for the
+// rest of the frame. Over the last 1000 frames of the run (the steady state) the table prints the
+// allocations per step and per frame and how the heap in use changed; with "sites" as the third
+// argument it also names the functions that allocated there, per step and per frame: each
+// allocation's call chain, demangled, from the first function that is neither the allocator nor
+// the standard library's.
 //
 // Usage: bench_game [level-scene] [frames] [sites]
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <malloc.h>
 
@@ -57,13 +62,16 @@
 namespace {
 
 std::atomic<uint64_t> allocationCount{0};
-// While set, each allocation's callers are noted (by the allocating thread, outside the noting).
+// While set, each allocation's callers are noted (by the allocating thread, outside the noting),
+// under the phase the frame is in.
 bool noteSites = false;
+int phase = 0;  // 0: the fixed step, 1: the rest of the frame
 thread_local bool noting = false;
-constexpr int kSiteDepth = 6;
+constexpr int kSiteDepth = 16;
 struct Site {
   void* frames[kSiteDepth];
   int depth;
+  int phase;
 };
 std::vector<Site>* sites = nullptr;
 
@@ -73,12 +81,59 @@ void* countedAllocation(std::size_t n) {
     noting = true;
     Site s{};
     s.depth = backtrace(s.frames, kSiteDepth);
+    s.phase = phase;
     if (sites->size() < sites->capacity()) sites->push_back(s);
     noting = false;
   }
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();
   return p;
+}
+
+// The demangled name of the function holding a return address, without its parameters; empty
+// when the address has no symbol.
+std::string functionAt(void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_sname == nullptr) return {};
+  int status = 0;
+  char* plain = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain != nullptr ? plain : info.dli_sname;
+  std::free(plain);
+  // Drop the parameter list (the outermost parenthesis at depth 0 of angle brackets).
+  int angle = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '<') ++angle;
+    if (name[i] == '>') --angle;
+    if (name[i] == '(' && angle == 0 && i > 0 && name.compare(0, 8, "operator") != 0) {
+      name.resize(i);
+      break;
+    }
+  }
+  return name;
+}
+
+// Frames that only pass an allocation on: the counting allocator, operator new and the standard
+// library's containers, strings and smart pointers.
+bool passesOn(const std::string& name) {
+  return name.empty() || name.rfind("std::", 0) == 0 || name.rfind("__gnu_cxx::", 0) == 0 ||
+         name.rfind("operator new", 0) == 0 || name.find("countedAllocation") != std::string::npos ||
+         name.rfind("void std::", 0) == 0;
+}
+
+// The site's call chain: up to three functions from the first that is the program's own.
+std::string chainOf(const Site& s) {
+  std::string where;
+  int shown = 0;
+  bool started = false;
+  for (int i = 1; i < s.depth && shown < 3; ++i) {
+    const std::string name = functionAt(s.frames[i]);
+    if (!started && passesOn(name)) continue;
+    started = true;
+    if (name.empty()) continue;
+    where += (shown > 0 ? " < " : "") + name;
+    ++shown;
+  }
+  return where.empty() ? "(no symbol)" : where;
 }
 
 }  // namespace
@@ -216,35 +271,44 @@ int main(int argc, char** argv) {
   sites = &siteList;
   double stepCpu = 0, frameCpu = 0, floorCpu = 0;
   size_t maxActors = 0;
-  uint64_t steadyAllocations = 0;
-  size_t steadyHeapStart = 0, steadyHeapEnd = 0;
+  uint64_t stepAllocations = 0, frameAllocations = 0;
+  size_t steadyHeapStart = 0, steadyHeapEnd = 0, steadyHeapMost = 0;
   long steadyKbStart = 0;
   const int steadyFrom = frames - 1000;
   for (int f = 0; f < frames; ++f) {
+    const bool steady = f >= steadyFrom;
     if (f == steadyFrom) {
-      steadyAllocations = allocationCount.load();
       steadyHeapStart = heapInUse();
       steadyKbStart = residentKb();
       noteSites = wantSites;
     }
     applyControls(f);
     // The fixed step, then the rest of the frame with no step of its own left to run.
+    phase = 0;
+    const uint64_t n0 = allocationCount.load();
     const double t0 = threadCpuMs();
     engine.update(Engine::STEP_SIZE);
     Input::update();
     const double t1 = threadCpuMs();
+    const uint64_t n1 = allocationCount.load();
+    phase = 1;
     engine.acc = 0;
     host->platform().frame(10);
     const double t2 = threadCpuMs();
+    const uint64_t n2 = allocationCount.load();
     if (bare) bare->Step(physics::PhysicsWorld::kStep, 3, 3);
     const double t3 = threadCpuMs();
     stepCpu += t1 - t0;
     frameCpu += t2 - t1;
     floorCpu += t3 - t2;
+    if (steady) {
+      stepAllocations += n1 - n0;
+      frameAllocations += n2 - n1;
+      steadyHeapMost = std::max(steadyHeapMost, heapInUse());
+    }
     maxActors = std::max(maxActors, liveActors(engine));
   }
   noteSites = false;
-  steadyAllocations = allocationCount.load() - steadyAllocations;
   steadyHeapEnd = heapInUse();
   const long endKb = residentKb();
 
@@ -265,24 +329,31 @@ int main(int argc, char** argv) {
   }
   std::printf("%-40s %12.4f %12s %8s\n", "rest of the frame", frameCpu / frames, "-", "-");
   std::printf("%-40s %12.4f %12s %8s\n", "step and frame", (stepCpu + frameCpu) / frames, "-", "-");
-  std::printf("steady state, last 1000 frames: %.2f allocations per frame; heap in use %+ld bytes; resident %+ld kB\n",
-              double(steadyAllocations) / 1000.0, long(steadyHeapEnd) - long(steadyHeapStart), endKb - steadyKbStart);
+  const long grew = long(steadyHeapEnd) - long(steadyHeapStart);
+  std::printf("steady state, last 1000 frames: %.2f allocations per step, %.2f in the rest of the frame; heap in use "
+              "%+ld bytes (at most %+ld above the start): %s; resident %+ld kB\n",
+              double(stepAllocations) / 1000.0, double(frameAllocations) / 1000.0, grew,
+              long(steadyHeapMost) - long(steadyHeapStart), grew > 0 ? "grew" : "no growth", endKb - steadyKbStart);
   if (wantSites && !siteList.empty()) {
-    // The callers of each allocation, counted by the first frames that are not the allocator's.
-    std::map<std::string, size_t> counts;
+    // Each phase's allocations, counted by call chain. A chain is symbolised once per distinct
+    // list of return addresses.
+    std::map<std::vector<void*>, std::string> chains;
+    std::map<std::string, size_t> counts[2];
     for (const Site& s : siteList) {
-      char** names = backtrace_symbols(s.frames, s.depth);
-      std::string where;
-      for (int i = 2; i < s.depth && names != nullptr; ++i) where += std::string(i > 2 ? " < " : "") + names[i];
-      std::free(names);
-      ++counts[where];
+      std::vector<void*> key(s.frames, s.frames + s.depth);
+      auto it = chains.find(key);
+      if (it == chains.end()) it = chains.emplace(std::move(key), chainOf(s)).first;
+      ++counts[s.phase][it->second];
     }
-    std::vector<std::pair<size_t, std::string>> ranked;
-    for (const auto& [where, n] : counts) ranked.emplace_back(n, where);
-    std::sort(ranked.rbegin(), ranked.rend());
-    std::printf("allocating call chains in the steady state (per frame):\n");
-    for (size_t i = 0; i < ranked.size() && i < 15; ++i) {
-      std::printf("  %7.2f  %s\n", double(ranked[i].first) / 1000.0, ranked[i].second.c_str());
+    for (int p = 0; p < 2; ++p) {
+      std::vector<std::pair<size_t, std::string>> ranked;
+      for (const auto& [where, n] : counts[p]) ranked.emplace_back(n, where);
+      std::sort(ranked.rbegin(), ranked.rend());
+      std::printf("allocating call chains in the steady state, %s (per frame):\n",
+                  p == 0 ? "the fixed step" : "the rest of the frame");
+      for (size_t i = 0; i < ranked.size() && i < 20; ++i) {
+        std::printf("  %7.2f  %s\n", double(ranked[i].first) / 1000.0, ranked[i].second.c_str());
+      }
     }
   }
   sites = nullptr;

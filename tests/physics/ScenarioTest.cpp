@@ -126,6 +126,45 @@ TEST_F(PhysicsScene, SensorContactsGiveRecordsWithoutPoints) {
   EXPECT_EQ(crate->collisionsCount, 2) << "records are built all the same";
 }
 
+// A record gets fresh points every step; a points list or a point that a script still holds
+// from an earlier step keeps what it held while the crate slides on.
+TEST_F(PhysicsScene, PointsHeldFromAnEarlierStepKeepTheirValues) {
+  startGame(crateGame(sceneJson(kDrop)));
+  const ActorPtr crate = actorNamed("Crate");
+  ASSERT_TRUE(crate && crate->body);
+  Records records;
+  records.listen(*crate);
+  step(200);
+  ASSERT_FALSE(crate->collisions.empty());
+  const auto record = crate->collisions.begin()->second;
+  auto slide = [&] {
+    crate->setXVelocity(5);
+    step();
+  };
+  slide();
+  ASSERT_EQ(record->points->size(), 2u);
+  // A held list: the next step's points go into another list.
+  const auto heldList = record->points;
+  const std::vector<virelon::models::CollisionPointPtr> heldPoints(heldList->begin(), heldList->end());
+  const double heldX = heldPoints.front()->x;
+  slide();
+  EXPECT_NE(record->points, heldList);
+  ASSERT_EQ(heldList->size(), 2u);
+  EXPECT_EQ(*heldList, heldPoints);
+  EXPECT_EQ(heldPoints.front()->x, heldX);
+  ASSERT_EQ(record->points->size(), 2u);
+  EXPECT_NE(record->points->front()->x, heldX) << "the crate slides";
+  // A held point alone: the list may be the same, the point is not refilled.
+  const auto point = record->points->front();
+  const double x = point->x, y = point->y;
+  slide();
+  ASSERT_FALSE(record->points->empty());
+  EXPECT_NE(record->points->front(), point);
+  EXPECT_EQ(point->x, x);
+  EXPECT_EQ(point->y, y);
+  EXPECT_NE(record->points->front()->x, x);
+}
+
 const char* kJoints = R"(
     "actors": [ { "type": "Post", "x": 100, "y": 100, "layer": "Main", "id": 1 },
                 { "type": "Plank", "x": 80, "y": 60, "layer": "Main", "id": 2 },

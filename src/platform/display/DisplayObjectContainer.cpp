@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Scratch.h"
 #include "platform/display/Stage.h"
 
 namespace platform {
@@ -16,9 +17,10 @@ void collect(const DisplayObjectPtr& o, std::vector<DisplayObjectPtr>& out) {
 }
 
 void dispatchToSubtree(const DisplayObjectPtr& o, std::string_view type) {
-  std::vector<DisplayObjectPtr> all;
-  collect(o, all);
-  for (const auto& d : all) {
+  thread_local std::vector<DisplayObjectPtr> spareSubtree;
+  core::ScratchList all(spareSubtree);
+  collect(o, *all);
+  for (const auto& d : *all) {
     if (!d->hasEventListener(type)) continue;
     Event e(type);
     d->dispatchEvent(e);

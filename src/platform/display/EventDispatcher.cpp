@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Scratch.h"
+
 namespace platform {
 
 namespace {
@@ -65,32 +67,37 @@ bool EventDispatcher::hasEventListener(std::string_view type) const {
 void EventDispatcher::invoke(Event& event) {
   TypeList* list = find(event.type());
   if (!list || list->entries.empty()) return;
-  // A snapshot: listeners may add, remove or destroy registrations while they run.
-  std::vector<std::shared_ptr<Entry>> snapshot = list->entries;
+  // A snapshot: listeners may add, remove or destroy registrations while they run. It holds
+  // each entry, so an entry removed (or this object destroyed) by its own listener lives on
+  // until the call is over.
+  thread_local std::vector<std::shared_ptr<Entry>> spare;
+  core::ScratchList snapshot(spare);
+  snapshot->assign(list->entries.begin(), list->entries.end());
   event.currentTarget_ = this;
-  for (const auto& e : snapshot) {
+  for (const auto& e : *snapshot) {
     if (e->removed) continue;
-    EventListener fn = e->fn;  // the entry may be removed (and this object destroyed) inside
-    fn(event);
+    e->fn(event);
     if (event.stoppedNow_) break;
   }
 }
 
 bool EventDispatcher::dispatchEvent(Event& event) {
   // Keep every object on the path alive for the whole dispatch when shared ownership exists.
-  std::vector<std::shared_ptr<core::Object>> keepAlive;
-  std::vector<EventDispatcher*> path;
-  path.push_back(this);
+  thread_local std::vector<std::shared_ptr<core::Object>> spareKept;
+  thread_local std::vector<EventDispatcher*> sparePath;
+  core::ScratchList keepAlive(spareKept);
+  core::ScratchList path(sparePath);
+  path->push_back(this);
   if (event.bubbles())
-    for (EventDispatcher* p = bubbleParent(); p; p = p->bubbleParent()) path.push_back(p);
-  for (EventDispatcher* p : path)
-    if (auto s = p->weak_from_this().lock()) keepAlive.push_back(std::move(s));
+    for (EventDispatcher* p = bubbleParent(); p; p = p->bubbleParent()) path->push_back(p);
+  for (EventDispatcher* p : *path)
+    if (auto s = p->weak_from_this().lock()) keepAlive->push_back(std::move(s));
 
   event.target_ = this;
   event.stopped_ = event.stoppedNow_ = false;
-  for (size_t i = 0; i < path.size(); ++i) {
+  for (size_t i = 0; i < path->size(); ++i) {
     event.phase_ = i == 0 ? EventPhase::AtTarget : EventPhase::Bubbling;
-    path[i]->invoke(event);
+    (*path)[i]->invoke(event);
     if (event.stopped_) break;
   }
   event.phase_ = EventPhase::None;

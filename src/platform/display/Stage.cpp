@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Scratch.h"
+
 namespace platform {
 
 Stage::Stage(int width, int height, std::optional<uint32_t> color)
@@ -25,17 +27,32 @@ void Stage::setDisplayState(DisplayState s) {
     displayState_ = s;
 }
 
+namespace {
+
+// Appends the descendants of `c` that listen for `type`, depth-first, parents before children.
+// Only reads the tree, so it walks the child lists themselves.
+void collectListeners(const DisplayObjectContainer& c, std::string_view type, std::vector<DisplayObject*>& out) {
+  for (const DisplayObjectPtr& child : c.children()) {
+    if (child->hasEventListener(type)) out.push_back(child.get());
+    if (child->displayKind() == DisplayKind::Container) {
+      collectListeners(static_cast<const DisplayObjectContainer&>(*child), type, out);
+    }
+  }
+}
+
+}  // namespace
+
 void Stage::broadcast(std::string_view type) {
-  std::vector<DisplayObject*> targets;
-  if (hasEventListener(type)) targets.push_back(this);
-  forEachDescendant([&](DisplayObject& o) {
-    if (o.hasEventListener(type)) targets.push_back(&o);
-  });
+  thread_local std::vector<DisplayObject*> spareTargets;
+  thread_local std::vector<std::shared_ptr<core::Object>> spareKept;
+  core::ScratchList targets(spareTargets);
+  if (hasEventListener(type)) targets->push_back(this);
+  collectListeners(*this, type, *targets);
   // Keep them alive: listeners may remove objects from the tree.
-  std::vector<std::shared_ptr<core::Object>> keep;
-  for (auto* t : targets)
-    if (auto s = t->weak_from_this().lock()) keep.push_back(std::move(s));
-  for (auto* t : targets) {
+  core::ScratchList keep(spareKept);
+  for (auto* t : *targets)
+    if (auto s = t->weak_from_this().lock()) keep->push_back(std::move(s));
+  for (auto* t : *targets) {
     if (t != this && t->stage() != this) continue;  // left the stage meanwhile
     Event e(type);
     t->dispatchEvent(e);

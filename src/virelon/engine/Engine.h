@@ -21,6 +21,7 @@
 #include "core/Value.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventDispatcher.h"
+#include "virelon/engine/IdPairSet.h"
 #include "virelon/engine/ScheduledTask.h"
 #include "virelon/graphics/G.h"
 #include "virelon/graphics/transitions/Transition.h"
@@ -152,7 +153,7 @@ class Engine : public core::Object {
   std::map<int32_t, models::GroupPtr> groups;
   std::map<std::string, models::GroupPtr> reverseGroups;
   // Pairs of actor ids whose engine-level collision listeners ran in this step.
-  std::set<std::pair<int32_t, int32_t>> collisionPairs;
+  IdPairSet collisionPairs;
   bool sceneInitialized = false;
   // The 32 sound channels, by number.
   std::vector<std::shared_ptr<models::SoundChannel>> channels;
@@ -437,6 +438,10 @@ class Engine : public core::Object {
   // taken at; rebuilt only when the table changed.
   std::vector<std::pair<int32_t, models::Actor*>> updateOrder_;
   uint64_t actorsVersion_ = 0, updateOrderVersion_ = ~uint64_t(0);
+  // The storage of the step's walk over the regions, kept between steps.
+  std::vector<std::shared_ptr<models::Region>> regionWalk_;
+  // The same for the frame's walks over the actors (refreshing and drawing).
+  std::vector<std::shared_ptr<models::Actor>> actorWalk_;
   void refreshActors();
   void drawActors();
   void registerHandlers();

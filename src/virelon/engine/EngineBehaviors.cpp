@@ -131,8 +131,7 @@ void Engine::handleCollision(const models::ActorPtr& actor, const models::Collis
   const int32_t g1 = collisionGroupOf(event->thisShape, event->thisActor.lock());
   const int32_t g2 = collisionGroupOf(event->otherShape, other);
   if (other) {
-    const std::pair<int32_t, int32_t> pair{actor->ID, other->ID}, reverse{other->ID, actor->ID};
-    if (collisionPairs.count(pair) != 0 || collisionPairs.count(reverse) != 0) return;
+    if (collisionPairs.contains(actor->ID, other->ID) || collisionPairs.contains(other->ID, actor->ID)) return;
   }
   auto forward = [&] { return event; };
   auto mirrored = [&] { return switchedView(event); };
@@ -146,8 +145,8 @@ void Engine::handleCollision(const models::ActorPtr& actor, const models::Collis
       dispatchPair(collisionListeners, k1, k2, forward);
       if (k1 != k2) dispatchPair(collisionListeners, k2, k1, mirrored);
     }
-    collisionPairs.insert({actor->ID, other->ID});
-    collisionPairs.insert({other->ID, actor->ID});
+    collisionPairs.insert(actor->ID, other->ID);
+    collisionPairs.insert(other->ID, actor->ID);
   }
 }
 

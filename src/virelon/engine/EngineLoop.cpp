@@ -5,6 +5,7 @@
 #include "core/Listeners.h"
 #include "core/Numbers.h"
 #include "core/Random.h"
+#include "core/Scratch.h"
 #include "platform/display/Stage.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/graphics/shaders/PostProcess.h"
@@ -193,7 +194,10 @@ void Engine::updateActors(double elapsed) {
 }
 
 void Engine::refreshActors() {
-  for (const models::ActorPtr& actor : actorList()) {
+  // Removing an actor changes the table: walk a copy of it.
+  core::ScratchList list(actorWalk_);
+  for (const auto& [id, actor] : allActors) list->push_back(actor);
+  for (const models::ActorPtr& actor : *list) {
     if (!actor || (actor->physicsMode == models::kNormalPhysics && actor->body == nullptr && !actor->dead &&
                    !actor->dying)) {
       continue;
@@ -211,7 +215,10 @@ void Engine::refreshActors() {
 }
 
 void Engine::drawActors() {
-  for (const models::ActorPtr& actor : actorList()) {
+  // Draw listeners may change the table: walk a copy of it.
+  core::ScratchList list(actorWalk_);
+  for (const auto& [id, actor] : allActors) list->push_back(actor);
+  for (const models::ActorPtr& actor : *list) {
     if (!actor || actor->layer == nullptr || !actor->whenDrawingListeners || actor->whenDrawingListeners->empty()) {
       continue;
     }

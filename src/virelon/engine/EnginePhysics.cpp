@@ -8,6 +8,7 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include "core/Numbers.h"
+#include "core/Scratch.h"
 #include "core/Trace.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/physics/DebugDraw.h"
@@ -131,11 +132,12 @@ void Engine::stepPhysics(double elapsed) {
       world->world().DebugDraw();
     }
   }
-  // Regions report what the step brought (a listener may remove a region: walk a copy).
-  std::vector<std::shared_ptr<models::Region>> list;
-  list.reserve(regions.size());
-  for (const auto& [id, region] : regions) list.push_back(region);
-  for (const auto& region : list) {
+  // Regions report what the step brought (a listener may remove a region: walk a copy, whose
+  // storage is kept for the next step).
+  if (regions.empty()) return;
+  core::ScratchList list(regionWalk_);
+  for (const auto& [id, region] : regions) list->push_back(region);
+  for (const auto& region : *list) {
     if (!region->destroyed) region->innerUpdate(elapsed, true);
   }
 }

@@ -15,6 +15,7 @@
 #include "virelon/engine/Engine.h"
 #include "virelon/io/ShapeReader.h"
 #include "core/Listeners.h"
+#include "core/Scratch.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"
@@ -423,19 +424,46 @@ ActorPtr shared(Actor* a) {
   return a != nullptr ? std::static_pointer_cast<Actor>(a->weak_from_this().lock()) : nullptr;
 }
 
-// The contact's own points (a contact has 0, 1 or 2; a sensor contact none) with its normal.
-std::shared_ptr<CollisionPoints> pointsOf(b2Contact* contact, b2Vec2& normal) {
-  auto points = std::make_shared<CollisionPoints>();
+// A record's points list for this step, empty. A record gets a new list every step, so that a
+// list seen earlier keeps what it held; when nothing but the record holds its list (no mirror
+// shares it), no one can tell the old list from a new one, and it is emptied and kept instead.
+CollisionPoints& freshPoints(std::shared_ptr<CollisionPoints>& points) {
+  if (points != nullptr && points.use_count() == 1) {
+    points->clear();
+  } else {
+    points = std::make_shared<CollisionPoints>();
+    points->reserve(b2_maxManifoldPoints);
+  }
+  return *points;
+}
+
+// The contact's own points (a contact has 0, 1 or 2; a sensor contact none) with its normal,
+// into a fresh list of the record's. The points of the list it had are taken out first: one that
+// no script holds any more is filled in place of a new one, which no one can tell apart either.
+void fillPoints(std::shared_ptr<CollisionPoints>& points, b2Contact* contact, b2Vec2& normal) {
+  CollisionPointPtr old[b2_maxManifoldPoints];
+  if (points != nullptr && points.use_count() == 1) {
+    for (size_t i = 0; i < points->size() && i < b2_maxManifoldPoints; ++i) old[i] = std::move((*points)[i]);
+  }
+  CollisionPoints& list = freshPoints(points);
   const int32 count = contact->GetManifold()->pointCount;
   normal.SetZero();
-  if (count == 0) return points;
+  if (count == 0) return;
   b2WorldManifold m;
   contact->GetWorldManifold(&m);
   normal = m.normal;
   for (int32 i = 0; i < count; ++i) {
-    points->push_back(std::make_shared<CollisionPoint>(m.points[i].x, m.points[i].y, m.normal.x, m.normal.y));
+    CollisionPointPtr& reuse = old[i];
+    if (reuse != nullptr && reuse.use_count() == 1) {
+      reuse->x = m.points[i].x;
+      reuse->y = m.points[i].y;
+      reuse->normalX = m.normal.x;
+      reuse->normalY = m.normal.y;
+      list.push_back(std::move(reuse));
+    } else {
+      list.push_back(std::make_shared<CollisionPoint>(m.points[i].x, m.points[i].y, m.normal.x, m.normal.y));
+    }
   }
-  return points;
 }
 
 // The side flags of one actor's body in a contact of normal n (A to B): every flag only ever
@@ -455,6 +483,9 @@ void sides(const b2Body* body, const b2Contact* c, b2Vec2 n, bool& bottom, bool&
   right = right || x > 0;
 }
 
+// The storage of the records one delivery walks over, kept between deliveries.
+std::vector<std::pair<int64_t, CollisionPtr>> spareDelivery;
+
 }  // namespace
 
 void Actor::handleCollisions() {
@@ -468,8 +499,11 @@ void Actor::handleCollisions() {
       if (found != collisions.end()) {
         // A known contact: fresh points, nothing else recomputed.
         const CollisionPtr& c = found->second;
-        c->points = (c->thisShape != nullptr && c->thisShape->IsSensor()) ? std::make_shared<CollisionPoints>()
-                                                                          : pointsOf(contact, n);
+        if (c->thisShape != nullptr && c->thisShape->IsSensor()) {
+          freshPoints(c->points);
+        } else {
+          fillPoints(c->points, contact, n);
+        }
         continue;
       }
       Actor* a1 = ownerOf(contact->GetFixtureA());
@@ -485,9 +519,9 @@ void Actor::handleCollisions() {
       c->actorB = shared(a2);
       // Only the contact's own points count, and a sensor of this actor's has none.
       if (c->thisShape->IsSensor()) {
-        c->points = std::make_shared<CollisionPoints>();
+        freshPoints(c->points);
       } else {
-        c->points = pointsOf(contact, n);
+        fillPoints(c->points, contact, n);
         if (!c->points->empty()) {
           sides(body, contact, n, c->thisFromBottom, c->thisFromTop, c->thisFromLeft, c->thisFromRight);
           sides(other != nullptr ? other->body : nullptr, contact, n, c->otherFromBottom, c->otherFromTop,
@@ -511,7 +545,9 @@ void Actor::handleCollisions() {
   if (collisionsCount <= 0) return;
   // A listener may end contacts, rebuild fixtures or recycle actors: deliver over a snapshot
   // and skip records whose contact is gone by their turn.
-  const std::vector<std::pair<int64_t, CollisionPtr>> records(collisions.begin(), collisions.end());
+  core::ScratchList snapshot(spareDelivery);
+  std::vector<std::pair<int64_t, CollisionPtr>>& records = *snapshot;
+  records.assign(collisions.begin(), collisions.end());
   const ActorPtr self = shared(this);
   for (const auto& [key, record] : records) {
     const auto still = collisions.find(key);

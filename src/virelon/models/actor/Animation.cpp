@@ -125,11 +125,9 @@ void Animation::update(double elapsed) {
 }
 
 void Animation::updateAll(double elapsed) {
-  // An animation dropped during the walk leaves the list; walk a copy of its current members.
-  const std::vector<Animation*> now = all_;
-  for (Animation* a : now) {
-    if (std::find(all_.begin(), all_.end(), a) != all_.end()) a->update(elapsed);
-  }
+  // An update only advances the animation's own clock: it makes and drops no animation, so the
+  // list stays as it is during the walk.
+  for (Animation* a : all_) a->update(elapsed);
 }
 
 void Animation::resetStatics() { all_.clear(); }

@@ -5,8 +5,10 @@
 namespace core {
 namespace {
 
+constexpr uint64_t kStartSeed = 0x5EEDu;
+
 std::mt19937_64& source() {
-  static std::mt19937_64 generator(0x5EEDu);
+  static std::mt19937_64 generator(kStartSeed);
   return generator;
 }
 
@@ -18,5 +20,7 @@ double randomFloat() {
 }
 
 void seedRandom(uint64_t seed) { source().seed(seed); }
+
+void restartRandom() { source().seed(kStartSeed); }
 
 }  // namespace core

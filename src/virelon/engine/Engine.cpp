@@ -6,6 +6,7 @@
 #include "virelon/models/actor/Collision.h"
 
 #include "core/Numbers.h"
+#include "core/Random.h"
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
 #include "virelon/Config.h"
@@ -27,6 +28,9 @@ namespace virelon {
 
 Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
   graphics::GLUtil::initialize();
+  // Each engine draws the numbers the first one did, so a game started again in the same process
+  // plays as it did the first time.
+  core::restartRandom();
   shaderLayer = std::make_shared<platform::Sprite>();
   rootObject->setMouseChildren(false);
   rootObject->setMouseEnabled(false);

@@ -25,6 +25,21 @@ namespace {
 
 constexpr float kEps = 1e-5f;
 
+// Installs a polygon decomposer for one test and puts the one before it back at the end, however
+// the test ends, so that no other test runs with it.
+class DecomposerInUse {
+ public:
+  explicit DecomposerInUse(virelon::io::PolygonDecomposer decomposer) : before_(ShapeReader::polygonDecomposer()) {
+    ShapeReader::setPolygonDecomposer(decomposer);
+  }
+  ~DecomposerInUse() { ShapeReader::setPolygonDecomposer(before_); }
+  DecomposerInUse(const DecomposerInUse&) = delete;
+  DecomposerInUse& operator=(const DecomposerInUse&) = delete;
+
+ private:
+  virelon::io::PolygonDecomposer before_;
+};
+
 void expectVec(const b2Vec2& v, double x, double y) {
   EXPECT_NEAR(v.x, x, kEps);
   EXPECT_NEAR(v.y, y, kEps);
@@ -136,14 +151,13 @@ TEST(Shapes, OutlinesBox2DCannotTakeAreRefused) {
       {"not a number", {{0, 0}, {nan, 0}, {10, 10}}},
       {"far away", {{0, 0}, {1e12, 0}, {0, 10}}},
   };
-  ShapeReader::setPolygonDecomposer(nullptr);
+  const DecomposerInUse none(nullptr);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     core::TraceCapture trace;
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ShapeReader::createPolygon("MbsPolygon", row.points)));
     EXPECT_EQ(trace.lines().size(), 1u);
   }
-  ShapeReader::setPolygonDecomposer(ShapeReader::defaultPolygonDecomposer());
 }
 
 // The default decomposition turns concave and many-sided outlines into convex Box2D polygons.
@@ -178,11 +192,10 @@ std::vector<std::vector<b2Vec2>> fanSplit(const std::vector<b2Vec2>& outline) {
 }
 
 TEST(Shapes, ConcaveAndLargeOutlinesGoToTheDecomposer) {
-  ShapeReader::setPolygonDecomposer(&fanSplit);
+  const DecomposerInUse fan(&fanSplit);
   core::TraceCapture trace;
   // A convex pentagon with its fifth vertex pulled in: the fan from vertex 0 stays inside it.
   auto r = ShapeReader::createPolygon("MbsPolygon", {{0, 0}, {20, 0}, {20, 20}, {10, 15}, {0, 20}});
-  ShapeReader::setPolygonDecomposer(nullptr);
   ASSERT_NE(pieces(r), nullptr);
   EXPECT_EQ(pieces(r)->size(), 3u);
   EXPECT_EQ(trace.lines().size(), 1u);  // the broken piece

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/render/ImageRenderer.h"
+
 namespace platform::testing {
 
 void useOffscreenVideoUnlessSet() {
@@ -40,6 +42,9 @@ sdl::SdlApplication* glTestApp(std::string* whyNot) {
     return nullptr;
   }
   app->makeCurrent();
+  // Another application opened and closed by a test takes the image renderer with it; images drawn
+  // after it must reach this window's GPU again.
+  render::setImageRenderer(app->glRenderer(), render::ImageRendererUse::WhenNeeded);
   return app.get();
 }
 

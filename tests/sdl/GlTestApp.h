@@ -11,7 +11,8 @@ inline constexpr int kGlTolerance = 2;
 
 // One small hidden window with its GL context, shared by the GL tests of this binary. It opens
 // on SDL's offscreen driver unless SDL_VIDEODRIVER names another. Null when no GL context can
-// be had, with the reason in `whyNot`. The context is current on return.
+// be had, with the reason in `whyNot`. The context is current on return and its renderer draws
+// the images that need the GPU.
 sdl::SdlApplication* glTestApp(std::string* whyNot);
 
 // Makes sure tests open windows on the offscreen driver unless the environment chose one.

@@ -68,6 +68,30 @@ INSTANTIATE_TEST_SUITE_P(
             16}),
     [](const ::testing::TestParamInfo<Win>& info) { return "Scene" + std::to_string(info.param.scene); });
 
+class SampleLevelLookups : public SampleLevelScenario {};
+
+// The character's and the objects' scripts look actor types up by number as they meet things (the
+// pushable blocks on every collision of the character, the slide box's stops at its start): in a
+// walled level, a water level and a level with a slide box, dashing about finds every one of them.
+TEST_F(SampleLevelLookups, game_PlayedLevelsFindEveryTypeTheirScriptsLookUp) {
+  core::TraceCapture capture;
+  startPacked(samplePackedGame());
+  for (const int32_t scene : {14, 15, 92}) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    enter(scene);
+    EXPECT_EQ(play({{5, "Up", true}, {10, "Up", false}, {20, "Right", true}, {50, "Right", false},
+                    {60, "Left", true}, {90, "Left", false}},
+                   150, [] { return false; }),
+              -1);
+    releaseAll();
+  }
+  std::vector<std::string> missing;
+  for (const std::string& line : capture.lines()) {
+    if (line.find("doesn't exist") != std::string::npos) missing.push_back(line);
+  }
+  EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
 struct Death {
   int scene;
   std::vector<ControlEvent> controls;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <vector>
 #include <sstream>
 
@@ -179,6 +180,37 @@ TEST_F(SampleLevel, TheFirstTemplesThirtyLevelsCarryTheLevelBehavioursAndLeadOnI
     for (const auto& [id, layer] : *level->layers) tileLayers += std::dynamic_pointer_cast<Layer>(layer) ? 1 : 0;
     EXPECT_EQ(tileLayers, 3);
   }
+}
+
+// Every level (every scene with the level's scene behaviour) carries the on-screen pads: the
+// pause pad, and the walking set (left pad, up pad) or, where the level has water, the swimming
+// set (swim left pad, down pad); the right pads are made by the left ones. No other scene has any.
+TEST_F(SampleLevel, EveryLevelAndOnlyTheLevelsCarryTheOnScreenPadsOfItsKind) {
+  constexpr int32_t kWater = 921;
+  const std::vector<int32_t> pads{542, 544, 546, 548, 550, 552, 554};
+  using Counts = std::map<int32_t, int>;
+  const Counts walking{{542, 1}, {546, 1}, {548, 1}}, swimming{{552, 1}, {554, 1}, {548, 1}}, none;
+  int levels = 0;
+  for (const auto& [id, level] : *GameModel::get().scenes) {
+    SCOPED_TRACE("scene " + std::to_string(id));
+    level->load();
+    Counts placed;
+    bool water = false;
+    for (const auto& [instanceID, inst] : *level->actors) {
+      ASSERT_NE(inst.actorType, nullptr);
+      const int32_t type = inst.actorType->ID;
+      water = water || type == kWater;
+      if (std::find(pads.begin(), pads.end(), type) != pads.end()) {
+        ++placed[type];
+        EXPECT_EQ(inst.layerID, 0) << "pad " << type << " is not on the front layer";
+      }
+    }
+    ASSERT_TRUE(level->behaviorValues);
+    const bool isLevel = level->behaviorValues->find("235") != nullptr;
+    levels += isLevel ? 1 : 0;
+    EXPECT_EQ(placed, isLevel ? (water ? swimming : walking) : none);
+  }
+  EXPECT_EQ(levels, 150);
 }
 
 TEST_F(SampleLevel, SoundsAreShortMonoOggAndTheMusicLoops) {

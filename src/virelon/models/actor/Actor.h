@@ -66,6 +66,7 @@ class Label;
 namespace virelon::models {
 
 class Layer;
+class Region;
 class RegularLayer;
 namespace collision {
 class Grid;
@@ -165,6 +166,9 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   double adjustByHeight(bool flag) const;
   virtual void follow(const Actor* other);
   void followWithOffset(const Actor* other, int32_t dx, int32_t dy);
+  // The region this actor is (a Region overrides it), or null: cheaper than a cast on the
+  // mover's path, which asks it of every actor it hits.
+  virtual Region* asRegion() { return nullptr; }
   virtual double getWidth() const { return cacheWidth; }
   virtual double getHeight() const { return cacheHeight; }
   double getPhysicsWidth() const;
@@ -549,8 +553,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   }
   // The group whose members `collide` walks; null when the engine has none.
   const std::vector<ActorPtr>* groupMembers(int32_t groupID) const;
-  // Whether this actor at its current box would meet q (box pre-test, then the masks).
-  bool meets(Actor& q, bool& usedOwnMask, std::shared_ptr<collision::Mask>& tested);
+  // Whether this actor at its current box would meet q (box pre-test, then the masks): the mask
+  // of q it was tested against is left in `tested` (null when the boxes alone decide).
+  bool meets(Actor& q, collision::Mask*& tested);
+  // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
+  const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;
   // Recycles the records left stale by the previous move, with their stale mirrors.
   void dropStaleRecords();
   // Recycles every record and takes the mirrors out of the other actors' tables.

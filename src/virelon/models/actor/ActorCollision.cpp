@@ -38,15 +38,16 @@ double outward(double v, double step) { return step > 0 ? std::ceil(v) : std::fl
 void unfileFromOwner(const CollisionPtr& record) {
   ActorPtr owner = record->thisActor.lock();
   if (!owner) return;
-  const CollisionPtr* filed = owner->simpleCollisions.find(record->tableKey);
-  if (filed != nullptr && *filed == record) owner->unfileRecord(record->tableKey);
+  owner->simpleCollisions.takeRecord(*record);
 }
 
 // Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
 // the actor entered it.
-void noteRegionAt(Actor& actor, double x, double y) {
+// Whether a region was hit.
+bool noteRegionAt(Actor& actor, double x, double y) {
   const ActorPtr hit = actor.collide(collision::kRegionGroup, x, y);
-  if (auto* region = dynamic_cast<Region*>(hit.get())) region->addActor(&actor);
+  if (Region* region = hit ? hit->asRegion() : nullptr) region->addActor(&actor);
+  return hit != nullptr;
 }
 
 }  // namespace
@@ -97,18 +98,29 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
     resetReal(realX + x, realY + y);
     return;
   }
+  // A blocked axis steps pixel by pixel. Its first trial often stands on the destination pixel
+  // (a move of a pixel or less): that trial's test is the destination test again, at the same
+  // place against the same masks, so the actors that test gathered stand for it, unless the
+  // region test between the two hit a region (a hit leaves its own marks on the masks).
   if (x != 0) {
     const double dest = outward(realX + x, x);
     if (!collidable || (!sweep && !collideTypes(groups, dest, realY))) {
       realX += x;
     } else {
-      clearCollidedList();
+      bool gathered = !sweep;  // collidedList holds what the destination test met
+      if (!gathered) clearCollidedList();
       while (x != 0) {
         double step = x >= 1 || x <= -1 ? 1 : std::abs(x);
         if (!(x > 0)) step = -step;
         const double t = outward(realX + step, step);
-        noteRegionAt(*this, t, realY);
-        if (collideTypes(groups, t, realY)) {
+        const bool region = noteRegionAt(*this, t, realY);
+        bool met = gathered && t == dest && !region;
+        if (!met) {
+          if (gathered) clearCollidedList();
+          met = collideTypes(groups, t, realY) != nullptr;
+        }
+        gathered = false;
+        if (met) {
           if (CollisionPtr c = getAllCollisionInfo(step, 0)) {
             xSpeed = 0;
             if (c->useBounds) {
@@ -129,13 +141,20 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
     if (!collidable || (!sweep && !collideTypes(groups, realX, dest))) {
       realY += y;
     } else {
-      clearCollidedList();
+      bool gathered = !sweep;
+      if (!gathered) clearCollidedList();
       while (y != 0) {
         double step = y >= 1 || y <= -1 ? 1 : std::abs(y);
         if (!(y > 0)) step = -step;
         const double t = outward(realY + step, step);
-        noteRegionAt(*this, realX, t);
-        if (collideTypes(groups, realX, t)) {
+        const bool region = noteRegionAt(*this, realX, t);
+        bool met = gathered && t == dest && !region;
+        if (!met) {
+          if (gathered) clearCollidedList();
+          met = collideTypes(groups, realX, t) != nullptr;
+        }
+        gathered = false;
+        if (met) {
           if (CollisionPtr c = getAllCollisionInfo(0, step)) {
             ySpeed = 0;
             if (c->useBounds) {
@@ -172,7 +191,7 @@ void Actor::dropStaleRecords() {
   for (size_t i = 0; i < simpleCollisions.slots(); ++i) {
     const SimpleRecordTable::Entry& entry = simpleCollisions.slot(i);
     if (!entry.record || !entry.record->remove) continue;
-    const CollisionPtr record = simpleCollisions.take(entry.key);
+    const CollisionPtr record = simpleCollisions.takeSlot(i);
     CollisionPtr mirror = record->linkedCollision.lock();
     if (mirror && mirror->remove && mirror->linkedCollision.lock() == record) {
       unfileFromOwner(mirror);
@@ -201,7 +220,8 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
   CollisionPtr result;
   while (listChecked < int32_t(collidedList.size())) {
     CollisionPtr info = Collision::get();
-    const ActorPtr other = collidedList[size_t(listChecked)];
+    // Filing runs no scripts: the list and the actor in it stay put meanwhile.
+    const ActorPtr& other = collidedList[size_t(listChecked)];
     colMask = other->mask_;
     fillCollisionInfo(*info, other, xDir, yDir);
     addCollision(info);
@@ -217,7 +237,7 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
 }
 
 void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir) {
-  if (auto* region = dynamic_cast<Region*>(other.get())) {
+  if (Region* region = other->asRegion()) {
     // A region records the entry and is no collision.
     region->addActor(this);
     return;
@@ -272,18 +292,14 @@ void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDi
 }
 
 CollisionPtr Actor::addCollision(const CollisionPtr& info) {
-  const int32_t k = alreadyCollided(info->maskA.get(), info->maskB.get());
-  if (k == -1) {
+  const SimpleRecordTable::Entry* known = mergeableRecord(info->maskA.get(), info->maskB.get());
+  if (known == nullptr) {
     fileRecord(collisionsCount, info);
     ++collisionsCount;
     return info;
   }
-  const CollisionPtr* filed = simpleCollisions.find(k);
-  const CollisionPtr old = filed != nullptr ? *filed : nullptr;
-  if (!old) {
-    fileRecord(k, info);
-    return info;
-  }
+  const int32_t k = known->key;
+  const CollisionPtr old = known->record;
   info->switchData(old->linkedCollision.lock());
   if (CollisionPtr mirror = info->linkedCollision.lock()) mirror->remove = false;
   info->remove = false;
@@ -293,18 +309,24 @@ CollisionPtr Actor::addCollision(const CollisionPtr& info) {
   return info;
 }
 
-int32_t Actor::alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const {
+const SimpleRecordTable::Entry* Actor::mergeableRecord(const collision::Mask* maskA,
+                                                       const collision::Mask* maskB) const {
   // The first record of the pair in the table's order decides.
-  const int32_t key = simpleCollisions.firstKeyOf(maskA, maskB);
-  if (key == -1) return -1;
-  const CollisionPtr& d = *simpleCollisions.find(key);
-  const Mask* a = d->maskA.get();
-  const Mask* b = d->maskB.get();
+  const SimpleRecordTable::Entry* e = simpleCollisions.firstOf(maskA, maskB);
+  if (e == nullptr) return nullptr;
+  const Collision& d = *e->record;
+  const Mask* a = d.maskA.get();
+  const Mask* b = d.maskB.get();
   const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
                          (b != nullptr && b->groupID == collision::kTileGroup);
   // A solid tile hit from above or below is never merged: each one is filed anew.
-  if (d->solidCollision && tileGroup && !d->thisFromLeft && !d->thisFromRight) return -1;
-  return key;
+  if (d.solidCollision && tileGroup && !d.thisFromLeft && !d.thisFromRight) return nullptr;
+  return e;
+}
+
+int32_t Actor::alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const {
+  const SimpleRecordTable::Entry* e = mergeableRecord(maskA, maskB);
+  return e != nullptr ? e->key : -1;
 }
 
 void Actor::handleCollisionsSimple() {
@@ -345,21 +367,21 @@ void Actor::handleCollisionsSimple() {
 
 const std::vector<ActorPtr>* Actor::groupMembers(int32_t id) const {
   if (engine == nullptr) return nullptr;
-  const GroupPtr group = engine->groupOf(id);
-  return group ? &group->list : nullptr;
+  // Read in place: the group is held by the engine's table for the whole query.
+  const auto it = engine->groups.find(id);
+  return it != engine->groups.end() && it->second ? &it->second->list : nullptr;
 }
 
-bool Actor::meets(Actor& q, bool& usedOwnMask, std::shared_ptr<collision::Mask>& tested) {
+bool Actor::meets(Actor& q, collision::Mask*& tested) {
   if (!(q.colX <= colX + cacheWidth && q.colY <= colY + cacheHeight && colX <= q.colX + q.cacheWidth &&
         colY <= q.colY + q.cacheHeight)) {
     return false;
   }
-  usedOwnMask = mask_ != nullptr;
   if (mask_) {
-    tested = q.mask_ ? q.mask_ : q.HITBOX;
-    return tested && mask_->collide(*tested);
+    tested = q.mask_ ? q.mask_.get() : q.HITBOX.get();
+    return tested != nullptr && mask_->collide(*tested);
   }
-  tested = q.mask_;
+  tested = q.mask_.get();
   if (!q.mask_) return true;
   return HITBOX && q.mask_->collide(*HITBOX);
 }
@@ -370,13 +392,13 @@ ActorPtr Actor::collide(int32_t id, double x, double y) {
   const double sx = realX, sy = realY;
   resetReal(x, y);
   ActorPtr hit;
+  // Mask tests run no scripts, so the group's list stays as it is while it is walked.
   for (size_t i = 0; i < members->size(); ++i) {
-    const ActorPtr q = (*members)[i];
+    const ActorPtr& q = (*members)[i];
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
-    bool own = false;
-    std::shared_ptr<collision::Mask> tested;
-    if (meets(*q, own, tested)) {
-      colMask = tested;
+    collision::Mask* tested = nullptr;
+    if (meets(*q, tested)) {
+      colMask = tested == nullptr ? nullptr : tested == q->mask_.get() ? q->mask_ : q->HITBOX;
       hit = q;
       break;
     }
@@ -391,11 +413,10 @@ void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& a
   const double sx = realX, sy = realY;
   resetReal(x, y);
   for (size_t i = 0; i < members->size(); ++i) {
-    const ActorPtr q = (*members)[i];
+    const ActorPtr& q = (*members)[i];
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
-    bool own = false;
-    std::shared_ptr<collision::Mask> tested;
-    if (meets(*q, own, tested) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
+    collision::Mask* tested = nullptr;
+    if (meets(*q, tested) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
   }
   resetReal(sx, sy);
 }
@@ -426,9 +447,8 @@ ActorPtr Actor::collideWith(const ActorPtr& e, double x, double y) {
   const double sx = realX, sy = realY;
   resetReal(x, y);
   ActorPtr hit;
-  bool own = false;
-  std::shared_ptr<collision::Mask> tested;
-  if (collidable && e->collidable && meets(*e, own, tested)) hit = e;
+  collision::Mask* tested = nullptr;
+  if (collidable && e->collidable && meets(*e, tested)) hit = e;
   resetReal(sx, sy);
   return hit;
 }

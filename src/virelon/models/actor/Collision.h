@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Object.h"
@@ -118,8 +119,13 @@ class Collision : public core::Object {
   bool remove = false;
   bool solidCollision = false;
   std::weak_ptr<Collision> linkedCollision;
-  // Bookkeeping of simple physics: the key the record is filed under in its owner's table.
+  // Bookkeeping of simple physics: the key the record is filed under in its owner's table, and
+  // its position there (kept by the table; -1 when the record is in no table).
+  // The pair of masks the table's index files it under.
+  using MaskPair = std::pair<const collision::Mask*, const collision::Mask*>;
   int32_t tableKey = -1;
+  int32_t tableSlot = -1;
+  MaskPair tableIndexedAs{nullptr, nullptr};
 
   // ---- statics -------------------------------------------------------------------------------
   static inline std::vector<CollisionPtr> recycledCollisions;

@@ -67,6 +67,7 @@ class Region : public AreaActor {
   bool containsActor(const Actor* actor) const { return actor != nullptr && containedActors.count(actor->ID) != 0; }
   const std::map<int32_t, int32_t>& getContainedActors() const { return containedActors; }
 
+  Region* asRegion() override { return this; }
   void innerUpdate(double elapsed, bool flag) override;
   bool isMouseOver() override;
 

@@ -4,10 +4,11 @@
 // Keys come from the actor's growing record count, so a new record almost always takes a key
 // above every key in the table: the table is a vector sorted by key, a new record is appended,
 // and a removed one leaves a hole that a later append squeezes out once holes outnumber the
-// records. Finding the first record of a pair of masks walks the few records of a moving actor
-// directly; a table grown large (the terrain actor holds a mirror record for every actor resting
-// on tiles) keeps an index from each pair of masks to its keys instead. Nothing is allocated
-// once the vectors and the index have reached the table's usual size.
+// records. Each record carries its key and its place in the table, so a known record is found or
+// taken out without a search. Finding the first record of a pair of masks walks the few records
+// of a moving actor directly; a table grown large (the terrain actor holds a mirror record for
+// every actor resting on tiles) keeps an index from each pair of masks to its records instead.
+// Nothing is allocated once the vectors and the index have reached the table's usual size.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -63,14 +64,24 @@ class SimpleRecordTable {
     return i < entries_.size() && entries_[i].key == key && entries_[i].record ? &entries_[i].record : nullptr;
   }
 
-  // Files record under key, in place of any record there.
+  // Whether this very record is filed here under its tableKey. Each record knows its place, so
+  // this costs no search.
+  bool holds(const Collision& record) const {
+    const size_t i = size_t(record.tableSlot);
+    return record.tableSlot >= 0 && i < entries_.size() && entries_[i].record.get() == &record &&
+           entries_[i].key == record.tableKey;
+  }
+
+  // Files record under key, in place of any record there; the record learns its key and place.
   void put(int32_t key, CollisionPtr record) {
     if (!record) {
       take(key);
       return;
     }
+    record->tableKey = key;
     if (entries_.empty() || key > entries_.back().key) {
       if (holes_ > live_ + kSlack) compact();
+      record->tableSlot = int32_t(entries_.size());
       entries_.push_back({key, std::move(record)});
       ++live_;
       if (indexed_) indexAdd(entries_.back());
@@ -82,15 +93,18 @@ class SimpleRecordTable {
       Entry& e = entries_[i];
       if (e.record) {
         if (indexed_) indexRemove(e);
+        if (e.record != record) e.record->tableSlot = -1;
       } else {
         ++live_;
         --holes_;
       }
+      record->tableSlot = int32_t(i);
       e.record = std::move(record);
       if (indexed_) indexAdd(e);
     } else {
       entries_.insert(entries_.begin() + std::ptrdiff_t(i), Entry{key, std::move(record)});
       ++live_;
+      renumberFrom(i);
       if (indexed_) indexAdd(entries_[i]);
     }
     if (!indexed_ && live_ > kIndexFrom) buildIndex();
@@ -101,38 +115,53 @@ class SimpleRecordTable {
   CollisionPtr take(int32_t key) {
     const size_t i = slotOf(key);
     if (i >= entries_.size() || entries_[i].key != key || !entries_[i].record) return nullptr;
+    return takeSlot(i);
+  }
+  // Takes this very record out when holds(record); null otherwise.
+  CollisionPtr takeRecord(const Collision& record) {
+    return holds(record) ? takeSlot(size_t(record.tableSlot)) : nullptr;
+  }
+  // Takes the record at position i (see slots()) out; null for a hole.
+  CollisionPtr takeSlot(size_t i) {
     Entry& e = entries_[i];
+    if (!e.record) return nullptr;
     if (indexed_) indexRemove(e);
     CollisionPtr record = std::move(e.record);
     e.record = nullptr;
+    record->tableSlot = -1;
     --live_;
     ++holes_;
     return record;
   }
 
-  // The key of the first record (in key order) between these two masks, in either order; -1 when
-  // there is none.
-  int32_t firstKeyOf(const collision::Mask* a, const collision::Mask* b) const {
+  // The entry of the first record (in key order) between these two masks, in either order, or
+  // null when there is none.
+  const Entry* firstOf(const collision::Mask* a, const collision::Mask* b) const {
     if (indexed_) {
       const auto it = index_.find(pairOf(a, b));
-      if (it == index_.end()) return -1;
-      // A record whose masks changed while filed leaves its key under the old pair: checked.
-      for (const int32_t key : it->second) {
-        const CollisionPtr* r = find(key);
-        if (r == nullptr) continue;
-        const collision::Mask* ea = (*r)->maskA.get();
-        const collision::Mask* eb = (*r)->maskB.get();
-        if ((ea == a && eb == b) || (ea == b && eb == a)) return key;
+      if (it == index_.end()) return nullptr;
+      // Every record listed is filed here; one whose masks changed since is passed over.
+      for (const Collision* r : it->second) {
+        const collision::Mask* ea = r->maskA.get();
+        const collision::Mask* eb = r->maskB.get();
+        if ((ea == a && eb == b) || (ea == b && eb == a)) {
+          if (const Entry* e = entryOf(*r)) return e;
+        }
       }
-      return -1;
+      return nullptr;
     }
     for (const Entry& e : entries_) {
       if (!e.record) continue;
       const collision::Mask* ea = e.record->maskA.get();
       const collision::Mask* eb = e.record->maskB.get();
-      if ((ea == a && eb == b) || (ea == b && eb == a)) return e.key;
+      if ((ea == a && eb == b) || (ea == b && eb == a)) return &e;
     }
-    return -1;
+    return nullptr;
+  }
+  // The key of that first record; -1 when there is none.
+  int32_t firstKeyOf(const collision::Mask* a, const collision::Mask* b) const {
+    const Entry* e = firstOf(a, b);
+    return e != nullptr ? e->key : -1;
   }
 
   void clear() {
@@ -154,12 +183,12 @@ class SimpleRecordTable {
   const Entry& slot(size_t i) const { return entries_[i]; }
 
  private:
+  using MaskPair = Collision::MaskPair;
   // Holes tolerated beyond the live records before an append squeezes them out.
   static constexpr size_t kSlack = 8;
   // Above this many records the pair index is built; at or below kUnindexAt it is dropped again.
   static constexpr size_t kIndexFrom = 24, kUnindexAt = 6;
 
-  using MaskPair = std::pair<const collision::Mask*, const collision::Mask*>;
   struct PairHash {
     size_t operator()(const MaskPair& p) const {
       const size_t h = std::hash<const void*>()(p.first);
@@ -175,24 +204,50 @@ class SimpleRecordTable {
                                      [](const Entry& e, int32_t k) { return e.key < k; });
     return size_t(it - entries_.begin());
   }
+  // The entry holding this filed record: at its place, or (a record filed in two tables at once
+  // keeps only its latest place) found by a walk.
+  const Entry* entryOf(const Collision& r) const {
+    const size_t i = size_t(r.tableSlot);
+    if (r.tableSlot >= 0 && i < entries_.size() && entries_[i].record.get() == &r) return &entries_[i];
+    for (const Entry& e : entries_) {
+      if (e.record.get() == &r) return &e;
+    }
+    return nullptr;
+  }
+  void renumberFrom(size_t i) {
+    for (; i < entries_.size(); ++i) {
+      if (entries_[i].record) entries_[i].record->tableSlot = int32_t(i);
+    }
+  }
 
-  void indexAdd(const Entry& e) {
-    std::vector<int32_t>& keys = index_[pairOf(e.record->maskA.get(), e.record->maskB.get())];
-    keys.insert(std::lower_bound(keys.begin(), keys.end(), e.key), e.key);
+  // The index lists each pair's records by key; it holds plain pointers, the entries owning the
+  // records, and a record leaves its list whenever it leaves its entry.
+  // A record's masks may change while it is filed: it leaves the index from the pair it was
+  // put under, which it keeps.
+  void indexAdd(Entry& e) {
+    Collision* r = e.record.get();
+    r->tableIndexedAs = pairOf(r->maskA.get(), r->maskB.get());
+    std::vector<const Collision*>& list = index_[r->tableIndexedAs];
+    if (list.empty() || list.back()->tableKey < e.key) {
+      list.push_back(r);
+      return;
+    }
+    list.insert(std::lower_bound(list.begin(), list.end(), e.key,
+                                 [](const Collision* c, int32_t k) { return c->tableKey < k; }),
+                r);
   }
   void indexRemove(const Entry& e) {
-    const auto it = index_.find(pairOf(e.record->maskA.get(), e.record->maskB.get()));
+    const auto it = index_.find(e.record->tableIndexedAs);
     if (it == index_.end()) return;
-    std::vector<int32_t>& keys = it->second;
-    const auto k = std::lower_bound(keys.begin(), keys.end(), e.key);
+    std::vector<const Collision*>& list = it->second;
     // A pair left without records keeps its (empty) list: pairs that meet again every step
     // then cost no allocation. Empty lists go when the table is squeezed.
-    if (k != keys.end() && *k == e.key) keys.erase(k);
+    if (const auto k = std::find(list.begin(), list.end(), e.record.get()); k != list.end()) list.erase(k);
   }
   void buildIndex() {
     index_.clear();
     indexed_ = true;
-    for (const Entry& e : entries_) {
+    for (Entry& e : entries_) {
       if (e.record) indexAdd(e);
     }
   }
@@ -201,6 +256,7 @@ class SimpleRecordTable {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.record; }),
                    entries_.end());
     holes_ = 0;
+    renumberFrom(0);
     if (!indexed_) return;
     if (live_ <= kUnindexAt) {
       index_.clear();
@@ -213,7 +269,7 @@ class SimpleRecordTable {
   }
 
   std::vector<Entry> entries_;
-  std::unordered_map<MaskPair, std::vector<int32_t>, PairHash> index_;
+  std::unordered_map<MaskPair, std::vector<const Collision*>, PairHash> index_;
   size_t live_ = 0, holes_ = 0;
   bool indexed_ = false;
 };

@@ -556,10 +556,12 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Whether this actor at its current box would meet q (box pre-test, then the masks): the mask
   // of q it was tested against is left in `tested` (null when the boxes alone decide).
   bool meets(Actor& q, collision::Mask*& tested);
+  struct TrialPlacement;
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;
-  // Recycles the records left stale by the previous move, with their stale mirrors.
-  void dropStaleRecords();
+  // A move's start: recycles the records left stale by the previous move (with their stale
+  // mirrors), then marks the rest and their mirrors stale, as clearCollisionInfoList does.
+  void startMoveRecords();
   // Recycles every record and takes the mirrors out of the other actors' tables.
   void dropAllRecords();
   std::shared_ptr<collision::Mask> mask_;

@@ -41,6 +41,12 @@ void unfileFromOwner(const CollisionPtr& record) {
   owner->simpleCollisions.takeRecord(*record);
 }
 
+// Whether a mirror's link names this record, compared by owner without taking a reference (a
+// record is made on its own, so one owner is one record).
+bool linksTo(const Collision& mirror, const CollisionPtr& record) {
+  return !mirror.linkedCollision.owner_before(record) && !record.owner_before(mirror.linkedCollision);
+}
+
 // Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
 // the actor entered it.
 // Whether a region was hit.
@@ -91,8 +97,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   x = clampMove(x);
   y = clampMove(y);
   if (x == 0 && y == 0) return;
-  dropStaleRecords();
-  clearCollisionInfoList();
+  startMoveRecords();
   clearCollidedList();
   if (groups == nullptr) {
     resetReal(realX + x, realY + y);
@@ -186,18 +191,26 @@ void Actor::clearCollisionInfoList() {
   }
 }
 
-void Actor::dropStaleRecords() {
-  // Taking a record out leaves the other entries where they are, so the walk goes by position.
+void Actor::startMoveRecords() {
+  // One walk does both: a record's mirror sits in another actor's table, so marking one record
+  // never changes whether a later one of this table is stale. Taking a record out leaves the
+  // other entries where they are, so the walk goes by position.
+  const bool mark = collisionsCount > 0;
   for (size_t i = 0; i < simpleCollisions.slots(); ++i) {
     const SimpleRecordTable::Entry& entry = simpleCollisions.slot(i);
-    if (!entry.record || !entry.record->remove) continue;
-    const CollisionPtr record = simpleCollisions.takeSlot(i);
-    CollisionPtr mirror = record->linkedCollision.lock();
-    if (mirror && mirror->remove && mirror->linkedCollision.lock() == record) {
-      unfileFromOwner(mirror);
-      Collision::recycle(mirror);
+    if (!entry.record) continue;
+    if (!entry.record->remove) {
+      if (!mark) continue;
+      entry.record->remove = true;
+      if (CollisionPtr mirror = entry.record->linkedCollision.lock()) mirror->remove = true;
+      continue;
     }
-    Collision::recycle(record);
+    CollisionPtr record = simpleCollisions.takeSlot(i);
+    if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && mirror->remove && linksTo(*mirror, record)) {
+      unfileFromOwner(mirror);
+      Collision::recycle(std::move(mirror));
+    }
+    Collision::recycle(std::move(record));
   }
 }
 
@@ -206,7 +219,7 @@ void Actor::dropAllRecords() {
   records.swap(simpleCollisions);
   for (const auto& [key, record] : records) {
     if (!record) continue;
-    if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && mirror->linkedCollision.lock() == record) {
+    if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && linksTo(*mirror, record)) {
       unfileFromOwner(mirror);
       Collision::recycle(mirror);
     }
@@ -372,6 +385,25 @@ const std::vector<ActorPtr>* Actor::groupMembers(int32_t id) const {
   return it != engine->groups.end() && it->second ? &it->second->list : nullptr;
 }
 
+// The trial placement of an overlap query: the box stands at the trial origin while the query
+// runs and goes back with the origin afterwards, as resetReal places it (the box's half size
+// taken once for both).
+struct Actor::TrialPlacement {
+  TrialPlacement(Actor& a, double x, double y)
+      : actor(a), sx(a.realX), sy(a.realY), hw(std::floor(a.cacheWidth / 2)), hh(std::floor(a.cacheHeight / 2)) {
+    place(x, y);
+  }
+  ~TrialPlacement() { place(sx, sy); }
+  void place(double x, double y) {
+    actor.realX = x;
+    actor.realY = y;
+    actor.colX = x - hw - actor.currOffset.x;
+    actor.colY = y - hh - actor.currOffset.y;
+  }
+  Actor& actor;
+  const double sx, sy, hw, hh;
+};
+
 bool Actor::meets(Actor& q, collision::Mask*& tested) {
   if (!(q.colX <= colX + cacheWidth && q.colY <= colY + cacheHeight && colX <= q.colX + q.cacheWidth &&
         colY <= q.colY + q.cacheHeight)) {
@@ -389,8 +421,7 @@ bool Actor::meets(Actor& q, collision::Mask*& tested) {
 ActorPtr Actor::collide(int32_t id, double x, double y) {
   const std::vector<ActorPtr>* members = groupMembers(id);
   if (members == nullptr) return nullptr;
-  const double sx = realX, sy = realY;
-  resetReal(x, y);
+  const TrialPlacement trial(*this, x, y);
   ActorPtr hit;
   // Mask tests run no scripts, so the group's list stays as it is while it is walked.
   for (size_t i = 0; i < members->size(); ++i) {
@@ -403,22 +434,19 @@ ActorPtr Actor::collide(int32_t id, double x, double y) {
       break;
     }
   }
-  resetReal(sx, sy);
   return hit;
 }
 
 void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& array) {
   const std::vector<ActorPtr>* members = groupMembers(id);
   if (members == nullptr) return;
-  const double sx = realX, sy = realY;
-  resetReal(x, y);
+  const TrialPlacement trial(*this, x, y);
   for (size_t i = 0; i < members->size(); ++i) {
     const ActorPtr& q = (*members)[i];
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
     collision::Mask* tested = nullptr;
     if (meets(*q, tested) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
   }
-  resetReal(sx, sy);
 }
 
 ActorPtr Actor::collideTypes(const std::vector<int32_t>*, double x, double y) {

@@ -149,6 +149,12 @@ CollisionPtr Collision::get() {
   return c;
 }
 
+void Collision::recycle(CollisionPtr&& c) {
+  if (!c) return;
+  c->clear();
+  recycledCollisions.push_back(std::move(c));
+}
+
 void Collision::recycle(const CollisionPtr& c) {
   if (!c) return;
   c->clear();

@@ -72,6 +72,7 @@ class Collision : public core::Object {
   static CollisionPtr get();
   // Clears the record and puts it back into the pool.
   static void recycle(const CollisionPtr& c);
+  static void recycle(CollisionPtr&& c);
 
   // Fills `c` with this collision as the other actor sees it and links the two; returns `c`.
   // Null gives null and changes nothing. c's bounds and remove flag are left as they were.

@@ -14,9 +14,12 @@ namespace {
 // A cell index from a pixel value: floored, then wrapped to 32 bits as toInt32 does (NaN gives
 // 0). Values inside the range, all the usual ones, take the direct conversion.
 int32_t cellOf(double v) {
-  const double f = std::floor(v);
-  if (f >= -2147483648.0 && f < 2147483648.0) return static_cast<int32_t>(f);
-  return core::toInt32(f);
+  if (v > -2147483648.0 && v < 2147483647.0) {
+    // Truncated, then one down for a negative fraction: the floor, without a library call.
+    const int32_t t = static_cast<int32_t>(v);
+    return double(t) > v ? t - 1 : t;
+  }
+  return core::toInt32(std::floor(v));
 }
 
 }  // namespace

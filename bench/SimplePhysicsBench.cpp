@@ -4,12 +4,13 @@
 // cell array. Timed alternately, a batch of steps on each side; prints the median time per fixed
 // step of each side and the median ratio of the pairs, one row per floor.
 //
-// The plain floor is a box-against-cells test only: it keeps no collision records, so it does
-// less than a move must. The second floor does the least a move is asked for besides: every hit
-// becomes a record (its direction flags and the obstacle's bounds) filed in the box's own table
-// under a growing key and mirrored into the terrain's table, each move first drops the records
-// its previous move left stale and marks the rest stale, and a record is found by its pair
-// before a new one is filed. The engine is held to 5x of that row.
+// The plain floor is a box-against-cells test only: it keeps no collision records and does not
+// stop a box flush against what it hit, so it does less than a move must. The second floor does
+// the least a move is asked for (see RecordFloor): the stop flush against the cell, and every hit
+// a record (its direction flags and the obstacle's bounds) found by its pair in the box's own
+// table or filed there under a growing key, its mirror found by the pair in the terrain's table
+// or filed there, and each move first dropping the records its previous move left stale and
+// marking the rest. The engine is held to 5x of that row.
 //
 // Usage: bench_simple_physics [rounds] [steps-per-round]
 #include <algorithm>
@@ -121,11 +122,19 @@ struct Floor {
   }
 };
 
-// The second floor: the plain one plus the records a move keeps, in flat arrays by index.
+// The second floor: the least a move is asked for, in flat arrays by index. Besides the plain
+// floor's tests, made here at the whole pixel a move reaches (rounded outward), a blocked box
+// stops flush against the cell it hit (so a box on the ground meets it at every step, as a
+// resting actor does) and every hit becomes a record. Records of a box are
+// all of one pair (the box and the terrain): the first of them decides, a side hit refreshing it
+// and a hit from above or below being filed anew; a new record's mirror is looked for among the
+// terrain's records of the pair, the first one found being refreshed from the hit (with the box's
+// record it mirrored), and one is filed only when there is none. Each move first drops the
+// records its previous move left stale (with their stale mirrors) and marks the rest stale.
 struct RecordFloor {
   struct Record {
     int32_t key = 0;
-    int32_t mirror = -1;  // the record's mirror, in the terrain's table
+    int32_t mirror = -1;  // a box's record: its mirror in the terrain's table; a mirror: the box's record
     int32_t slot = -1;    // a terrain record: its place in the terrain's table
     bool stale = false, fromLeft = false, fromRight = false, fromTop = false, fromBottom = false;
     double bx = 0, by = 0, bw = 0, bh = 0;
@@ -133,12 +142,13 @@ struct RecordFloor {
   Floor floor;
   std::vector<Record> records;
   std::vector<int32_t> spare;
-  std::vector<std::vector<int32_t>> own;  // each box's records in key order
-  std::vector<int32_t> terrain;            // the terrain's records in key order, -1 for a hole
-  std::vector<int32_t> keys;               // each box's next key
+  std::vector<std::vector<int32_t>> own;      // each box's records in key order
+  std::vector<std::vector<int32_t>> mirrors;  // each box's pair's records in the terrain's table, in key order
+  std::vector<int32_t> terrain;               // the terrain's records in key order, -1 for a hole
+  std::vector<int32_t> keys;                  // each box's next key
   int32_t terrainKey = 0;
   size_t terrainHoles = 0;
-  RecordFloor() : own(floor.boxes.size()), keys(floor.boxes.size(), 0) {}
+  RecordFloor() : own(floor.boxes.size()), mirrors(floor.boxes.size()), keys(floor.boxes.size(), 0) {}
   int32_t make() {
     if (spare.empty()) {
       records.emplace_back();
@@ -149,12 +159,14 @@ struct RecordFloor {
     records[size_t(i)] = Record{};
     return i;
   }
-  void dropTerrain(int32_t m) {
+  void dropTerrain(size_t b, int32_t m) {
     terrain[size_t(records[size_t(m)].slot)] = -1;
     ++terrainHoles;
+    std::vector<int32_t>& list = mirrors[b];
+    list.erase(std::find(list.begin(), list.end(), m));
     spare.push_back(m);
   }
-  void fileTerrain(int32_t m) {
+  void fileTerrain(size_t b, int32_t m) {
     if (terrainHoles > terrain.size() / 2 + 8) {
       size_t n = 0;
       for (const int32_t r : terrain) {
@@ -168,15 +180,17 @@ struct RecordFloor {
     records[size_t(m)].key = terrainKey++;
     records[size_t(m)].slot = int32_t(terrain.size());
     terrain.push_back(m);
+    mirrors[b].push_back(m);
   }
-  // A move's start: stale records (and their mirrors) go, the rest become stale.
+  // A move's start: stale records (and their stale mirrors) go, the rest become stale.
   void startMove(size_t b) {
     std::vector<int32_t>& mine = own[b];
     size_t n = 0;
     for (const int32_t r : mine) {
       Record& rec = records[size_t(r)];
       if (rec.stale) {
-        if (rec.mirror >= 0) dropTerrain(rec.mirror);
+        const int32_t m = rec.mirror;
+        if (m >= 0 && records[size_t(m)].stale && records[size_t(m)].mirror == r) dropTerrain(b, m);
         spare.push_back(r);
         continue;
       }
@@ -186,38 +200,47 @@ struct RecordFloor {
     }
     mine.resize(n);
   }
-  // A hit against the cells: a side hit refreshes the pair's record, a vertical one is new.
-  void hit(size_t b, bool side, int dir, double cx, double cy) {
+  void fill(int32_t i, bool side, int dir, int col, int row) {
+    Record& rec = records[size_t(i)];
+    rec.stale = false;
+    rec.fromLeft = side && dir < 0;
+    rec.fromRight = side && dir > 0;
+    rec.fromTop = !side && dir < 0;
+    rec.fromBottom = !side && dir > 0;
+    rec.bx = col * kTile;
+    rec.by = row * kTile;
+    rec.bw = rec.bh = kTile;
+  }
+  // A hit against the cell (col, row).
+  void hit(size_t b, bool side, int dir, int col, int row) {
     std::vector<int32_t>& mine = own[b];
-    int32_t found = -1;
-    if (side) {
-      for (const int32_t r : mine) {
-        if (records[size_t(r)].fromLeft || records[size_t(r)].fromRight) {
-          found = r;
-          break;
-        }
+    if (!mine.empty() && (records[size_t(mine[0])].fromLeft || records[size_t(mine[0])].fromRight)) {
+      const int32_t r = mine[0];
+      fill(r, side, dir, col, row);
+      if (records[size_t(r)].mirror >= 0) fill(records[size_t(r)].mirror, side, -dir, col, row);
+      return;
+    }
+    const int32_t r = make();
+    records[size_t(r)].key = keys[b]++;
+    mine.push_back(r);
+    fill(r, side, dir, col, row);
+    int32_t m;
+    if (!mirrors[b].empty()) {
+      // The pair's first terrain record takes the hit; the box's record it mirrored is refreshed
+      // with it and lets it go to the new one.
+      m = mirrors[b].front();
+      const int32_t older = records[size_t(m)].mirror;
+      if (older >= 0 && older != r) {
+        fill(older, side, dir, col, row);
+        records[size_t(older)].mirror = -1;
       }
+    } else {
+      m = make();
+      fileTerrain(b, m);
     }
-    int32_t r = found;
-    if (r < 0) {
-      r = make();
-      records[size_t(r)].key = keys[b]++;
-      mine.push_back(r);
-      const int32_t m = make();
-      records[size_t(r)].mirror = m;
-      fileTerrain(m);
-    }
-    for (const int32_t i : {r, records[size_t(r)].mirror}) {
-      Record& rec = records[size_t(i)];
-      rec.stale = false;
-      rec.fromLeft = side && dir < 0;
-      rec.fromRight = side && dir > 0;
-      rec.fromTop = !side && dir < 0;
-      rec.fromBottom = !side && dir > 0;
-      rec.bx = std::floor(cx / kTile) * kTile;
-      rec.by = std::floor(cy / kTile) * kTile;
-      rec.bw = rec.bh = kTile;
-    }
+    fill(m, side, -dir, col, row);
+    records[size_t(m)].mirror = r;
+    records[size_t(r)].mirror = m;
   }
   void step() {
     for (size_t i = 0; i < floor.boxes.size(); ++i) {
@@ -225,16 +248,24 @@ struct RecordFloor {
       b.vy += 10 * 100 * 0.001;
       const double dx = b.vx * 0.1, dy = b.vy * 0.1;
       startMove(i);
-      if (!floor.blocked(b.x + dx, b.y)) {
+      // Tested at the whole pixel the move reaches, rounded outward, as a move is.
+      const double tx = dx > 0 ? std::ceil(b.x + dx) : std::floor(b.x + dx);
+      if (!floor.blocked(tx, b.y)) {
         b.x += dx;
       } else {
-        hit(i, true, dx > 0 ? 1 : -1, b.x + dx, b.y);
+        // Flush against the cell met by the leading edge.
+        const int col = int(std::floor((dx > 0 ? tx + 11 : tx) / kTile));
+        hit(i, true, dx > 0 ? 1 : -1, col, int(std::floor(b.y / kTile)));
+        b.x = dx > 0 ? col * kTile - 12 : (col + 1) * kTile;
         b.vx = -b.vx;
       }
-      if (!floor.blocked(b.x, b.y + dy)) {
+      const double ty = dy > 0 ? std::ceil(b.y + dy) : std::floor(b.y + dy);
+      if (!floor.blocked(b.x, ty)) {
         b.y += dy;
       } else {
-        hit(i, false, dy > 0 ? 1 : -1, b.x, b.y + dy);
+        const int row = int(std::floor((dy > 0 ? ty + 11 : ty) / kTile));
+        hit(i, false, dy > 0 ? 1 : -1, int(std::floor(b.x / kTile)), row);
+        b.y = dy > 0 ? row * kTile - 12 : (row + 1) * kTile;
         b.vy = 0;
       }
     }

@@ -264,6 +264,8 @@ TEST_F(Masks, GridScansTheCellsABoxCovers) {
       {0, -20, 10, 0, 0, false},
       {90, 40, 30, 5, 2, true},                                // runs off the far corner
       {1e9, 1e9, 16, 5, 2, false},  {-1e9, -1e9, 16, 0, 0, false},
+      {-0.5, 0, 1, 0, 0, false},                               // a fraction left of the grid: cell -1
+      {15.5, 0, 1, 0, 0, true},   {15.5, 0, 1, 1, 0, false},   // a fraction inside cell 0
   };
   Box origin(0, 0, 1, 1);
   for (const Case& c : cases) {
@@ -277,6 +279,20 @@ TEST_F(Masks, GridScansTheCellsABoxCovers) {
     whole.assignTo(&at);
     EXPECT_EQ(g.collide(box), c.hit) << c.x << "," << c.y << " w" << c.w;
     EXPECT_EQ(g.collide(whole), c.hit) << "whole box " << c.x << "," << c.y;
+  }
+  // Tiles whose size is no power of two: cells from the same floored quotients.
+  struct Odd {
+    double x, y;
+    bool hit;
+  } odd[] = {{29.99, 12, true}, {30, 12, false}, {20, 23.99, true}, {20, 24, false}, {19.99, 12, false}};
+  for (const Odd& c : odd) {
+    Grid g(100, 60, 10, 12);
+    g.assignTo(&origin);
+    g.setTile(2, 1);
+    Box at(c.x, c.y, 1, 1);
+    Hitbox box(1, 1);
+    box.assignTo(&at);
+    EXPECT_EQ(g.collide(box), c.hit) << "10 x 12 tiles at " << c.x << "," << c.y;
   }
   // An empty grid, and one smaller than a tile (no cell at all), meet nothing.
   for (auto size : {std::pair{100, 50}, {10, 10}}) {

@@ -22,6 +22,7 @@
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"
+#include "virelon/models/collision/Mask.h"
 
 namespace {
 
@@ -290,10 +291,19 @@ TEST_F(SimplePhysics, AnActorWalkingThroughARegionEntersOnceAndLeavesOnce) {
   };
   core::addListener(zone->whenActorEntersListeners, note("enter"));
   core::addListener(zone->whenActorExitsListeners, note("exit"));
+  std::vector<CollisionPtr> got;
+  listen(walker, got);
   walker->setXY(150, 144);
   for (stepNo = 0; stepNo < 40; ++stepNo) {
     walker->setXVelocity(20);  // two pixels a step, left of the region to well past it
+    got.clear();
     step();
+    // In the region or out of it, the walker rests on the floor and meets it at every step.
+    EXPECT_EQ(walker->getY(false), 144) << "step " << stepNo;
+    ASSERT_FALSE(got.empty()) << "step " << stepNo;
+    EXPECT_TRUE(got.back()->thisFromBottom) << "step " << stepNo;
+    EXPECT_TRUE(got.back()->thisCollidedWithTile) << "step " << stepNo;
+    EXPECT_EQ(got.back()->groupB, models::collision::kTileGroup) << "step " << stepNo;
     if (stepNo == 20) {
       EXPECT_TRUE(engine().isInRegion(walker.get(), zone.get()));
     }

@@ -112,4 +112,53 @@ TEST(SimpleRecordTable, AKeyBelowTheLastIsFiledInOrder) {
   EXPECT_EQ(*table.find(6), records[2]);
 }
 
+TEST(SimpleRecordTable, ARecordIsFoundByItsPlaceAndLeavesTheIndexWhateverItsMasks) {
+  const auto a = std::make_shared<Mask>(), b = std::make_shared<Mask>(), c = std::make_shared<Mask>();
+  SimpleRecordTable table;
+  std::vector<CollisionPtr> records;
+  for (int32_t key = 0; key < 40; ++key) {  // above the size where the pair index is built
+    records.push_back(std::make_shared<Collision>());
+    records.back()->maskA = key % 2 ? a : b;
+    records.back()->maskB = key % 2 ? b : a;
+    table.put(key, records.back());
+  }
+  for (const CollisionPtr& r : records) EXPECT_TRUE(table.holds(*r));
+  // Taken by the record itself: once, then it is nowhere.
+  EXPECT_EQ(table.takeRecord(*records[5]), records[5]);
+  EXPECT_FALSE(table.holds(*records[5]));
+  EXPECT_EQ(table.takeRecord(*records[5]), nullptr);
+  EXPECT_EQ(table.find(5), nullptr);
+  // The first two records change their masks while filed, then go and are freed: the index
+  // lets go of them although they no longer name the pair they were filed under.
+  records[0]->maskA = c;
+  records[1]->maskB = c;
+  EXPECT_EQ(table.firstKeyOf(a.get(), b.get()), 2);
+  EXPECT_EQ(table.take(0), records[0]);
+  EXPECT_EQ(table.takeRecord(*records[1]), records[1]);
+  records[0] = records[1] = nullptr;
+  EXPECT_EQ(table.firstKeyOf(a.get(), b.get()), 2);
+  EXPECT_EQ(table.firstKeyOf(c.get(), b.get()), -1);
+  // Enough records go that appends squeeze the holes out: the rest are still found in place.
+  for (int32_t key = 2; key < 30; ++key) {
+    if (key != 5) {
+      EXPECT_EQ(table.take(key), records[size_t(key)]);
+    }
+  }
+  for (int32_t key = 40; key < 60; ++key) {
+    records.push_back(std::make_shared<Collision>());
+    records.back()->maskA = a;
+    records.back()->maskB = b;
+    table.put(key, records.back());
+  }
+  EXPECT_EQ(table.size(), 30u);
+  for (size_t i = 30; i < records.size(); ++i) {
+    ASSERT_TRUE(table.holds(*records[i])) << i;
+    EXPECT_EQ(table.slot(size_t(records[i]->tableSlot)).record, records[i]);
+  }
+  EXPECT_EQ(table.firstKeyOf(b.get(), a.get()), 30);
+  EXPECT_EQ(table.takeRecord(*records[45]), records[45]);
+  EXPECT_EQ(table.find(45), nullptr);
+  EXPECT_EQ(table.size(), 29u);
+}
+
 }  // namespace

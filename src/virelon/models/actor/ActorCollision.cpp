@@ -50,7 +50,10 @@ bool linksTo(const Collision& mirror, const CollisionPtr& record) {
 // Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
 // the actor entered it.
 // Whether a region was hit.
-bool noteRegionAt(Actor& actor, double x, double y) {
+bool noteRegionAt(Actor& actor, double x, double y, const std::vector<ActorPtr>* regions) {
+  // No region in play: nothing to test. (The mover's next test places the box again, so the
+  // skipped placement is not missed.)
+  if (regions == nullptr || regions->empty()) return false;
   const ActorPtr hit = actor.collide(collision::kRegionGroup, x, y);
   if (Region* region = hit ? hit->asRegion() : nullptr) region->addActor(&actor);
   return hit != nullptr;
@@ -107,6 +110,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   // (a move of a pixel or less): that trial's test is the destination test again, at the same
   // place against the same masks, so the actors that test gathered stand for it, unless the
   // region test between the two hit a region (a hit leaves its own marks on the masks).
+  const std::vector<ActorPtr>* regions = groupMembers(collision::kRegionGroup);
   if (x != 0) {
     const double dest = outward(realX + x, x);
     if (!collidable || (!sweep && !collideTypes(groups, dest, realY))) {
@@ -118,7 +122,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         double step = x >= 1 || x <= -1 ? 1 : std::abs(x);
         if (!(x > 0)) step = -step;
         const double t = outward(realX + step, step);
-        const bool region = noteRegionAt(*this, t, realY);
+        const bool region = noteRegionAt(*this, t, realY, regions);
         bool met = gathered && t == dest && !region;
         if (!met) {
           if (gathered) clearCollidedList();
@@ -152,7 +156,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         double step = y >= 1 || y <= -1 ? 1 : std::abs(y);
         if (!(y > 0)) step = -step;
         const double t = outward(realY + step, step);
-        const bool region = noteRegionAt(*this, realX, t);
+        const bool region = noteRegionAt(*this, realX, t, regions);
         bool met = gathered && t == dest && !region;
         if (!met) {
           if (gathered) clearCollidedList();

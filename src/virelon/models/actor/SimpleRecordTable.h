@@ -50,6 +50,11 @@ class SimpleRecordTable {
     const Entry* end_;
   };
 
+  SimpleRecordTable() = default;
+  // Not copied nor moved (the index memo points into the table's own map); swap exchanges two.
+  SimpleRecordTable(const SimpleRecordTable&) = delete;
+  SimpleRecordTable& operator=(const SimpleRecordTable&) = delete;
+
   const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
   const_iterator end() const {
     const Entry* e = entries_.data() + entries_.size();
@@ -138,10 +143,10 @@ class SimpleRecordTable {
   // null when there is none.
   const Entry* firstOf(const collision::Mask* a, const collision::Mask* b) const {
     if (indexed_) {
-      const auto it = index_.find(pairOf(a, b));
-      if (it == index_.end()) return nullptr;
+      const std::vector<const Collision*>* list = listOf(pairOf(a, b));
+      if (list == nullptr) return nullptr;
       // Every record listed is filed here; one whose masks changed since is passed over.
-      for (const Collision* r : it->second) {
+      for (const Collision* r : *list) {
         const collision::Mask* ea = r->maskA.get();
         const collision::Mask* eb = r->maskB.get();
         if ((ea == a && eb == b) || (ea == b && eb == a)) {
@@ -166,13 +171,15 @@ class SimpleRecordTable {
 
   void clear() {
     entries_.clear();
-    index_.clear();
+    clearIndex();
     live_ = holes_ = 0;
     indexed_ = false;
   }
   void swap(SimpleRecordTable& o) noexcept {
     entries_.swap(o.entries_);
     index_.swap(o.index_);
+    std::swap(lastPair_, o.lastPair_);
+    std::swap(lastList_, o.lastList_);
     std::swap(live_, o.live_);
     std::swap(holes_, o.holes_);
     std::swap(indexed_, o.indexed_);
@@ -220,6 +227,25 @@ class SimpleRecordTable {
     }
   }
 
+  std::vector<const Collision*>* listOf(const MaskPair& p) const {
+    if (lastList_ != nullptr && lastPair_ == p) return lastList_;
+    const auto it = index_.find(p);
+    if (it == index_.end()) return nullptr;
+    lastPair_ = p;
+    lastList_ = const_cast<std::vector<const Collision*>*>(&it->second);
+    return lastList_;
+  }
+  std::vector<const Collision*>& listFor(const MaskPair& p) {
+    if (lastList_ != nullptr && lastPair_ == p) return *lastList_;
+    lastPair_ = p;
+    lastList_ = &index_[p];
+    return *lastList_;
+  }
+  void clearIndex() {
+    index_.clear();
+    lastList_ = nullptr;
+  }
+
   // The index lists each pair's records by key; it holds plain pointers, the entries owning the
   // records, and a record leaves its list whenever it leaves its entry.
   // A record's masks may change while it is filed: it leaves the index from the pair it was
@@ -227,7 +253,7 @@ class SimpleRecordTable {
   void indexAdd(Entry& e) {
     Collision* r = e.record.get();
     r->tableIndexedAs = pairOf(r->maskA.get(), r->maskB.get());
-    std::vector<const Collision*>& list = index_[r->tableIndexedAs];
+    std::vector<const Collision*>& list = listFor(r->tableIndexedAs);
     if (list.empty() || list.back()->tableKey < e.key) {
       list.push_back(r);
       return;
@@ -237,15 +263,15 @@ class SimpleRecordTable {
                 r);
   }
   void indexRemove(const Entry& e) {
-    const auto it = index_.find(e.record->tableIndexedAs);
-    if (it == index_.end()) return;
-    std::vector<const Collision*>& list = it->second;
+    std::vector<const Collision*>* found = listOf(e.record->tableIndexedAs);
+    if (found == nullptr) return;
+    std::vector<const Collision*>& list = *found;
     // A pair left without records keeps its (empty) list: pairs that meet again every step
     // then cost no allocation. Empty lists go when the table is squeezed.
     if (const auto k = std::find(list.begin(), list.end(), e.record.get()); k != list.end()) list.erase(k);
   }
   void buildIndex() {
-    index_.clear();
+    clearIndex();
     indexed_ = true;
     for (Entry& e : entries_) {
       if (e.record) indexAdd(e);
@@ -259,17 +285,23 @@ class SimpleRecordTable {
     renumberFrom(0);
     if (!indexed_) return;
     if (live_ <= kUnindexAt) {
-      index_.clear();
+      clearIndex();
       indexed_ = false;
       return;
     }
     if (index_.size() > 2 * live_ + kSlack) {
+      lastList_ = nullptr;
       for (auto it = index_.begin(); it != index_.end();) it = it->second.empty() ? index_.erase(it) : std::next(it);
     }
   }
 
   std::vector<Entry> entries_;
   std::unordered_map<MaskPair, std::vector<const Collision*>, PairHash> index_;
+  // The list of the pair looked up last: a record is looked for by its pair and then filed or
+  // taken out under the same pair, so the next look-up is most often the same. Lists stay where
+  // they are while the map grows; the memo goes whenever lists are erased.
+  mutable MaskPair lastPair_{nullptr, nullptr};
+  mutable std::vector<const Collision*>* lastList_ = nullptr;
   size_t live_ = 0, holes_ = 0;
   bool indexed_ = false;
 };

@@ -96,10 +96,12 @@ void Grid::setRect(int32_t column, int32_t row, int32_t width, int32_t height, b
 }
 
 bool Grid::scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
-  const int32_t lastColumn = std::min(cellOf((w + x - 1) / _tile.width), columns - 1);
-  const int32_t lastRow = std::min(cellOf((h + y - 1) / _tile.height), rows - 1);
-  const int32_t firstColumn = std::max(cellOf(x / _tile.width), 0);
-  const int32_t firstRow = std::max(cellOf(y / _tile.height), 0);
+  const auto columnOf = [&](double v) { return cellOf(perTile(v, _tile.width, knownTileWidth_, inverseTileWidth_)); };
+  const auto rowOf = [&](double v) { return cellOf(perTile(v, _tile.height, knownTileHeight_, inverseTileHeight_)); };
+  const int32_t lastColumn = std::min(columnOf(w + x - 1), columns - 1);
+  const int32_t lastRow = std::min(rowOf(h + y - 1), rows - 1);
+  const int32_t firstColumn = std::max(columnOf(x), 0);
+  const int32_t firstRow = std::max(rowOf(y), 0);
   for (int32_t r = firstRow; r <= lastRow; ++r) {
     const uint8_t* line = data_.data() + size_t(r) * size_t(columns);
     for (int32_t c = firstColumn; c <= lastColumn; ++c) {

@@ -7,6 +7,7 @@
 // cell of column or row 0), and a scan only visits the cells inside the grid, so a test costs at
 // most the cells the box covers. Sizes come from outside data: zero, negative and oversized
 // grids are refused.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,17 @@ class Grid : public Hitbox {
   }
   // The first solid cell of the scene-pixel box (x, y, w, h); false when there is none.
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const;
+  // A pixel value over the tile size: by the inverse when the size is a power of two (the same
+  // result, a multiplication being cheaper than a division), kept until the size changes.
+  double perTile(double v, double size, double& knownSize, double& inverse) const {
+    if (size != knownSize) {
+      knownSize = size;
+      int e = 0;
+      inverse = size > 0 && std::isfinite(size) && std::frexp(size, &e) == 0.5 ? 1 / size : 0;
+    }
+    return inverse != 0 ? v * inverse : v / size;
+  }
+  mutable double knownTileWidth_ = 0, knownTileHeight_ = 0, inverseTileWidth_ = 0, inverseTileHeight_ = 0;
 
   std::vector<uint8_t> data_;
 };

@@ -76,8 +76,12 @@ class ContactListener final : public b2ContactListener {
   // to every contact, so the solver's per-contact call costs nothing then.
   void setPreSolveActive(bool active) { preSolveActive_ = active; }
 
-  // The events recorded since the last call, oldest first.
-  std::vector<ContactEvent> takeEvents() { return std::exchange(events_, {}); }
+  // The events recorded since the last call, oldest first, swapped into `into` (emptied first),
+  // whose storage the listener goes on recording into.
+  void takeEvents(std::vector<ContactEvent>& into) {
+    into.clear();
+    into.swap(events_);
+  }
   bool hasEvents() const { return !events_.empty(); }
 
   // Forgets every contact without events (the world is going away).

@@ -469,11 +469,13 @@ void PhysicsWorld::deliverContacts() {
     ~Reset() { flag = false; }
   } reset{delivering_};
   // Events that a sink causes (a listener destroying a body) join the queue and go out in turn.
+  // The two lists trade storage, so a steady run of deliveries allocates nothing.
   while (listener_.hasEvents()) {
-    const std::vector<ContactEvent> events = listener_.takeEvents();
+    listener_.takeEvents(delivery_);
     if (sink_ == nullptr) continue;
-    for (const ContactEvent& e : events) sink_->contactEvent(e);
+    for (const ContactEvent& e : delivery_) sink_->contactEvent(e);
   }
+  delivery_.clear();
 }
 
 bool PhysicsWorld::jointBodies(const b2Body* one, const b2Body* two) const {

@@ -179,6 +179,7 @@ class PhysicsWorld {
   ContactListener listener_;
   ContactSink* sink_ = nullptr;
   bool delivering_ = false;
+  std::vector<ContactEvent> delivery_;  // the events being delivered (empty between deliveries)
   uint32_t pass_ = 0;
   size_t held_ = 0;  // paused bodies put to sleep for the current step
   std::list<std::unique_ptr<BodyRecord>> bodies_;  // front = newest

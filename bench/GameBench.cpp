@@ -272,6 +272,7 @@ int main(int argc, char** argv) {
   double stepCpu = 0, frameCpu = 0, floorCpu = 0;
   size_t maxActors = 0;
   uint64_t stepAllocations = 0, frameAllocations = 0;
+  int allocatingSteps = 0, allocatingFrames = 0;  // of the steady state's, those that allocated at all
   size_t steadyHeapStart = 0, steadyHeapEnd = 0, steadyHeapMost = 0;
   long steadyKbStart = 0;
   const int steadyFrom = frames - 1000;
@@ -304,6 +305,8 @@ int main(int argc, char** argv) {
     if (steady) {
       stepAllocations += n1 - n0;
       frameAllocations += n2 - n1;
+      allocatingSteps += n1 != n0;
+      allocatingFrames += n2 != n1;
       steadyHeapMost = std::max(steadyHeapMost, heapInUse());
     }
     maxActors = std::max(maxActors, liveActors(engine));
@@ -334,6 +337,8 @@ int main(int argc, char** argv) {
               "%+ld bytes (at most %+ld above the start): %s; resident %+ld kB\n",
               double(stepAllocations) / 1000.0, double(frameAllocations) / 1000.0, grew,
               long(steadyHeapMost) - long(steadyHeapStart), grew > 0 ? "grew" : "no growth", endKb - steadyKbStart);
+  std::printf("steps that allocated at all: %d of 1000; rests of the frame that did: %d of 1000\n", allocatingSteps,
+              allocatingFrames);
   if (wantSites && !siteList.empty()) {
     // Each phase's allocations, counted by call chain. A chain is symbolised once per distinct
     // list of return addresses.

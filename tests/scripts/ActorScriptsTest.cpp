@@ -259,11 +259,15 @@ TEST_F(ActorScripts, game_GoldenSkinSparklesOverTheActorAndGildsItsAnimations) {
     ASSERT_EQ(sparkles.size(), seen.size() + 1) << "step " << i;
     EXPECT_TRUE(i == 50 || i == 100) << "step " << i;
     const ActorPtr s = sparkles.back();
-    EXPECT_GE(s->getX(false), x0 + 4);
-    EXPECT_LE(s->getX(false), x0 + 40);
-    EXPECT_GE(s->getY(false), y0);
-    EXPECT_LE(s->getY(false), y0 + body->getHeight());
-    EXPECT_NEAR(s->getX(false), std::round(s->getX(false)), 1e-4);
+    // Its body keeps the whole pixel it was made at in single precision: the bounds hold for
+    // that pixel.
+    const double sx = s->getX(), sy = s->getY();
+    EXPECT_NEAR(s->getX(false), sx, 1e-4);
+    EXPECT_NEAR(s->getY(false), sy, 1e-4);
+    EXPECT_GE(sx, x0 + 4);
+    EXPECT_LE(sx, x0 + 40);
+    EXPECT_GE(sy, y0);
+    EXPECT_LE(sy, y0 + body->getHeight());
     EXPECT_EQ(s->getLayerOrder(), engine().topLayer->order);
     seen = sparkles;
   }

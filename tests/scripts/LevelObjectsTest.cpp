@@ -245,10 +245,12 @@ TEST_F(LevelObjects, game_RubbleChainsDropOnePiecePerDelayInTheBandUntilTheEmitt
 }
 
 TEST_F(LevelObjects, game_RubbleLandsOnWholePixelsOfTheBandWithBothEndsReached) {
-  // Each shout drops its piece at once (and starts a chain that never runs here).
+  // Each shout drops its piece at once (and starts a chain that never runs here). 3000 draws
+  // reach every one of the 97 places of each axis whatever the random source's state (600 miss
+  // one in about a fifth of the sequences).
   const ActorPtr emitter = create(1210, 0, 0);
   std::set<double> xs, ys;
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     emitter->shout("_customEvent_Rubble");
     const ActorPtr piece = Script::getLastCreatedActor();
     EXPECT_NEAR(piece->getX(false), piece->getX(), 1e-4);  // whole pixels, as the body stores them

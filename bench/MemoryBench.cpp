@@ -14,7 +14,9 @@
 // visit of the same scene: nothing kept per scene gives a ratio near 1.
 //
 // Built beside the program (the game's files are found in the program's folder).
-// Usage: game/bench_memory [seconds of play]
+// Usage: game/bench_memory [seconds of play] [--stop-after N]
+// --stop-after N ends the process at once (no clean-up) after the Nth moment of the table, so that
+// a heap profiler's "leaked" figures are what was live at that moment.
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
@@ -136,7 +138,7 @@ struct Row {
 
 class MemoryRun {
  public:
-  explicit MemoryRun(double playSeconds) : playSeconds_(playSeconds) {}
+  MemoryRun(double playSeconds, size_t stopAfter) : playSeconds_(playSeconds), stopAfter_(stopAfter) {}
 
   // Called between two frames on the main thread; false once the run is over.
   bool step() {
@@ -268,9 +270,14 @@ class MemoryRun {
     assets += defaultFontBytes_;
     rows_.push_back({moment, scene, residentNow(), assets});
     std::fprintf(stderr, "%s: scene %d, %ld kB resident\n", moment, scene, rows_.back().resident.totalKb);
+    if (rows_.size() == stopAfter_) {
+      std::fflush(nullptr);
+      _exit(0);
+    }
   }
 
   double playSeconds_;
+  size_t stopAfter_;
   bool counted_ = false;
   std::map<int32_t, uint64_t> imageBytes_;
   uint64_t wholeGame_ = 0, defaultFontBytes_ = 0;
@@ -321,13 +328,18 @@ class MeasuredHost final : public app::Host {
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (argc > 1 && std::strcmp(argv[1], "--probe") == 0) return probe();
-  const double seconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 60;
+  double seconds = 60;
+  size_t stopAfter = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--stop-after") == 0 && i + 1 < argc) stopAfter = size_t(std::atoi(argv[++i]));
+    else seconds = std::max(5.0, std::atof(argv[i]));
+  }
   const Resident base = baseline();
   if (base.totalKb == 0) {
     std::fprintf(stderr, "the bare-window probe did not run\n");
     return 1;
   }
-  MemoryRun run(seconds);
+  MemoryRun run(seconds, stopAfter);
   scripts::registerAll();
   models::Media::audio = platform::openAudioDevice();
   int code = 0;

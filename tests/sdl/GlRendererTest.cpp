@@ -524,5 +524,54 @@ TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
   EXPECT_EQ(gl.atlasPages(), pages);
 }
 
+// An atlas page starts small and grows when an image finds no room on it: the images already on
+// it, one queued in the same draw list and one kept only as its texture, still draw as they were;
+// the page grows rather than a full-size one being made.
+TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  using Cache = render::gl::TextureCache;
+  for (uint64_t i = 0; i < Cache::kIdleFrames + Cache::kTrimFrames; ++i) gl.endFrame();
+  const int64_t texelsBefore = gl.atlasPageTexels();
+  auto pattern = [](uint32_t blue) {
+    auto image = BitmapData::create(8, 8, true, 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) image->setPixel32(x, y, 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30) << 8 | blue);
+    return image;
+  };
+  auto queued = pattern(0x40), onlyTexture = pattern(0x90);
+  const auto queuedReference = queued->clone(), onlyTextureReference = onlyTexture->clone();
+  gl.uploadAndDropPixels(*onlyTexture);
+  const auto large = BitmapData::create(Cache::kAtlasImageSide, Cache::kAtlasImageSide, true, 0xFF2040C0u);
+  // The small image is queued first; the large one, drawn beside it in the same list, does not fit
+  // the page as it is.
+  Sprite root;
+  root.addChild(std::make_shared<Bitmap>(queued));
+  auto beside = std::make_shared<Bitmap>(large);
+  beside->setX(8);
+  root.addChild(beside);
+  auto second = std::make_shared<Bitmap>(onlyTexture);
+  second->setY(8);
+  root.addChild(second);
+  render::DrawList list;
+  render::FlattenOptions o;
+  o.clip = {0, 0, 16, 16};
+  render::flatten(root, o, list);
+  gl.clear(0, 0, 0, 0);
+  gl.render(list);
+  auto shot = gl.screenshot();
+  gl.endFrame();
+  auto part = [&](int y) {
+    auto picture = BitmapData::create(8, 8, true, 0);
+    picture->copyPixels(*shot, {0, double(y), 8, 8}, {0, 0});
+    return picture;
+  };
+  EXPECT_TRUE(near(*queuedReference, *part(0), "grow_queued", 0));
+  EXPECT_TRUE(near(*onlyTextureReference, *part(8), "grow_texture_only", 0));
+  EXPECT_EQ(shot->getPixel32(12, 4), 0xFF2040C0u);
+  const int64_t side = Cache::kFirstPageSide * 2;
+  EXPECT_LE(gl.atlasPageTexels() - texelsBefore, side * side) << "no page is made larger than it needs";
+}
+
 }  // namespace
 }  // namespace platform

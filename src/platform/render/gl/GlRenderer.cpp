@@ -31,6 +31,9 @@ constexpr int kMaxQuads = 16384;  // 16-bit indices
 constexpr int kRampWidth = 256, kRampRows = 256;
 constexpr int kLayerGranule = 64;
 constexpr int kMaskAtlasSide = 2048;
+// The coverage atlas's side when a shape first needs it; it doubles when full. Its storage is
+// all resident under a software driver, so it is only as large as the masks in use need.
+constexpr int kFirstMaskSide = 256;
 constexpr double kTexelEdgeBias = 1.0 / 1024;
 constexpr uint64_t kLayerIdleFrames = 600;
 
@@ -164,6 +167,12 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   shared_->cache = std::make_unique<TextureCache>(gl, maxTextureSize_);
   shared_->renderer = this;
+  // A page moving into a larger texture: what is queued addresses the old one, and the paint
+  // texture bound may be deleted.
+  shared_->cache->setBeforePageChange([this] {
+    flush();
+    boundPaint_ = 0;
+  });
   // The general and destination-reading programs are built when first drawn with: a game
   // that never needs them does not wait for them at start.
   if (!buildProgram(simple_, int(DrawProgram::Simple), error) || !buildProgram(image_, int(DrawProgram::Image), error))
@@ -265,6 +274,8 @@ size_t GlRenderer::cachedTextures() const { return shared_->cache->size(); }
 uint64_t GlRenderer::textureUploads() const { return shared_->cache->uploads(); }
 
 size_t GlRenderer::atlasPages() const { return shared_->cache->atlasPages(); }
+
+int64_t GlRenderer::atlasPageTexels() const { return shared_->cache->atlasPageTexels(); }
 
 const GlApi& GlRenderer::gl() const { return shared_->gl; }
 
@@ -986,11 +997,18 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
     std::copy(cov.begin(), cov.end(),
               coverage_.begin() + std::ptrdiff_t(size_t(y - area.y) * area.width + (x0 - area.x)));
   });
-  if (maskSize_ < kMaskAtlasSide && maskSize_ < maxTextureSize_) growMaskAtlas();
-  if (!maskPacker_.place(area.width, area.height, mx, my)) {
+  const int largest = std::min(kMaskAtlasSide, maxTextureSize_);
+  if (maskSize_ < kFirstMaskSide && maskSize_ < largest) growMaskAtlas(std::min(kFirstMaskSide, largest));
+  while (!maskPacker_.place(area.width, area.height, mx, my)) {
+    // A full atlas doubles up to its largest side, then starts again empty.
+    if (maskSize_ < largest) {
+      growMaskAtlas(std::min(maskSize_ * 2, largest));
+      continue;
+    }
     flush();
     resetMasks();
     if (!maskPacker_.place(area.width, area.height, mx, my)) return false;
+    break;
   }
   const GlApi& gl = shared_->gl;
   gl.ActiveTexture(GL_TEXTURE3);
@@ -1002,10 +1020,10 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
   return true;
 }
 
-void GlRenderer::growMaskAtlas() {
-  // Quads queued so far address the small texture.
+void GlRenderer::growMaskAtlas(int side) {
+  // Quads queued so far address the smaller texture; the masks are made again as needed.
   flush();
-  maskSize_ = std::min(kMaskAtlasSide, maxTextureSize_);
+  maskSize_ = side;
   const GlApi& gl = shared_->gl;
   gl.ActiveTexture(GL_TEXTURE3);
   gl.BindTexture(GL_TEXTURE_2D, maskTexture_);

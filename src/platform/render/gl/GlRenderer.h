@@ -155,6 +155,8 @@ class GlRenderer final : public ImageRenderer {
   uint64_t textureUploads() const;
   // Atlas pages the small images share.
   size_t atlasPages() const;
+  // Texels of the cache's atlas pages, added up.
+  int64_t atlasPageTexels() const;
   // Side of the shapes' coverage atlas: 2 (its opaque corner only) until a shape needed coverage.
   int coverageAtlasSide() const { return maskSize_; }
   void resetStats() { stats_ = {}; }
@@ -256,7 +258,7 @@ class GlRenderer final : public ImageRenderer {
   int rampRow(const std::array<uint32_t, 256>& ramp);
   void resetMasks();
   // Makes the mask texture its full size (at the first shape that needs coverage).
-  void growMaskAtlas();
+  void growMaskAtlas(int side);
 
   std::shared_ptr<GlShared> shared_;
   std::string version_;

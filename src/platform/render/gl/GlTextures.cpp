@@ -113,10 +113,19 @@ void TextureCache::releaseAll() {
     if (p.id != 0) gl_.DeleteTextures(1, &p.id);
   pages_.clear();
   linear_.clear();
+  if (copyFramebuffer_ != 0) gl_.DeleteFramebuffers(1, &copyFramebuffer_);
+  copyFramebuffer_ = 0;
 }
 
 size_t TextureCache::atlasPages() const {
   return size_t(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.id != 0; }));
+}
+
+int64_t TextureCache::atlasPageTexels() const {
+  int64_t texels = 0;
+  for (const Page& p : pages_)
+    if (p.id != 0) texels += int64_t(p.size) * p.size;
+  return texels;
 }
 
 void TextureCache::endFrame() {
@@ -158,25 +167,76 @@ void TextureCache::setLinear(GLuint texture, bool linear) {
     linear_.erase(texture);
 }
 
+GLuint TextureCache::makePageTexture(int side) {
+  GLuint id = 0;
+  gl_.GenTextures(1, &id);
+  gl_.ActiveTexture(GL_TEXTURE3);
+  gl_.BindTexture(GL_TEXTURE_2D, id);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Only the places handed out are ever sampled, so the page starts undefined.
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  return id;
+}
+
+bool TextureCache::growPage(size_t index, int side) {
+  Page& p = pages_[index];
+  if (beforePageChange_) beforePageChange_();
+  const GLuint fresh = makePageTexture(side);
+  // The old page is read through a framebuffer and copied into the new one (bound above).
+  GLint previous = 0;
+  gl_.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  if (copyFramebuffer_ == 0) gl_.GenFramebuffers(1, &copyFramebuffer_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.id, 0);
+  const bool readable = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (readable) gl_.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, p.size, p.size);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+  GLuint old = readable ? p.id : fresh;
+  linear_.erase(old);
+  gl_.DeleteTextures(1, &old);
+  if (!readable) return false;
+  p.id = fresh;
+  p.size = side;
+  for (auto& [id, e] : entries_) {
+    if (e.page != int(index)) continue;
+    e.tex.id = fresh;
+    e.tex.texWidth = e.tex.texHeight = side;
+  }
+  return true;
+}
+
 bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
-  const int side = std::min(2048, maxSize_);
-  if (w > kAtlasImageSide || h > kAtlasImageSide || w > side || h > side) return false;
+  const int largest = std::min(kPageSide, maxSize_);
+  if (w > kAtlasImageSide || h > kAtlasImageSide || w > largest || h > largest) return false;
   int x = 0, y = 0;
-  size_t page = 0;
-  for (; page < pages_.size(); ++page)
-    if (pages_[page].id != 0 && pages_[page].packer.place(w, h, x, y)) break;
+  size_t page = pages_.size();
+  // Room on a page as it is, else on a page made larger, else on a new page.
+  for (size_t i = 0; i < pages_.size() && page == pages_.size(); ++i)
+    if (pages_[i].id != 0 && pages_[i].packer.place(w, h, x, y)) page = i;
+  for (size_t i = 0; i < pages_.size() && page == pages_.size(); ++i) {
+    if (pages_[i].id == 0) continue;
+    for (int side = pages_[i].size * 2; side <= largest; side *= 2) {
+      ShelfPacker grown = pages_[i].packer;
+      grown.grow(side);
+      if (!grown.place(w, h, x, y)) continue;
+      if (growPage(i, side)) {
+        pages_[i].packer = std::move(grown);
+        page = i;
+      }
+      break;
+    }
+  }
   if (page == pages_.size()) {
+    int side = std::min(kFirstPageSide, largest);
+    while (side < std::max(w, h) && side < largest) side *= 2;
     Page p;
     p.size = side;
     p.packer.reset(side, 0, 0);
-    gl_.GenTextures(1, &p.id);
-    gl_.BindTexture(GL_TEXTURE_2D, p.id);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Only the places handed out are ever sampled, so the page starts undefined.
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    p.id = makePageTexture(side);
     if (!p.packer.place(w, h, x, y)) {
       gl_.DeleteTextures(1, &p.id);
       return false;

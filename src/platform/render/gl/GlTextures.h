@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -32,6 +34,9 @@ class ShelfPacker {
   void reset(int size, int reservedWidth, int reservedHeight);
   // A free place for w x h, or false when the area is full.
   bool place(int w, int h, int& x, int& y);
+  // Makes the area larger (the places handed out stay where they are); a smaller size is ignored.
+  void grow(int size) { size_ = std::max(size_, size); }
+  int size() const { return size_; }
 
  private:
   struct Shelf {
@@ -44,7 +49,12 @@ class ShelfPacker {
 
 // Textures of images, keyed by the image's id and refreshed when its version changes. Images
 // up to kAtlasImageSide pixels a side share atlas pages (so draws of different images can go
-// out in one call); larger ones get a texture each. An image whose CPU pixels were dropped
+// out in one call); larger ones get a texture each. A page starts at kFirstPageSide texels a
+// side (or the smallest power of two its first image fits) and doubles, up to kPageSide, when
+// an image finds no room on it: the texture's storage is all resident under a software driver,
+// so a page is only as large as what it holds needs. Growing moves the page into a new texture
+// (a copy on the GPU, so textures without CPU pixels keep theirs) after the before-change
+// callback has let the renderer send what it queued with the old one. An image whose CPU pixels were dropped
 // keeps the texture it had. Textures of destroyed or disposed images are freed at the next
 // collect(); a page is freed once none of its images is left. The cache is trimmed as frames
 // end: an image that still has its CPU pixels loses its texture when it has not been drawn
@@ -74,10 +84,15 @@ class TextureCache {
   void endFrame();
   // Deletes every owned texture (before the context goes away).
   void releaseAll();
+  // Called before a page's texture is replaced by a larger one: draws queued with the old
+  // texture or its coordinates must go out first.
+  void setBeforePageChange(std::function<void()> callback) { beforePageChange_ = std::move(callback); }
 
   size_t size() const { return entries_.size(); }
   uint64_t uploads() const { return uploads_; }
   size_t atlasPages() const;
+  // Texels of every live atlas page, added up (what the pages' storage takes is 4 bytes each).
+  int64_t atlasPageTexels() const;
 
   // Sets the texture's filtering (linear or nearest) unless it has it already. The texture
   // must be bound to the active unit.
@@ -86,6 +101,8 @@ class TextureCache {
   void forgetTexture(GLuint texture) { linear_.erase(texture); }
 
   static constexpr int kAtlasImageSide = 512;
+  static constexpr int kFirstPageSide = 512;
+  static constexpr int kPageSide = 2048;
   static constexpr uint64_t kIdleFrames = 300;
   static constexpr uint64_t kTrimFrames = 60;
 
@@ -116,6 +133,9 @@ class TextureCache {
   void uploadPremultiplied(const BitmapData& image, int x, int y);
   // A place in an atlas page for w x h; false when the image does not go into one.
   bool placeInAtlas(int w, int h, Entry& e);
+  // Moves the page into a texture `side` texels a side, its contents copied.
+  bool growPage(size_t page, int side);
+  GLuint makePageTexture(int side);
   void release(Entry& e);
 
   const GlApi& gl_;
@@ -125,6 +145,8 @@ class TextureCache {
   std::unordered_set<GLuint> linear_;
   std::unordered_set<uint64_t> tooLarge_;
   uint64_t uploads_ = 0;
+  std::function<void()> beforePageChange_;
+  GLuint copyFramebuffer_ = 0;
   // Pixels premultiplied for one band of an upload.
   static constexpr int kUploadBandPixels = 1 << 16;
   std::vector<uint32_t> uploadBand_;

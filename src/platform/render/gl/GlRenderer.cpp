@@ -1000,8 +1000,9 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
   const int largest = std::min(kMaskAtlasSide, maxTextureSize_);
   if (maskSize_ < kFirstMaskSide && maskSize_ < largest) growMaskAtlas(std::min(kFirstMaskSide, largest));
   while (!maskPacker_.place(area.width, area.height, mx, my)) {
-    // A full atlas doubles up to its largest side, then starts again empty.
-    if (maskSize_ < largest) {
+    // A full atlas starts again empty when it holds masks of earlier frames; it doubles, up to
+    // its largest side, only when the masks of one frame need more room.
+    if (maskSize_ < largest && masksSince_ == frame_) {
       growMaskAtlas(std::min(maskSize_ * 2, largest));
       continue;
     }
@@ -1037,6 +1038,7 @@ void GlRenderer::growMaskAtlas(int side) {
 
 void GlRenderer::resetMasks() {
   masks_.clear();
+  masksSince_ = frame_;
   maskPacker_.reset(maskSize_, 2, 2);
 }
 

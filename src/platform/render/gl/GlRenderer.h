@@ -296,6 +296,8 @@ class GlRenderer final : public ImageRenderer {
   std::vector<uint32_t> pixels_;
   DrawList stageList_;
   uint64_t frame_ = 0;
+  // The frame in which the coverage atlas was last emptied.
+  uint64_t masksSince_ = 0;
   GlStats stats_;
   bool tracedMatrixLimit_ = false;
   bool fences_ = false;

@@ -1002,14 +1002,14 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
   while (!maskPacker_.place(area.width, area.height, mx, my)) {
     // A full atlas starts again empty when it holds masks of earlier frames; it doubles, up to
     // its largest side, only when the masks of one frame need more room.
-    if (maskSize_ < largest && masksSince_ == frame_) {
+    if (masksSince_ != frame_ || (maskSize_ >= largest && !masks_.empty())) {
+      flush();
+      resetMasks();
+    } else if (maskSize_ < largest) {
       growMaskAtlas(std::min(maskSize_ * 2, largest));
-      continue;
+    } else {
+      return false;
     }
-    flush();
-    resetMasks();
-    if (!maskPacker_.place(area.width, area.height, mx, my)) return false;
-    break;
   }
   const GlApi& gl = shared_->gl;
   gl.ActiveTexture(GL_TEXTURE3);

@@ -462,6 +462,27 @@ TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
 namespace platform {
 namespace {
 
+// The window's top-left 16 x 16 pixels after one frame that draws `root`.
+std::shared_ptr<BitmapData> frameOf(GlRenderer& gl, const Sprite& root) {
+  render::DrawList list;
+  render::FlattenOptions o;
+  o.clip = {0, 0, 16, 16};
+  render::flatten(root, o, list);
+  gl.clear(0, 0, 0, 0);
+  gl.render(list);
+  auto shot = gl.screenshot();
+  gl.endFrame();
+  return shot;
+}
+
+// An opaque 8 x 8 picture of gradients (the window keeps no alpha to compare) in the given blue.
+std::shared_ptr<BitmapData> gradients(uint32_t blue) {
+  auto image = BitmapData::create(8, 8, true, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) image->setPixel32(x, y, 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30) << 8 | blue);
+  return image;
+}
+
 // The texture cache is trimmed as frames end: an image with CPU pixels that is not drawn for a
 // while loses its texture and is uploaded again, unchanged, when next drawn; an image whose
 // pixels live only in its texture (dropped after the upload, or later) keeps it however long it
@@ -473,14 +494,7 @@ TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
   auto shown = [&](const std::shared_ptr<BitmapData>& image) {
     Sprite root;
     root.addChild(std::make_shared<Bitmap>(image));
-    render::DrawList list;
-    render::FlattenOptions o;
-    o.clip = {0, 0, 16, 16};
-    render::flatten(root, o, list);
-    gl.clear(0, 0, 0, 0);
-    gl.render(list);
-    auto shot = gl.screenshot();
-    gl.endFrame();
+    const auto shot = frameOf(gl, root);
     auto picture = BitmapData::create(image->width(), image->height(), true, 0);
     picture->copyPixels(*shot, picture->rect(), {0, 0});
     return picture;
@@ -491,16 +505,9 @@ TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
   // What other tests left idle goes first.
   rest(Cache::kIdleFrames + Cache::kTrimFrames);
   const size_t pages = gl.atlasPages();
-  // Opaque pictures: the window keeps no alpha to compare.
-  auto opaquePattern = [] {
-    auto image = BitmapData::create(8, 8, true, 0);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) image->setPixel32(x, y, 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30) << 8 | 0x40);
-    return image;
-  };
-  auto kept = opaquePattern();
-  auto onlyTexture = opaquePattern();
-  auto droppedLater = opaquePattern();
+  auto kept = gradients(0x40);
+  auto onlyTexture = gradients(0x40);
+  auto droppedLater = gradients(0x40);
   const auto reference = kept->clone();
   gl.uploadAndDropPixels(*onlyTexture);
   shown(droppedLater);
@@ -533,13 +540,7 @@ TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
   using Cache = render::gl::TextureCache;
   for (uint64_t i = 0; i < Cache::kIdleFrames + Cache::kTrimFrames; ++i) gl.endFrame();
   const int64_t texelsBefore = gl.atlasPageTexels();
-  auto pattern = [](uint32_t blue) {
-    auto image = BitmapData::create(8, 8, true, 0);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) image->setPixel32(x, y, 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30) << 8 | blue);
-    return image;
-  };
-  auto queued = pattern(0x40), onlyTexture = pattern(0x90);
+  auto queued = gradients(0x40), onlyTexture = gradients(0x90);
   const auto queuedReference = queued->clone(), onlyTextureReference = onlyTexture->clone();
   gl.uploadAndDropPixels(*onlyTexture);
   const auto large = BitmapData::create(Cache::kAtlasImageSide, Cache::kAtlasImageSide, true, 0xFF2040C0u);
@@ -553,14 +554,7 @@ TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
   auto second = std::make_shared<Bitmap>(onlyTexture);
   second->setY(8);
   root.addChild(second);
-  render::DrawList list;
-  render::FlattenOptions o;
-  o.clip = {0, 0, 16, 16};
-  render::flatten(root, o, list);
-  gl.clear(0, 0, 0, 0);
-  gl.render(list);
-  auto shot = gl.screenshot();
-  gl.endFrame();
+  const auto shot = frameOf(gl, root);
   auto part = [&](int y) {
     auto picture = BitmapData::create(8, 8, true, 0);
     picture->copyPixels(*shot, {0, double(y), 8, 8}, {0, 0});

@@ -44,4 +44,20 @@ bool GlApi::load(Loader loader, std::string* missing) {
   return ok;
 }
 
+GLuint GlApi::newTexture(GLenum unit) const {
+  GLuint id = 0;
+  GenTextures(1, &id);
+  ActiveTexture(unit);
+  BindTexture(GL_TEXTURE_2D, id);
+  sampleNearestClamped();
+  return id;
+}
+
+void GlApi::sampleNearestClamped() const {
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 }  // namespace platform::render::gl

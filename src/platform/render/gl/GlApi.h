@@ -89,6 +89,12 @@ struct GlApi {
   decltype(&::glDeleteSync) DeleteSync = nullptr;
   bool hasSync() const { return FenceSync && ClientWaitSync && DeleteSync; }
 
+  // A new texture bound to GL_TEXTURE_2D of `unit` (made the active unit), sampled nearest and
+  // clamped at its edges, the only sampling the renderer uses.
+  GLuint newTexture(GLenum unit) const;
+  // Nearest sampling clamped at the edges for the texture bound to GL_TEXTURE_2D.
+  void sampleNearestClamped() const;
+
   using Loader = void* (*)(const char* name);
   // Loads every entry point; framebuffer objects fall back to their EXT names. Returns false
   // and names the first missing function in `missing` when one cannot be found.

@@ -97,13 +97,7 @@ void GlRenderTarget::allocate(int width, int height) {
   status_ = 0;
   if (!shared_->renderer || width_ == 0 || height_ == 0) return;
   const GlApi& gl = shared_->gl;
-  gl.GenTextures(1, &texture_);
-  gl.ActiveTexture(GL_TEXTURE3);
-  gl.BindTexture(GL_TEXTURE_2D, texture_);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  texture_ = gl.newTexture(GL_TEXTURE3);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   gl.GenFramebuffers(1, &framebuffer_);
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -191,13 +185,7 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   vertices_.reserve(size_t(4096) * 4 * kFloatsPerVertex);
 
   auto makeTexture = [&](GLuint& id, GLint internal, int w, int h, GLenum format, GLenum type, const void* data) {
-    gl.GenTextures(1, &id);
-    gl.ActiveTexture(GL_TEXTURE3);
-    gl.BindTexture(GL_TEXTURE_2D, id);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    id = gl.newTexture(GL_TEXTURE3);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, data);
   };
@@ -394,13 +382,7 @@ int GlRenderer::acquireLayer(int width, int height) {
     Layer l;
     l.width = std::min(maxTextureSize_, (width + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
     l.height = std::min(maxTextureSize_, (height + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
-    gl.GenTextures(1, &l.texture);
-    gl.ActiveTexture(GL_TEXTURE3);
-    gl.BindTexture(GL_TEXTURE_2D, l.texture);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    l.texture = gl.newTexture(GL_TEXTURE3);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, l.width, l.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.GenFramebuffers(1, &l.framebuffer);
     gl.BindFramebuffer(GL_FRAMEBUFFER, l.framebuffer);
@@ -1181,10 +1163,7 @@ void GlRenderer::copyDestination(const IntRect& area) {
     dstWidth_ = std::max(dstWidth_, (r.width + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
     dstHeight_ = std::max(dstHeight_, (r.height + kLayerGranule - 1) / kLayerGranule * kLayerGranule);
     gl.BindTexture(GL_TEXTURE_2D, dstTexture_);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.sampleNearestClamped();
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dstWidth_, dstHeight_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   } else {
     gl.BindTexture(GL_TEXTURE_2D, dstTexture_);

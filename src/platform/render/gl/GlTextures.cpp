@@ -169,13 +169,7 @@ void TextureCache::setLinear(GLuint texture, bool linear) {
 
 GLuint TextureCache::makePageTexture(int side) {
   GLuint id = 0;
-  gl_.GenTextures(1, &id);
-  gl_.ActiveTexture(GL_TEXTURE3);
-  gl_.BindTexture(GL_TEXTURE_2D, id);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  id = gl_.newTexture(GL_TEXTURE3);
   // Only the places handed out are ever sampled, so the page starts undefined.
   gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   return id;
@@ -272,12 +266,7 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
   if (e.tex.id == 0 && placeInAtlas(w, h, e)) {
     gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
   } else if (e.tex.id == 0) {
-    gl_.GenTextures(1, &e.tex.id);
-    gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    e.tex.id = gl_.newTexture(GL_TEXTURE3);
   } else {
     gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
   }

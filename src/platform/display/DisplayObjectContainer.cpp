@@ -17,7 +17,7 @@ void collect(const DisplayObjectPtr& o, std::vector<DisplayObjectPtr>& out) {
 }
 
 void dispatchToSubtree(const DisplayObjectPtr& o, std::string_view type) {
-  thread_local std::vector<DisplayObjectPtr> spareSubtree;
+  thread_local core::ScratchSpare<DisplayObjectPtr> spareSubtree;
   core::ScratchList all(spareSubtree);
   collect(o, *all);
   for (const auto& d : *all) {

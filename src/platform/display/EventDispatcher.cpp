@@ -70,7 +70,7 @@ void EventDispatcher::invoke(Event& event) {
   // A snapshot: listeners may add, remove or destroy registrations while they run. It holds
   // each entry, so an entry removed (or this object destroyed) by its own listener lives on
   // until the call is over.
-  thread_local std::vector<std::shared_ptr<Entry>> spare;
+  thread_local core::ScratchSpare<std::shared_ptr<Entry>> spare;
   core::ScratchList snapshot(spare);
   snapshot->assign(list->entries.begin(), list->entries.end());
   event.currentTarget_ = this;
@@ -83,8 +83,8 @@ void EventDispatcher::invoke(Event& event) {
 
 bool EventDispatcher::dispatchEvent(Event& event) {
   // Keep every object on the path alive for the whole dispatch when shared ownership exists.
-  thread_local std::vector<std::shared_ptr<core::Object>> spareKept;
-  thread_local std::vector<EventDispatcher*> sparePath;
+  thread_local core::ScratchSpare<std::shared_ptr<core::Object>> spareKept;
+  thread_local core::ScratchSpare<EventDispatcher*> sparePath;
   core::ScratchList keepAlive(spareKept);
   core::ScratchList path(sparePath);
   path->push_back(this);

@@ -43,8 +43,8 @@ void collectListeners(const DisplayObjectContainer& c, std::string_view type, st
 }  // namespace
 
 void Stage::broadcast(std::string_view type) {
-  thread_local std::vector<DisplayObject*> spareTargets;
-  thread_local std::vector<std::shared_ptr<core::Object>> spareKept;
+  thread_local core::ScratchSpare<DisplayObject*> spareTargets;
+  thread_local core::ScratchSpare<std::shared_ptr<core::Object>> spareKept;
   core::ScratchList targets(spareTargets);
   if (hasEventListener(type)) targets->push_back(this);
   collectListeners(*this, type, *targets);

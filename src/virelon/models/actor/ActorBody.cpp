@@ -484,7 +484,7 @@ void sides(const b2Body* body, const b2Contact* c, b2Vec2 n, bool& bottom, bool&
 }
 
 // The storage of the records one delivery walks over, kept between deliveries.
-std::vector<std::pair<int64_t, CollisionPtr>> spareDelivery;
+core::ScratchSpare<std::pair<int64_t, CollisionPtr>> spareDelivery;
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 // Start-up: the "Error" path of every boot failure, the window, tracing, the preload list, the
 // configuration's reload effects and the game reload.
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/EngineFixture.h"
 #include "platform/store/SharedObject.h"
+#include "virelon/behavior/Script.h"
 #include "virelon/models/actor/Group.h"
 #include "virelon/utils/SaveText.h"
 
@@ -114,6 +118,45 @@ TEST_F(Startup, TheExitSaveTracesWhatCannotBeWrittenAndTheProgramEndsNormally) {
   EXPECT_EQ(bad->flush(), platform::FlushStatus::FLUSHED);
   EXPECT_TRUE(std::filesystem::exists(saves / "Bad0.sol"));
   self->clear();  // the list held itself
+  TearDown();
+}
+
+TEST_F(Startup, AScriptEndingTheGameEndsTheLoopAfterItsFrameAndTheExitSaveRuns) {
+  const std::filesystem::path saves = folder.root() / "saves";
+  virelon::Input::store =
+      std::make_shared<platform::SharedObjectStore>(saves, std::make_shared<virelon::utils::SaveTextCodec>());
+  virelon::Input::store->getLocal("Progress")->data().set("Level", core::Value(3));
+  virelon::app::HeadlessHost runHost(folder.root());
+  int framesAfterTheCall = 0;
+  bool asked = false;
+  runHost.closeRequested = [&] {
+    if (!asked && Engine::engine != nullptr && Engine::started && Engine::engine->sceneInitialized) {
+      asked = true;
+      // Asked from inside a frame, as a menu's button does.
+      runHost.stage().addEventListener(platform::events::kEnterFrame, [&](platform::Event&) {
+        if (framesAfterTheCall++ == 0) virelon::behavior::Script::exitGame();
+      });
+    }
+    return framesAfterTheCall > 5;  // the loop was not ended by the call
+  };
+  // Leaving the process from inside the loop would end this test with success: make it a failure.
+  static bool inTheLoop = false;
+  static const int guard = std::atexit([] {
+    if (inTheLoop) {
+      std::fputs("the program was ended from inside its main loop\n", stderr);
+      std::_Exit(1);
+    }
+  });
+  (void)guard;
+  core::TraceCapture traces;
+  inTheLoop = true;
+  EXPECT_EQ(ApplicationMain::run(runHost), 0);
+  inTheLoop = false;
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(framesAfterTheCall, 1);
+  EXPECT_EQ(Engine::engine, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(saves / "Progress.sol"));
+  EXPECT_FALSE(virelon::behavior::Script::exitHook);  // nothing refers to the host once it is gone
   TearDown();
 }
 

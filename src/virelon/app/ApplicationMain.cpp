@@ -12,6 +12,7 @@
 #include "virelon/app/Preloader.h"
 #include "virelon/app/ProgramFolder.h"
 #include "virelon/app/Universal.h"
+#include "virelon/behavior/Script.h"
 #include "platform/audio/NullAudio.h"
 #include "virelon/Data.h"
 #include "virelon/models/Font.h"
@@ -39,6 +40,10 @@ void VirelonPreloader::onLoaded() { [[maybe_unused]] SplashBox box; }
 
 int ApplicationMain::run(Host& host) {
   Universal::host = &host;
+  // A script that ends the game ends the main loop after the current frame, so the exit save and
+  // the teardown below run in order (leaving from inside a frame would tear the engine down from
+  // the exit handlers, while the frame still uses it).
+  behavior::Script::exitHook = [&host](int exitCode) { host.quit(exitCode); };
   int code = -1;
   try {
     main();
@@ -74,6 +79,7 @@ void ApplicationMain::shutdown() {
   if (rootClip && rootClip->parent() != nullptr) rootClip->parent()->removeChild(rootClip.get());
   rootClip.reset();
   Input::joysticks = nullptr;
+  behavior::Script::exitHook = nullptr;
   Universal::host = nullptr;
 }
 

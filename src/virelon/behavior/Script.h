@@ -340,7 +340,8 @@ class Script : public core::Object {
   static void unpause();
   static void pauseAll();
   static void unpauseAll();
-  // Ends the program with exit code 0 (through the host's exit hook when a test sets one).
+  // Ends the program with exit code 0: through the exit hook, which the running application sets
+  // to end its main loop (and a test to watch the call); with no hook set, at once.
   static void exitGame();
   static inline std::function<void(int)> exitHook;
   static void setTimeScale(double scale);

@@ -3,6 +3,9 @@
 // controls, so that their scripts make dust, bodies, covers and the pause screen), and after every
 // step each live actor, placed or made by a script, must have its sprite's atlas active and the
 // animation it shows loaded. A sprite moved into an atlas its scene does not load fails here.
+// The cut-scenes make their dialog boxes only once their story reaches them, so they are played to
+// their end, and a table of the boxes each must have shown makes a run that stops short fail too.
+#include <map>
 #include <set>
 
 #include "scripts/SampleGame.h"
@@ -13,6 +16,20 @@ namespace {
 
 constexpr int kAtlasTestStepsPerScene = 60;
 constexpr int32_t kAtlasTestFirstLevel = 14;
+// A cut-scene runs some twenty seconds; a key tapped every half second dismisses each dialog box
+// soon after it takes presses, and Esc (which skips) is never used.
+constexpr int kAtlasTestCutsceneSteps = 4000;
+constexpr int kAtlasTestCutsceneTapEvery = 50;
+
+// The dialog boxes each cut-scene's script makes as its story goes on.
+struct CutsceneDialogs {
+  int32_t scene;
+  std::set<int32_t> dialogs;
+};
+const CutsceneDialogs kAtlasTestCutscenes[] = {
+    {50, {601, 603}},   {89, {764, 766}},   {124, {930, 934}},   {125, {1013, 1015}}, {205, {1352, 1354}},
+    {54, {621, 623}},   {90, {768, 770}},   {122, {936, 938}},   {159, {1145, 1147}}, {206, {1356, 1358}},
+};
 
 class SceneAtlases : public SampleLevelScenario {
  protected:
@@ -20,6 +37,7 @@ class SceneAtlases : public SampleLevelScenario {
   void noteUnready(int32_t scene, std::set<std::string>& out) {
     for (const auto& [id, actor] : engine().allActors) {
       if (!actor || !actor->isAlive() || !actor->sprite) continue;
+      if (actor->getType()) seen[scene].insert(actor->getType()->ID);
       const auto& sprite = *actor->sprite;
       bool ready = sprite.isAtlasActive();
       if (ready) {
@@ -34,7 +52,9 @@ class SceneAtlases : public SampleLevelScenario {
     }
   }
 
-  void playScene(int32_t scene, const std::vector<ControlEvent>& controls, std::set<std::string>& out) {
+  // Enters the scene and plays it until it leaves by itself or `limit` steps have run.
+  void playScene(int32_t scene, const std::vector<ControlEvent>& controls, std::set<std::string>& out,
+                 int limit = kAtlasTestStepsPerScene) {
     for (int i = 0; i < 400 && Script::getCurrentScene() != scene; ++i) {
       if (!Engine::engine->isTransitioning()) Engine::engine->switchScene(scene);
       step();
@@ -43,12 +63,21 @@ class SceneAtlases : public SampleLevelScenario {
     std::vector<ControlEvent> events = controls;
     const int first = steps();
     for (ControlEvent& e : events) e.step += first;
-    while (steps() < first + kAtlasTestStepsPerScene && Script::getCurrentScene() == scene) {
+    while (steps() < first + limit && Script::getCurrentScene() == scene) {
       runTo(steps() + 1, events);
       noteUnready(scene, out);
     }
     releaseAll();
   }
+
+  static std::string listed(const std::set<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+  }
+
+  // Type ids seen live in each scene.
+  std::map<int32_t, std::set<int32_t>> seen;
 };
 
 TEST_F(SceneAtlases, game_EveryActorOfEverySceneHasItsSpritesAtlasActiveAndItsAnimationLoaded) {
@@ -62,9 +91,29 @@ TEST_F(SceneAtlases, game_EveryActorOfEverySceneHasItsSpritesAtlasActiveAndItsAn
   std::set<std::string> unready;
   for (const int32_t scene : scenes) playScene(scene, moves, unready);
   playScene(kAtlasTestFirstLevel, {{10, "Esc", true}, {11, "Esc", false}}, unready);
-  std::string text;
-  for (const std::string& line : unready) text += "\n  " + line;
-  EXPECT_TRUE(unready.empty()) << unready.size() << " actors show sprites that are not loaded:" << text;
+  EXPECT_TRUE(unready.empty()) << unready.size() << " actors show sprites that are not loaded:" << listed(unready);
+}
+
+TEST_F(SceneAtlases, game_EveryCutscenePlayedToItsEndShowsItsDialogBoxesLoaded) {
+  startPacked(samplePackedGame());
+  std::vector<ControlEvent> taps;
+  for (int at = kAtlasTestCutsceneTapEvery; at < kAtlasTestCutsceneSteps; at += kAtlasTestCutsceneTapEvery) {
+    taps.push_back({at, "Space", true});
+    taps.push_back({at + 1, "Space", false});
+  }
+  std::set<std::string> unready;
+  std::set<std::string> missed;
+  for (const CutsceneDialogs& c : kAtlasTestCutscenes) {
+    playScene(c.scene, taps, unready, kAtlasTestCutsceneSteps);
+    EXPECT_NE(Script::getCurrentScene(), c.scene) << "cut-scene " << c.scene << " did not come to its end";
+    for (const int32_t dialog : c.dialogs) {
+      if (!seen[c.scene].contains(dialog)) {
+        missed.insert("scene " + std::to_string(c.scene) + ": dialog box " + std::to_string(dialog));
+      }
+    }
+  }
+  EXPECT_TRUE(missed.empty()) << "dialog boxes the run never reached:" << listed(missed);
+  EXPECT_TRUE(unready.empty()) << unready.size() << " actors show sprites that are not loaded:" << listed(unready);
 }
 
 }  // namespace

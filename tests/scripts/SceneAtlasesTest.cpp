@@ -2,13 +2,15 @@
 // is entered in turn on the headless host and played for some steps (the levels with a few
 // controls, so that their scripts make dust, bodies, covers and the pause screen), and after every
 // step each live actor, placed or made by a script, must have its sprite's atlas active and the
-// animation it shows loaded. A sprite moved into an atlas its scene does not load fails here.
+// animation it shows loaded, and each background layer its picture. A sprite or a background moved
+// into an atlas its scene does not load fails here.
 // The cut-scenes make their dialog boxes only once their story reaches them, so they are played to
 // their end, and a table of the boxes each must have shown makes a run that stops short fail too.
 #include <map>
 #include <set>
 
 #include "scripts/SampleGame.h"
+#include "scripts/ShownSprites.h"
 #include "virelon/models/GameModel.h"
 
 namespace scripttest {
@@ -33,24 +35,7 @@ const CutsceneDialogs kAtlasTestCutscenes[] = {
 
 class SceneAtlases : public SampleLevelScenario {
  protected:
-  // "scene S: actor type T sprite P (atlas A)" for every live actor whose sprite is not ready.
-  void noteUnready(int32_t scene, std::set<std::string>& out) {
-    for (const auto& [id, actor] : engine().allActors) {
-      if (!actor || !actor->isAlive() || !actor->sprite) continue;
-      if (actor->getType()) seen[scene].insert(actor->getType()->ID);
-      const auto& sprite = *actor->sprite;
-      bool ready = sprite.isAtlasActive();
-      if (ready) {
-        for (const auto& [animId, animation] : sprite.animations) {
-          if (animation && animation->animName == actor->currAnimationName && !animation->graphicsLoaded) ready = false;
-        }
-      }
-      if (ready) continue;
-      const std::string type = actor->getType() ? actor->getType()->name : std::string("?");
-      out.insert("scene " + std::to_string(scene) + ": actor type " + type + " sprite " + sprite.name + " (atlas " +
-                 std::to_string(sprite.atlasID) + ")");
-    }
-  }
+  void noteUnready(int32_t scene, std::set<std::string>& out) { noteUnreadySprites(scene, out, &seen[scene]); }
 
   // Enters the scene and plays it until it leaves by itself or `limit` steps have run.
   void playScene(int32_t scene, const std::vector<ControlEvent>& controls, std::set<std::string>& out,
@@ -70,12 +55,6 @@ class SceneAtlases : public SampleLevelScenario {
     releaseAll();
   }
 
-  static std::string listed(const std::set<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += "\n  " + line;
-    return text;
-  }
-
   // Type ids seen live in each scene.
   std::map<int32_t, std::set<int32_t>> seen;
 };
@@ -91,7 +70,7 @@ TEST_F(SceneAtlases, game_EveryActorOfEverySceneHasItsSpritesAtlasActiveAndItsAn
   std::set<std::string> unready;
   for (const int32_t scene : scenes) playScene(scene, moves, unready);
   playScene(kAtlasTestFirstLevel, {{10, "Esc", true}, {11, "Esc", false}}, unready);
-  EXPECT_TRUE(unready.empty()) << unready.size() << " actors show sprites that are not loaded:" << listed(unready);
+  EXPECT_TRUE(unready.empty()) << unready.size() << " actors show sprites that are not loaded:" << listedLines(unready);
 }
 
 TEST_F(SceneAtlases, game_EveryCutscenePlayedToItsEndShowsItsDialogBoxesLoaded) {
@@ -112,8 +91,8 @@ TEST_F(SceneAtlases, game_EveryCutscenePlayedToItsEndShowsItsDialogBoxesLoaded) 
       }
     }
   }
-  EXPECT_TRUE(missed.empty()) << "dialog boxes the run never reached:" << listed(missed);
-  EXPECT_TRUE(unready.empty()) << unready.size() << " actors show sprites that are not loaded:" << listed(unready);
+  EXPECT_TRUE(missed.empty()) << "dialog boxes the run never reached:" << listedLines(missed);
+  EXPECT_TRUE(unready.empty()) << unready.size() << " actors show sprites that are not loaded:" << listedLines(unready);
 }
 
 }  // namespace

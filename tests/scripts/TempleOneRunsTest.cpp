@@ -4,15 +4,19 @@
 // and the temple's time trial from its menu through the same levels, its record kept only for a
 // better run and across a restart.
 #include <algorithm>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "scripts/FrontEndGame.h"
+#include "scripts/ShownSprites.h"
 
 namespace scripttest {
 namespace {
 
 constexpr int32_t kTrialMenu = 165, kHub = 46, kTitle = 45, kCredits = 48;
 constexpr int32_t kFirstDialog = 601, kSecondDialog = 603, kMilestone = 617;
+constexpr int32_t kResultsPanel = 1196, kRecordBadge = 1198, kConfetti = 1360;
 
 class TempleOneRuns : public FrontEndScenario {
  protected:
@@ -103,6 +107,12 @@ TEST_F(TempleOneRuns, game_TheTimeTrialRunsTheThirtyLevelsAndKeepsOnlyABetterRec
   bootInto(kTrialMenu);
   const double first = runTrial(0);
   EXPECT_GT(first, 30) << "thirty levels take more than a second each";
+  // The results screen's own pieces, made as the run ends (the panel, the record badge and its
+  // confetti), show loaded sprites.
+  for (const int32_t type : {kResultsPanel, kRecordBadge, kConfetti}) EXPECT_FALSE(actorsOfType(type).empty()) << type;
+  std::set<std::string> unready;
+  noteUnreadySprites(kTrialMenu, unready);
+  EXPECT_TRUE(unready.empty()) << "sprites not loaded:" << listedLines(unready);
   EXPECT_EQ(number("Death Counter"), 0) << "every level won before its collapse";
   EXPECT_EQ(number("Best Times Temple 01 Incan"), first);
   EXPECT_EQ(number("Least Deaths 01 Incan"), 0);

@@ -564,6 +564,20 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void startMoveRecords();
   // Recycles every record and takes the mirrors out of the other actors' tables.
   void dropAllRecords();
+  // The records a move's start took out as stale, each with its stale mirror (or null), held
+  // uncleared until the move ends: a new record of the same pair takes one over with its
+  // handles as they are. The move's end recycles the rest. No script runs during a move, so no
+  // one sees them meanwhile.
+  struct SpareRecord {
+    CollisionPtr record, mirror;
+  };
+  std::vector<SpareRecord> spareRecords_;
+  // The spare whose record was last filed against `other` with its mask, taken out; or none.
+  SpareRecord takeSpareRecord(const ActorPtr& other, const collision::Mask* otherMask);
+  void recycleSpareRecords();
+  // A weak handle on this actor, made once, to fill and compare records' actor handles with.
+  const std::weak_ptr<Actor>& selfHandle();
+  std::weak_ptr<Actor> selfHandle_;
   std::shared_ptr<collision::Mask> mask_;
   // handleCollisionsSimple's copy of the current records, kept for its capacity; a delivery
   // inside a delivery (a listener moving this actor) uses a copy of its own.

@@ -34,12 +34,12 @@ double clampMove(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxMove, 
 // A trial coordinate: the next whole pixel in the direction of travel.
 double outward(double v, double step) { return step > 0 ? std::ceil(v) : std::floor(v); }
 
-// Takes a record out of its owner's table when it is still filed there.
-void unfileFromOwner(const CollisionPtr& record) {
-  ActorPtr owner = record->thisActor.lock();
-  if (!owner) return;
-  owner->simpleCollisions.takeRecord(*record);
+// Takes a record out of the table it is filed in, if any.
+void unfileFromOwner(const Collision& record) {
+  if (SimpleRecordTable* table = record.table) table->takeRecord(record);
 }
+
+bool sameOwner(const std::weak_ptr<Actor>& a, const ActorPtr& b) { return !a.owner_before(b) && !b.owner_before(a); }
 
 // Whether a mirror's link names this record, compared by owner without taking a reference (a
 // record is made on its own, so one owner is one record).
@@ -101,6 +101,11 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   y = clampMove(y);
   if (x == 0 && y == 0) return;
   startMoveRecords();
+  // The stale records the start kept aside go back to the pool when the move ends, however it ends.
+  struct RecycleSpares {
+    Actor& actor;
+    ~RecycleSpares() { actor.recycleSpareRecords(); }
+  } recycleSpares{*this};
   clearCollidedList();
   if (groups == nullptr) {
     resetReal(realX + x, realY + y);
@@ -198,7 +203,8 @@ void Actor::clearCollisionInfoList() {
 void Actor::startMoveRecords() {
   // One walk does both: a record's mirror sits in another actor's table, so marking one record
   // never changes whether a later one of this table is stale. Taking a record out leaves the
-  // other entries where they are, so the walk goes by position.
+  // other entries where they are, so the walk goes by position. A stale record leaves with its
+  // stale mirror and is kept aside for this move (see spareRecords_).
   const bool mark = collisionsCount > 0;
   for (size_t i = 0; i < simpleCollisions.slots(); ++i) {
     const SimpleRecordTable::Entry& entry = simpleCollisions.slot(i);
@@ -210,21 +216,55 @@ void Actor::startMoveRecords() {
       continue;
     }
     CollisionPtr record = simpleCollisions.takeSlot(i);
-    if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && mirror->remove && linksTo(*mirror, record)) {
-      unfileFromOwner(mirror);
-      Collision::recycle(std::move(mirror));
+    CollisionPtr mirror = record->linkedCollision.lock();
+    if (mirror && mirror->remove && linksTo(*mirror, record)) {
+      unfileFromOwner(*mirror);
+    } else {
+      mirror = nullptr;
     }
-    Collision::recycle(std::move(record));
+    spareRecords_.push_back({std::move(record), std::move(mirror)});
   }
 }
 
+Actor::SpareRecord Actor::takeSpareRecord(const ActorPtr& other, const collision::Mask* otherMask) {
+  if (spareRecords_.empty()) return {};
+  // Any spare will do (a handle that differs is reassigned, as a record from the pool would be
+  // filled); one of the same pair keeps all of its handles.
+  size_t pick = spareRecords_.size() - 1;
+  for (size_t i = spareRecords_.size(); i-- > 0;) {
+    const Collision& r = *spareRecords_[i].record;
+    if (r.maskB.get() == otherMask && r.maskA == mask_ && sameOwner(r.otherActor, other)) {
+      pick = i;
+      break;
+    }
+  }
+  SpareRecord spare = std::move(spareRecords_[pick]);
+  spareRecords_.erase(spareRecords_.begin() + std::ptrdiff_t(pick));
+  return spare;
+}
+
+void Actor::recycleSpareRecords() {
+  while (!spareRecords_.empty()) {
+    SpareRecord spare = std::move(spareRecords_.back());
+    spareRecords_.pop_back();
+    Collision::recycle(std::move(spare.mirror));
+    Collision::recycle(std::move(spare.record));
+  }
+}
+
+const std::weak_ptr<Actor>& Actor::selfHandle() {
+  if (selfHandle_.expired()) selfHandle_ = std::static_pointer_cast<Actor>(shared_from_this());
+  return selfHandle_;
+}
+
 void Actor::dropAllRecords() {
+  recycleSpareRecords();
   SimpleRecordTable records;
   records.swap(simpleCollisions);
   for (const auto& [key, record] : records) {
     if (!record) continue;
     if (CollisionPtr mirror = record->linkedCollision.lock(); mirror && linksTo(*mirror, record)) {
-      unfileFromOwner(mirror);
+      unfileFromOwner(*mirror);
       Collision::recycle(mirror);
     }
     Collision::recycle(record);
@@ -236,18 +276,51 @@ void Actor::dropAllRecords() {
 CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
   CollisionPtr result;
   while (listChecked < int32_t(collidedList.size())) {
-    CollisionPtr info = Collision::get();
     // Filing runs no scripts: the list and the actor in it stay put meanwhile.
     const ActorPtr& other = collidedList[size_t(listChecked)];
     colMask = other->mask_;
-    fillCollisionInfo(*info, other, xDir, yDir);
-    addCollision(info);
-    if (info->linkedCollision.expired()) {
-      CollisionPtr mirror = Collision::get();
-      info->switchData(mirror);
+    if (other->asRegion() != nullptr) {
+      // A region learns of the entry; its record stays as the pool gave it.
+      CollisionPtr info = Collision::get();
+      fillCollisionInfo(*info, other, xDir, yDir);
+      addCollision(info);
+      if (info->linkedCollision.expired()) {
+        CollisionPtr mirror = Collision::get();
+        Collision::switchData(info, mirror);
+        other->addCollision(mirror);
+      }
+      if (info->solidCollision) result = info;
+    } else if (const SimpleRecordTable::Entry* known = mergeableRecord(mask_.get(), colMask.get())) {
+      // The pair's record is refreshed where it is filed, under its key, and rewrites its mirror
+      // in place; without a mirror it gets a new one. (Only the other actor's table changes
+      // meanwhile, so the entry stays where it is.)
+      const CollisionPtr& record = known->record;
+      record->clearValues();
+      fillCollisionInfo(*record, other, xDir, yDir);
+      if (CollisionPtr mirror = record->linkedCollision.lock()) {
+        Collision::switchData(record, mirror);
+        mirror->remove = false;
+      } else {
+        CollisionPtr m = Collision::get();
+        Collision::switchData(record, m);
+        other->addCollision(m);
+      }
+      if (record->solidCollision) result = record;
+    } else {
+      // A new record under the next key, with a new mirror: a stale pair kept aside by the
+      // move's start serves for both when there is one.
+      SpareRecord spare = takeSpareRecord(other, colMask.get());
+      CollisionPtr info = spare.record ? std::move(spare.record) : Collision::get();
+      info->clearValues();
+      fillCollisionInfo(*info, other, xDir, yDir);
+      fileRecord(collisionsCount, info);
+      ++collisionsCount;
+      CollisionPtr mirror = spare.mirror ? std::move(spare.mirror) : Collision::get();
+      mirror->clearValues();
+      Collision::switchData(info, mirror);
       other->addCollision(mirror);
+      if (info->solidCollision) result = info;
     }
-    if (info->solidCollision) result = info;
     ++listChecked;
   }
   return result;
@@ -259,9 +332,12 @@ void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDi
     region->addActor(this);
     return;
   }
-  const ActorPtr self = std::static_pointer_cast<Actor>(shared_from_this());
-  info.actorA = info.thisActor = self;
-  info.actorB = info.otherActor = other;
+  // Handles already naming the same actors are left alone (a record refilled for its pair).
+  const std::weak_ptr<Actor>& self = selfHandle();
+  sameOrAssign(info.actorA, self);
+  sameOrAssign(info.thisActor, self);
+  sameOrAssign(info.actorB, other);
+  sameOrAssign(info.otherActor, other);
   info.maskA = mask_;
   info.maskB = colMask;
   info.solidCollision = mask_ && mask_->solid && colMask && colMask->solid;
@@ -317,7 +393,7 @@ CollisionPtr Actor::addCollision(const CollisionPtr& info) {
   }
   const int32_t k = known->key;
   const CollisionPtr old = known->record;
-  info->switchData(old->linkedCollision.lock());
+  Collision::switchData(info, old->linkedCollision.lock());
   if (CollisionPtr mirror = info->linkedCollision.lock()) mirror->remove = false;
   info->remove = false;
   unfileRecord(k);

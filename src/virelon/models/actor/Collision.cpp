@@ -124,22 +124,26 @@ const core::ClassInfo& Collision::staticClassInfo() {
 
 Collision::Collision() : points(std::make_shared<CollisionPoints>()) { clear(); }
 
-void Collision::clear() {
+void Collision::clearValues() {
   while (!points->empty()) points->pop_back();
   thisFromTop = thisFromLeft = thisFromBottom = thisFromRight = false;
   thisCollidedWithActor = thisCollidedWithTile = thisCollidedWithSensor = thisCollidedWithTerrain = false;
   otherFromTop = otherFromLeft = otherFromBottom = otherFromRight = false;
   otherCollidedWithActor = otherCollidedWithTile = otherCollidedWithSensor = otherCollidedWithTerrain = false;
   useBounds = remove = solidCollision = false;
+  thisShape = otherShape = nullptr;
+  bounds.x = bounds.y = bounds.width = bounds.height = 0;
+}
+
+void Collision::clear() {
+  clearValues();
   thisActor.reset();
   otherActor.reset();
-  thisShape = otherShape = nullptr;
   actorA.reset();
   actorB.reset();
   maskA = nullptr;
   maskB = nullptr;
   linkedCollision.reset();
-  bounds.x = bounds.y = bounds.width = bounds.height = 0;
 }
 
 CollisionPtr Collision::get() {
@@ -163,37 +167,43 @@ void Collision::recycle(const CollisionPtr& c) {
 
 CollisionPtr Collision::switchData(const CollisionPtr& c) {
   if (!c) return nullptr;
-  c->thisActor = otherActor;
-  c->thisShape = otherShape;
-  c->thisFromTop = otherFromTop;
-  c->thisFromLeft = otherFromLeft;
-  c->thisFromBottom = otherFromBottom;
-  c->thisFromRight = otherFromRight;
-  c->thisCollidedWithActor = otherCollidedWithActor;
-  c->thisCollidedWithTile = otherCollidedWithTile;
-  c->thisCollidedWithSensor = otherCollidedWithSensor;
-  c->thisCollidedWithTerrain = otherCollidedWithTerrain;
-  c->otherActor = thisActor;
-  c->otherShape = thisShape;
-  c->otherFromTop = thisFromTop;
-  c->otherFromLeft = thisFromLeft;
-  c->otherFromBottom = thisFromBottom;
-  c->otherFromRight = thisFromRight;
-  c->otherCollidedWithActor = thisCollidedWithActor;
-  c->otherCollidedWithTile = thisCollidedWithTile;
-  c->otherCollidedWithSensor = thisCollidedWithSensor;
-  c->otherCollidedWithTerrain = thisCollidedWithTerrain;
-  c->actorA = actorA;
-  c->actorB = actorB;
-  c->points = points;
-  c->useBounds = useBounds;
-  c->maskA = maskA;
-  c->maskB = maskB;
-  c->solidCollision = solidCollision;
-  c->groupA = groupA;
-  c->groupB = groupB;
-  c->linkedCollision = std::static_pointer_cast<Collision>(shared_from_this());
-  linkedCollision = c;
+  return switchData(std::static_pointer_cast<Collision>(shared_from_this()), c);
+}
+
+const CollisionPtr& Collision::switchData(const CollisionPtr& self, const CollisionPtr& c) {
+  if (!c) return c;
+  Collision& s = *self;
+  sameOrAssign(c->thisActor, s.otherActor);
+  c->thisShape = s.otherShape;
+  c->thisFromTop = s.otherFromTop;
+  c->thisFromLeft = s.otherFromLeft;
+  c->thisFromBottom = s.otherFromBottom;
+  c->thisFromRight = s.otherFromRight;
+  c->thisCollidedWithActor = s.otherCollidedWithActor;
+  c->thisCollidedWithTile = s.otherCollidedWithTile;
+  c->thisCollidedWithSensor = s.otherCollidedWithSensor;
+  c->thisCollidedWithTerrain = s.otherCollidedWithTerrain;
+  sameOrAssign(c->otherActor, s.thisActor);
+  c->otherShape = s.thisShape;
+  c->otherFromTop = s.thisFromTop;
+  c->otherFromLeft = s.thisFromLeft;
+  c->otherFromBottom = s.thisFromBottom;
+  c->otherFromRight = s.thisFromRight;
+  c->otherCollidedWithActor = s.thisCollidedWithActor;
+  c->otherCollidedWithTile = s.thisCollidedWithTile;
+  c->otherCollidedWithSensor = s.thisCollidedWithSensor;
+  c->otherCollidedWithTerrain = s.thisCollidedWithTerrain;
+  sameOrAssign(c->actorA, s.actorA);
+  sameOrAssign(c->actorB, s.actorB);
+  c->points = s.points;  // a shared pointer to the same list is left as it is
+  c->useBounds = s.useBounds;
+  c->maskA = s.maskA;
+  c->maskB = s.maskB;
+  c->solidCollision = s.solidCollision;
+  c->groupA = s.groupA;
+  c->groupB = s.groupB;
+  sameOrAssign(c->linkedCollision, self);
+  sameOrAssign(s.linkedCollision, c);
   return c;
 }
 

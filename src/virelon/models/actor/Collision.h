@@ -36,6 +36,7 @@ namespace virelon::models {
 class Actor;
 class ActorType;
 class Group;
+class SimpleRecordTable;
 namespace collision {
 class Mask;
 }
@@ -57,6 +58,13 @@ using CollisionPoints = std::vector<CollisionPointPtr>;
 class Collision;
 using CollisionPtr = std::shared_ptr<Collision>;
 
+// Points a weak handle at what `src` names unless it already names that object: refilling a
+// record for the same pair then costs no reference counting.
+template <class T, class P>
+void sameOrAssign(std::weak_ptr<T>& dst, const P& src) {
+  if (dst.owner_before(src) || src.owner_before(dst)) dst = src;
+}
+
 class Collision : public core::Object {
   CORE_REFLECTED_CLASS()
  public:
@@ -77,6 +85,14 @@ class Collision : public core::Object {
   // Fills `c` with this collision as the other actor sees it and links the two; returns `c`.
   // Null gives null and changes nothing. c's bounds and remove flag are left as they were.
   CollisionPtr switchData(const CollisionPtr& c);
+  // The same for a record the caller holds (`self` owns this record): a handle that already
+  // names the same object is left alone, so re-linking a record to its own mirror costs no
+  // reference counting.
+  static const CollisionPtr& switchData(const CollisionPtr& self, const CollisionPtr& c);
+
+  // What clear does, except that the actors, masks and the mirror link stay: simple physics
+  // refills a record for the same pair, and a handle that stays the same is not reassigned.
+  void clearValues();
 
   // Files a response for the groups of `a` and `b` (an actor type: its groupID; a group: its ID;
   // anything else: -1), in both directions.
@@ -127,6 +143,9 @@ class Collision : public core::Object {
   int32_t tableKey = -1;
   int32_t tableSlot = -1;
   MaskPair tableIndexedAs{nullptr, nullptr};
+  // The table the record is filed in (set and reset by the table itself, which resets it for
+  // its records when it goes), so a mirror leaves its owner's table without locking the owner.
+  SimpleRecordTable* table = nullptr;
 
   // ---- statics -------------------------------------------------------------------------------
   static inline std::vector<CollisionPtr> recycledCollisions;

@@ -51,9 +51,11 @@ class SimpleRecordTable {
   };
 
   SimpleRecordTable() = default;
-  // Not copied nor moved (the index memo points into the table's own map); swap exchanges two.
+  // Not copied nor moved (the index memo points into the table's own map, the records point at
+  // their table); swap exchanges two.
   SimpleRecordTable(const SimpleRecordTable&) = delete;
   SimpleRecordTable& operator=(const SimpleRecordTable&) = delete;
+  ~SimpleRecordTable() { letGoAll(); }
 
   const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
   const_iterator end() const {
@@ -84,6 +86,7 @@ class SimpleRecordTable {
       return;
     }
     record->tableKey = key;
+    record->table = this;
     if (entries_.empty() || key > entries_.back().key) {
       if (holes_ > live_ + kSlack) compact();
       record->tableSlot = int32_t(entries_.size());
@@ -98,7 +101,7 @@ class SimpleRecordTable {
       Entry& e = entries_[i];
       if (e.record) {
         if (indexed_) indexRemove(e);
-        if (e.record != record) e.record->tableSlot = -1;
+        if (e.record != record) letGo(*e.record);
       } else {
         ++live_;
         --holes_;
@@ -133,7 +136,7 @@ class SimpleRecordTable {
     if (indexed_) indexRemove(e);
     CollisionPtr record = std::move(e.record);
     e.record = nullptr;
-    record->tableSlot = -1;
+    letGo(*record);
     --live_;
     ++holes_;
     return record;
@@ -170,6 +173,7 @@ class SimpleRecordTable {
   }
 
   void clear() {
+    letGoAll();
     entries_.clear();
     clearIndex();
     live_ = holes_ = 0;
@@ -183,6 +187,12 @@ class SimpleRecordTable {
     std::swap(live_, o.live_);
     std::swap(holes_, o.holes_);
     std::swap(indexed_, o.indexed_);
+    for (Entry& e : entries_) {
+      if (e.record && e.record->table == &o) e.record->table = this;
+    }
+    for (Entry& e : o.entries_) {
+      if (e.record && e.record->table == this) e.record->table = &o;
+    }
   }
 
   // Positional access for walks that remove as they go (take keeps positions).
@@ -204,6 +214,18 @@ class SimpleRecordTable {
   };
   static MaskPair pairOf(const collision::Mask* a, const collision::Mask* b) {
     return std::less<const collision::Mask*>()(a, b) ? MaskPair{a, b} : MaskPair{b, a};
+  }
+
+  // A record leaving this table forgets its place (unless it was filed elsewhere since).
+  void letGo(Collision& r) {
+    if (r.table != this) return;
+    r.table = nullptr;
+    r.tableSlot = -1;
+  }
+  void letGoAll() {
+    for (Entry& e : entries_) {
+      if (e.record) letGo(*e.record);
+    }
   }
 
   size_t slotOf(int32_t key) const {

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -206,11 +205,93 @@ class SimpleRecordTable {
   // Above this many records the pair index is built; at or below kUnindexAt it is dropped again.
   static constexpr size_t kIndexFrom = 24, kUnindexAt = 6;
 
-  struct PairHash {
-    size_t operator()(const MaskPair& p) const {
-      const size_t h = std::hash<const void*>()(p.first);
-      return h ^ (std::hash<const void*>()(p.second) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+  // The pair index: an open-addressed table (linear probing, at most half full) from a pair of
+  // masks to the list of its records, so a look-up in a table of a thousand records costs one
+  // probe into one array instead of a walk of buckets and nodes.
+  class PairIndex {
+   public:
+    using List = std::vector<const Collision*>;
+    size_t size() const { return used_; }
+    List* find(const MaskPair& p) {
+      if (slots_.empty()) return nullptr;
+      for (size_t i = home(p);; i = (i + 1) & mask()) {
+        Slot& s = slots_[i];
+        if (!s.used) return nullptr;
+        if (s.key == p) return &s.list;
+      }
     }
+    // The pair's list, made empty when the pair is new; lists may move when the table grows.
+    List& get(const MaskPair& p) {
+      if (2 * (used_ + 1) > slots_.size()) grow();
+      for (size_t i = home(p);; i = (i + 1) & mask()) {
+        Slot& s = slots_[i];
+        if (!s.used) {
+          s.used = true;
+          s.key = p;
+          ++used_;
+          return s.list;
+        }
+        if (s.key == p) return s.list;
+      }
+    }
+    void clear() {
+      slots_.clear();
+      used_ = 0;
+    }
+    void swap(PairIndex& o) noexcept {
+      slots_.swap(o.slots_);
+      std::swap(used_, o.used_);
+    }
+    // Drops the pairs left without records (their lists move).
+    void dropEmpty() {
+      std::vector<Slot> old;
+      old.swap(slots_);
+      used_ = 0;
+      size_t n = 0;
+      for (const Slot& s : old) n += s.used && !s.list.empty() ? 1 : 0;
+      if (n == 0) return;
+      resize(n);
+      for (Slot& s : old) {
+        if (s.used && !s.list.empty()) place(std::move(s));
+      }
+    }
+
+   private:
+    struct Slot {
+      MaskPair key{nullptr, nullptr};
+      bool used = false;
+      List list;
+    };
+    size_t mask() const { return slots_.size() - 1; }
+    size_t home(const MaskPair& p) const {
+      const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(p.first)) * 0x9E3779B97F4A7C15ull ^
+                         uint64_t(reinterpret_cast<uintptr_t>(p.second)) * 0xC2B2AE3D27D4EB4Full;
+      return size_t(h ^ (h >> 29)) & mask();
+    }
+    // Room for n pairs at most half full.
+    void resize(size_t n) {
+      size_t cap = 16;
+      while (cap < 2 * n + 2) cap *= 2;
+      slots_.assign(cap, Slot{});
+    }
+    void place(Slot&& from) {
+      size_t i = home(from.key);
+      while (slots_[i].used) i = (i + 1) & mask();
+      slots_[i] = std::move(from);
+      ++used_;
+    }
+    void grow() {
+      std::vector<Slot> old;
+      old.swap(slots_);
+      const size_t n = used_;
+      used_ = 0;
+      resize(n + 1);
+      for (Slot& s : old) {
+        if (s.used) place(std::move(s));
+      }
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
   };
   static MaskPair pairOf(const collision::Mask* a, const collision::Mask* b) {
     return std::less<const collision::Mask*>()(a, b) ? MaskPair{a, b} : MaskPair{b, a};
@@ -251,17 +332,19 @@ class SimpleRecordTable {
 
   std::vector<const Collision*>* listOf(const MaskPair& p) const {
     if (lastList_ != nullptr && lastPair_ == p) return lastList_;
-    const auto it = index_.find(p);
-    if (it == index_.end()) return nullptr;
+    std::vector<const Collision*>* list = index_.find(p);
+    if (list == nullptr) return nullptr;
     lastPair_ = p;
-    lastList_ = const_cast<std::vector<const Collision*>*>(&it->second);
+    lastList_ = list;
     return lastList_;
   }
   std::vector<const Collision*>& listFor(const MaskPair& p) {
     if (lastList_ != nullptr && lastPair_ == p) return *lastList_;
+    lastList_ = nullptr;  // a new pair may move the lists
+    std::vector<const Collision*>& list = index_.get(p);
     lastPair_ = p;
-    lastList_ = &index_[p];
-    return *lastList_;
+    lastList_ = &list;
+    return list;
   }
   void clearIndex() {
     index_.clear();
@@ -313,15 +396,15 @@ class SimpleRecordTable {
     }
     if (index_.size() > 2 * live_ + kSlack) {
       lastList_ = nullptr;
-      for (auto it = index_.begin(); it != index_.end();) it = it->second.empty() ? index_.erase(it) : std::next(it);
+      index_.dropEmpty();
     }
   }
 
   std::vector<Entry> entries_;
-  std::unordered_map<MaskPair, std::vector<const Collision*>, PairHash> index_;
+  mutable PairIndex index_;
   // The list of the pair looked up last: a record is looked for by its pair and then filed or
-  // taken out under the same pair, so the next look-up is most often the same. Lists stay where
-  // they are while the map grows; the memo goes whenever lists are erased.
+  // taken out under the same pair, so the next look-up is most often the same. The memo goes
+  // whenever lists may move (a new pair, empty pairs dropped).
   mutable MaskPair lastPair_{nullptr, nullptr};
   mutable std::vector<const Collision*>* lastList_ = nullptr;
   size_t live_ = 0, holes_ = 0;

@@ -373,4 +373,105 @@ TEST_F(SimplePhysics, TheHittingBoxStopsFlushAndQueriesPutTheActorBack) {
   EXPECT_TRUE(std::isfinite(wide->realY));
 }
 
+// Every record of the actor's table is linked with a mirror that links back and is filed in
+// the other actor's table, current exactly when the record is; the other actors' tables hold no
+// more records against this actor than its own holds.
+void expectPairedRecords(const ActorPtr& a, const std::vector<ActorPtr>& others, int step) {
+  size_t mirrors = 0;
+  for (const ActorPtr& o : others) {
+    for (const auto& [key, m] : o->simpleCollisions) mirrors += m->otherActor.lock() == a ? 1 : 0;
+  }
+  EXPECT_EQ(mirrors, a->simpleCollisions.size()) << "step " << step;
+  for (const auto& [key, r] : a->simpleCollisions) {
+    const CollisionPtr m = r->linkedCollision.lock();
+    ASSERT_NE(m, nullptr) << "step " << step;
+    EXPECT_EQ(m->linkedCollision.lock(), r) << "step " << step;
+    const ActorPtr other = r->otherActor.lock();
+    ASSERT_NE(other, nullptr) << "step " << step;
+    EXPECT_TRUE(other->simpleCollisions.holds(*m)) << "step " << step;
+    EXPECT_EQ(m->remove, r->remove) << "step " << step;
+    EXPECT_EQ(m->thisFromTop, r->otherFromTop) << "step " << step;
+    EXPECT_EQ(m->thisFromLeft, r->otherFromLeft) << "step " << step;
+  }
+}
+
+TEST_F(SimplePhysics, RecordsStayPairedWithTheirMirrorsWhileRestingAndPushing) {
+  ActorPtr faller = actor(1), walker = actor(2);
+  faller->setXY(32, 140);
+  std::vector<CollisionPtr> got;
+  listen(faller, got);
+  ActorPtr terrain;
+  for (int i = 0; i < 40; ++i) {
+    walker->setXVelocity(100);  // pressed against the wall from the seventh step on
+    step();
+    if (!terrain && !got.empty()) terrain = got.back()->otherActor.lock();
+    if (terrain) {
+      expectPairedRecords(faller, {terrain}, i);
+      expectPairedRecords(walker, {terrain}, i);
+    }
+  }
+  ASSERT_NE(terrain, nullptr);
+  EXPECT_EQ(walker->getX(false), 224);
+  // Each step delivers one current record of the floor, filed anew under a growing key.
+  got.clear();
+  std::vector<int32_t> keys;
+  for (int i = 0; i < 3; ++i) {
+    step();
+    ASSERT_EQ(got.size(), size_t(i + 1));
+    EXPECT_TRUE(got.back()->thisFromBottom);
+    EXPECT_FALSE(got.back()->remove);
+    keys.push_back(got.back()->tableKey);
+  }
+  EXPECT_LT(keys[0], keys[1]);
+  EXPECT_LT(keys[1], keys[2]);
+}
+
+TEST_F(SimplePhysics, ARecordKeptByAListenerOutlivesItsActor) {
+  ActorPtr faller = actor(2), other = actor(1);
+  other->setXY(32, 140);
+  std::vector<CollisionPtr> got;
+  listen(faller, got);
+  for (int i = 0; i < 3; ++i) step();
+  ASSERT_FALSE(got.empty());
+  const CollisionPtr kept = got.back();
+  const ActorPtr terrain = kept->otherActor.lock();
+  ASSERT_NE(terrain, nullptr);
+  got.clear();
+  engine().removeActor(faller);
+  faller = nullptr;
+  // The mirrors went with the actor; the terrain's table goes on serving the other actor.
+  for (int i = 0; i < 5; ++i) step();
+  EXPECT_TRUE(kept->thisActor.expired());
+  EXPECT_EQ(kept->table, nullptr);
+  for (const auto& [key, m] : terrain->simpleCollisions) EXPECT_EQ(m->otherActor.lock(), other);
+  expectPairedRecords(other, {terrain}, 5);
+}
+
+TEST_F(SimplePhysics, AnActorKilledByAListenerMidStepLeavesNoRecordsBehind) {
+  Collision::addGroupResponse(3, 3, "sensor");
+  ActorPtr a = actor(3), b = actor(4);
+  a->setXY(70, 40);  // overlapping b
+  int heard = 0;
+  core::addListener(a->collisionListeners, core::Value::function([&](std::span<const core::Value> args) {
+                      ++heard;
+                      const CollisionPtr c = args[0].objectAs<Collision>();
+                      if (const ActorPtr o = c->otherActor.lock()) engine().removeActor(o);
+                      return core::Value();
+                    }));
+  ++a->collisionListenerCount;
+  a->setXVelocity(10);
+  step();
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(a->simpleCollisions.empty());
+  EXPECT_TRUE(b->simpleCollisions.empty());
+  b = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    a->setXVelocity(10);
+    step();
+  }
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(a->getX(false), 76);
+  EXPECT_TRUE(a->simpleCollisions.empty());
+}
+
 }  // namespace

@@ -161,4 +161,50 @@ TEST(SimpleRecordTable, ARecordIsFoundByItsPlaceAndLeavesTheIndexWhateverItsMask
   EXPECT_EQ(table.size(), 29u);
 }
 
+TEST(SimpleRecordTable, RecordsKnowTheirTableUntilTheyLeaveItAndPairsComeAndGo) {
+  // Many pairs of one or two records each, most of them emptied and dropped again (the terrain's
+  // table, where each resting actor is a pair of its own).
+  std::vector<std::shared_ptr<Mask>> masks;
+  for (int i = 0; i < 40; ++i) masks.push_back(std::make_shared<Mask>());
+  std::map<int32_t, CollisionPtr> ref;
+  std::vector<CollisionPtr> held;
+  {
+    SimpleRecordTable outer;
+    {
+      SimpleRecordTable table;
+      int32_t key = 0;
+      for (int round = 0; round < 6; ++round) {
+        for (size_t i = 0; i < 300; ++i) {
+          auto r = std::make_shared<Collision>();
+          r->maskA = masks[(i + size_t(round)) % masks.size()];
+          r->maskB = masks[(i * 7 + 3) % masks.size()];
+          table.put(key, r);
+          EXPECT_EQ(r->table, &table);
+          ref[key++] = r;
+        }
+        // All but the records of this round's last 20 keys go.
+        for (auto it = ref.begin(); it != ref.end();) {
+          if (it->first >= key - 20) break;
+          const CollisionPtr r = it->second;
+          EXPECT_EQ(table.take(it->first), r);
+          EXPECT_EQ(r->table, nullptr);
+          it = ref.erase(it);
+        }
+        expectSame(table, ref, masks);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      table.swap(outer);
+      for (const auto& [k, r] : ref) EXPECT_EQ(r->table, &outer);
+      EXPECT_TRUE(table.empty());
+    }
+    expectSame(outer, ref, masks);
+    for (const auto& [k, r] : ref) held.push_back(r);
+  }
+  // The table went while the records live on: they are in no table.
+  for (const CollisionPtr& r : held) {
+    EXPECT_EQ(r->table, nullptr);
+    EXPECT_EQ(r->tableSlot, -1);
+  }
+}
+
 }  // namespace

@@ -204,14 +204,17 @@ void Region::innerUpdate(double, bool) {
   if (!hasBody() && engine != nullptr) {
     // Without the physics world the region drops the actors whose box no longer meets its own.
     const double left = colX, top = colY, right = colX + regionWidth, bottom = colY + regionHeight;
-    const std::map<int32_t, int32_t> ids = containedActors;
-    for (const auto& [id, same] : ids) {
-      const ActorPtr actor = engine->getActor(id);
-      if (!actor || actor->ID == -1 || queued(justRemoved, actor.get())) continue;
-      const bool meets = actor->colX < right && actor->colX + actor->cacheWidth > left && actor->colY < bottom &&
-                         actor->colY + actor->cacheHeight > top;
-      if (meets) continue;
-      containedActors.erase(id);
+    // Walked in place: the look-ups run no scripts, so only this walk changes the map.
+    for (auto it = containedActors.begin(); it != containedActors.end();) {
+      const ActorPtr actor = engine->getActor(it->first);
+      const bool stays = !actor || actor->ID == -1 || queued(justRemoved, actor.get()) ||
+                         (actor->colX < right && actor->colX + actor->cacheWidth > left && actor->colY < bottom &&
+                          actor->colY + actor->cacheHeight > top);
+      if (stays) {
+        ++it;
+        continue;
+      }
+      it = containedActors.erase(it);
       justRemoved.push_back(actor);
     }
   }

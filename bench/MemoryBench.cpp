@@ -7,11 +7,19 @@
 //   100 switches    every scene of the game in turn, 100 switches, then Level 01 once more
 //                   (settled for 8 s, past the texture cache's idle time).
 // The baseline is this same program started again with --probe: it opens the same window and GL
-// context and draws nothing. "assets" is the decoded size (width x height x 4, read from the PNG
-// headers of the packed files, not from the engine's images) of every image of the atlases loaded
-// for the scene, at the asset scale in use; "ratio" is (resident - baseline) / assets, which the
-// goal holds at 2 or less. The last line compares the memory after the switches with the first
-// visit of the same scene: nothing kept per scene gives a ratio near 1.
+// context and draws nothing. Two image columns, both width x height x 4 bytes at the asset scale
+// in use:
+//   "scene images"  the images the current scene has loaded, read from the engine's resources at
+//                   the moment: every resource already built whose atlas is active and whose
+//                   graphics are loaded; a sprite counts the frames of its loaded animations, an
+//                   image background its frames, a tileset the padded sheet its tiles are drawn
+//                   from, a font its glyph image (read from the PNG header), plus the default font.
+//                   The size counts whether the pixels are still in memory or live only on the GPU.
+//   "atlas images"  every image of every atlas loaded for the scene, decoded or not (read from the
+//                   PNG headers of the packed files), plus the default font.
+// "ratio" is (resident - baseline) / scene images, which the goal holds at 2 or less; "atlas
+// ratio" is the same over the atlas images. The last line compares the memory after the switches
+// with the first visit of the same scene: nothing kept per scene gives a ratio near 1.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_memory [seconds of play] [--stop-after N]
@@ -39,12 +47,17 @@
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/ProgramFolder.h"
 #include "virelon/app/SdlHost.h"
+#include "virelon/Data.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/input/Input.h"
+#include "virelon/models/Font.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/Resource.h"
+#include "virelon/models/actor/Sprite.h"
+#include "virelon/models/background/Backgrounds.h"
+#include "virelon/models/scene/Tileset.h"
 
 namespace {
 
@@ -129,11 +142,50 @@ std::map<int32_t, uint64_t> imageBytesByResource(const fs::path& folder, uint64_
   return bytes;
 }
 
+uint64_t imageBytes(const platform::BitmapData& image) { return uint64_t(image.width()) * uint64_t(image.height()) * 4; }
+
+// Decoded bytes of the images the built resources have loaded, at the moment (see the head of the
+// file). Fonts' glyph images are sized from the packed files (`fontBytes`, by resource id).
+uint64_t loadedSceneImageBytes(const std::map<int32_t, uint64_t>& fontBytes) {
+  uint64_t total = 0;
+  Data* data = Data::instance();
+  if (data == nullptr) return 0;
+  for (const models::ResourcePtr& resource : data->resources.values()) {
+    if (!resource || !resource->isAtlasActive()) continue;
+    if (const auto* sprite = dynamic_cast<const models::Sprite*>(resource.get())) {
+      for (const auto& [id, animation] : sprite->animations) {
+        if (!animation || !animation->graphicsLoaded) continue;
+        std::set<const platform::BitmapData*> seen;
+        for (const auto& frame : animation->frames) {
+          if (frame && frame != models::Animation::unloadedImage() && seen.insert(frame.get()).second) {
+            total += imageBytes(*frame);
+          }
+        }
+      }
+    } else if (const auto* background = dynamic_cast<const models::ImageBackground*>(resource.get())) {
+      if (!background->graphicsLoaded) continue;
+      std::set<const platform::BitmapData*> seen;
+      for (const auto& frame : background->frames) {
+        if (frame && seen.insert(frame.get()).second) total += imageBytes(*frame);
+      }
+    } else if (const auto* tileset = dynamic_cast<const models::Tileset*>(resource.get())) {
+      if (tileset->graphicsLoaded && tileset->flTileset && tileset->flTileset->bitmapData()) {
+        total += imageBytes(*tileset->flTileset->bitmapData());
+      }
+    } else if (const auto* font = dynamic_cast<const models::Font*>(resource.get())) {
+      if (!font->graphicsLoaded) continue;
+      if (const auto it = fontBytes.find(font->ID); it != fontBytes.end()) total += it->second;
+    }
+  }
+  return total;
+}
+
 struct Row {
   std::string moment;
   int32_t scene;
   Resident resident;
-  uint64_t assets;
+  uint64_t assets;       // atlas images
+  uint64_t sceneImages;  // images the scene has loaded
 };
 
 class MemoryRun {
@@ -206,14 +258,17 @@ class MemoryRun {
     std::printf("baseline (bare window, same driver): %.1f MB resident (%.1f anonymous, %.1f files)\n",
                 base.totalKb / 1024.0, base.anonKb / 1024.0, base.fileKb / 1024.0);
     std::printf("whole game's images at this scale: %.2f MiB\n\n", double(wholeGame_) / (1 << 20));
-    std::printf("%-20s %6s %10s %10s %10s %10s %8s\n", "moment", "scene", "resident", "baseline", "above",
-                "assets", "ratio");
+    std::printf("%-20s %6s %10s %10s %10s %13s %8s %13s %8s\n", "moment", "scene", "resident", "baseline", "above",
+                "scene images", "ratio", "atlas images", "ratio");
     for (const Row& r : rows_) {
       const double above = double(r.resident.totalKb - base.totalKb) / 1024.0;
       const double assets = double(r.assets) / (1 << 20);
-      std::printf("%-20s %6d %8.1fMB %8.1fMB %8.1fMB %7.2fMiB %8.2f   (anonymous %.1f MB, files %.1f MB)\n",
-                  r.moment.c_str(), r.scene, r.resident.totalKb / 1024.0, base.totalKb / 1024.0, above, assets,
-                  assets > 0 ? above / assets : 0.0, r.resident.anonKb / 1024.0, r.resident.fileKb / 1024.0);
+      const double images = double(r.sceneImages) / (1 << 20);
+      std::printf("%-20s %6d %8.1fMB %8.1fMB %8.1fMB %10.2fMiB %8.2f %10.2fMiB %8.2f   (anonymous %.1f MB, files "
+                  "%.1f MB)\n",
+                  r.moment.c_str(), r.scene, r.resident.totalKb / 1024.0, base.totalKb / 1024.0, above, images,
+                  images > 0 ? above / images : 0.0, assets, assets > 0 ? above / assets : 0.0,
+                  r.resident.anonKb / 1024.0, r.resident.fileKb / 1024.0);
     }
     if (rows_.size() >= 4) {
       const Row& last = rows_.back();
@@ -268,7 +323,9 @@ class MemoryRun {
       }
     }
     assets += defaultFontBytes_;
-    rows_.push_back({moment, scene, residentNow(), assets});
+    const uint64_t sceneImages =
+        loadedSceneImageBytes(imageBytes_) + (models::Font::defaultFont != nullptr ? defaultFontBytes_ : 0);
+    rows_.push_back({moment, scene, residentNow(), assets, sceneImages});
     std::fprintf(stderr, "%s: scene %d, %ld kB resident\n", moment, scene, rows_.back().resident.totalKb);
     if (rows_.size() == stopAfter_) {
       std::fflush(nullptr);

@@ -436,7 +436,7 @@ TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
     return shot;
   };
   draw();
-  EXPECT_EQ(own->coverageAtlasSide(), 2);
+  EXPECT_EQ(own->coverageAtlasWidth(), 2);
   EXPECT_EQ(own->stats().maskRasterizations, 0u);
 
   auto disc = std::make_shared<Shape>();
@@ -446,7 +446,7 @@ TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
   stage.addChild(disc);
   stage.addChild(std::make_shared<Bitmap>(pic));  // queued after the disc, in the same frame
   auto shot = draw();
-  EXPECT_GT(own->coverageAtlasSide(), 2);
+  EXPECT_GT(own->coverageAtlasWidth(), 2);
   EXPECT_EQ(own->stats().maskRasterizations, 1u);
   render::SoftwareRenderer cpu;
   render::Surface expected;
@@ -481,6 +481,46 @@ std::shared_ptr<BitmapData> gradients(uint32_t blue) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) image->setPixel32(x, y, 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30) << 8 | blue);
   return image;
+}
+
+// A mask wider than 1024 but not as high makes the coverage atlas 2048 x 1024, not 2048 x 2048,
+// and masks placed below its top row still sample their own rows (the two axes scale apart).
+TEST(GlRenderer, AWindowSizedMaskTakesAWideCoverageAtlas) {
+  VIRELON_REQUIRE_GL(app);
+  std::string error;
+  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
+  ASSERT_TRUE(own) << error;
+  constexpr int kW = 1200, kH = 700;
+  auto target = own->createTarget(kW, kH);
+  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  Stage stage(kW, kH);
+  stage.setColor(0x102030);
+  auto shape = std::make_shared<Shape>();
+  shape->graphics().beginFill(0x40C080, 0.75);
+  shape->graphics().drawCircle(60, 600, 30);
+  shape->graphics().endFill();
+  shape->graphics().beginFill(0xC04080, 0.5);
+  shape->graphics().drawEllipse(20, 20, 1150, 640);
+  shape->graphics().endFill();
+  auto disc = std::make_shared<Shape>();
+  disc->graphics().beginFill(0xE0E040, 0.9);
+  disc->graphics().drawCircle(900, 500, 70);
+  disc->graphics().endFill();
+  stage.addChild(shape);
+  stage.addChild(disc);
+  own->setRenderTarget(target.get());
+  own->renderStage(stage);
+  auto shot = own->screenshot();
+  own->setRenderTarget(nullptr);
+  own->endFrame();
+  EXPECT_EQ(own->coverageAtlasWidth(), 2048);
+  EXPECT_EQ(own->coverageAtlasHeight(), 1024);
+  render::SoftwareRenderer cpu;
+  render::Surface expected;
+  cpu.renderStage(stage, expected);
+  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "wide_coverage_atlas"));
+  own.reset();
+  app->glRenderer()->restoreState();
 }
 
 // The texture cache is trimmed as frames end: an image with CPU pixels that is not drawn for a

@@ -31,8 +31,10 @@ constexpr int kMaxQuads = 16384;  // 16-bit indices
 constexpr int kRampWidth = 256, kRampRows = 256;
 constexpr int kLayerGranule = 64;
 constexpr int kMaskAtlasSide = 2048;
-// The coverage atlas's side when a shape first needs it; it doubles when full. Its storage is
-// all resident under a software driver, so it is only as large as the masks in use need.
+// The coverage atlas's side when a shape first needs it. When full it doubles its width, then its
+// height (256 x 256, 512 x 256, 512 x 512, ...): its storage is all resident under a software
+// driver, so it is only as large as the masks in use need, and a mask as large as the window
+// takes a 2048 x 1024 atlas rather than a 2048 x 2048 one.
 constexpr int kFirstMaskSide = 256;
 constexpr double kTexelEdgeBias = 1.0 / 1024;
 constexpr uint64_t kLayerIdleFrames = 600;
@@ -195,7 +197,7 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   // quads sample); the atlas is made at the first masked shape, so a game drawing none never
   // pays for it.
   const uint8_t opaque[4] = {255, 255, 255, 255};
-  maskSize_ = 2;
+  maskWidth_ = maskHeight_ = 2;
   makeTexture(maskTexture_, GL_ALPHA, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
   resetMasks();
   makeTexture(rampTexture_, GL_RGBA8, kRampWidth, kRampRows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
@@ -699,13 +701,13 @@ void GlRenderer::drawImage(const DrawItem& item) {
   const float kind = float(smooth ? kBilinear : kNearest);
   want.program = col.mode != 0 || smooth ? ProgramKind::Full : ProgramKind::Simple;
   openBatch(want, area, quads);
-  const float mask = 1.0f / float(maskSize_);
+  const float maskU = 1.0f / float(maskWidth_), maskV = 1.0f / float(maskHeight_);
   const float rect[4] = {float(item.source.x), float(item.source.y), float(item.source.right()),
                          float(item.source.bottom())};
   for (int q = 0; q < quads; ++q) {
     for (int k = 0; k < 4; ++k) {
       const ImagePoint& p = pts[pointOf(q, k)];
-      pushVertex({p.x, p.y, p.u, p.v, mask, mask}, rect, kind, col);
+      pushVertex({p.x, p.y, p.u, p.v, maskU, maskV}, rect, kind, col);
     }
     ++quads_;
   }
@@ -790,7 +792,7 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
   want.filters = col.filters;
 
   auto emit = [&](const IntRect& r, int mx, int my, bool masked) {
-    const float s = 1.0f / float(maskSize_);
+    const float su = 1.0f / float(maskWidth_), sv = 1.0f / float(maskHeight_);
     std::array<Corner, 4> c;
     const int xs[4] = {r.x, r.right(), r.right(), r.x}, ys[4] = {r.y, r.y, r.bottom(), r.bottom()};
     for (int i = 0; i < 4; ++i) {
@@ -800,8 +802,8 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
       Point g = paintSpace ? inv.transformPoint({double(xs[i]), double(ys[i])}) : Point{0, 0};
       k.u = g.x;
       k.v = g.y;
-      k.mu = masked ? float(mx + (xs[i] - r.x)) * s : s;
-      k.mv = masked ? float(my + (ys[i] - r.y)) * s : s;
+      k.mu = masked ? float(mx + (xs[i] - r.x)) * su : su;
+      k.mv = masked ? float(my + (ys[i] - r.y)) * sv : sv;
     }
     quad(want, c, rect, kind, col, r);
   };
@@ -980,15 +982,22 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
               coverage_.begin() + std::ptrdiff_t(size_t(y - area.y) * area.width + (x0 - area.x)));
   });
   const int largest = std::min(kMaskAtlasSide, maxTextureSize_);
-  if (maskSize_ < kFirstMaskSide && maskSize_ < largest) growMaskAtlas(std::min(kFirstMaskSide, largest));
+  if (maskWidth_ < kFirstMaskSide && maskWidth_ < largest) {
+    const int first = std::min(kFirstMaskSide, largest);
+    growMaskAtlas(first, first);
+  }
   while (!maskPacker_.place(area.width, area.height, mx, my)) {
     // A full atlas starts again empty when it holds masks of earlier frames; it doubles, up to
     // its largest side, only when the masks of one frame need more room.
-    if (masksSince_ != frame_ || (maskSize_ >= largest && !masks_.empty())) {
+    const bool atLargest = maskWidth_ >= largest && maskHeight_ >= largest;
+    if (masksSince_ != frame_ || (atLargest && !masks_.empty())) {
       flush();
       resetMasks();
-    } else if (maskSize_ < largest) {
-      growMaskAtlas(std::min(maskSize_ * 2, largest));
+    } else if (!atLargest) {
+      if (maskWidth_ > maskHeight_ || maskWidth_ >= largest)
+        growMaskAtlas(maskWidth_, std::min(maskHeight_ * 2, largest));
+      else
+        growMaskAtlas(std::min(maskWidth_ * 2, largest), maskHeight_);
     } else {
       return false;
     }
@@ -1003,16 +1012,17 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
   return true;
 }
 
-void GlRenderer::growMaskAtlas(int side) {
+void GlRenderer::growMaskAtlas(int width, int height) {
   // Quads queued so far address the smaller texture; the masks are made again as needed.
   flush();
-  maskSize_ = side;
+  maskWidth_ = width;
+  maskHeight_ = height;
   const GlApi& gl = shared_->gl;
   gl.ActiveTexture(GL_TEXTURE3);
   gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Only the opaque corner and the places handed out are ever sampled.
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, maskSize_, maskSize_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, maskWidth_, maskHeight_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
   const uint8_t opaque[4] = {255, 255, 255, 255};
   gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
   resetMasks();
@@ -1021,7 +1031,7 @@ void GlRenderer::growMaskAtlas(int side) {
 void GlRenderer::resetMasks() {
   masks_.clear();
   masksSince_ = frame_;
-  maskPacker_.reset(maskSize_, 2, 2);
+  maskPacker_.reset(maskWidth_, maskHeight_, 2, 2);
 }
 
 int GlRenderer::rampRow(const std::array<uint32_t, 256>& ramp) {
@@ -1076,12 +1086,12 @@ void GlRenderer::endGroup(const DrawItem& item) {
     want.readsDestination = readsDestination(want.blend);
     VertexColor col = colorFor(item.color, item.filters);
     want.filters = col.filters;
-    const float s = 1.0f / float(maskSize_);
+    const float su = 1.0f / float(maskWidth_), sv = 1.0f / float(maskHeight_);
     std::array<Corner, 4> c;
     const int xs[4] = {area.x, area.right(), area.right(), area.x};
     const int ys[4] = {area.y, area.y, area.bottom(), area.bottom()};
     for (int i = 0; i < 4; ++i)
-      c[size_t(i)] = {double(xs[i]), double(ys[i]), double(xs[i] - layer.area.x), double(ys[i] - layer.area.y), s, s};
+      c[size_t(i)] = {double(xs[i]), double(ys[i]), double(xs[i] - layer.area.x), double(ys[i] - layer.area.y), su, sv};
     const float rect[4] = {0, 0, float(layer.area.width), float(layer.area.height)};
     quad(want, c, rect, kNearest, col, area);
     flush();

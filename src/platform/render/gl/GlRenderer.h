@@ -157,8 +157,10 @@ class GlRenderer final : public ImageRenderer {
   size_t atlasPages() const;
   // Texels of the cache's atlas pages, added up.
   int64_t atlasPageTexels() const;
-  // Side of the shapes' coverage atlas: 2 (its opaque corner only) until a shape needed coverage.
-  int coverageAtlasSide() const { return maskSize_; }
+  // Width and height of the shapes' coverage atlas: 2 x 2 (its opaque corner only) until a shape
+  // needed coverage.
+  int coverageAtlasWidth() const { return maskWidth_; }
+  int coverageAtlasHeight() const { return maskHeight_; }
   void resetStats() { stats_ = {}; }
 
  private:
@@ -257,8 +259,8 @@ class GlRenderer final : public ImageRenderer {
   bool coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my);
   int rampRow(const std::array<uint32_t, 256>& ramp);
   void resetMasks();
-  // Makes the mask texture its full size (at the first shape that needs coverage).
-  void growMaskAtlas(int side);
+  // Remakes the mask texture at width x height, empty but for its opaque corner.
+  void growMaskAtlas(int width, int height);
 
   std::shared_ptr<GlShared> shared_;
   std::string version_;
@@ -269,7 +271,7 @@ class GlRenderer final : public ImageRenderer {
   Program simple_, full_, dstProgram_, image_;
   GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
-  int maskSize_ = 0, dstWidth_ = 0, dstHeight_ = 0;
+  int maskWidth_ = 0, maskHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;
   ShelfPacker maskPacker_;
   std::unordered_map<uint64_t, MaskEntry> masks_;
   std::unordered_map<uint64_t, int> ramps_;

@@ -356,8 +356,9 @@ void TextureCache::unregister(uint64_t imageId) {
   entries_.erase(it);
 }
 
-void ShelfPacker::reset(int size, int reservedWidth, int reservedHeight) {
-  size_ = size;
+void ShelfPacker::reset(int width, int height, int reservedWidth, int reservedHeight) {
+  width_ = width;
+  height_ = height;
   shelves_.clear();
   top_ = 0;
   if (reservedWidth > 0 && reservedHeight > 0) {
@@ -367,13 +368,13 @@ void ShelfPacker::reset(int size, int reservedWidth, int reservedHeight) {
 }
 
 bool ShelfPacker::place(int w, int h, int& x, int& y) {
-  if (w <= 0 || h <= 0 || w > size_ || h > size_) return false;
+  if (w <= 0 || h <= 0 || w > width_ || h > height_) return false;
   // The lowest shelf that is tall enough and not much too tall, with room left.
   Shelf* best = nullptr;
   for (Shelf& s : shelves_)
-    if (s.height >= h && s.height <= h * 2 + 4 && s.x + w <= size_ && (!best || s.height < best->height)) best = &s;
+    if (s.height >= h && s.height <= h * 2 + 4 && s.x + w <= width_ && (!best || s.height < best->height)) best = &s;
   if (!best) {
-    if (top_ + h > size_) return false;
+    if (top_ + h > height_) return false;
     shelves_.push_back({top_, h, 0});
     top_ += h;
     best = &shelves_.back();

@@ -31,18 +31,24 @@ struct TextureInfo {
 // Packs rectangles into rows of a square area.
 class ShelfPacker {
  public:
-  void reset(int size, int reservedWidth, int reservedHeight);
+  // A square area of size x size, or one of width x height; the reserved block sits at (0, 0).
+  void reset(int size, int reservedWidth, int reservedHeight) { reset(size, size, reservedWidth, reservedHeight); }
+  void reset(int width, int height, int reservedWidth, int reservedHeight);
   // A free place for w x h, or false when the area is full.
   bool place(int w, int h, int& x, int& y);
-  // Makes the area larger (the places handed out stay where they are); a smaller size is ignored.
-  void grow(int size) { size_ = std::max(size_, size); }
-  int size() const { return size_; }
+  // Makes a square area larger (the places handed out stay where they are); a smaller size is
+  // ignored.
+  void grow(int size) {
+    width_ = std::max(width_, size);
+    height_ = std::max(height_, size);
+  }
+  int size() const { return width_; }
 
  private:
   struct Shelf {
     int y, height, x;
   };
-  int size_ = 0;
+  int width_ = 0, height_ = 0;
   int top_ = 0;
   std::vector<Shelf> shelves_;
 };

@@ -571,6 +571,45 @@ TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
   EXPECT_EQ(gl.atlasPages(), pages);
 }
 
+// A page grows by doubling its width before its height: two 300 x 300 images take a 1024 x 512
+// page, on which both still draw where they are (the texture's two axes scale apart).
+TEST(GlRenderer, AtlasPageGrowsWideBeforeTall) {
+  VIRELON_REQUIRE_GL(app);
+  std::string error;
+  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
+  ASSERT_TRUE(own) << error;
+  constexpr int kW = 620, kH = 310;
+  auto target = own->createTarget(kW, kH);
+  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  Stage stage(kW, kH);
+  stage.setColor(0x102030);
+  auto first = std::make_shared<Bitmap>(testing::testPattern(300, 300));
+  first->setY(5);
+  auto pattern = testing::testPattern(300, 300);
+  pattern->fillRect({0, 100, 150, 200}, 0xFF80C040u);
+  auto second = std::make_shared<Bitmap>(pattern);
+  second->setX(310);
+  stage.addChild(first);
+  stage.addChild(second);
+  auto draw = [&] {
+    own->setRenderTarget(target.get());
+    own->renderStage(stage);
+    auto shot = own->screenshot();
+    own->setRenderTarget(nullptr);
+    own->endFrame();
+    return shot;
+  };
+  draw();  // the first image went out before the page grew; the next frame draws it from the grown page
+  const auto shot = draw();
+  EXPECT_EQ(own->atlasPageTexels(), 1024 * 512);
+  render::SoftwareRenderer cpu;
+  render::Surface expected;
+  cpu.renderStage(stage, expected);
+  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "wide_page"));
+  own.reset();
+  app->glRenderer()->restoreState();
+}
+
 // An atlas page starts small and grows when an image finds no room on it: the images already on
 // it, one queued in the same draw list and one kept only as its texture, still draw as they were;
 // the page grows rather than a full-size one being made.

@@ -97,7 +97,7 @@ void TextureCache::release(Entry& e) {
       gl_.DeleteTextures(1, &p.id);
       p.id = 0;
       p.liveArea = p.placedArea = 0;
-      p.packer.reset(p.size, 0, 0);
+      p.packer.reset(p.width, p.height, 0, 0);
     }
     return;
   }
@@ -124,7 +124,7 @@ size_t TextureCache::atlasPages() const {
 int64_t TextureCache::atlasPageTexels() const {
   int64_t texels = 0;
   for (const Page& p : pages_)
-    if (p.id != 0) texels += int64_t(p.size) * p.size;
+    if (p.id != 0) texels += int64_t(p.width) * p.height;
   return texels;
 }
 
@@ -167,18 +167,18 @@ void TextureCache::setLinear(GLuint texture, bool linear) {
     linear_.erase(texture);
 }
 
-GLuint TextureCache::makePageTexture(int side) {
+GLuint TextureCache::makePageTexture(int width, int height) {
   GLuint id = 0;
   id = gl_.newTexture(GL_TEXTURE3);
   // Only the places handed out are ever sampled, so the page starts undefined.
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   return id;
 }
 
-bool TextureCache::growPage(size_t index, int side) {
+bool TextureCache::growPage(size_t index, int width, int height) {
   Page& p = pages_[index];
   if (beforePageChange_) beforePageChange_();
-  const GLuint fresh = makePageTexture(side);
+  const GLuint fresh = makePageTexture(width, height);
   // The old page is read through a framebuffer and copied into the new one (bound above).
   GLint previous = 0;
   gl_.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -186,7 +186,7 @@ bool TextureCache::growPage(size_t index, int side) {
   gl_.BindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.id, 0);
   const bool readable = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (readable) gl_.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, p.size, p.size);
+  if (readable) gl_.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, p.width, p.height);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
   GLuint old = readable ? p.id : fresh;
@@ -194,11 +194,13 @@ bool TextureCache::growPage(size_t index, int side) {
   gl_.DeleteTextures(1, &old);
   if (!readable) return false;
   p.id = fresh;
-  p.size = side;
+  p.width = width;
+  p.height = height;
   for (auto& [id, e] : entries_) {
     if (e.page != int(index)) continue;
     e.tex.id = fresh;
-    e.tex.texWidth = e.tex.texHeight = side;
+    e.tex.texWidth = width;
+    e.tex.texHeight = height;
   }
   return true;
 }
@@ -213,11 +215,14 @@ bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
     if (pages_[i].id != 0 && pages_[i].packer.place(w, h, x, y)) page = i;
   for (size_t i = 0; i < pages_.size() && page == pages_.size(); ++i) {
     if (pages_[i].id == 0) continue;
-    for (int side = pages_[i].size * 2; side <= largest; side *= 2) {
+    // Each step doubles the area: the width first, then the height.
+    const auto larger = [](int& width, int& height) { (width > height ? height : width) *= 2; };
+    int width = pages_[i].width, height = pages_[i].height;
+    for (larger(width, height); width <= largest && height <= largest; larger(width, height)) {
       ShelfPacker grown = pages_[i].packer;
-      grown.grow(side);
+      grown.grow(width, height);
       if (!grown.place(w, h, x, y)) continue;
-      if (growPage(i, side)) {
+      if (growPage(i, width, height)) {
         pages_[i].packer = std::move(grown);
         page = i;
       }
@@ -228,9 +233,9 @@ bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
     int side = std::min(kFirstPageSide, largest);
     while (side < std::max(w, h) && side < largest) side *= 2;
     Page p;
-    p.size = side;
+    p.width = p.height = side;
     p.packer.reset(side, 0, 0);
-    p.id = makePageTexture(side);
+    p.id = makePageTexture(side, side);
     if (!p.packer.place(w, h, x, y)) {
       gl_.DeleteTextures(1, &p.id);
       return false;
@@ -247,7 +252,7 @@ bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
   p.liveArea += e.area;
   p.placedArea += e.area;
   e.page = int(page);
-  e.tex = {p.id, p.size, p.size, h, false, x, y};
+  e.tex = {p.id, p.width, p.height, h, false, x, y};
   return true;
 }
 

@@ -36,13 +36,11 @@ class ShelfPacker {
   void reset(int width, int height, int reservedWidth, int reservedHeight);
   // A free place for w x h, or false when the area is full.
   bool place(int w, int h, int& x, int& y);
-  // Makes a square area larger (the places handed out stay where they are); a smaller size is
-  // ignored.
-  void grow(int size) {
-    width_ = std::max(width_, size);
-    height_ = std::max(height_, size);
+  // Makes the area larger (the places handed out stay where they are); a smaller side is ignored.
+  void grow(int width, int height) {
+    width_ = std::max(width_, width);
+    height_ = std::max(height_, height);
   }
-  int size() const { return width_; }
 
  private:
   struct Shelf {
@@ -56,8 +54,9 @@ class ShelfPacker {
 // Textures of images, keyed by the image's id and refreshed when its version changes. Images
 // up to kAtlasImageSide pixels a side share atlas pages (so draws of different images can go
 // out in one call); larger ones get a texture each. A page starts at kFirstPageSide texels a
-// side (or the smallest power of two its first image fits) and doubles, up to kPageSide, when
-// an image finds no room on it: the texture's storage is all resident under a software driver,
+// side (or the smallest power of two its first image fits) and doubles its width, then its
+// height, up to kPageSide a side, when an image finds no room on it: the texture's storage is
+// all resident under a software driver,
 // so a page is only as large as what it holds needs. Growing moves the page into a new texture
 // (a copy on the GPU, so textures without CPU pixels keep theirs) after the before-change
 // callback has let the renderer send what it queued with the old one. An image whose CPU pixels were dropped
@@ -126,7 +125,7 @@ class TextureCache {
   // A page whose texture is 0 has been freed; its slot is used again by the next new page.
   struct Page {
     GLuint id = 0;
-    int size = 0;
+    int width = 0, height = 0;
     int live = 0;
     int64_t liveArea = 0, placedArea = 0;
     ShelfPacker packer;
@@ -140,8 +139,8 @@ class TextureCache {
   // A place in an atlas page for w x h; false when the image does not go into one.
   bool placeInAtlas(int w, int h, Entry& e);
   // Moves the page into a texture `side` texels a side, its contents copied.
-  bool growPage(size_t page, int side);
-  GLuint makePageTexture(int side);
+  bool growPage(size_t page, int width, int height);
+  GLuint makePageTexture(int width, int height);
   void release(Entry& e);
 
   const GlApi& gl_;

@@ -1,6 +1,8 @@
 // What scripts reach of the engine: groups by name (falling back to "Actors"), the last created
 // actor as the new actor's created listeners see it, the choice of a sound channel and fades in
 // percent, and the group of each side of a collision record without the physics world.
+#include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "behavior/BehaviorWorld.h"
@@ -140,6 +142,38 @@ TEST_F(EngineQueries, GroupsByIdAndNameStateQueriesAndVectorUnits) {
   EXPECT_TRUE(engine().isTransitioning());
   for (int i = 0; i < 40; ++i) frame(20);  // the fade runs out and the scene is handed over
   EXPECT_FALSE(engine().isTransitioningOut());
+}
+
+// The mask queries read the groups through a flat index by id: it must name what the engine's
+// table names, for every id, whether the ids are close together or far apart, and follow the
+// table through a scene's end and the next scene's start.
+TEST_F(EngineQueries, GroupsByIdAgreeWithTheGroupTableAcrossScenesAndSpreadIds) {
+  const auto agree = [&](const char* when) {
+    for (int32_t id = -8; id <= 12; ++id) EXPECT_EQ(engine().groupById(id), engine().groupOf(id).get()) << when << id;
+    for (const int32_t id : {INT32_MIN, INT32_MIN + 1, -4097, 4095, 100000, INT32_MAX}) {
+      EXPECT_EQ(engine().groupById(id), engine().groupOf(id).get()) << when << id;
+    }
+  };
+  agree("loaded ");
+  ASSERT_NE(engine().groupById(4), nullptr);
+  EXPECT_EQ(engine().groupById(4)->name, "Hazards");
+  ASSERT_NE(engine().groupById(-2), nullptr);
+  EXPECT_EQ(engine().groupById(-2)->name, "Regions");
+
+  // Ids spread too far for a table are searched instead.
+  engine().groups[100000] = std::make_shared<virelon::models::Group>(100000, "Far");
+  engine().groupsChanged();
+  agree("spread ");
+  ASSERT_NE(engine().groupById(100000), nullptr);
+  EXPECT_EQ(engine().groupById(100000)->name, "Far");
+
+  engine().cleanup();
+  agree("cleaned up ");
+  EXPECT_EQ(engine().groupById(4), nullptr);
+  ASSERT_TRUE(engine().loadScene(0));
+  agree("reloaded ");
+  EXPECT_EQ(engine().groupById(100000), nullptr);
+  ASSERT_NE(engine().groupById(4), nullptr);
 }
 
 TEST_F(EngineQueries, TransitionsMadeAndUsedByName) {

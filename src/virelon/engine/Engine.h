@@ -150,7 +150,10 @@ class Engine : public core::Object {
   std::vector<std::shared_ptr<models::Actor>> actorsToCreate;
   std::vector<std::shared_ptr<models::Actor>> disableCollisionList;
   std::vector<models::DeferredActor> actorsToCreateInNextScene;
+  // Change it only where groupsChanged() is called too: the overlap queries read the groups
+  // through a flat index by id (groupById) that it rebuilds.
   std::map<int32_t, models::GroupPtr> groups;
+  void groupsChanged();
   std::map<std::string, models::GroupPtr> reverseGroups;
   // Pairs of actor ids whose engine-level collision listeners ran in this step.
   IdPairSet collisionPairs;
@@ -278,6 +281,13 @@ class Engine : public core::Object {
   // The actors in play, in the table's order, as a snapshot safe against changes while walking.
   std::vector<std::shared_ptr<models::Actor>> actorList() const;
   models::GroupPtr groupOf(int32_t id) const;
+  // The group of that id without a reference taken, held by `groups`; for the mask queries,
+  // which look a group up for every test.
+  const models::Group* groupById(int32_t id) const {
+    if (!groupsDense_) return groupOf(id).get();
+    const uint32_t slot = uint32_t(int64_t(id) - firstGroupId_);
+    return slot < groupSlots_.size() ? groupSlots_[slot] : nullptr;
+  }
   // The group of that id; -1000 with an actor stands for that actor's own group. Null when the
   // scene has no such group.
   models::GroupPtr getGroup(int32_t id, const models::Actor* actor = nullptr) const;
@@ -438,6 +448,11 @@ class Engine : public core::Object {
   // taken at; rebuilt only when the table changed.
   std::vector<std::pair<int32_t, models::Actor*>> updateOrder_;
   uint64_t actorsVersion_ = 0, updateOrderVersion_ = ~uint64_t(0);
+  // `groups` by id from firstGroupId_ (null where an id has no group), when the ids are few
+  // enough for a table; otherwise the map is searched.
+  std::vector<const models::Group*> groupSlots_;
+  int64_t firstGroupId_ = 0;
+  bool groupsDense_ = true;
   // The storage of the step's walk over the regions, kept between steps.
   std::vector<std::shared_ptr<models::Region>> regionWalk_;
   // The same for the frame's walks over the actors (refreshing and drawing).

@@ -97,6 +97,7 @@ void Engine::cleanup() {
   dynamicTiles = nullptr;
   animatedTiles.clear();
   groups.clear();
+  groupsChanged();
   reverseGroups.clear();
   actorsToCreate.clear();
   topLayer = middleLayer = bottomLayer = nullptr;
@@ -139,6 +140,7 @@ bool Engine::loadScene(int32_t sceneID) {
   sceneHeight = next->sceneHeight;
   behaviors = std::make_shared<behavior::BehaviorManager>();
   groups.clear();
+  groupsChanged();
   reverseGroups.clear();
   auto addGroup = [this](int32_t id, const std::string& name) {
     auto group = std::make_shared<models::Group>(id, name);
@@ -147,6 +149,7 @@ bool Engine::loadScene(int32_t sceneID) {
   };
   for (const auto& def : model.groups) addGroup(def.ID, def.name);
   addGroup(-2, "Regions");
+  groupsChanged();
   makeSceneLists();
   nextID = 0;
   gravityX = next->gravityX;

@@ -29,6 +29,23 @@ std::vector<models::ActorPtr> Engine::actorList() const {
   return list;
 }
 
+void Engine::groupsChanged() {
+  groupSlots_.clear();
+  firstGroupId_ = 0;
+  groupsDense_ = true;
+  if (groups.empty()) return;
+  // The ids are the game's group ids and the built-ins below zero: a table unless they are spread
+  // far apart.
+  const int64_t first = groups.begin()->first, last = groups.rbegin()->first;
+  if (last - first >= 4096) {
+    groupsDense_ = false;
+    return;
+  }
+  firstGroupId_ = first;
+  groupSlots_.assign(size_t(last - first + 1), nullptr);
+  for (const auto& [id, group] : groups) groupSlots_[size_t(int64_t(id) - first)] = group.get();
+}
+
 models::GroupPtr Engine::groupOf(int32_t id) const {
   const auto it = groups.find(id);
   return it != groups.end() ? it->second : nullptr;

@@ -461,8 +461,8 @@ void Actor::handleCollisionsSimple() {
 const std::vector<ActorPtr>* Actor::groupMembers(int32_t id) const {
   if (engine == nullptr) return nullptr;
   // Read in place: the group is held by the engine's table for the whole query.
-  const auto it = engine->groups.find(id);
-  return it != engine->groups.end() && it->second ? &it->second->list : nullptr;
+  const Group* group = engine->groupById(id);
+  return group != nullptr ? &group->list : nullptr;
 }
 
 // The trial placement of an overlap query: the box stands at the trial origin while the query

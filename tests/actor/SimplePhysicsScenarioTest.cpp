@@ -426,6 +426,42 @@ TEST_F(SimplePhysics, RecordsStayPairedWithTheirMirrorsWhileRestingAndPushing) {
   EXPECT_LT(keys[1], keys[2]);
 }
 
+// Simple moves make no points: a record's list holds only what a script put there, and the next
+// refresh of the record (or of the mirror sharing its list) empties it again, whether the script
+// wrote through the record or through its mirror, and however the record is refreshed (a resting
+// actor's floor record is filed anew from the stale one, a pushing actor's wall record merged).
+TEST_F(SimplePhysics, PointsAScriptPutsOnARecordAreGoneAtItsNextRefresh) {
+  ActorPtr faller = actor(1), walker = actor(2);
+  faller->setXY(32, 140);
+  const core::Value points = core::Value(core::makeList({core::Value(std::static_pointer_cast<core::Object>(
+      std::make_shared<models::CollisionPoint>(1, 2, 0, 1)))}));
+  int step = 0, delivered = 0;
+  auto writer = [&](const ActorPtr& a) {
+    core::addListener(a->collisionListeners, core::Value::function([&](std::span<const core::Value> args) {
+                        const CollisionPtr c = args[0].objectAs<Collision>();
+                        EXPECT_TRUE(c->points->empty()) << "step " << step;
+                        ++delivered;
+                        // Every other step through the mirror, which shares the record's list.
+                        const CollisionPtr target = step % 2 == 0 ? c : c->linkedCollision.lock();
+                        EXPECT_NE(target, nullptr);
+                        if (target != nullptr) {
+                          EXPECT_TRUE(target->setField("points", points));
+                          EXPECT_EQ(c->points->size(), 1u);
+                        }
+                        return core::Value();
+                      }));
+    ++a->collisionListenerCount;
+  };
+  writer(faller);
+  writer(walker);
+  for (step = 0; step < 30; ++step) {
+    walker->setXVelocity(100);  // pressed against the wall from the seventh step on
+    this->step();
+  }
+  EXPECT_EQ(walker->getX(false), 224);
+  EXPECT_GT(delivered, 40);
+}
+
 TEST_F(SimplePhysics, ARecordKeptByAListenerOutlivesItsActor) {
   ActorPtr faller = actor(2), other = actor(1);
   other->setXY(32, 140);

@@ -337,6 +337,125 @@ TEST_F(Masks, MasklistFiltersMembersByTheGroupTable) {
   }
 }
 
+// A list tests its boxes against a grid without the double dispatch; it must leave exactly what
+// the dispatch leaves. The reference walks the members as the list does, each through the dispatch.
+bool listThroughTheDispatch(Masklist& list, Mask& other) {
+  for (const MaskPtr& mp : list.members()) {
+    Mask& m = *mp;
+    if (m.groupID == kParentGroup && m.parent != nullptr) m.groupID = m.parent->maskGroupID();
+    if (other.groupID != kRegionGroup && !GameModel::collisionMap.get(m.groupID, other.groupID)) continue;
+    if (m.Mask::collide(other)) {
+      list.lastBounds = m.lastBounds;
+      list.lastCheckedMask = &m;
+      list.lastColID = other.groupID;
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(Masks, AListAgainstAGridLeavesWhatTheDispatchLeaves) {
+  struct Member {
+    int32_t w, h, x, y, group;
+    bool attached = true;
+  };
+  struct Case {
+    const char* name;
+    Box at;
+    int32_t gridGroup;
+    std::vector<Member> members;
+  };
+  // A 4 x 4 grid of 16-pixel cells at the origin; cells (1, 1) and (3, 2) are solid.
+  const Case cases[] = {
+      {"one box on a solid cell", Box(20, 20, 8, 8), 1, {{8, 8, 0, 0, 3}}},
+      {"one box over empty cells", Box(0, 0, 8, 8), 1, {{8, 8, 0, 0, 3}}},
+      {"flush against a cell's edges", Box(32, 0, 16, 16), 1, {{16, 16, 0, 0, 3}, {16, 16, -32, 16, 3}}},
+      {"the first misses, the second hits", Box(0, 0, 8, 8), 1, {{8, 8, 0, 0, 3}, {8, 8, 50, 36, 4}}},
+      {"a member outside the group table is skipped", Box(20, 20, 8, 8), 1, {{8, 8, 0, 0, 7}, {8, 8, 2, 2, 4}}},
+      {"a member of the parent's group", Box(20, 20, 8, 8), 1, {{8, 8, 0, 0, kParentGroup}}},
+      {"an unattached member throws", Box(20, 20, 8, 8), 1, {{8, 8, 0, 0, 3, false}, {8, 8, 0, 0, 3}}},
+      {"an unattached member filtered out does not", Box(20, 20, 8, 8), 1,
+       {{8, 8, 0, 0, 7, false}, {8, 8, 0, 0, 3}}},
+      {"a region's grid is not filtered", Box(20, 20, 8, 8), kRegionGroup, {{8, 8, 0, 0, 7}}},
+      {"partly outside the grid", Box(-10, -10, 30, 30), 1, {{40, 40, 0, 0, 3}}},
+      {"no members", Box(20, 20, 8, 8), 1, {}},
+  };
+
+  struct Marks {
+    bool hit = false;
+    std::string error;
+    platform::Rectangle listBounds, gridBounds;
+    int listLast = -9, gridLast = -9;  // a member's index; -1 none, -2 another mask
+    int32_t listColID = 0, gridColID = 0;
+    std::vector<platform::Rectangle> bounds;
+    std::vector<int32_t> colIDs;
+    std::vector<int> lasts;
+    bool operator==(const Marks&) const = default;
+  };
+  auto run = [](const Case& c, bool general) {
+    Box origin(0, 0, 64, 64), at = c.at;
+    at.group = 5;
+    auto grid = std::make_shared<Grid>(64, 64, 16, 16);
+    grid->setTile(1, 1);
+    grid->setTile(3, 2);
+    grid->groupID = c.gridGroup;
+    grid->assignTo(&origin);
+    grid->lastBounds = {1, 2, 3, 4};
+    std::vector<MaskPtr> boxes;
+    Masklist list({}, &at);
+    for (const Member& m : c.members) {
+      MaskPtr box = std::make_shared<Hitbox>(m.w, m.h, m.x, m.y, true, m.group);
+      list.add(box);
+      box->groupID = m.group;  // a parent's group resolved by the test, not when added
+      if (!m.attached) box->parent = nullptr;
+      box->lastBounds = {9, 9, 9, 9};
+      box->lastColID = 42;
+      boxes.push_back(box);
+    }
+    list.lastBounds = {5, 6, 7, 8};
+    list.lastColID = 43;
+    auto indexOf = [&](const Mask* m) {
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].get() == m) return int(i);
+      }
+      return m == nullptr ? -1 : -2;
+    };
+    Marks k;
+    try {
+      k.hit = general ? listThroughTheDispatch(list, *grid) : list.collide(*grid);
+    } catch (const core::ScriptError& e) {
+      k.error = e.what();
+    }
+    k.listBounds = list.lastBounds;
+    k.gridBounds = grid->lastBounds;
+    k.listLast = indexOf(list.lastCheckedMask);
+    k.gridLast = indexOf(grid->lastCheckedMask);
+    k.listColID = list.lastColID;
+    k.gridColID = grid->lastColID;
+    for (const MaskPtr& b : boxes) {
+      k.bounds.push_back(b->lastBounds);
+      k.colIDs.push_back(b->lastColID);
+      k.lasts.push_back(indexOf(b->lastCheckedMask));
+    }
+    return k;
+  };
+  int hits = 0, errors = 0;
+  for (const Case& c : cases) {
+    const Marks direct = run(c, false), dispatched = run(c, true);
+    EXPECT_TRUE(direct == dispatched) << c.name;
+    EXPECT_EQ(direct.hit, dispatched.hit) << c.name;
+    EXPECT_EQ(direct.error, dispatched.error) << c.name;
+    EXPECT_EQ(direct.listLast, dispatched.listLast) << c.name;
+    EXPECT_EQ(direct.listColID, dispatched.listColID) << c.name;
+    EXPECT_EQ(direct.colIDs, dispatched.colIDs) << c.name;
+    hits += direct.hit;
+    errors += !direct.error.empty();
+  }
+  // The table reaches hits, misses and the error.
+  EXPECT_EQ(hits, 7);
+  EXPECT_EQ(errors, 1);
+}
+
 TEST_F(Masks, MasklistMembersGroupsAndUnion) {
   auto model = std::make_unique<GameModel>(false);
   model->groupsCollidesWith[3] = {0, 1, 3};

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/ClassInfo.h"
+#include "core/ScriptError.h"
 #include "virelon/models/GameModel.h"
+#include "virelon/models/collision/Grid.h"
 
 namespace virelon::models::collision {
 namespace {
@@ -144,12 +146,23 @@ void Masklist::update() {
 
 bool Masklist::collide(Mask& other) {
   const bool filtered = other.maskClass() != MaskClass::Masklist && other.groupID != kRegionGroup;
+  // A box against a grid, the test of every move over tiles, goes straight to the grid's box test:
+  // the dispatch is keyed by the mask classes, and for these two it finds no test in the box's
+  // table and the grid's box test in the grid's, so the result and the marks are the same.
+  Grid* const grid = other.maskClass() == MaskClass::Grid ? static_cast<Grid*>(&other) : nullptr;
   for (const MaskPtr& mp : _masks) {
     Mask& m = *mp;
     resolveGroup(m);
     // The table's cells are bounds-checked on both sides: a group outside it meets nothing.
     if (filtered && !GameModel::collisionMap.get(m.groupID, other.groupID)) continue;
-    if (m.collide(other)) {
+    bool hit = false;
+    if (grid != nullptr && m.maskClass() == MaskClass::Hitbox) {
+      if (m.parent == nullptr) throw core::ScriptError("Mask must be attached to a parent Entity");
+      hit = grid->collideHitbox(static_cast<Hitbox&>(m));
+    } else {
+      hit = m.collide(other);
+    }
+    if (hit) {
       lastBounds = m.lastBounds;
       lastCheckedMask = &m;
       lastColID = other.groupID;

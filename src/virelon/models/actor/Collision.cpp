@@ -99,6 +99,7 @@ const core::ClassInfo& Collision::staticClassInfo() {
               },
               [](C& c, const core::Value& v) {
                 // The list object stays the record's own (a mirror shares it); its contents follow.
+                notePointsPropertyWrite();
                 c.points->clear();
                 if (!v.isList()) return;
                 for (const core::Value& item : *v.asList()) {
@@ -125,7 +126,10 @@ const core::ClassInfo& Collision::staticClassInfo() {
 Collision::Collision() : points(std::make_shared<CollisionPoints>()) { clear(); }
 
 void Collision::clearValues() {
-  while (!points->empty()) points->pop_back();
+  if (!pointsKnownEmpty()) {
+    while (!points->empty()) points->pop_back();
+    pointsEmptyAt = pointsEpoch;
+  }
   thisFromTop = thisFromLeft = thisFromBottom = thisFromRight = false;
   thisCollidedWithActor = thisCollidedWithTile = thisCollidedWithSensor = thisCollidedWithTerrain = false;
   otherFromTop = otherFromLeft = otherFromBottom = otherFromRight = false;
@@ -136,6 +140,8 @@ void Collision::clearValues() {
 }
 
 void Collision::clear() {
+  // The list is emptied whatever is known of it: a caller may have filled it in place.
+  pointsWritten();
   clearValues();
   thisActor.reset();
   otherActor.reset();
@@ -196,6 +202,7 @@ const CollisionPtr& Collision::switchData(const CollisionPtr& self, const Collis
   sameOrAssign(c->actorA, s.actorA);
   sameOrAssign(c->actorB, s.actorB);
   c->points = s.points;  // a shared pointer to the same list is left as it is
+  c->pointsEmptyAt = s.pointsEmptyAt;
   c->useBounds = s.useBounds;
   c->maskA = s.maskA;
   c->maskB = s.maskB;

@@ -110,40 +110,6 @@ TEST_F(Records, SwitchDataMirrorsTheSidesAndSharesThePoints) {
   EXPECT_EQ(a->linkedCollision.lock(), b);  // null changes nothing
 }
 
-// A refresh (clearValues) may leave a list it knows to be empty unread; what it knows must follow
-// the list: a write through the property of any record sharing it, a list taken over from
-// another record, a list filled in place by code that says so.
-TEST_F(Records, ARefreshEmptiesEveryListThatMayHoldPoints) {
-  const core::Value one = core::Value(core::makeList({core::Value(
-      std::static_pointer_cast<core::Object>(std::make_shared<CollisionPoint>(1, 2, 0, 1)))}));
-  CollisionPtr a = Collision::get(), b = Collision::get();
-  a->clearValues();
-  b->clearValues();
-  EXPECT_TRUE(a->pointsKnownEmpty());
-  a->switchData(b);
-  // Written through the mirror: the record sharing the list is refreshed empty.
-  ASSERT_TRUE(b->setField("points", one));
-  EXPECT_FALSE(a->pointsKnownEmpty());
-  a->clearValues();
-  EXPECT_TRUE(b->points->empty());
-
-  // A record taking over a list that holds points does not keep its own list's mark.
-  CollisionPtr c = Collision::get();
-  ASSERT_TRUE(a->setField("points", one));
-  c->clearValues();
-  a->switchData(c);
-  c->clearValues();
-  EXPECT_TRUE(a->points->empty());
-
-  // Filled in place and said so.
-  a->clearValues();
-  a->points->push_back(std::make_shared<CollisionPoint>(0, 0, 0, 1));
-  a->pointsWritten();
-  a->clearValues();
-  EXPECT_TRUE(a->points->empty());
-  EXPECT_TRUE(a->pointsKnownEmpty());
-}
-
 TEST_F(Records, AMirrorLinkNeverKeepsARecordAlive) {
   auto a = Collision::make();
   std::weak_ptr<Collision> watch;

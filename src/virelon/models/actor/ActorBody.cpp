@@ -502,7 +502,6 @@ void Actor::handleCollisions() {
         if (c->thisShape != nullptr && c->thisShape->IsSensor()) {
           freshPoints(c->points);
         } else {
-          c->pointsWritten();
           fillPoints(c->points, contact, n);
         }
         continue;
@@ -522,7 +521,6 @@ void Actor::handleCollisions() {
       if (c->thisShape->IsSensor()) {
         freshPoints(c->points);
       } else {
-        c->pointsWritten();
         fillPoints(c->points, contact, n);
         if (!c->points->empty()) {
           sides(body, contact, n, c->thisFromBottom, c->thisFromTop, c->thisFromLeft, c->thisFromRight);

@@ -99,7 +99,6 @@ const core::ClassInfo& Collision::staticClassInfo() {
               },
               [](C& c, const core::Value& v) {
                 // The list object stays the record's own (a mirror shares it); its contents follow.
-                notePointsPropertyWrite();
                 c.points->clear();
                 if (!v.isList()) return;
                 for (const core::Value& item : *v.asList()) {
@@ -126,10 +125,7 @@ const core::ClassInfo& Collision::staticClassInfo() {
 Collision::Collision() : points(std::make_shared<CollisionPoints>()) { clear(); }
 
 void Collision::clearValues() {
-  if (!pointsKnownEmpty()) {
-    while (!points->empty()) points->pop_back();
-    pointsEmptyAt = pointsEpoch;
-  }
+  while (!points->empty()) points->pop_back();
   thisFromTop = thisFromLeft = thisFromBottom = thisFromRight = false;
   thisCollidedWithActor = thisCollidedWithTile = thisCollidedWithSensor = thisCollidedWithTerrain = false;
   otherFromTop = otherFromLeft = otherFromBottom = otherFromRight = false;
@@ -140,8 +136,6 @@ void Collision::clearValues() {
 }
 
 void Collision::clear() {
-  // The list is emptied whatever is known of it: a caller may have filled it in place.
-  pointsWritten();
   clearValues();
   thisActor.reset();
   otherActor.reset();
@@ -202,7 +196,6 @@ const CollisionPtr& Collision::switchData(const CollisionPtr& self, const Collis
   sameOrAssign(c->actorA, s.actorA);
   sameOrAssign(c->actorB, s.actorB);
   c->points = s.points;  // a shared pointer to the same list is left as it is
-  c->pointsEmptyAt = s.pointsEmptyAt;
   c->useBounds = s.useBounds;
   c->maskA = s.maskA;
   c->maskB = s.maskB;

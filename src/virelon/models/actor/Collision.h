@@ -91,18 +91,8 @@ class Collision : public core::Object {
   static const CollisionPtr& switchData(const CollisionPtr& self, const CollisionPtr& c);
 
   // What clear does, except that the actors, masks and the mirror link stay: simple physics
-  // refills a record for the same pair, and a handle that stays the same is not reassigned. The
-  // points list is left unread when it is known to be empty (pointsKnownEmpty).
+  // refills a record for the same pair, and a handle that stays the same is not reassigned.
   void clearValues();
-
-  // Whether the points list is known to be empty without reading it: it was emptied (or shared
-  // from a record whose list was) and no list has been written since through the `points`
-  // property. Simple moves make no points, so a simple record's list only ever holds what a
-  // script put there, and refreshing it need not touch the list (a separate allocation).
-  // Code that fills a list in place other than through the property calls pointsWritten on the
-  // record holding it.
-  bool pointsKnownEmpty() const { return pointsEmptyAt == pointsEpoch && pointsEpoch != kPointsEpochSpent; }
-  void pointsWritten() { pointsEmptyAt = 0; }
 
   // Files a response for the groups of `a` and `b` (an actor type: its groupID; a group: its ID;
   // anything else: -1), in both directions.
@@ -145,9 +135,6 @@ class Collision : public core::Object {
   bool useBounds = false;
   bool remove = false;
   bool solidCollision = false;
-  // The points epoch at which the list was last known empty (0: not known); in what would be
-  // padding, so the record keeps its size.
-  uint32_t pointsEmptyAt = 0;
   std::weak_ptr<Collision> linkedCollision;
   // Bookkeeping of simple physics: the key the record is filed under in its owner's table, and
   // its position there (kept by the table; -1 when the record is in no table).
@@ -162,14 +149,6 @@ class Collision : public core::Object {
 
   // ---- statics -------------------------------------------------------------------------------
   static inline std::vector<CollisionPtr> recycledCollisions;
-  // Counts the writes of any record's list through the `points` property (a list may be shared by
-  // several records, so a write makes every list unknown). It only grows; once spent, no list is
-  // known empty any more.
-  static constexpr uint32_t kPointsEpochSpent = UINT32_MAX;
-  static inline uint32_t pointsEpoch = 1;
-  static void notePointsPropertyWrite() {
-    if (pointsEpoch != kPointsEpochSpent) ++pointsEpoch;
-  }
   static inline std::map<int32_t, std::map<int32_t, std::string>> collisionResponses;
 };
 

@@ -185,6 +185,7 @@ void Data::loadAtlas(int32_t id) {
   models::Atlas* atlas = models::GameModel::get().atlas(id);
   if (atlas == nullptr || atlas->active) return;
   atlas->active = true;
+  atlas->membersLoaded = true;
   const std::vector<int32_t> members = atlas->members;
   for (const int32_t member : members) {
     if (models::ResourcePtr r = resources.get(member)) r->loadGraphics();
@@ -206,6 +207,7 @@ void Data::unloadAtlas(int32_t id) {
   models::Atlas* atlas = models::GameModel::get().atlas(id);
   if (atlas == nullptr || !atlas->active) return;
   atlas->active = false;
+  atlas->membersLoaded = false;
   const std::vector<int32_t> members = atlas->members;
   for (const int32_t member : members) {
     // A member another active atlas also lists keeps its graphics: that atlas still wants them.

@@ -54,7 +54,8 @@ inline std::string sceneJson(const SceneSpec &spec) {
               std::to_string(a.type) + R"(, "x": )" + std::to_string(a.x) + R"(, "y": )" + std::to_string(a.y) +
               R"(, "layer": )" + std::to_string(a.layer) + R"(, "angle": )" + std::to_string(a.angle) + " }";
   }
-  return R"({ "id": )" + std::to_string(spec.id) + R"(, "name": ")" + (spec.id == 0 ? "Main" : "Other") +
+  return R"({ "id": )" + std::to_string(spec.id) + R"(, "name": ")" +
+         (spec.id == 0 ? "Main" : spec.id == 1 ? "Other" : "Other " + std::to_string(spec.id)) +
          R"(", "width": 320, "height": 180, "tileWidth": 20, "tileHeight": 20, "layers": [ )" + layers +
          R"( ], "actors": [ )" + actors + " ] }";
 }

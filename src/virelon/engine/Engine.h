@@ -467,6 +467,14 @@ class Engine : public core::Object {
   void pointerStep();
   void shakeStep();
   void switchAtlases(const models::Scene& next);
+  // Releases the frames of lazily decoded animations that the scene now running has not shown
+  // (Animation::releaseFrames): those of sprites in atlases that stayed active from the start
+  // (their members load when first built) and in no atlas loaded whole, with no actor of the
+  // sprite alive or recycled. Run once, kFramesBeforeGraphicsRelease frames after a scene was
+  // built, so that what the scene makes at its start counts as shown.
+  void releaseUnshownGraphics();
+  static constexpr int32_t kFramesBeforeGraphicsRelease = 2;
+  int32_t framesToGraphicsRelease_ = 0;
   void updateTiles(double elapsed);
   void drawTileLayers(bool all);
 

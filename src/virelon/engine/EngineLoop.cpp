@@ -62,6 +62,7 @@ void Engine::postUpdate(double currentTime) {
   lastTime = currentTime;
   refreshActors();
   draw();
+  if (framesToGraphicsRelease_ > 0 && --framesToGraphicsRelease_ == 0) releaseUnshownGraphics();
 }
 
 void Engine::update(double elapsed) {

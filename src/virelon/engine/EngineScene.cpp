@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
@@ -18,6 +19,8 @@
 #include "virelon/io/ShapeReader.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/ActorType.h"
+#include "virelon/models/actor/Sprite.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/Tileset.h"
@@ -135,7 +138,9 @@ bool Engine::loadScene(int32_t sceneID) {
     return false;
   }
   scene = next;
+  models::Animation::enterScene(next->ID);
   switchAtlases(*next);
+  framesToGraphicsRelease_ = kFramesBeforeGraphicsRelease;
   sceneWidth = next->sceneWidth;
   sceneHeight = next->sceneHeight;
   behaviors = std::make_shared<behavior::BehaviorManager>();
@@ -204,6 +209,45 @@ void Engine::switchAtlases(const models::Scene& next) {
   }
   atlasesToLoad.clear();
   atlasesToUnload.clear();
+}
+
+void Engine::releaseUnshownGraphics() {
+  const models::GameModel* model = models::GameModel::instance();
+  Data* data = Data::instance();
+  if (model == nullptr || data == nullptr) return;
+  // Members of atlases loaded whole stay as loadAtlas left them (an actor type member loaded
+  // its sprite).
+  std::unordered_set<int32_t> pinned;
+  for (const auto& [id, atlas] : model->atlases) {
+    if (!atlas.active || !atlas.membersLoaded) continue;
+    for (const int32_t member : atlas.members) {
+      pinned.insert(member);
+      if (!data->resources.exists(member)) continue;
+      if (const auto* type = dynamic_cast<const models::ActorType*>(data->resources.get(member).get())) {
+        pinned.insert(type->spriteID);
+      }
+    }
+  }
+  std::unordered_set<const models::Sprite*> inUse;
+  for (const auto& [id, actor] : allActors) {
+    if (actor && actor->sprite) inUse.insert(actor->sprite.get());
+  }
+  bool releasedAny = false;
+  for (const models::ResourcePtr& r : data->resources.values()) {
+    const auto* sprite = dynamic_cast<const models::Sprite*>(r.get());
+    if (sprite == nullptr || inUse.count(sprite) != 0 || pinned.count(sprite->ID) != 0) continue;
+    const models::Atlas* atlas = model->atlas(sprite->atlasID);
+    if (atlas == nullptr || !atlas->active || atlas->membersLoaded) continue;
+    for (const auto& [animID, animation] : sprite->animations) {
+      if (!animation->graphicsLoaded || animation->shownLately()) continue;
+      animation->releaseFrames();
+      releasedAny = true;
+    }
+  }
+#if defined(__GLIBC__)
+  // As after an atlas swap: the freed frames' pages go back to the system.
+  if (releasedAny) malloc_trim(0);
+#endif
 }
 
 void Engine::initLayers() {

@@ -90,6 +90,7 @@ void BitmapAnimation::draw(G& g, double x, double y, double angle, double /*alph
 }
 
 void BitmapAnimation::updateBitmap() {
+  model->show();
   const std::vector<std::shared_ptr<platform::BitmapData>>* source = &model->frames;
   const size_t i = size_t(frameIndex);
   if (filter_ && frameIndex >= 0) {

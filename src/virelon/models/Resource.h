@@ -42,7 +42,10 @@ class Resource : public core::Object {
 using ResourcePtr = std::shared_ptr<Resource>;
 
 // A named group of resource ids whose graphics are loaded and released together. Active while
-// its members' graphics are loaded; an atlas wanted in every scene starts active.
+// its members' graphics are loaded; an atlas wanted in every scene starts active, and its members
+// load their graphics when they are first built (and, once released for lack of use, when next
+// shown: see Animation::show). `membersLoaded` is set while loadAtlas has loaded every member at
+// once; such an atlas keeps its members loaded until it is unloaded.
 struct Atlas {
   Atlas(int32_t id, std::string atlasName, bool everyScene, std::vector<int32_t> memberIds)
       : ID(id), name(std::move(atlasName)), allScenes(everyScene), active(everyScene), members(std::move(memberIds)) {}
@@ -51,6 +54,7 @@ struct Atlas {
   bool allScenes;
   bool active;
   std::vector<int32_t> members;
+  bool membersLoaded = false;
 };
 
 // A scene background the engine can update and paint without knowing its kind. x, y, width and

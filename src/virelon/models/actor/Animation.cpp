@@ -70,6 +70,8 @@ void Animation::loadGraphics() {
   std::shared_ptr<platform::BitmapData> strip = Media::assets ? Media::assets->getBitmapData(path, false) : nullptr;
   if (!strip) {
     frames.assign(size_t(frameCount), unloadedImage());
+    // Showing it does not read the missing file again on every frame.
+    released = false;
     return;
   }
   if (frameCount == 1) {
@@ -91,6 +93,31 @@ void Animation::loadGraphics() {
     for (const auto& frame : frames) graphics::GLUtil::uploadTexture(*frame, true);
   }
   graphicsLoaded = true;
+  released = false;
+}
+
+void Animation::enterScene(int32_t sceneID) {
+  previousScene_ = currentScene_;
+  currentScene_ = sceneID;
+  ++visit_;
+}
+
+bool Animation::shownLately() const {
+  if (lastShownVisit == 0) return false;
+  return lastShownVisit == visit_ || (lastShownVisit + 1 == visit_ && previousScene_ == currentScene_);
+}
+
+void Animation::show() {
+  lastShownVisit = visit_;
+  if (!released || graphicsLoaded || parent == nullptr || !parent->isAtlasActive()) return;
+  loadGraphics();
+}
+
+void Animation::releaseFrames() {
+  if (!graphicsLoaded) return;
+  frames.assign(size_t(frameCount), unloadedImage());
+  graphicsLoaded = false;
+  released = true;
 }
 
 void Animation::unloadGraphics() {
@@ -130,6 +157,10 @@ void Animation::updateAll(double elapsed) {
   for (Animation* a : all_) a->update(elapsed);
 }
 
-void Animation::resetStatics() { all_.clear(); }
+void Animation::resetStatics() {
+  all_.clear();
+  visit_ = 0;
+  currentScene_ = previousScene_ = 0;
+}
 
 }  // namespace virelon::models

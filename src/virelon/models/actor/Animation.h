@@ -9,6 +9,12 @@
 //
 // Looping animations of two or more frames run one shared clock each, advanced once per fixed
 // step by updateAll; an actor shows it when the animation is also synchronised.
+//
+// Frames decoded because some scene showed the animation can be released once a later scene has
+// not shown it (releaseFrames, run by the engine after a scene switch): the frames become the
+// placeholder again and the animation is decoded anew, by the same loadGraphics, the next time an
+// actor shows it while its atlas is active (show). Releasing drops this animation's references
+// only: an image a script or a display object still holds stays as it is.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,6 +68,12 @@ class Animation {
 
   void loadGraphics();
   void unloadGraphics();
+  // An actor shows the animation or reads its frames: marks it shown in the current scene, and
+  // decodes frames released by releaseFrames when the sprite's atlas is active.
+  void show();
+  // Drops the decoded frames (without disposing them: other holders keep theirs) until the
+  // animation is next shown. Nothing for an animation that is not loaded.
+  void releaseFrames();
   // True when the first frame still has its pixels; otherwise traces which sprite's images were
   // given up to the GPU and answers false.
   bool checkImageReadable() const;
@@ -71,6 +83,11 @@ class Animation {
   // The shared clocks of every looping animation of two or more frames.
   static void updateAll(double elapsed);
   static void resetStatics();
+  // A scene is being built: show() marks animations with this visit from now on.
+  static void enterScene(int32_t sceneID);
+  // Whether an actor showed the animation in the scene now running, or in the run just before
+  // it of the same scene (a restarted level keeps what its last run showed).
+  bool shownLately() const;
   static const std::shared_ptr<platform::BitmapData>& unloadedImage();
   static const std::vector<Animation*>& allAnimations() { return all_; }
 
@@ -95,9 +112,15 @@ class Animation {
   int32_t framesAcross;
   int32_t framesDown;
   bool graphicsLoaded = false;
+  // Whether the frames were given up by releaseFrames and have not been loaded since.
+  bool released = false;
+  // The scene visit (counted by enterScene) in which an actor last showed the animation; 0: none.
+  uint64_t lastShownVisit = 0;
 
  private:
   static inline std::vector<Animation*> all_;
+  static inline uint64_t visit_ = 0;
+  static inline int32_t currentScene_ = 0, previousScene_ = 0;
 };
 
 using AnimationPtr = std::shared_ptr<Animation>;

@@ -4,7 +4,8 @@
 //   start-up        once the start-up road has come to rest on the title;
 //   first visit     Level 01 entered straight from there and settled;
 //   a minute of play  60 s of dashes held in turn on the level (and wherever winning leads);
-//   100 switches    every scene of the game in turn, 100 switches, then Level 01 once more
+//   N switches      every scene of the game in turn by id, at least 100 switches and at least one
+//                   per scene (the whole game has more than 100 scenes), then Level 01 once more
 //                   (settled for 8 s, past the texture cache's idle time).
 // The baseline is this same program started again with --probe: it opens the same window and GL
 // context and draws nothing. Two image columns, both width x height x 4 bytes at the asset scale
@@ -238,7 +239,7 @@ class MemoryRun {
         // Each scene is shown for a moment once loaded (a scene that goes on by itself at once
         // counts as visited too).
         if ((scene != target_ || !settled(0.3)) && now - askedAt_ < std::chrono::seconds(8)) return true;
-        if (switches_ < 100) {
+        if (switches_ < switchCount()) {
           next();
           return true;
         }
@@ -248,7 +249,7 @@ class MemoryRun {
       case Phase::Back:
         // Long enough for the texture cache to let go of what the other scenes drew.
         if (scene != kFirstLevel || !settled(8)) return timedOut(now);
-        note("after 100 switches", scene);
+        note("after " + std::to_string(switches_) + " switches", scene);
         return false;
     }
     return false;
@@ -272,9 +273,9 @@ class MemoryRun {
     }
     if (rows_.size() >= 4) {
       const Row& last = rows_.back();
-      std::printf("\nscene %d after 100 switches against its first visit: %.1f MB against %.1f MB above the "
+      std::printf("\nscene %d %s against its first visit: %.1f MB against %.1f MB above the "
                   "baseline, ratio %.2f\n",
-                  last.scene, (last.resident.totalKb - base.totalKb) / 1024.0,
+                  last.scene, last.moment.c_str(), (last.resident.totalKb - base.totalKb) / 1024.0,
                   (firstVisit_.resident.totalKb - base.totalKb) / 1024.0,
                   double(last.resident.totalKb - base.totalKb) / double(firstVisit_.resident.totalKb - base.totalKb));
     }
@@ -289,6 +290,7 @@ class MemoryRun {
     askedAt_ = Clock::now();
     Engine::engine->switchScene(scene);
   }
+  int switchCount() const { return std::max(100, int(scenes_.size())); }
   void next() {
     enter(scenes_[size_t(switches_) % scenes_.size()]);
     ++switches_;
@@ -313,7 +315,7 @@ class MemoryRun {
       pressed_ = nullptr;
     }
   }
-  void note(const char* moment, int32_t scene) {
+  void note(const std::string& moment, int32_t scene) {
     uint64_t assets = 0;
     for (const int32_t atlasId : Engine::engine->loadedAtlases) {
       const models::Atlas* atlas = models::GameModel::get().atlas(atlasId);
@@ -326,7 +328,7 @@ class MemoryRun {
     const uint64_t sceneImages =
         loadedSceneImageBytes(imageBytes_) + (models::Font::defaultFont != nullptr ? defaultFontBytes_ : 0);
     rows_.push_back({moment, scene, residentNow(), assets, sceneImages});
-    std::fprintf(stderr, "%s: scene %d, %ld kB resident\n", moment, scene, rows_.back().resident.totalKb);
+    std::fprintf(stderr, "%s: scene %d, %ld kB resident\n", moment.c_str(), scene, rows_.back().resident.totalKb);
     if (rows_.size() == stopAfter_) {
       std::fflush(nullptr);
       _exit(0);

@@ -556,6 +556,9 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Whether this actor at its current box would meet q (box pre-test, then the masks): the mask
   // of q it was tested against is left in `tested` (null when the boxes alone decide).
   bool meets(Actor& q, collision::Mask*& tested);
+  // collideTypes for the mover: whether the groups of the actor's mask added an actor to
+  // collidedList (the mover only asks whether one did, so no handle is taken to return).
+  bool gathersAt(double x, double y);
   struct TrialPlacement;
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;

@@ -118,7 +118,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   const std::vector<ActorPtr>* regions = groupMembers(collision::kRegionGroup);
   if (x != 0) {
     const double dest = outward(realX + x, x);
-    if (!collidable || (!sweep && !collideTypes(groups, dest, realY))) {
+    if (!collidable || (!sweep && !gathersAt(dest, realY))) {
       realX += x;
     } else {
       bool gathered = !sweep;  // collidedList holds what the destination test met
@@ -131,7 +131,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         bool met = gathered && t == dest && !region;
         if (!met) {
           if (gathered) clearCollidedList();
-          met = collideTypes(groups, t, realY) != nullptr;
+          met = gathersAt(t, realY);
         }
         gathered = false;
         if (met) {
@@ -152,7 +152,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   if (y != 0) {
     const double dest = outward(realY + y, y);
     clearCollidedList();
-    if (!collidable || (!sweep && !collideTypes(groups, realX, dest))) {
+    if (!collidable || (!sweep && !gathersAt(realX, dest))) {
       realY += y;
     } else {
       bool gathered = !sweep;
@@ -165,7 +165,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         bool met = gathered && t == dest && !region;
         if (!met) {
           if (gathered) clearCollidedList();
-          met = collideTypes(groups, realX, t) != nullptr;
+          met = gathersAt(realX, t);
         }
         gathered = false;
         if (met) {
@@ -529,16 +529,20 @@ void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& a
   }
 }
 
-ActorPtr Actor::collideTypes(const std::vector<int32_t>*, double x, double y) {
+bool Actor::gathersAt(double x, double y) {
   const size_t n = collidedList.size();
-  if (!HITBOX) return nullptr;
-  // The groups are those the actor's mask gathered; a copy, as a listener-free test cannot
-  // change them but a mask list may grow while it is walked.
+  if (!HITBOX) return false;
+  // The groups are those the actor's mask gathered, read by index: a mask list may grow while
+  // it is walked.
   for (size_t i = 0; i < HITBOX->collideTypes.size(); ++i) {
     const int32_t g = HITBOX->collideTypes[i];
     if (g != collision::kRegionGroup) collideInto(g, x, y, collidedList);
   }
-  return collidedList.size() > n ? collidedList.back() : nullptr;
+  return collidedList.size() > n;
+}
+
+ActorPtr Actor::collideTypes(const std::vector<int32_t>*, double x, double y) {
+  return gathersAt(x, y) ? collidedList.back() : nullptr;
 }
 
 ActorPtr Actor::collideTypes(const std::string& group, double x, double y) {

@@ -273,6 +273,32 @@ TEST_F(Actors, TweenedMovesRunInTheFixedStep) {
   EXPECT_DOUBLE_EQ(box->getX(), 10);
 }
 
+// An actor's step passes its tweens by until one of them was started; each kind of change must
+// count as a start on its own (here each actor starts one kind and nothing else).
+TEST_F(Actors, EachKindOfTweenTakesEffectOnAnActorThatNeverTweenedBefore) {
+  start(kSimpleConfig);
+  auto boxType = type(kBoxType);
+  ActorPtr moving = engine().createActorOfType(boxType, 40, 40, 10);
+  ActorPtr spinning = engine().createActorOfType(boxType, 60, 40, 10);
+  ActorPtr fading = engine().createActorOfType(boxType, 80, 40, 10);
+  ActorPtr growing = engine().createActorOfType(boxType, 100, 40, 10);
+  moving->moveTo(140, 40, 0.1);
+  spinning->spinTo(90, 0.1);
+  fading->fadeTo(0.5, 0.1);
+  growing->growTo(2, 3, 0.1);
+  frame(51);
+  EXPECT_NEAR(moving->getX(false), 90, 1e-9);
+  EXPECT_NEAR(spinning->realAngle, 45, 1e-9);
+  EXPECT_NEAR(fading->alpha(), 0.75, 1e-9);
+  EXPECT_NEAR(growing->realScaleX, 1.5, 1e-9);
+  EXPECT_NEAR(growing->realScaleY, 2, 1e-9);
+  frame(60);
+  EXPECT_DOUBLE_EQ(moving->getX(false), 140);
+  EXPECT_DOUBLE_EQ(spinning->realAngle, 90);
+  EXPECT_DOUBLE_EQ(fading->alpha(), 0.5);
+  EXPECT_DOUBLE_EQ(growing->realScaleY, 3);
+}
+
 TEST_F(Actors, PositionListenersSeeEnteringAndLeaving) {
   start(kSimpleConfig);
   ActorPtr box = engine().getActor(57);

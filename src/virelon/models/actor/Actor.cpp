@@ -212,33 +212,34 @@ void Actor::internalUpdate(double elapsed, bool animate) {
 }
 
 void Actor::updateTweenProperties() {
-  ActorTweenProperties& t = tweenProps;
-  if (t.alpha->updated) setAlpha(t.alpha->value);
-  if (t.realScaleXY->updated) {
-    realScaleX = t.realScaleXY->value1;
-    realScaleY = t.realScaleXY->value2;
+  const ActorTweenProperties& t = tweenProps;
+  if (!t.anyStarted()) return;  // no tween of this actor ever ran: none is updated
+  if (t.alpha().updated) setAlpha(t.alpha().value);
+  if (t.realScaleXY().updated) {
+    realScaleX = t.realScaleXY().value1;
+    realScaleY = t.realScaleXY().value2;
     if (autoScale && hasBody() && body->GetType() != b2_staticBody && realScaleX != 0 && realScaleY != 0) {
       scaleBody(realScaleX, realScaleY);
     }
   }
-  const bool moved = t.xy->updated, turned = t.angle->updated;
+  const bool moved = t.xy().updated, turned = t.angle().updated;
   if (hasBody()) {
-    if (moved) setXY(t.xy->value1, t.xy->value2);
-    if (turned) setAngle(t.angle->value, false);
+    if (moved) setXY(t.xy().value1, t.xy().value2);
+    if (turned) setAngle(t.angle().value, false);
     return;
   }
   if (moved && turned) {
-    moveActorBy(t.xy->value1 - getX(), t.xy->value2 - getY(), groupsToCollideWith ? &*groupsToCollideWith : nullptr);
-    setAngle(t.angle->value, false);
+    moveActorBy(t.xy().value1 - getX(), t.xy().value2 - getY(), groupsToCollideWith ? &*groupsToCollideWith : nullptr);
+    setAngle(t.angle().value, false);
     updateMatrix = true;
   } else {
     if (moved) {
-      moveActorBy(t.xy->value1 - getX(), t.xy->value2 - getY(), groupsToCollideWith ? &*groupsToCollideWith : nullptr);
+      moveActorBy(t.xy().value1 - getX(), t.xy().value2 - getY(), groupsToCollideWith ? &*groupsToCollideWith : nullptr);
       updateMatrix = true;
     }
-    if (turned) setAngle(t.angle->value, false);
+    if (turned) setAngle(t.angle().value, false);
   }
-  if (moved && t.xy->finished) resetReal(realX, realY);
+  if (moved && t.xy().finished) resetReal(realX, realY);
 }
 
 bool Actor::isOnScreen() const {

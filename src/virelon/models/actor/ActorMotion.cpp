@@ -308,7 +308,7 @@ void Actor::moveTo(double x, double y, double duration, std::shared_ptr<utils::m
     setXY(x, y);
     return;
   }
-  tweenProps.xy->tween(getX(false), x, getY(false), y, std::move(easing), msOf(duration));
+  tweenProps.xyToStart().tween(getX(false), x, getY(false), y, std::move(easing), msOf(duration));
 }
 
 void Actor::moveBy(double dx, double dy, double duration, std::shared_ptr<utils::motion::EasingFunction> easing) {
@@ -320,7 +320,7 @@ void Actor::spinTo(double angle, double duration, std::shared_ptr<utils::motion:
     setAngle(angle, false);
     return;
   }
-  tweenProps.angle->tween(realAngle, angle, std::move(easing), msOf(duration));
+  tweenProps.angleToStart().tween(realAngle, angle, std::move(easing), msOf(duration));
 }
 
 void Actor::spinBy(double dAngle, double duration, std::shared_ptr<utils::motion::EasingFunction> easing) {
@@ -332,7 +332,7 @@ void Actor::fadeTo(double value, double duration, std::shared_ptr<utils::motion:
     setAlpha(value);
     return;
   }
-  tweenProps.alpha->tween(alpha(), value, std::move(easing), msOf(duration));
+  tweenProps.alphaToStart().tween(alpha(), value, std::move(easing), msOf(duration));
 }
 
 void Actor::growTo(double scaleX, double scaleY, double duration,
@@ -342,7 +342,7 @@ void Actor::growTo(double scaleX, double scaleY, double duration,
     realScaleY = scaleY;
     return;
   }
-  tweenProps.realScaleXY->tween(realScaleX, scaleX, realScaleY, scaleY, std::move(easing), msOf(duration));
+  tweenProps.realScaleXYToStart().tween(realScaleX, scaleX, realScaleY, scaleY, std::move(easing), msOf(duration));
 }
 
 }  // namespace virelon::models

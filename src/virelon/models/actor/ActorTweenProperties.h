@@ -11,10 +11,25 @@ namespace virelon::models {
 
 struct ActorTweenProperties {
   ActorTweenProperties()
-      : xy(std::make_shared<utils::motion::TweenFloat2>()),
-        angle(std::make_shared<utils::motion::TweenFloat>()),
-        alpha(std::make_shared<utils::motion::TweenFloat>()),
-        realScaleXY(std::make_shared<utils::motion::TweenFloat2>()) {}
+      : xy_(std::make_shared<utils::motion::TweenFloat2>()),
+        angle_(std::make_shared<utils::motion::TweenFloat>()),
+        alpha_(std::make_shared<utils::motion::TweenFloat>()),
+        realScaleXY_(std::make_shared<utils::motion::TweenFloat2>()) {}
+
+  // The tween to start for each kind of change.
+  utils::motion::TweenFloat2& xyToStart() { return started(*xy_); }
+  utils::motion::TweenFloat& angleToStart() { return started(*angle_); }
+  utils::motion::TweenFloat& alphaToStart() { return started(*alpha_); }
+  utils::motion::TweenFloat2& realScaleXYToStart() { return started(*realScaleXY_); }
+  // The tweens as they stand.
+  const utils::motion::TweenFloat2& xy() const { return *xy_; }
+  const utils::motion::TweenFloat& angle() const { return *angle_; }
+  const utils::motion::TweenFloat& alpha() const { return *alpha_; }
+  const utils::motion::TweenFloat2& realScaleXY() const { return *realScaleXY_; }
+  // Whether one of the four was ever handed out to be started. A tween that never started is
+  // never updated, so until then the actor's step has nothing to copy from them and need not
+  // read them (four allocations away from the actor, read by every actor at every step).
+  bool anyStarted() const { return anyStarted_; }
 
   // Marks all four paused (or not), running or not.
   void pause() { setPaused(true); }
@@ -26,16 +41,24 @@ struct ActorTweenProperties {
     }
   }
 
-  std::shared_ptr<utils::motion::TweenFloat2> xy;
-  std::shared_ptr<utils::motion::TweenFloat> angle;
-  std::shared_ptr<utils::motion::TweenFloat> alpha;
-  std::shared_ptr<utils::motion::TweenFloat2> realScaleXY;
-
  private:
-  std::array<utils::motion::TweenObject*, 4> all() const { return {xy.get(), angle.get(), alpha.get(), realScaleXY.get()}; }
+  template <class T>
+  T& started(T& tween) {
+    anyStarted_ = true;
+    return tween;
+  }
+  std::array<utils::motion::TweenObject*, 4> all() const {
+    return {xy_.get(), angle_.get(), alpha_.get(), realScaleXY_.get()};
+  }
   void setPaused(bool p) {
     for (utils::motion::TweenObject* t : all()) t->paused = p;
   }
+
+  std::shared_ptr<utils::motion::TweenFloat2> xy_;
+  std::shared_ptr<utils::motion::TweenFloat> angle_;
+  std::shared_ptr<utils::motion::TweenFloat> alpha_;
+  std::shared_ptr<utils::motion::TweenFloat2> realScaleXY_;
+  bool anyStarted_ = false;
 };
 
 }  // namespace virelon::models

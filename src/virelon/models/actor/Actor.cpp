@@ -3,6 +3,7 @@
 // cycle in ActorDisplay.cpp, animations in ActorAnimation.cpp.
 #include "virelon/models/actor/Actor.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/Listeners.h"
@@ -49,12 +50,15 @@ Actor::Actor(const ActorArgs& args)
       registry(core::makeMap()),
       behaviors(std::make_shared<behavior::BehaviorManager>()),
       whenCreatedListeners(core::makeList()),
-      whenUpdatedListeners(core::makeList()),
       whenDrawingListeners(core::makeList()),
       whenKilledListeners(core::makeList()),
-      mouseOverListeners(core::makeList()),
       positionListeners(core::makeList()),
       collisionListeners(core::makeList()) {
+  // The two lists every step of every actor reads, in one allocation: the step finds both on
+  // one line of memory instead of two.
+  const auto stepLists = std::make_shared<std::array<core::List, 2>>();
+  whenUpdatedListeners = core::ListRef(stepLists, &(*stepLists)[0]);
+  mouseOverListeners = core::ListRef(stepLists, &(*stepLists)[1]);
   setX(0);
   setY(0);
   setRotation(0);

@@ -309,8 +309,20 @@ int main(int argc, char** argv) {
   }
   Floor floor;
   RecordFloor recordFloor;
+  // Walkers that a wall stopped turn round at their own speed, back the way they came, as the
+  // floors' boxes do (a walker sent on into the wall again would meet it at every step).
+  std::vector<double> walking(actors.size());
+  for (size_t i = 0; i < actors.size(); ++i) walking[i] = actors[i]->getXVelocity();
+  const auto turnRound = [&] {
+    for (size_t i = 0; i < actors.size(); ++i) {
+      const double v = actors[i]->getXVelocity();
+      if (v == 0) actors[i]->setXVelocity(walking[i] = -walking[i]);
+      else walking[i] = v;
+    }
+  };
   // Warm-up: actors land and the tables reach their steady size.
   for (int i = 0; i < 100; ++i) {
+    turnRound();
     engine.update(Engine::STEP_SIZE);
     floor.step();
     recordFloor.step();
@@ -320,10 +332,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     auto t0 = Clock::now();
     for (int i = 0; i < steps; ++i) {
-      // Walkers that stopped against a wall turn round, as the floor's do.
-      for (const auto& a : actors) {
-        if (a->getXVelocity() == 0) a->setXVelocity(((a->ID % 2) ? -1 : 1) * 25);
-      }
+      turnRound();
       engine.update(Engine::STEP_SIZE);
     }
     auto t1 = Clock::now();

@@ -610,6 +610,88 @@ TEST(GlRenderer, AtlasPageGrowsWideBeforeTall) {
   app->glRenderer()->restoreState();
 }
 
+// At a scene switch the renderer gives back what earlier frames grew: the coverage atlas made
+// 2048 x 1024 for a window-sized mask goes back to its corner and the next frame's small mask
+// takes the first size only; a page holding only textures that can be made again goes, and the
+// image is uploaded again unchanged; a page holding a texture-only image stays with its pixels.
+// Each frame after the release must still match the software picture.
+TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages) {
+  VIRELON_REQUIRE_GL(app);
+  std::string error;
+  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
+  ASSERT_TRUE(own) << error;
+  constexpr int kW = 1200, kH = 700;
+  auto target = own->createTarget(kW, kH);
+  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  Stage stage(kW, kH);
+  stage.setColor(0x102030);
+  auto large = std::make_shared<Shape>();
+  large->graphics().beginFill(0xC04080, 0.5);
+  large->graphics().drawEllipse(20, 20, 1150, 640);
+  large->graphics().endFill();
+  auto small = std::make_shared<Shape>();
+  small->graphics().beginFill(0xE0E040, 0.9);
+  small->graphics().drawCircle(900, 500, 70);
+  small->graphics().endFill();
+  auto picture = std::make_shared<Bitmap>(testing::testPattern(200, 150));
+  picture->setX(40);
+  picture->setY(300);
+  stage.addChild(large);
+  stage.addChild(picture);
+  auto draw = [&] {
+    own->setRenderTarget(target.get());
+    own->renderStage(stage);
+    auto shot = own->screenshot();
+    own->setRenderTarget(nullptr);
+    own->endFrame();
+    return shot;
+  };
+  auto matchesSoftware = [&](const BitmapData& shot, const std::string& name) {
+    render::SoftwareRenderer cpu;
+    render::Surface expected;
+    cpu.renderStage(stage, expected);
+    return near(*expected.toBitmapData(), shot, name);
+  };
+  draw();
+  EXPECT_EQ(own->coverageAtlasWidth(), 2048);
+  EXPECT_EQ(own->coverageAtlasHeight(), 1024);
+  EXPECT_EQ(own->atlasPages(), 1u);
+
+  own->releaseSceneStorage();
+  EXPECT_EQ(own->coverageAtlasWidth(), 2);
+  EXPECT_EQ(own->coverageAtlasHeight(), 2);
+  EXPECT_EQ(own->atlasPages(), 0u);
+  stage.removeChild(large.get());
+  stage.addChild(small);
+  const uint64_t uploads = own->textureUploads();
+  auto shot = draw();
+  EXPECT_EQ(own->coverageAtlasWidth(), 256);
+  EXPECT_EQ(own->coverageAtlasHeight(), 256);
+  EXPECT_EQ(own->textureUploads(), uploads + 1);
+  EXPECT_TRUE(matchesSoftware(*shot, "scene_release_small_mask"));
+
+  // The large mask again, drawn from a regrown atlas.
+  stage.addChildAt(large, 0);
+  shot = draw();
+  EXPECT_EQ(own->coverageAtlasWidth(), 2048);
+  EXPECT_TRUE(matchesSoftware(*shot, "scene_release_large_again"));
+
+  // A texture-only image pins its page: it keeps its pixels across the release.
+  auto onlyTexture = std::make_shared<Bitmap>(testing::testPattern(120, 90));
+  onlyTexture->setX(600);
+  onlyTexture->setY(40);
+  stage.addChild(onlyTexture);
+  shot = draw();
+  EXPECT_TRUE(matchesSoftware(*shot, "scene_release_before_drop"));
+  own->uploadAndDropPixels(*onlyTexture->bitmapData());
+  const auto before = draw();
+  own->releaseSceneStorage();
+  EXPECT_EQ(own->atlasPages(), 1u);
+  EXPECT_TRUE(near(*before, *draw(), "scene_release_texture_only", 0));
+  own.reset();
+  app->glRenderer()->restoreState();
+}
+
 // An atlas page starts small and grows when an image finds no room on it: the images already on
 // it, one queued in the same draw list and one kept only as its texture, still draw as they were;
 // the page grows rather than a full-size one being made.

@@ -13,6 +13,7 @@
 #include "virelon/Config.h"
 #include "virelon/Data.h"
 #include "virelon/engine/Engine.h"
+#include "virelon/graphics/GLUtil.h"
 #include "virelon/behavior/BehaviorManager.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/input/Input.h"
@@ -196,9 +197,12 @@ void Engine::switchAtlases(const models::Scene& next) {
     data.unloadAtlas(id);
     std::erase(loadedAtlases, id);
   }
-  // The unloaded graphics were released with their last reference; the memory collection between
-  // unloading and loading gives the heap's free pages back to the system, so that what the last
-  // scene held does not stay with the program.
+  // The unloaded graphics were released with their last reference. The renderer's storage sized
+  // for the last scene (coverage atlas, layers, texture pages) goes with them, to grow again only
+  // as far as this scene needs; the memory collection between unloading and loading then gives
+  // the heap's free pages back to the system, so that what the last scene held does not stay
+  // with the program.
+  graphics::GLUtil::releaseSceneStorage();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

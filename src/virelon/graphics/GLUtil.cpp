@@ -47,6 +47,7 @@ void GLUtil::useRenderer(platform::render::gl::GlRenderer* renderer) {
     queryMaxTextureSize = nullptr;
     upload = nullptr;
     clear = nullptr;
+    releaseStorage = nullptr;
     return;
   }
   queryMaxTextureSize = [renderer]() -> std::optional<int32_t> {
@@ -59,6 +60,7 @@ void GLUtil::useRenderer(platform::render::gl::GlRenderer* renderer) {
     return !image.readable();
   };
   clear = [renderer](const platform::BitmapData& image) { renderer->clearTexture(image); };
+  releaseStorage = [renderer] { renderer->releaseSceneStorage(); };
 }
 
 void GLUtil::resetForTests() {
@@ -67,6 +69,7 @@ void GLUtil::resetForTests() {
   queryMaxTextureSize = nullptr;
   upload = nullptr;
   clear = nullptr;
+  releaseStorage = nullptr;
 }
 
 }  // namespace virelon::graphics

@@ -34,6 +34,11 @@ class GLUtil {
   static std::shared_ptr<platform::BitmapData> createNewTexture(int32_t size);
   // Empties the image's texture (and its CPU pixels where it has them): every pixel transparent.
   static void clearTexture(platform::BitmapData& image);
+  // Gives back the renderer's GPU storage sized for earlier scenes (GlRenderer::
+  // releaseSceneStorage); nothing without a GL renderer.
+  static void releaseSceneStorage() {
+    if (releaseStorage) releaseStorage();
+  }
   // Installs the hooks for a GL renderer (null removes them).
   static void useRenderer(platform::render::gl::GlRenderer* renderer);
   static void resetForTests();
@@ -46,6 +51,7 @@ class GLUtil {
   static inline std::function<bool(platform::BitmapData&, bool dispose)> upload;
   // Empties the image's texture.
   static inline std::function<void(const platform::BitmapData&)> clear;
+  static inline std::function<void()> releaseStorage;
 
  private:
   static inline bool initialized_ = false;

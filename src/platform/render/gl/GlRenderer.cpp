@@ -474,15 +474,37 @@ void GlRenderer::endFrame() {
   shared_->cache->collect();
   shared_->cache->endFrame();
   // Layers idle for a while are freed (none is in use between frames).
+  freeLayersIdleFor(kLayerIdleFrames);
+}
+
+void GlRenderer::freeLayersIdleFor(uint64_t frames) {
   const GlApi& gl = shared_->gl;
   for (size_t i = layers_.size(); i-- > 0;) {
     Layer& l = layers_[i];
-    if (l.inUse || frame_ - l.lastUsed < kLayerIdleFrames) continue;
+    if (l.inUse || frame_ - l.lastUsed < frames) continue;
     gl.DeleteFramebuffers(1, &l.framebuffer);
     shared_->cache->forgetTexture(l.texture);
     gl.DeleteTextures(1, &l.texture);
     layers_.erase(layers_.begin() + std::ptrdiff_t(i));
   }
+}
+
+void GlRenderer::releaseSceneStorage() {
+  // Queued quads address the masks, layers and pages about to go.
+  flush();
+  const GlApi& gl = shared_->gl;
+  if (maskWidth_ > 2 || maskHeight_ > 2) {
+    maskWidth_ = maskHeight_ = 2;
+    const uint8_t opaque[4] = {255, 255, 255, 255};
+    gl.ActiveTexture(GL_TEXTURE3);
+    gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 2, 2, 0, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
+  }
+  resetMasks();
+  std::vector<uint8_t>().swap(coverage_);
+  freeLayersIdleFor(0);
+  shared_->cache->releaseRemakeable();
 }
 
 void GlRenderer::frameShown() {

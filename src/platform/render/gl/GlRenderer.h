@@ -141,6 +141,14 @@ class GlRenderer final : public ImageRenderer {
   // layer textures unused for a while.
   void endFrame();
 
+  // Gives back the GL storage sized for what earlier scenes drew; the engine calls it when it
+  // builds a new scene, between frames. The coverage atlas goes back to its opaque corner (the
+  // next masked shape makes it again at its first size, and it grows only as far as the new
+  // scene's masks need) and its CPU scratch is freed; layers not in use are deleted; the texture
+  // cache lets go of every texture it can make again (releaseRemakeable), so that empty pages
+  // go. What is drawn next is made again as it is needed: no picture changes.
+  void releaseSceneStorage();
+
   // Called once a frame has been handed to the window (after the swap): waits until the GL
   // work of the frame before it is done, so at most one frame is ever queued however slowly
   // the driver draws, and closing never waits for a backlog. Uses a fence where the context
@@ -261,6 +269,8 @@ class GlRenderer final : public ImageRenderer {
   void resetMasks();
   // Remakes the mask texture at width x height, empty but for its opaque corner.
   void growMaskAtlas(int width, int height);
+  // Deletes the layers not in use that were last used at least `frames` frames ago.
+  void freeLayersIdleFor(uint64_t frames);
 
   std::shared_ptr<GlShared> shared_;
   std::string version_;

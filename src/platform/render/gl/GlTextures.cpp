@@ -132,22 +132,37 @@ void TextureCache::endFrame() {
   if (++frame_ % kTrimFrames == 0) trim();
 }
 
+std::vector<bool> TextureCache::pinnedPages() const {
+  std::vector<bool> pinned(pages_.size(), false);
+  for (const auto& [id, e] : entries_)
+    if (e.page >= 0 && !e.remakeable) pinned[size_t(e.page)] = true;
+  return pinned;
+}
+
 void TextureCache::trim() {
   // A page is sparse when less than a quarter of the area handed out on it is still in use:
   // the textures on it that can be made again are let go so that the whole page can go. A page
   // holding a texture that cannot be made again would stay anyway, so its others are kept.
-  std::vector<bool> pinned(pages_.size(), false);
-  for (const auto& [id, e] : entries_)
-    if (e.page >= 0 && !e.remakeable) pinned[size_t(e.page)] = true;
+  const std::vector<bool> pinned = pinnedPages();
   const auto sparse = [&](const Entry& e) {
     if (e.page < 0 || pinned[size_t(e.page)]) return false;
     const Page& p = pages_[size_t(e.page)];
     return p.liveArea * 4 < p.placedArea;
   };
+  dropRemakeable([&](const Entry& e) { return frame_ - e.lastUsed >= kIdleFrames || sparse(e); });
+}
+
+void TextureCache::releaseRemakeable() {
+  collect();
+  const std::vector<bool> pinned = pinnedPages();
+  dropRemakeable([&](const Entry& e) { return e.page < 0 || !pinned[size_t(e.page)]; });
+}
+
+void TextureCache::dropRemakeable(const std::function<bool(const Entry&)>& which) {
   std::vector<uint64_t> drop;
   for (const auto& [id, e] : entries_) {
     if (e.external || !e.remakeable || e.tex.id == 0) continue;
-    if (frame_ - e.lastUsed >= kIdleFrames || sparse(e)) drop.push_back(id);
+    if (which(e)) drop.push_back(id);
   }
   for (uint64_t id : drop) {
     auto it = entries_.find(id);

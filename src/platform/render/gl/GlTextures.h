@@ -87,6 +87,10 @@ class TextureCache {
   void collect();
   // Counts a frame as ended; every kTrimFrames frames the cache is trimmed (see above).
   void endFrame();
+  // Frees the textures of released images, then lets go of every texture that can be made again
+  // (on a page holding none that cannot, or of its own) however lately it was drawn: what is
+  // drawn next is uploaded again, onto pages sized for it alone.
+  void releaseRemakeable();
   // Deletes every owned texture (before the context goes away).
   void releaseAll();
   // Called before a page's texture is replaced by a larger one: draws queued with the old
@@ -133,6 +137,10 @@ class TextureCache {
   static void onReleased(uint64_t id);
   static void onDropped(uint64_t id);
   void trim();
+  // Pages holding a texture that cannot be made again, by page index.
+  std::vector<bool> pinnedPages() const;
+  // Lets go of the textures that can be made again and that `which` picks.
+  void dropRemakeable(const std::function<bool(const Entry&)>& which);
   Entry* upload(const BitmapData& image);
   // Writes the image's pixels, premultiplied, at (x, y) of the bound texture.
   void uploadPremultiplied(const BitmapData& image, int x, int y);

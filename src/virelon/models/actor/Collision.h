@@ -112,7 +112,29 @@ class Collision : public core::Object {
 
   static void resetStatics();
 
-  // ---- fields, in declaration order ----------------------------------------------------------
+  // ---- fields ------------------------------------------------------------------------------
+  // The fields a move's start reads and writes on every record and its mirror (the stale mark,
+  // the mirror link, the table bookkeeping and the masks the table's index files it under) come
+  // first, next to the record's reference counts: a resting actor's records and their mirrors
+  // are each reached through a cache miss, and one line then serves for most of what is read.
+  bool remove = false;
+  bool solidCollision = false;
+  bool useBounds = false;
+  // Bookkeeping of simple physics: the key the record is filed under in its owner's table, and
+  // its position there (kept by the table; -1 when the record is in no table).
+  int32_t tableKey = -1;
+  int32_t tableSlot = -1;
+  std::weak_ptr<Collision> linkedCollision;
+  // The table the record is filed in (set and reset by the table itself, which resets it for
+  // its records when it goes), so a mirror leaves its owner's table without locking the owner.
+  SimpleRecordTable* table = nullptr;
+  // The pair of masks the table's index files it under.
+  using MaskPair = std::pair<const collision::Mask*, const collision::Mask*>;
+  MaskPair tableIndexedAs{nullptr, nullptr};
+  std::shared_ptr<collision::Mask> maskA;
+  std::shared_ptr<collision::Mask> maskB;
+  int32_t groupA = 0;
+  int32_t groupB = 0;
   bool thisFromTop = false, thisFromLeft = false, thisFromBottom = false, thisFromRight = false;
   bool thisCollidedWithActor = false, thisCollidedWithTile = false, thisCollidedWithSensor = false,
        thisCollidedWithTerrain = false;
@@ -127,25 +149,7 @@ class Collision : public core::Object {
   b2Fixture* otherShape = nullptr;
   std::weak_ptr<Actor> actorA;
   std::weak_ptr<Actor> actorB;
-  std::shared_ptr<collision::Mask> maskA;
-  std::shared_ptr<collision::Mask> maskB;
-  int32_t groupA = 0;
-  int32_t groupB = 0;
   platform::Rectangle bounds;
-  bool useBounds = false;
-  bool remove = false;
-  bool solidCollision = false;
-  std::weak_ptr<Collision> linkedCollision;
-  // Bookkeeping of simple physics: the key the record is filed under in its owner's table, and
-  // its position there (kept by the table; -1 when the record is in no table).
-  // The pair of masks the table's index files it under.
-  using MaskPair = std::pair<const collision::Mask*, const collision::Mask*>;
-  int32_t tableKey = -1;
-  int32_t tableSlot = -1;
-  MaskPair tableIndexedAs{nullptr, nullptr};
-  // The table the record is filed in (set and reset by the table itself, which resets it for
-  // its records when it goes), so a mirror leaves its owner's table without locking the owner.
-  SimpleRecordTable* table = nullptr;
 
   // ---- statics -------------------------------------------------------------------------------
   static inline std::vector<CollisionPtr> recycledCollisions;

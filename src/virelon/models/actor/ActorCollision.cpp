@@ -231,11 +231,14 @@ Actor::SpareRecord Actor::takeSpareRecord(const ActorPtr& other, const collision
   // Any spare will do (a handle that differs is reassigned, as a record from the pool would be
   // filled); one of the same pair keeps all of its handles.
   size_t pick = spareRecords_.size() - 1;
-  for (size_t i = spareRecords_.size(); i-- > 0;) {
-    const Collision& r = *spareRecords_[i].record;
-    if (r.maskB.get() == otherMask && r.maskA == mask_ && sameOwner(r.otherActor, other)) {
-      pick = i;
-      break;
+  // A single spare (a resting actor's) is the pick either way, so its handles are not read.
+  if (pick > 0) {
+    for (size_t i = spareRecords_.size(); i-- > 0;) {
+      const Collision& r = *spareRecords_[i].record;
+      if (r.maskB.get() == otherMask && r.maskA == mask_ && sameOwner(r.otherActor, other)) {
+        pick = i;
+        break;
+      }
     }
   }
   SpareRecord spare = std::move(spareRecords_[pick]);

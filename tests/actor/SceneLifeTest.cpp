@@ -4,6 +4,7 @@
 #include "actor/ActorWorld.h"
 #include "platform/GoldenImage.h"
 #include "virelon/app/ApplicationMain.h"
+#include "virelon/graphics/GLUtil.h"
 #include "virelon/models/actor/Animation.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/utils/motion/Tween.h"
@@ -161,6 +162,26 @@ TEST_F(SceneLife, AHundredSwitchesLeaveNothingOfTheOldScenes) {
   for (const auto& w : seen) EXPECT_TRUE(w.expired());
   for (const auto& w : lists) EXPECT_TRUE(w.expired());
   EXPECT_EQ(engine().allActors.size(), 2u);
+}
+
+TEST_F(SceneLife, TheRendererGivesBackItsStorageOnASwitchButNotOnAReload) {
+  start(kSimpleConfig);
+  auto& e = engine();
+  int releases = 0;
+  virelon::graphics::GLUtil::releaseStorage = [&releases] { ++releases; };
+  struct Unhook {
+    ~Unhook() { virelon::graphics::GLUtil::releaseStorage = nullptr; }
+  } unhook;
+  e.reloadCurrentScene();  // a restart after a death needs the same storage at once
+  frame(11);
+  EXPECT_EQ(releases, 0);
+  e.switchScene(1);
+  frame(11);
+  ASSERT_EQ(e.scene->ID, 1);
+  EXPECT_EQ(releases, 1);
+  e.switchScene(0);
+  frame(11);
+  EXPECT_EQ(releases, 2);
 }
 
 TEST_F(SceneLife, CameraStaysInsideTheScene) {

@@ -466,7 +466,10 @@ class Engine : public core::Object {
   void pollKeys();
   void pointerStep();
   void shakeStep();
-  void switchAtlases(const models::Scene& next);
+  // restart: the scene being built is the one already running (reloaded), whose renderer
+  // storage stays.
+  void switchAtlases(const models::Scene& next, bool restart);
+  int32_t lastBuiltSceneID_ = -1;
   // Releases the frames of lazily decoded animations that the scene now running has not shown
   // (Animation::releaseFrames): those of sprites in atlases that stayed active from the start
   // (their members load when first built) and in no atlas loaded whole, with no actor of the

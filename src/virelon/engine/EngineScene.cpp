@@ -138,9 +138,12 @@ bool Engine::loadScene(int32_t sceneID) {
     stopFrames();
     return false;
   }
+  // The running scene is cleaned up before the next is built, so its id is kept apart.
+  const bool restart = next->ID == lastBuiltSceneID_;
+  lastBuiltSceneID_ = next->ID;
   scene = next;
   models::Animation::enterScene(next->ID);
-  switchAtlases(*next);
+  switchAtlases(*next, restart);
   framesToGraphicsRelease_ = kFramesBeforeGraphicsRelease;
   sceneWidth = next->sceneWidth;
   sceneHeight = next->sceneHeight;
@@ -173,7 +176,7 @@ bool Engine::loadScene(int32_t sceneID) {
   return true;
 }
 
-void Engine::switchAtlases(const models::Scene& next) {
+void Engine::switchAtlases(const models::Scene& next, bool restart) {
   models::GameModel& model = models::GameModel::get();
   std::vector<int32_t> needed;
   auto add = [&needed](int32_t id) {
@@ -201,8 +204,9 @@ void Engine::switchAtlases(const models::Scene& next) {
   // for the last scene (coverage atlas, layers, texture pages) goes with them, to grow again only
   // as far as this scene needs; the memory collection between unloading and loading then gives
   // the heap's free pages back to the system, so that what the last scene held does not stay
-  // with the program.
-  graphics::GLUtil::releaseSceneStorage();
+  // with the program. A restarted scene (a reload after a death) keeps it: it needs the same
+  // again at once, and regrowing it at every death would only churn.
+  if (!restart) graphics::GLUtil::releaseSceneStorage();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

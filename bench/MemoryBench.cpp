@@ -243,6 +243,11 @@ class MemoryRun {
           next();
           return true;
         }
+        // The lab, which no scene leads to in play, turns the physics debug view on, and the
+        // engine keeps that switch across scenes: every level after it draws its shapes' outlines.
+        // The first visit was drawn without them, so the view goes off again before the same
+        // scene is measured against it.
+        behavior::Script::disableDebugDrawing();
         enter(kFirstLevel);
         phase_ = Phase::Back;
         return true;

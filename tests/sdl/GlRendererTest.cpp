@@ -55,6 +55,53 @@ namespace scenes = testing::scenes;
   return ::testing::AssertionFailure() << m.str();
 }
 
+// Whether the GL picture of the stage matches what the software renderer draws of it.
+::testing::AssertionResult matchesSoftware(Stage& stage, const BitmapData& shot, const std::string& name) {
+  render::SoftwareRenderer cpu;
+  render::Surface expected;
+  cpu.renderStage(stage, expected);
+  return near(*expected.toBitmapData(), shot, name);
+}
+
+// A renderer of a test's own on the window's context, so that nothing drawn before counts, with a
+// target of the given size. The shared renderer's GL state is put back when it goes.
+class OwnRenderer {
+ public:
+  OwnRenderer(sdl::SdlApplication& app, int width, int height) : app_(app) {
+    std::string error;
+    gl_ = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
+    if (!gl_) {
+      ADD_FAILURE() << error;
+      return;
+    }
+    target_ = gl_->createTarget(width, height);
+    if (target_->status() != GLenum(GL_FRAMEBUFFER_COMPLETE)) {
+      ADD_FAILURE() << "the target is not complete";
+      gl_.reset();
+    }
+  }
+  ~OwnRenderer() {
+    gl_.reset();
+    app_.glRenderer()->restoreState();
+  }
+  explicit operator bool() const { return gl_ != nullptr; }
+  GlRenderer* operator->() const { return gl_.get(); }
+  // One frame of the stage into the target; its picture.
+  std::shared_ptr<BitmapData> draw(Stage& stage) {
+    gl_->setRenderTarget(target_.get());
+    gl_->renderStage(stage);
+    auto shot = gl_->screenshot();
+    gl_->setRenderTarget(nullptr);
+    gl_->endFrame();
+    return shot;
+  }
+
+ private:
+  sdl::SdlApplication& app_;
+  std::unique_ptr<GlRenderer> gl_;
+  std::shared_ptr<render::gl::GlRenderTarget> target_;
+};
+
 TEST(GlGolden, EveryGoldenSceneMatchesOnTheGpu) {
   VIRELON_REQUIRE_GL(app);
   GlRenderer& gl = *app->glRenderer();
@@ -104,10 +151,7 @@ TEST(GlRenderer, TheStageOnTheWindowMatchesTheSoftwareRenderer) {
   gl.renderStage(stage);
   auto shot = gl.screenshot();  // the back buffer, before it is shown
   gl.endFrame();
-  render::SoftwareRenderer cpu;
-  render::Surface expected;
-  cpu.renderStage(stage, expected);
-  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "window_stage"));
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "window_stage"));
 }
 
 // A post-processing pass as the engine builds one: at its place in the tree it draws the
@@ -285,10 +329,7 @@ TEST(GlRenderer, ImagesOfEveryKindShareOneDrawCallAndTexturesAreCached) {
   EXPECT_EQ(gl.textureUploads(), uploads + 3);
   auto shot = gl.screenshot();
   gl.endFrame();
-  render::SoftwareRenderer cpu;
-  render::Surface expected;
-  cpu.renderStage(stage, expected);
-  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "one_call_images"));
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "one_call_images"));
 
   // Coverage (a shape) is a call of its own.
   auto ring = std::make_shared<Shape>();
@@ -408,13 +449,9 @@ TEST(GlRenderer, ImageFillsAtAnyScaleDrawAsImages) {
 // coverage makes it, after what was queued before it is drawn, and the picture is the same.
 TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
   VIRELON_REQUIRE_GL(app);
-  // A renderer of its own on the window's context, so nothing drawn before counts.
-  std::string error;
-  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
-  ASSERT_TRUE(own) << error;
   const int w = app->window().width(), h = app->window().height();
-  auto target = own->createTarget(w, h);
-  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  OwnRenderer own(*app, w, h);
+  ASSERT_TRUE(own);
   Stage stage(w, h);
   stage.setColor(0x203040);
   auto pic = testing::testPattern(16, 16);
@@ -427,14 +464,7 @@ TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
   box->graphics().drawRect(10, 10, 30, 20);
   box->graphics().endFill();
   stage.addChild(box);
-  auto draw = [&] {
-    own->setRenderTarget(target.get());
-    own->renderStage(stage);
-    auto shot = own->screenshot();
-    own->setRenderTarget(nullptr);
-    own->endFrame();
-    return shot;
-  };
+  auto draw = [&] { return own.draw(stage); };
   draw();
   EXPECT_EQ(own->coverageAtlasWidth(), 2);
   EXPECT_EQ(own->stats().maskRasterizations, 0u);
@@ -448,12 +478,7 @@ TEST(GlRenderer, TheCoverageAtlasIsMadeAtTheFirstMaskedShape) {
   auto shot = draw();
   EXPECT_GT(own->coverageAtlasWidth(), 2);
   EXPECT_EQ(own->stats().maskRasterizations, 1u);
-  render::SoftwareRenderer cpu;
-  render::Surface expected;
-  cpu.renderStage(stage, expected);
-  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "coverage_atlas_made_late"));
-  own.reset();
-  app->glRenderer()->restoreState();
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "coverage_atlas_made_late"));
 }
 
 }  // namespace
@@ -487,12 +512,9 @@ std::shared_ptr<BitmapData> gradients(uint32_t blue) {
 // and masks placed below its top row still sample their own rows (the two axes scale apart).
 TEST(GlRenderer, AWindowSizedMaskTakesAWideCoverageAtlas) {
   VIRELON_REQUIRE_GL(app);
-  std::string error;
-  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
-  ASSERT_TRUE(own) << error;
   constexpr int kW = 1200, kH = 700;
-  auto target = own->createTarget(kW, kH);
-  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
   Stage stage(kW, kH);
   stage.setColor(0x102030);
   auto shape = std::make_shared<Shape>();
@@ -508,19 +530,10 @@ TEST(GlRenderer, AWindowSizedMaskTakesAWideCoverageAtlas) {
   disc->graphics().endFill();
   stage.addChild(shape);
   stage.addChild(disc);
-  own->setRenderTarget(target.get());
-  own->renderStage(stage);
-  auto shot = own->screenshot();
-  own->setRenderTarget(nullptr);
-  own->endFrame();
+  auto shot = own.draw(stage);
   EXPECT_EQ(own->coverageAtlasWidth(), 2048);
   EXPECT_EQ(own->coverageAtlasHeight(), 1024);
-  render::SoftwareRenderer cpu;
-  render::Surface expected;
-  cpu.renderStage(stage, expected);
-  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "wide_coverage_atlas"));
-  own.reset();
-  app->glRenderer()->restoreState();
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "wide_coverage_atlas"));
 }
 
 // The texture cache is trimmed as frames end: an image with CPU pixels that is not drawn for a
@@ -575,12 +588,9 @@ TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
 // page, on which both still draw where they are (the texture's two axes scale apart).
 TEST(GlRenderer, AtlasPageGrowsWideBeforeTall) {
   VIRELON_REQUIRE_GL(app);
-  std::string error;
-  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
-  ASSERT_TRUE(own) << error;
   constexpr int kW = 620, kH = 310;
-  auto target = own->createTarget(kW, kH);
-  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
   Stage stage(kW, kH);
   stage.setColor(0x102030);
   auto first = std::make_shared<Bitmap>(testing::testPattern(300, 300));
@@ -591,23 +601,11 @@ TEST(GlRenderer, AtlasPageGrowsWideBeforeTall) {
   second->setX(310);
   stage.addChild(first);
   stage.addChild(second);
-  auto draw = [&] {
-    own->setRenderTarget(target.get());
-    own->renderStage(stage);
-    auto shot = own->screenshot();
-    own->setRenderTarget(nullptr);
-    own->endFrame();
-    return shot;
-  };
+  auto draw = [&] { return own.draw(stage); };
   draw();  // the first image went out before the page grew; the next frame draws it from the grown page
   const auto shot = draw();
   EXPECT_EQ(own->atlasPageTexels(), 1024 * 512);
-  render::SoftwareRenderer cpu;
-  render::Surface expected;
-  cpu.renderStage(stage, expected);
-  EXPECT_TRUE(near(*expected.toBitmapData(), *shot, "wide_page"));
-  own.reset();
-  app->glRenderer()->restoreState();
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "wide_page"));
 }
 
 // At a scene switch the renderer gives back what earlier frames grew: the coverage atlas made
@@ -617,12 +615,9 @@ TEST(GlRenderer, AtlasPageGrowsWideBeforeTall) {
 // Each frame after the release must still match the software picture.
 TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages) {
   VIRELON_REQUIRE_GL(app);
-  std::string error;
-  auto own = GlRenderer::create(reinterpret_cast<render::gl::GlApi::Loader>(SDL_GL_GetProcAddress), &error);
-  ASSERT_TRUE(own) << error;
   constexpr int kW = 1200, kH = 700;
-  auto target = own->createTarget(kW, kH);
-  ASSERT_EQ(target->status(), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
   Stage stage(kW, kH);
   stage.setColor(0x102030);
   auto large = std::make_shared<Shape>();
@@ -638,20 +633,7 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   picture->setY(300);
   stage.addChild(large);
   stage.addChild(picture);
-  auto draw = [&] {
-    own->setRenderTarget(target.get());
-    own->renderStage(stage);
-    auto shot = own->screenshot();
-    own->setRenderTarget(nullptr);
-    own->endFrame();
-    return shot;
-  };
-  auto matchesSoftware = [&](const BitmapData& shot, const std::string& name) {
-    render::SoftwareRenderer cpu;
-    render::Surface expected;
-    cpu.renderStage(stage, expected);
-    return near(*expected.toBitmapData(), shot, name);
-  };
+  auto draw = [&] { return own.draw(stage); };
   draw();
   EXPECT_EQ(own->coverageAtlasWidth(), 2048);
   EXPECT_EQ(own->coverageAtlasHeight(), 1024);
@@ -668,13 +650,13 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_EQ(own->coverageAtlasWidth(), 256);
   EXPECT_EQ(own->coverageAtlasHeight(), 256);
   EXPECT_EQ(own->textureUploads(), uploads + 1);
-  EXPECT_TRUE(matchesSoftware(*shot, "scene_release_small_mask"));
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "scene_release_small_mask"));
 
   // The large mask again, drawn from a regrown atlas.
   stage.addChildAt(large, 0);
   shot = draw();
   EXPECT_EQ(own->coverageAtlasWidth(), 2048);
-  EXPECT_TRUE(matchesSoftware(*shot, "scene_release_large_again"));
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "scene_release_large_again"));
 
   // A texture-only image pins its page: it keeps its pixels across the release.
   auto onlyTexture = std::make_shared<Bitmap>(testing::testPattern(120, 90));
@@ -682,14 +664,12 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   onlyTexture->setY(40);
   stage.addChild(onlyTexture);
   shot = draw();
-  EXPECT_TRUE(matchesSoftware(*shot, "scene_release_before_drop"));
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "scene_release_before_drop"));
   own->uploadAndDropPixels(*onlyTexture->bitmapData());
   const auto before = draw();
   own->releaseSceneStorage();
   EXPECT_EQ(own->atlasPages(), 1u);
   EXPECT_TRUE(near(*before, *draw(), "scene_release_texture_only", 0));
-  own.reset();
-  app->glRenderer()->restoreState();
 }
 
 // An atlas page starts small and grows when an image finds no room on it: the images already on

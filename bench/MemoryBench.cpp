@@ -145,6 +145,19 @@ std::map<int32_t, uint64_t> imageBytesByResource(const fs::path& folder, uint64_
 
 uint64_t imageBytes(const platform::BitmapData& image) { return uint64_t(image.width()) * uint64_t(image.height()) * 4; }
 
+// The bytes of a frame list, each image counted once (frames may repeat an image); the
+// placeholder of unloaded frames counts nothing.
+uint64_t distinctFrameBytes(const std::vector<std::shared_ptr<platform::BitmapData>>& frames) {
+  uint64_t total = 0;
+  std::set<const platform::BitmapData*> seen;
+  for (const auto& frame : frames) {
+    if (frame && frame != models::Animation::unloadedImage() && seen.insert(frame.get()).second) {
+      total += imageBytes(*frame);
+    }
+  }
+  return total;
+}
+
 // Decoded bytes of the images the built resources have loaded, at the moment (see the head of the
 // file). Fonts' glyph images are sized from the packed files (`fontBytes`, by resource id).
 uint64_t loadedSceneImageBytes(const std::map<int32_t, uint64_t>& fontBytes) {
@@ -155,20 +168,10 @@ uint64_t loadedSceneImageBytes(const std::map<int32_t, uint64_t>& fontBytes) {
     if (!resource || !resource->isAtlasActive()) continue;
     if (const auto* sprite = dynamic_cast<const models::Sprite*>(resource.get())) {
       for (const auto& [id, animation] : sprite->animations) {
-        if (!animation || !animation->graphicsLoaded) continue;
-        std::set<const platform::BitmapData*> seen;
-        for (const auto& frame : animation->frames) {
-          if (frame && frame != models::Animation::unloadedImage() && seen.insert(frame.get()).second) {
-            total += imageBytes(*frame);
-          }
-        }
+        if (animation && animation->graphicsLoaded) total += distinctFrameBytes(animation->frames);
       }
     } else if (const auto* background = dynamic_cast<const models::ImageBackground*>(resource.get())) {
-      if (!background->graphicsLoaded) continue;
-      std::set<const platform::BitmapData*> seen;
-      for (const auto& frame : background->frames) {
-        if (frame && seen.insert(frame.get()).second) total += imageBytes(*frame);
-      }
+      if (background->graphicsLoaded) total += distinctFrameBytes(background->frames);
     } else if (const auto* tileset = dynamic_cast<const models::Tileset*>(resource.get())) {
       if (tileset->graphicsLoaded && tileset->flTileset && tileset->flTileset->bitmapData()) {
         total += imageBytes(*tileset->flTileset->bitmapData());

@@ -142,7 +142,7 @@ bool Engine::loadScene(int32_t sceneID) {
   const bool restart = next->ID == lastBuiltSceneID_;
   lastBuiltSceneID_ = next->ID;
   scene = next;
-  models::Animation::enterScene(next->ID);
+  models::Animation::enterScene(restart);
   switchAtlases(*next, restart);
   framesToGraphicsRelease_ = kFramesBeforeGraphicsRelease;
   sceneWidth = next->sceneWidth;

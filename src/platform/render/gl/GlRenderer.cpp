@@ -492,16 +492,10 @@ void GlRenderer::freeLayersIdleFor(uint64_t frames) {
 void GlRenderer::releaseSceneStorage() {
   // Queued quads address the masks, layers and pages about to go.
   flush();
-  const GlApi& gl = shared_->gl;
-  if (maskWidth_ > 2 || maskHeight_ > 2) {
-    maskWidth_ = maskHeight_ = 2;
-    const uint8_t opaque[4] = {255, 255, 255, 255};
-    gl.ActiveTexture(GL_TEXTURE3);
-    gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 2, 2, 0, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
-  }
-  resetMasks();
+  if (maskWidth_ > 2 || maskHeight_ > 2)
+    resizeMaskAtlas(2, 2);
+  else
+    resetMasks();
   std::vector<uint8_t>().swap(coverage_);
   freeLayersIdleFor(0);
   shared_->cache->releaseRemakeable();
@@ -1006,7 +1000,7 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
   const int largest = std::min(kMaskAtlasSide, maxTextureSize_);
   if (maskWidth_ < kFirstMaskSide && maskWidth_ < largest) {
     const int first = std::min(kFirstMaskSide, largest);
-    growMaskAtlas(first, first);
+    resizeMaskAtlas(first, first);
   }
   while (!maskPacker_.place(area.width, area.height, mx, my)) {
     // A full atlas starts again empty when it holds masks of earlier frames; it doubles, up to
@@ -1017,9 +1011,9 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
       resetMasks();
     } else if (!atLargest) {
       if (maskWidth_ > maskHeight_ || maskWidth_ >= largest)
-        growMaskAtlas(maskWidth_, std::min(maskHeight_ * 2, largest));
+        resizeMaskAtlas(maskWidth_, std::min(maskHeight_ * 2, largest));
       else
-        growMaskAtlas(std::min(maskWidth_ * 2, largest), maskHeight_);
+        resizeMaskAtlas(std::min(maskWidth_ * 2, largest), maskHeight_);
     } else {
       return false;
     }
@@ -1034,7 +1028,7 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
   return true;
 }
 
-void GlRenderer::growMaskAtlas(int width, int height) {
+void GlRenderer::resizeMaskAtlas(int width, int height) {
   // Quads queued so far address the smaller texture; the masks are made again as needed.
   flush();
   maskWidth_ = width;

@@ -268,7 +268,7 @@ class GlRenderer final : public ImageRenderer {
   int rampRow(const std::array<uint32_t, 256>& ramp);
   void resetMasks();
   // Remakes the mask texture at width x height, empty but for its opaque corner.
-  void growMaskAtlas(int width, int height);
+  void resizeMaskAtlas(int width, int height);
   // Deletes the layers not in use that were last used at least `frames` frames ago.
   void freeLayersIdleFor(uint64_t frames);
 

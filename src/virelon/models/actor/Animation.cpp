@@ -96,15 +96,14 @@ void Animation::loadGraphics() {
   released = false;
 }
 
-void Animation::enterScene(int32_t sceneID) {
-  previousScene_ = currentScene_;
-  currentScene_ = sceneID;
+void Animation::enterScene(bool restart) {
+  restart_ = restart;
   ++visit_;
 }
 
 bool Animation::shownLately() const {
   if (lastShownVisit == 0) return false;
-  return lastShownVisit == visit_ || (lastShownVisit + 1 == visit_ && previousScene_ == currentScene_);
+  return lastShownVisit == visit_ || (lastShownVisit + 1 == visit_ && restart_);
 }
 
 void Animation::show() {
@@ -160,7 +159,7 @@ void Animation::updateAll(double elapsed) {
 void Animation::resetStatics() {
   all_.clear();
   visit_ = 0;
-  currentScene_ = previousScene_ = 0;
+  restart_ = false;
 }
 
 }  // namespace virelon::models

@@ -83,8 +83,9 @@ class Animation {
   // The shared clocks of every looping animation of two or more frames.
   static void updateAll(double elapsed);
   static void resetStatics();
-  // A scene is being built: show() marks animations with this visit from now on.
-  static void enterScene(int32_t sceneID);
+  // A scene is being built (restart: the one that ran last, built again): show() marks
+  // animations with this visit from now on.
+  static void enterScene(bool restart);
   // Whether an actor showed the animation in the scene now running, or in the run just before
   // it of the same scene (a restarted level keeps what its last run showed).
   bool shownLately() const;
@@ -120,7 +121,7 @@ class Animation {
  private:
   static inline std::vector<Animation*> all_;
   static inline uint64_t visit_ = 0;
-  static inline int32_t currentScene_ = 0, previousScene_ = 0;
+  static inline bool restart_ = false;
 };
 
 using AnimationPtr = std::shared_ptr<Animation>;

@@ -54,8 +54,10 @@ bool Mask::runCheck(Check op, Mask& other) {
   return false;
 }
 
+void Mask::throwUnattached() { throw core::ScriptError("Mask must be attached to a parent Entity"); }
+
 bool Mask::collide(Mask& other) {
-  if (parent == nullptr) throw core::ScriptError("Mask must be attached to a parent Entity");
+  requireAttached();
   if (const Check mine = check_[size_t(other.class_)]; mine != Check::None) return runCheck(mine, other);
   if (const Check theirs = other.check_[size_t(class_)]; theirs != Check::None) return other.runCheck(theirs, *this);
   return false;

@@ -57,6 +57,10 @@ class Mask : public core::Object {
   // The entry of every test. Throws core::ScriptError "Mask must be attached to a parent Entity"
   // when this mask has no parent.
   virtual bool collide(Mask& other);
+  // The check that entry makes first, for a caller that runs a test without the dispatch.
+  void requireAttached() const {
+    if (parent == nullptr) throwUnattached();
+  }
   // Against a mask standing for its parent's whole box; strict on all four sides.
   virtual bool collideMask(Mask& other);
   virtual bool collideMasklist(Masklist& other);
@@ -91,6 +95,7 @@ class Mask : public core::Object {
   bool runCheck(Check op, Mask& other);
 
  private:
+  [[noreturn]] static void throwUnattached();
   MaskClass class_;
   std::array<Check, kMaskClassCount> check_{};
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/ClassInfo.h"
-#include "core/ScriptError.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/collision/Grid.h"
 
@@ -157,7 +156,7 @@ bool Masklist::collide(Mask& other) {
     if (filtered && !GameModel::collisionMap.get(m.groupID, other.groupID)) continue;
     bool hit = false;
     if (grid != nullptr && m.maskClass() == MaskClass::Hitbox) {
-      if (m.parent == nullptr) throw core::ScriptError("Mask must be attached to a parent Entity");
+      m.requireAttached();
       hit = grid->collideHitbox(static_cast<Hitbox&>(m));
     } else {
       hit = m.collide(other);

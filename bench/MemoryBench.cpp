@@ -7,9 +7,12 @@
 //   N switches      every scene of the game in turn by id, at least 100 switches and at least one
 //                   per scene (the whole game has more than 100 scenes), then Level 01 once more
 //                   (settled for 8 s, past the texture cache's idle time).
-// The baseline is this same program started again with --probe: it opens the same window and GL
-// context and draws nothing. Two image columns, both width x height x 4 bytes at the asset scale
-// in use:
+// Two baselines, each this same program started again: --probe opens the same window and GL
+// context and draws nothing (the bare window); --probe-draw also draws one flat triangle with a
+// minimal program and shows it. On a software driver the first triangle alone costs about 15 MB
+// (the rasteriser's set-up and its first compiled code) whatever is drawn, so the drawing baseline
+// // is what the driver itself takes to draw at all; everything above it is the program's own.
+// Two image columns, both width x height x 4 bytes at the asset scale in use:
 //   "scene images"  the images the current scene has loaded, read from the engine's resources at
 //                   the moment: every resource already built whose atlas is active and whose
 //                   graphics are loaded; a sprite counts the frames of its loaded animations, an
@@ -18,9 +21,10 @@
 //                   The size counts whether the pixels are still in memory or live only on the GPU.
 //   "atlas images"  every image of every atlas loaded for the scene, decoded or not (read from the
 //                   PNG headers of the packed files), plus the default font.
-// "ratio" is (resident - baseline) / scene images, which the goal holds at 2 or less; "atlas
-// ratio" is the same over the atlas images. The last line compares the memory after the switches
-// with the first visit of the same scene: nothing kept per scene gives a ratio near 1.
+// Each "ratio" is the resident memory above the baseline before it divided by the scene images
+// (the goal holds it at 2 or less); the last is above the bare window over the atlas images. The
+// last line compares the memory after the switches with the first visit of the same scene:
+// nothing kept per scene gives a ratio near 1.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_memory [seconds of play] [--stop-after N]
@@ -43,6 +47,8 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/render/gl/GlApi.h"
+#include "platform/render/gl/GlShaders.h"
 #include "platform/sdl/SdlApplication.h"
 #include "scripts/Scripts.h"
 #include "virelon/app/ApplicationMain.h"
@@ -88,14 +94,54 @@ Resident residentNow() {
   return r;
 }
 
-// The bare window: the same window and GL context the program opens, nothing drawn.
-int probe() {
+// Draws one flat triangle into the current context's back buffer and shows it.
+bool drawOneTriangle() {
+  namespace gl = platform::render::gl;
+  gl::GlApi api;
+  std::string missing;
+  if (!api.load([](const char* name) { return SDL_GL_GetProcAddress(name); }, &missing)) {
+    std::fprintf(stderr, "GL function missing: %s\n", missing.c_str());
+    return false;
+  }
+  const char* version = reinterpret_cast<const char*>(api.GetString(GL_VERSION));
+  const bool es = version && std::strstr(version, "OpenGL ES");
+  const std::string head = es ? "#version 100\nprecision mediump float;\n" : "#version 110\n";
+  std::string log;
+  const GLuint program = gl::linkProgram(
+      api, head + "attribute vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n",
+      head + "void main() { gl_FragColor = vec4(1.0, 0.5, 0.0, 1.0); }\n", &log);
+  if (!program) {
+    std::fprintf(stderr, "probe program: %s\n", log.c_str());
+    return false;
+  }
+  const float corners[6] = {-1, -1, 1, -1, 0, 1};
+  GLuint buffer = 0;
+  api.GenBuffers(1, &buffer);
+  api.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  api.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  api.UseProgram(program);
+  const GLint position = api.GetAttribLocation(program, "aPos");
+  if (position < 0) return false;
+  api.EnableVertexAttribArray(GLuint(position));
+  api.VertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  api.DrawArrays(GL_TRIANGLES, 0, 3);
+  SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+  api.Finish();
+  return true;
+}
+
+// The bare window: the same window and GL context the program opens, nothing drawn. With `draw`,
+// one flat triangle is drawn with a minimal program of the probe's own and shown: what the driver
+// spends on drawing anything at all (its rasteriser's set-up and first compiled code), before any
+// of the program's own shaders, textures or buffers.
+int probe(bool draw) {
   std::string error;
   auto app = platform::sdl::SdlApplication::create({}, &error);
   if (!app) {
     std::fprintf(stderr, "no window: %s\n", error.c_str());
     return 1;
   }
+  if (draw && !drawOneTriangle()) return 1;
   for (int i = 0; i < 20; ++i) {
     app->pumpEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -105,13 +151,13 @@ int probe() {
   return 0;
 }
 
-Resident baseline() {
+Resident baseline(const char* mode) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   Resident r;
   if (n <= 0) return r;
   self[n] = 0;
-  const std::string command = "'" + std::string(self) + "' --probe";
+  const std::string command = "'" + std::string(self) + "' " + mode;
   if (FILE* p = popen(command.c_str(), "r")) {
     if (std::fscanf(p, "%ld %ld %ld", &r.totalKb, &r.anonKb, &r.fileKb) != 3) r = {};
     pclose(p);
@@ -263,29 +309,35 @@ class MemoryRun {
     return false;
   }
 
-  void print(const Resident& base) const {
-    std::printf("baseline (bare window, same driver): %.1f MB resident (%.1f anonymous, %.1f files)\n",
-                base.totalKb / 1024.0, base.anonKb / 1024.0, base.fileKb / 1024.0);
+  void print(const Resident& bare, const Resident& drawing) const {
+    const auto mb = [](long kb) { return kb / 1024.0; };
+    std::printf("baseline (bare window, same driver, nothing drawn): %.1f MB resident (%.1f anonymous, %.1f files)\n",
+                mb(bare.totalKb), mb(bare.anonKb), mb(bare.fileKb));
+    std::printf("drawing baseline (the same, one flat triangle drawn): %.1f MB resident (%.1f anonymous, %.1f "
+                "files)\n",
+                mb(drawing.totalKb), mb(drawing.anonKb), mb(drawing.fileKb));
     std::printf("whole game's images at this scale: %.2f MiB\n\n", double(wholeGame_) / (1 << 20));
-    std::printf("%-20s %6s %10s %10s %10s %13s %8s %13s %8s\n", "moment", "scene", "resident", "baseline", "above",
-                "scene images", "ratio", "atlas images", "ratio");
+    std::printf("%-20s %6s %10s %10s %8s %13s %8s %13s %13s %8s\n", "moment", "scene", "resident", "above bare",
+                "ratio", "above drawing", "ratio", "scene images", "atlas images", "ratio");
     for (const Row& r : rows_) {
-      const double above = double(r.resident.totalKb - base.totalKb) / 1024.0;
+      const double above = mb(r.resident.totalKb - bare.totalKb);
+      const double aboveDrawing = mb(r.resident.totalKb - drawing.totalKb);
       const double assets = double(r.assets) / (1 << 20);
       const double images = double(r.sceneImages) / (1 << 20);
-      std::printf("%-20s %6d %8.1fMB %8.1fMB %8.1fMB %10.2fMiB %8.2f %10.2fMiB %8.2f   (anonymous %.1f MB, files "
-                  "%.1f MB)\n",
-                  r.moment.c_str(), r.scene, r.resident.totalKb / 1024.0, base.totalKb / 1024.0, above, images,
-                  images > 0 ? above / images : 0.0, assets, assets > 0 ? above / assets : 0.0,
-                  r.resident.anonKb / 1024.0, r.resident.fileKb / 1024.0);
+      const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+      std::printf("%-20s %6d %8.1fMB %8.1fMB %8.2f %11.1fMB %8.2f %10.2fMiB %10.2fMiB %8.2f   (anonymous %.1f MB, "
+                  "files %.1f MB)\n",
+                  r.moment.c_str(), r.scene, mb(r.resident.totalKb), above, ratio(above, images), aboveDrawing,
+                  ratio(aboveDrawing, images), images, assets, ratio(above, assets), mb(r.resident.anonKb),
+                  mb(r.resident.fileKb));
     }
     if (rows_.size() >= 4) {
       const Row& last = rows_.back();
-      std::printf("\nscene %d %s against its first visit: %.1f MB against %.1f MB above the "
+      std::printf("\nscene %d %s against its first visit: %.1f MB against %.1f MB above the bare "
                   "baseline, ratio %.2f\n",
-                  last.scene, last.moment.c_str(), (last.resident.totalKb - base.totalKb) / 1024.0,
-                  (firstVisit_.resident.totalKb - base.totalKb) / 1024.0,
-                  double(last.resident.totalKb - base.totalKb) / double(firstVisit_.resident.totalKb - base.totalKb));
+                  last.scene, last.moment.c_str(), mb(last.resident.totalKb - bare.totalKb),
+                  mb(firstVisit_.resident.totalKb - bare.totalKb),
+                  double(last.resident.totalKb - bare.totalKb) / double(firstVisit_.resident.totalKb - bare.totalKb));
     }
   }
   bool complete() const { return rows_.size() == 4; }
@@ -394,16 +446,17 @@ class MeasuredHost final : public app::Host {
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (argc > 1 && std::strcmp(argv[1], "--probe") == 0) return probe();
+  if (argc > 1 && std::strcmp(argv[1], "--probe") == 0) return probe(false);
+  if (argc > 1 && std::strcmp(argv[1], "--probe-draw") == 0) return probe(true);
   double seconds = 60;
   size_t stopAfter = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--stop-after") == 0 && i + 1 < argc) stopAfter = size_t(std::atoi(argv[++i]));
     else seconds = std::max(5.0, std::atof(argv[i]));
   }
-  const Resident base = baseline();
-  if (base.totalKb == 0) {
-    std::fprintf(stderr, "the bare-window probe did not run\n");
+  const Resident bare = baseline("--probe"), drawing = baseline("--probe-draw");
+  if (bare.totalKb == 0 || drawing.totalKb == 0) {
+    std::fprintf(stderr, "the %s probe did not run\n", bare.totalKb == 0 ? "bare-window" : "drawing");
     return 1;
   }
   MemoryRun run(seconds, stopAfter);
@@ -419,7 +472,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the run did not reach its end (exit code %d)\n", code);
     return 1;
   }
-  run.print(base);
+  run.print(bare, drawing);
   models::Media::audio.reset();
   return 0;
 }

@@ -536,6 +536,53 @@ TEST(GlRenderer, AWindowSizedMaskTakesAWideCoverageAtlas) {
   EXPECT_TRUE(matchesSoftware(stage, *shot, "wide_coverage_atlas"));
 }
 
+// A filled rectangle whose sides fall between pixels (a window-sized cover a fraction off, a
+// gradient panel, a smoothed image fill under a colour transform) draws its inner pixels without
+// coverage and only its sides through the atlas, in pieces the first atlas holds; a long thin
+// mask of another shape grows the atlas along its length only. Every picture is the CPU's.
+TEST(GlRenderer, RectanglesOffWholePixelsTakeCoverageOnlyAlongTheirSides) {
+  VIRELON_REQUIRE_GL(app);
+  constexpr int kW = 1200, kH = 700;
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
+  Stage stage(kW, kH);
+  stage.setColor(0x102030);
+  auto cover = std::make_shared<Shape>();
+  cover->graphics().beginFill(0x000000, 0.6);
+  cover->graphics().drawRect(-0.5, 0.25, 1201, 699.5);
+  cover->graphics().endFill();
+  auto panel = std::make_shared<Shape>();
+  panel->graphics().beginGradientFill(GradientType::Linear, {0xFF8000, 0x0080FF}, {1.0, 0.7}, {0, 255});
+  panel->graphics().drawRect(30.3, 40.7, 500.2, 300.6);
+  panel->graphics().endFill();
+  auto tinted = std::make_shared<Shape>();
+  const Matrix stretch(1.7, 0, 0, 1.3, 600.4, 80.2);
+  tinted->graphics().beginBitmapFill(testing::testPattern(64, 48), &stretch, true, true);
+  tinted->graphics().drawRect(600.4, 80.2, 420.6, 510.3);
+  tinted->graphics().endFill();
+  tinted->setColorTransform(ColorTransform(0.5, 0.8, 1, 1, 40, 0, 0, 0));
+  stage.addChild(cover);
+  stage.addChild(panel);
+  stage.addChild(tinted);
+  auto shot = own.draw(stage);
+  // The sides' pieces take shelves of their own heights; a window-sized mask would take 2048 x 1024.
+  EXPECT_GT(own->stats().maskRasterizations, 0u);
+  EXPECT_LE(own->coverageAtlasWidth(), 512);
+  EXPECT_LE(own->coverageAtlasHeight(), 512);
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "rectangles_off_whole_pixels"));
+
+  own->releaseSceneStorage();
+  auto streak = std::make_shared<Shape>();
+  streak->graphics().beginFill(0xE0E040, 0.9);
+  streak->graphics().drawEllipse(20, 300, 1150, 3.5);
+  streak->graphics().endFill();
+  stage.addChild(streak);
+  shot = own.draw(stage);
+  EXPECT_EQ(own->coverageAtlasWidth(), 2048);
+  EXPECT_LE(own->coverageAtlasHeight(), 512);
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "long_thin_mask"));
+}
+
 // The texture cache is trimmed as frames end: an image with CPU pixels that is not drawn for a
 // while loses its texture and is uploaded again, unchanged, when next drawn; an image whose
 // pixels live only in its texture (dropped after the upload, or later) keeps it however long it

@@ -210,6 +210,20 @@ bool axisRect(const GraphicsPath& path, const Matrix& m, Rectangle& out) {
   return true;
 }
 
+IntRect wholePixelsInside(const Rectangle& r) {
+  const double l = std::ceil(r.x - 1e-9), t = std::ceil(r.y - 1e-9);
+  const double rt = std::floor(r.right() + 1e-9), b = std::floor(r.bottom() + 1e-9);
+  if (!(rt > l && b > t)) return {};
+  return {int(l), int(t), int(rt - l), int(b - t)};
+}
+
+std::array<IntRect, 4> framing(const IntRect& outer, const IntRect& inner) {
+  return {IntRect{outer.x, outer.y, outer.width, inner.y - outer.y},
+          IntRect{outer.x, inner.bottom(), outer.width, outer.bottom() - inner.bottom()},
+          IntRect{outer.x, inner.y, inner.x - outer.x, inner.height},
+          IntRect{inner.right(), inner.y, outer.right() - inner.right(), inner.height}};
+}
+
 bool alignedRect(const GraphicsPath& path, const Matrix& m, IntRect& out) {
   Rectangle r;
   if (!axisRect(path, m, r)) return false;

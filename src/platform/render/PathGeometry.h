@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -29,6 +30,13 @@ std::vector<std::vector<Point>> strokePolygons(const std::vector<Polyline>& line
 // True, with its device rectangle in `out`, when the path is one rectangle that m keeps
 // axis-aligned (its corners anywhere, whole pixels or not).
 bool axisRect(const GraphicsPath& path, const Matrix& m, Rectangle& out);
+
+// The device pixels wholly inside a device rectangle (empty when none is).
+IntRect wholePixelsInside(const Rectangle& r);
+
+// What is left of `outer` around `inner` (inside it): the rows above and below, then the
+// columns left and right between them. Empty pieces have no area.
+std::array<IntRect, 4> framing(const IntRect& outer, const IntRect& inner);
 
 // True, with the rectangle in `out`, when the path is one rectangle whose corners m maps onto
 // whole device pixels (a fill of it covers its pixels fully and nothing else).

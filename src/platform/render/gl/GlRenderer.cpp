@@ -746,12 +746,8 @@ void GlRenderer::drawShape(const DrawItem& item) {
   // general path.
   IntRect inner;
   if (fill && drawScaledImageFill(item, *fill, area, inner)) {
-    const IntRect strips[4] = {{area.x, area.y, area.width, inner.y - area.y},
-                               {area.x, inner.bottom(), area.width, area.bottom() - inner.bottom()},
-                               {area.x, inner.y, inner.x - area.x, inner.height},
-                               {inner.right(), inner.y, area.right() - inner.right(), inner.height}};
-    for (const IntRect& strip : strips)
-      if (strip.width > 0 && strip.height > 0) drawShapeIn(item, strip);
+    for (const IntRect& strip : framing(area, inner))
+      if (!strip.isEmpty()) drawShapeIn(item, strip);
     return;
   }
   drawShapeIn(item, area);
@@ -831,13 +827,29 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
     return;
   }
   // Coverage in tiles the atlas can hold (one tile for all but huge shapes).
-  const int tile = std::min(kMaskAtlasSide, maxTextureSize_) - 2;
-  for (int ty = area.y; ty < area.bottom(); ty += tile)
-    for (int tx = area.x; tx < area.right(); tx += tile) {
-      IntRect r{tx, ty, std::min(tile, area.right() - tx), std::min(tile, area.bottom() - ty)};
-      int mx, my;
-      if (coverageFor(item, r, mx, my)) emit(r, mx, my, true);
+  auto throughCoverage = [&](const IntRect& part, int tile) {
+    for (int ty = part.y; ty < part.bottom(); ty += tile)
+      for (int tx = part.x; tx < part.right(); tx += tile) {
+        IntRect r{tx, ty, std::min(tile, part.right() - tx), std::min(tile, part.bottom() - ty)};
+        int mx, my;
+        if (coverageFor(item, r, mx, my)) emit(r, mx, my, true);
+      }
+  };
+  // A rectangle whose sides fall between pixels covers the pixels wholly inside it fully: only
+  // the part-covered rows and columns along its sides need coverage, in pieces the first atlas
+  // holds. (A window-sized cover a fraction of a pixel off would otherwise take a window-sized
+  // mask, and a long thin side a long atlas.)
+  Rectangle box;
+  if (fill && axisRect(d.path, item.matrix, box)) {
+    const IntRect inner = wholePixelsInside(box).intersection(area);
+    if (!inner.isEmpty()) {
+      emit(inner, 0, 0, false);
+      for (const IntRect& strip : framing(area, inner))
+        if (!strip.isEmpty()) throughCoverage(strip, std::min(kFirstMaskSide, maxTextureSize_) - 2);
+      return;
     }
+  }
+  throughCoverage(area, std::min(kMaskAtlasSide, maxTextureSize_) - 2);
 }
 
 bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, const IntRect& r, int64_t ox,
@@ -897,10 +909,7 @@ bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill
   Rectangle rect;
   if (!axisRect(item.shape->path, item.matrix, rect)) return false;
   // The pixels wholly inside the rectangle; those are all the image program draws.
-  const double l = std::ceil(rect.x - 1e-9), tp = std::ceil(rect.y - 1e-9);
-  const double r = std::floor(rect.right() + 1e-9), b = std::floor(rect.bottom() + 1e-9);
-  if (!(r > l && b > tp)) return false;
-  inner = IntRect{int(l), int(tp), int(r - l), int(b - tp)}.intersection(area);
+  inner = wholePixelsInside(rect).intersection(area);
   if (inner.isEmpty()) return false;
 
   // The inner rectangle in fill space, and the repeats it takes.
@@ -1010,7 +1019,12 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
       flush();
       resetMasks();
     } else if (!atLargest) {
-      if (maskWidth_ > maskHeight_ || maskWidth_ >= largest)
+      // The side a mask does not fit across grows first, so a long thin mask does not make the
+      // atlas large both ways; otherwise the sides take turns.
+      const bool tooWide = area.width > maskWidth_ && maskWidth_ < largest;
+      const bool tooTall = area.height + 2 > maskHeight_ && maskHeight_ < largest;
+      const bool taller = tooTall || (!tooWide && (maskWidth_ > maskHeight_ || maskWidth_ >= largest));
+      if (taller)
         resizeMaskAtlas(maskWidth_, std::min(maskHeight_ * 2, largest));
       else
         resizeMaskAtlas(std::min(maskWidth_ * 2, largest), maskHeight_);

@@ -426,6 +426,44 @@ TEST_F(SimplePhysics, RecordsStayPairedWithTheirMirrorsWhileRestingAndPushing) {
   EXPECT_LT(keys[1], keys[2]);
 }
 
+// Resting on the floor against a wall it keeps pushing, a walker's every move meets the tiles
+// twice with one pair of masks, the wall first. The pair's first record decides each time: a
+// side record is merged (so the wall's record, refreshed by the wall, takes the floor's hit as
+// well and is the one delivered), a floor record makes a new one. The two steps alternate: one
+// delivers the floor's hit alone, the next files a new wall record and a new floor record after
+// it and delivers both, in that order.
+TEST_F(SimplePhysics, AWalkerPushingAWallWhileRestingAlternatesOneAndTwoRecords) {
+  ActorPtr walker = actor(2);
+  std::vector<CollisionPtr> got;
+  listen(walker, got);
+  for (int i = 0; i < 8; ++i) {
+    walker->setXVelocity(100);
+    step();
+  }
+  ASSERT_EQ(walker->getX(false), 224);
+  size_t lastSize = 0;
+  for (int i = 0; i < 8; ++i) {
+    got.clear();
+    walker->setXVelocity(100);
+    step();
+    ASSERT_TRUE(got.size() == 1 || got.size() == 2) << "step " << i;
+    if (i > 0) {
+      EXPECT_NE(got.size(), lastSize) << "step " << i;
+    }
+    lastSize = got.size();
+    const CollisionPtr floor = got.back();
+    EXPECT_TRUE(floor->thisFromBottom && !floor->thisFromRight) << "step " << i;
+    EXPECT_EQ(floor->bounds.y, 160) << "step " << i;
+    if (got.size() == 2) {
+      EXPECT_TRUE(got[0]->thisFromRight && !got[0]->thisFromBottom) << "step " << i;
+      EXPECT_EQ(got[0]->bounds.x, 240) << "step " << i;
+      EXPECT_LT(got[0]->tableKey, floor->tableKey) << "step " << i;
+    }
+    EXPECT_EQ(walker->getX(false), 224);
+    EXPECT_EQ(walker->getY(false), 144);
+  }
+}
+
 // Simple moves make no points: a record's list holds only what a script put there, and the next
 // refresh of the record (or of the mirror sharing its list) empties it again, whether the script
 // wrote through the record or through its mirror, and however the record is refreshed (a resting

@@ -562,6 +562,19 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   struct TrialPlacement;
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;
+  // Whether a new record of its pair would replace this one, it being the pair's first.
+  static bool mergeable(const Collision& first);
+  // A hit of a pair whose first record (not merged) the move's start left stale, with its stale
+  // mirror: instead of a new record and mirror, the two are refilled where they are and filed again
+  // under the next keys, as the new pair would be. Null (nothing done) when the pair has no such
+  // record; the new pair is then made as usual.
+  CollisionPtr renewStaleRecord(const SimpleRecordTable::Entry& first, const ActorPtr& other, double xDir, double yDir);
+  // The response filed for this actor's group and other's: 0 none, 1 "sensor", 2 any other.
+  int responseTo(const Actor& other) const;
+  // Whether a hit of this actor's mask on colMask is solid under that response.
+  bool solidHit(int responded) const;
+  // fillCollisionInfo for an actor that is no region, with the pair's response.
+  void fillRecord(Collision& info, const ActorPtr& other, double xDir, double yDir, int responded);
   // A move's start: recycles the records left stale by the previous move (with their stale
   // mirrors), then marks the rest and their mirrors stale, as clearCollisionInfoList does.
   void startMoveRecords();

@@ -293,11 +293,16 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
         other->addCollision(mirror);
       }
       if (info->solidCollision) result = info;
-    } else if (const SimpleRecordTable::Entry* known = mergeableRecord(mask_.get(), colMask.get())) {
+      ++listChecked;
+      continue;
+    }
+    // The first record of the pair in the table's order decides.
+    const SimpleRecordTable::Entry* first = simpleCollisions.firstOf(mask_.get(), colMask.get());
+    if (first != nullptr && mergeable(*first->record)) {
       // The pair's record is refreshed where it is filed, under its key, and rewrites its mirror
       // in place; without a mirror it gets a new one. (Only the other actor's table changes
       // meanwhile, so the entry stays where it is.)
-      const CollisionPtr& record = known->record;
+      const CollisionPtr& record = first->record;
       record->clearValues();
       fillCollisionInfo(*record, other, xDir, yDir);
       if (CollisionPtr mirror = record->linkedCollision.lock()) {
@@ -309,6 +314,8 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
         other->addCollision(m);
       }
       if (record->solidCollision) result = record;
+    } else if (const CollisionPtr renewed = first != nullptr ? renewStaleRecord(*first, other, xDir, yDir) : nullptr) {
+      if (renewed->solidCollision) result = renewed;
     } else {
       // A new record under the next key, with a new mirror: a stale pair kept aside by the
       // move's start serves for both when there is one.
@@ -329,12 +336,56 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
   return result;
 }
 
+CollisionPtr Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, const ActorPtr& other, double xDir,
+                                     double yDir) {
+  // The pair's first record, left stale by this move's start (it was current until then), with
+  // its stale mirror filed in the other actor's table, which would file the new mirror anew too.
+  // Only a hit the new record would be filed anew for as well (solid, from above or below) renews:
+  // the stale record is then not needed again in this move, whose vertical part ends with it.
+  if (yDir == 0 || xDir != 0 || !first.record->remove) return nullptr;
+  const int responded = responseTo(*other);
+  if (!solidHit(responded)) return nullptr;
+  CollisionPtr mirror = first.record->linkedCollision.lock();
+  if (!mirror || !mirror->remove || !linksTo(*mirror, first.record) || !other->simpleCollisions.holds(*mirror) ||
+      other->mergeableRecord(mask_.get(), colMask.get()) != nullptr) {
+    return nullptr;
+  }
+  // The pair becomes the new record and mirror: refilled where they are and filed again under
+  // the next keys of both tables, where the new pair would be. The stale pair's objects are then
+  // the only ones the step touches, instead of those and a spare pair refilled beside them.
+  CollisionPtr record = simpleCollisions.takeRecord(*first.record);
+  record->clearValues();
+  fillRecord(*record, other, xDir, yDir, responded);
+  fileRecord(collisionsCount, record);
+  ++collisionsCount;
+  mirror->clearValues();
+  Collision::switchData(record, mirror);
+  other->simpleCollisions.takeRecord(*mirror);
+  other->fileRecord(other->collisionsCount, mirror);
+  ++other->collisionsCount;
+  return record;
+}
+
+int Actor::responseTo(const Actor& other) const {
+  // Simple and minimal physics: the actors' own groups (a body's group in normal physics).
+  const std::string* response = Collision::responseFor(getGroupID(), other.getGroupID());
+  return response == nullptr ? 0 : *response == "sensor" ? 1 : 2;
+}
+
+bool Actor::solidHit(int responded) const {
+  return responded != 0 ? responded == 2 : mask_ && mask_->solid && colMask && colMask->solid;
+}
+
 void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir) {
   if (Region* region = other->asRegion()) {
     // A region records the entry and is no collision.
     region->addActor(this);
     return;
   }
+  fillRecord(info, other, xDir, yDir, responseTo(*other));
+}
+
+void Actor::fillRecord(Collision& info, const ActorPtr& other, double xDir, double yDir, int responded) {
   // Handles already naming the same actors are left alone (a record refilled for its pair).
   const std::weak_ptr<Actor>& self = selfHandle();
   sameOrAssign(info.actorA, self);
@@ -343,17 +394,11 @@ void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDi
   sameOrAssign(info.otherActor, other);
   info.maskA = mask_;
   info.maskB = colMask;
-  info.solidCollision = mask_ && mask_->solid && colMask && colMask->solid;
   if (const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr) {
     info.groupA = k->groupID;
     info.groupB = k->lastColID;
   }
-  // Simple and minimal physics: the actors' own groups (a body's group in normal physics).
-  int responded = 0;  // 0 none, 1 sensor, 2 solid
-  if (const std::string* response = Collision::responseFor(getGroupID(), other->getGroupID())) {
-    responded = *response == "sensor" ? 1 : 2;
-    info.solidCollision = responded == 2;
-  }
+  info.solidCollision = solidHit(responded);
   if (colMask) {
     info.useBounds = true;
     // A plain mask records nothing when another mask's test hits it; what it stands for is its
@@ -409,15 +454,16 @@ const SimpleRecordTable::Entry* Actor::mergeableRecord(const collision::Mask* ma
                                                        const collision::Mask* maskB) const {
   // The first record of the pair in the table's order decides.
   const SimpleRecordTable::Entry* e = simpleCollisions.firstOf(maskA, maskB);
-  if (e == nullptr) return nullptr;
-  const Collision& d = *e->record;
+  return e != nullptr && mergeable(*e->record) ? e : nullptr;
+}
+
+bool Actor::mergeable(const Collision& d) {
   const Mask* a = d.maskA.get();
   const Mask* b = d.maskB.get();
   const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
                          (b != nullptr && b->groupID == collision::kTileGroup);
   // A solid tile hit from above or below is never merged: each one is filed anew.
-  if (d.solidCollision && tileGroup && !d.thisFromLeft && !d.thisFromRight) return nullptr;
-  return e;
+  return !(d.solidCollision && tileGroup && !d.thisFromLeft && !d.thisFromRight);
 }
 
 int32_t Actor::alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const {

@@ -151,18 +151,26 @@ int probe(bool draw) {
   return 0;
 }
 
+// The probe in `mode`, run three times: the run of the median total (the driver's share varies
+// by a megabyte or two between runs).
 Resident baseline(const char* mode) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  Resident r;
-  if (n <= 0) return r;
+  if (n <= 0) return {};
   self[n] = 0;
   const std::string command = "'" + std::string(self) + "' " + mode;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    if (std::fscanf(p, "%ld %ld %ld", &r.totalKb, &r.anonKb, &r.fileKb) != 3) r = {};
-    pclose(p);
+  std::vector<Resident> runs;
+  for (int i = 0; i < 3; ++i) {
+    Resident r;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      if (std::fscanf(p, "%ld %ld %ld", &r.totalKb, &r.anonKb, &r.fileKb) != 3) r = {};
+      pclose(p);
+    }
+    if (r.totalKb == 0) return {};
+    runs.push_back(r);
   }
-  return r;
+  std::sort(runs.begin(), runs.end(), [](const Resident& a, const Resident& b) { return a.totalKb < b.totalKb; });
+  return runs[1];
 }
 
 // Decoded bytes of every image file of the packed game at the asset scale, by resource id (the

@@ -537,9 +537,10 @@ TEST(GlRenderer, AWindowSizedMaskTakesAWideCoverageAtlas) {
 }
 
 // A filled rectangle whose sides fall between pixels (a window-sized cover a fraction off, a
-// gradient panel, a smoothed image fill under a colour transform) draws its inner pixels without
-// coverage and only its sides through the atlas, in pieces the first atlas holds; a long thin
-// mask of another shape grows the atlas along its length only. Every picture is the CPU's.
+// gradient panel, a smoothed image fill under a colour transform, a scaled image fill) draws its
+// inner pixels without coverage and only its sides through the atlas, in pieces the first atlas
+// holds; a long thin mask of another shape grows the atlas along its length only. Every picture
+// is the CPU's.
 TEST(GlRenderer, RectanglesOffWholePixelsTakeCoverageOnlyAlongTheirSides) {
   VIRELON_REQUIRE_GL(app);
   constexpr int kW = 1200, kH = 700;
@@ -561,9 +562,15 @@ TEST(GlRenderer, RectanglesOffWholePixelsTakeCoverageOnlyAlongTheirSides) {
   tinted->graphics().drawRect(600.4, 80.2, 420.6, 510.3);
   tinted->graphics().endFill();
   tinted->setColorTransform(ColorTransform(0.5, 0.8, 1, 1, 40, 0, 0, 0));
+  auto scaled = std::make_shared<Shape>();  // its inner pixels go out as image quads
+  const Matrix grow(1.5, 0, 0, 1.5, 0, 0);
+  scaled->graphics().beginBitmapFill(testing::testPattern(40, 30), &grow, true, false);
+  scaled->graphics().drawRect(60.6, 380.3, 700.5, 290.2);
+  scaled->graphics().endFill();
   stage.addChild(cover);
   stage.addChild(panel);
   stage.addChild(tinted);
+  stage.addChild(scaled);
   auto shot = own.draw(stage);
   // The sides' pieces take shelves of their own heights; a window-sized mask would take 2048 x 1024.
   EXPECT_GT(own->stats().maskRasterizations, 0u);

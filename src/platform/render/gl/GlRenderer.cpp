@@ -841,13 +841,16 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
   // mask, and a long thin side a long atlas.)
   Rectangle box;
   if (fill && axisRect(d.path, item.matrix, box)) {
+    const int piece = std::min(kFirstMaskSide, maxTextureSize_) - 2;
     const IntRect inner = wholePixelsInside(box).intersection(area);
-    if (!inner.isEmpty()) {
-      emit(inner, 0, 0, false);
-      for (const IntRect& strip : framing(area, inner))
-        if (!strip.isEmpty()) throughCoverage(strip, std::min(kFirstMaskSide, maxTextureSize_) - 2);
+    if (inner.isEmpty()) {
+      throughCoverage(area, piece);  // a side of its own (one left by an image fill's inner quads)
       return;
     }
+    emit(inner, 0, 0, false);
+    for (const IntRect& strip : framing(area, inner))
+      if (!strip.isEmpty()) throughCoverage(strip, piece);
+    return;
   }
   throughCoverage(area, std::min(kMaskAtlasSide, maxTextureSize_) - 2);
 }

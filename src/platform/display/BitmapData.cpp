@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/Trace.h"
 #include "platform/display/Filters.h"
 #include "platform/render/PixelMath.h"
 
@@ -14,6 +15,7 @@ namespace {
 std::atomic<uint64_t> nextImageId{1};
 std::atomic<BitmapData::ReleaseHook> releaseHook{nullptr};
 std::atomic<BitmapData::ReleaseHook> dropHook{nullptr};
+std::atomic<uint64_t> remade{0};
 
 void released(uint64_t id) {
   if (BitmapData::ReleaseHook hook = releaseHook.load(std::memory_order_acquire)) hook(id);
@@ -94,6 +96,8 @@ BitmapData::~BitmapData() {
 }
 
 const uint32_t* BitmapData::sourcePixels(const BitmapData& src, std::vector<uint32_t>& snapshot) const {
+  src.hold();
+  hold();
   if (&src != this) return src.pixels_.data();
   snapshot.assign(pixels_.begin(), pixels_.end());
   return snapshot.data();
@@ -106,11 +110,13 @@ void BitmapData::setReleaseHook(ReleaseHook hook) {
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
+  hold();
   if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return pixels_[size_t(y) * width_ + x];
 }
 
 void BitmapData::setPixel(int x, int y, uint32_t rgb) {
+  hold();
   if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint32_t& p = pixels_[size_t(y) * width_ + x];
   p = (p & 0xFF000000u) | (rgb & 0xFFFFFFu);
@@ -118,12 +124,14 @@ void BitmapData::setPixel(int x, int y, uint32_t rgb) {
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  hold();
   if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[size_t(y) * width_ + x] = fixAlpha(argb);
   ++version_;
 }
 
 void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
+  hold();
   if (!readable_) return;
   IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
   if (c.isEmpty()) return;
@@ -138,6 +146,9 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
 void BitmapData::copyPixels(const BitmapData& src, const Rectangle& srcRect, const Point& destPoint,
                             const BitmapData* alphaBitmap, const Point& alphaPoint, bool mergeAlpha) {
   if (!readable_ || !src.readable_ || (alphaBitmap && !alphaBitmap->readable_)) return;
+  hold();
+  src.hold();
+  if (alphaBitmap) alphaBitmap->hold();
   CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
   if (a.empty()) return;
   IntRect sr = toIntRect(srcRect);
@@ -172,6 +183,7 @@ void BitmapData::copyPixels(const BitmapData& src, const Rectangle& srcRect, con
 }
 
 void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
+  hold();
   if (!readable_) return;
   IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
   if (c.isEmpty()) return;
@@ -185,6 +197,8 @@ void BitmapData::colorTransform(const Rectangle& r, const ColorTransform& ct) {
 void BitmapData::applyFilter(const BitmapData& src, const Rectangle& srcRect, const Point& destPoint,
                              const BitmapFilter& filter) {
   if (!readable_ || !src.readable_) return;
+  hold();
+  src.hold();
   const auto* cm = dynamic_cast<const ColorMatrixFilter*>(&filter);
   if (!cm) return;
   CopyArea a = clipCopy(src.width_, src.height_, srcRect, width_, height_, destPoint);
@@ -212,6 +226,8 @@ uint32_t BitmapData::threshold(const BitmapData& src, const Rectangle& srcRect, 
                                const std::string& op, uint32_t thresholdValue, uint32_t color, uint32_t mask,
                                bool copySource) {
   if (!readable_ || !src.readable_) return 0;
+  hold();
+  src.hold();
   enum { Lt, Le, Gt, Ge, Eq, Ne } kind;
   if (op == "<")
     kind = Lt;
@@ -275,6 +291,8 @@ uint32_t BitmapData::threshold(const BitmapData& src, const Rectangle& srcRect, 
 void BitmapData::copyChannel(const BitmapData& src, const Rectangle& srcRect, const Point& destPoint,
                              uint32_t srcChannel, uint32_t destChannel) {
   if (!readable_ || !src.readable_) return;
+  hold();
+  src.hold();
   auto shiftOf = [](uint32_t ch) -> int {
     switch (ch) {
       case Red:
@@ -309,6 +327,7 @@ void BitmapData::copyChannel(const BitmapData& src, const Rectangle& srcRect, co
 }
 
 std::vector<uint8_t> BitmapData::getPixels(const Rectangle& r) const {
+  hold();
   std::vector<uint8_t> out;
   if (!readable_) return out;
   IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
@@ -326,6 +345,7 @@ std::vector<uint8_t> BitmapData::getPixels(const Rectangle& r) const {
 }
 
 void BitmapData::setPixels(const Rectangle& r, std::span<const uint8_t> bytes) {
+  hold();
   if (!readable_) return;
   IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
   if (c.isEmpty()) return;
@@ -345,6 +365,7 @@ void BitmapData::setPixels(const Rectangle& r, std::span<const uint8_t> bytes) {
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
+  hold();
   auto c = std::make_shared<BitmapData>(0, 0, transparent_);
   c->width_ = width_;
   c->height_ = height_;
@@ -355,6 +376,7 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 
 void BitmapData::dispose() {
   if (width_ != 0) released(id_);
+  forgetSource();
   width_ = height_ = 0;
   readable_ = false;
   PixelBuffer().swap(pixels_);
@@ -366,18 +388,61 @@ void BitmapData::dropPixels() {
   if (readable_ && width_ != 0) {
     if (ReleaseHook hook = dropHook.load(std::memory_order_acquire)) hook(id_);
   }
+  forgetSource();
   readable_ = false;
   PixelBuffer().swap(pixels_);
   PixelBuffer().swap(premultiplied_);
   ++version_;
 }
 
+void BitmapData::forgetSource() {
+  source_ = nullptr;
+  dropped_ = false;
+}
+
+void BitmapData::setSource(Source source) {
+  hold();
+  source_ = std::move(source);
+  sourceVersion_ = version_;
+}
+
+bool BitmapData::dropDecodedCopy() const {
+  if (dropped_ || !remakeable() || width_ == 0) return false;
+  PixelBuffer().swap(pixels_);
+  PixelBuffer().swap(premultiplied_);
+  premultipliedVersion_ = 0;
+  dropped_ = true;
+  return true;
+}
+
+void BitmapData::remake() const {
+  dropped_ = false;
+  remade.fetch_add(1, std::memory_order_relaxed);
+  std::shared_ptr<BitmapData> fresh = source_ ? source_() : nullptr;
+  if (fresh && fresh->width_ == width_ && fresh->height_ == height_ && fresh->readable_) {
+    fresh->hold();
+    pixels_.swap(fresh->pixels_);
+    if (!transparent_)
+      for (uint32_t& p : pixels_) p = fixAlpha(p);
+    return;
+  }
+  // The file changed or went away while the pixels lived only in a texture: the image reads as
+  // transparent (opaque black when opaque) rather than as something else.
+  core::trace("Image " + std::to_string(width_) + "x" + std::to_string(height_) +
+              " could not be decoded again from its file; its pixels read as empty");
+  pixels_.assign(size_t(width_) * size_t(height_), fixAlpha(0));
+}
+
+uint64_t BitmapData::remadeCount() { return remade.load(std::memory_order_relaxed); }
+
 uint32_t* BitmapData::mutablePixels() {
+  hold();
   ++version_;
   return pixels_.data();
 }
 
 const PixelBuffer& BitmapData::premultiplied() const {
+  hold();
   if (premultipliedVersion_ != version_) {
     premultiplied_.resize(pixels_.size());
     uint32_t allAlpha = 0xFF000000u;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,6 +47,11 @@ using PixelBuffer = std::vector<uint32_t, PixelAllocator<uint32_t>>;
 // ignored. After dispose() the image has no pixels and size 0 x 0; after dropPixels() (its
 // pixels live only in a GPU texture) it keeps its size but is no longer readable. Either way
 // further operations do nothing and reads give 0.
+// An image made from a file can be told how to make its pixels again (setSource). Until anything
+// writes it, the holder of a copy of its pixels elsewhere (a GPU texture) may give the CPU copy
+// up (dropDecodedCopy): the image stays readable, and whatever next reads or writes its pixels
+// makes them again from the source first. Nothing about the image tells the two states apart
+// but pixelsHeld().
 // An image is an object a script value can hold (scripts make, keep and pass images).
 class BitmapData : public core::Object {
  public:
@@ -124,8 +130,27 @@ class BitmapData : public core::Object {
   // Drops the CPU copy of the pixels (their texture holds them); the size is kept.
   void dropPixels();
 
+  // Makes the image's current pixels again when they were given up: an image of the same size
+  // made the same way from the same file (null when that is no longer possible).
+  using Source = std::function<std::shared_ptr<BitmapData>()>;
+  // Names how the pixels as they are now can be made again; any later write forgets it.
+  void setSource(Source source);
+  // Whether the CPU pixels may be given up: a source named and nothing written since.
+  bool remakeable() const { return readable_ && source_ && version_ == sourceVersion_; }
+  // Gives the CPU pixels (and the premultiplied copy) up when remakeable(); the caller holds
+  // them elsewhere. Answers whether they went. The image stays readable all the same.
+  bool dropDecodedCopy() const;
+  // Whether the CPU pixels are in memory now: false once given up until they are made again,
+  // and for an unreadable image.
+  bool pixelsHeld() const { return readable_ && !dropped_; }
+  // How many times, in this process, given-up pixels were made again from their source.
+  static uint64_t remadeCount();
+
   // Raw access. mutablePixels() counts as a change (bumps version()).
-  const uint32_t* pixels() const { return pixels_.data(); }
+  const uint32_t* pixels() const {
+    hold();
+    return pixels_.data();
+  }
   uint32_t* mutablePixels();
   // Changes whenever the pixels may have changed: caches (premultiplied copy, textures) key on it.
   uint64_t version() const { return version_; }
@@ -152,6 +177,12 @@ class BitmapData : public core::Object {
 
  private:
   uint32_t fixAlpha(uint32_t argb) const { return transparent_ ? argb : (argb | 0xFF000000u); }
+  // Makes the pixels again if they were given up; every access to pixels_ comes after it.
+  void hold() const {
+    if (dropped_) remake();
+  }
+  void remake() const;
+  void forgetSource();
   // The pixels an operation reads from `src`: its own, or a copy in `snapshot` when `src` is this
   // image, so that a copy within one image reads what was there before it started.
   const uint32_t* sourcePixels(const BitmapData& src, std::vector<uint32_t>& snapshot) const;
@@ -165,7 +196,11 @@ class BitmapData : public core::Object {
   struct Unfilled {};
   BitmapData(Unfilled, int width, int height, bool transparent);
 
-  PixelBuffer pixels_;
+  // Mutable: giving pixels up and making them again change no state a reader can see.
+  mutable PixelBuffer pixels_;
+  mutable bool dropped_ = false;
+  Source source_;
+  uint64_t sourceVersion_ = 0;
   mutable PixelBuffer premultiplied_;
   mutable uint64_t premultipliedVersion_ = 0;
   mutable bool opaque_ = false;

@@ -155,7 +155,9 @@ void TextureCache::trim() {
 void TextureCache::releaseRemakeable() {
   collect();
   const std::vector<bool> pinned = pinnedPages();
-  dropRemakeable([&](const Entry& e) { return e.page < 0 || !pinned[size_t(e.page)]; });
+  // A texture of its own whose image would have to be decoded again to make it stays: letting
+  // it go packs nothing, and the trim lets it go once it rests.
+  dropRemakeable([&](const Entry& e) { return e.page < 0 ? !e.decodeToRemake : !pinned[size_t(e.page)]; });
 }
 
 void TextureCache::dropRemakeable(const std::function<bool(const Entry&)>& which) {
@@ -304,6 +306,9 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
   }
   e.version = image.version();
   ++uploads_;
+  // The texture now holds what the image's file can make again: the CPU copy goes until
+  // something reads the image (and is made again from the file then).
+  e.decodeToRemake = image.dropDecodedCopy();
   return &e;
 }
 

@@ -88,8 +88,9 @@ class TextureCache {
   // Counts a frame as ended; every kTrimFrames frames the cache is trimmed (see above).
   void endFrame();
   // Frees the textures of released images, then lets go of every texture that can be made again
-  // (on a page holding none that cannot, or of its own) however lately it was drawn: what is
-  // drawn next is uploaded again, onto pages sized for it alone.
+  // (on a page holding none that cannot, or of its own unless its image gave its CPU copy up)
+  // however lately it was drawn: what is drawn next is uploaded again, onto pages sized for it
+  // alone.
   void releaseRemakeable();
   // Deletes every owned texture (before the context goes away).
   void releaseAll();
@@ -122,6 +123,9 @@ class TextureCache {
     bool external = false;
     // Whether the image still has CPU pixels, from which the texture can be made again.
     bool remakeable = true;
+    // Whether the image gave its CPU pixels up at the upload: making the texture again would
+    // decode its file again.
+    bool decodeToRemake = false;
     int page = -1;
     int64_t area = 0;
     uint64_t lastUsed = 0;

@@ -23,6 +23,15 @@ int32_t frameSide(int32_t size, int32_t count) {
   return count != 0 ? core::toInt32(double(size) / double(count)) : 0;
 }
 
+// Frame `index` of a strip of w x h frames, `across` to a row.
+std::shared_ptr<platform::BitmapData> cutFrame(const platform::BitmapData& strip, int32_t index, int32_t w, int32_t h,
+                                               int32_t across) {
+  const int32_t column = index % across, row = index / across;
+  auto frame = platform::BitmapData::create(w, h, true, 0);
+  frame->copyPixels(strip, platform::Rectangle(double(column) * w, double(row) * h, w, h), platform::Point(0, 0));
+  return frame;
+}
+
 }  // namespace
 
 const std::shared_ptr<platform::BitmapData>& Animation::unloadedImage() {
@@ -67,7 +76,8 @@ void Animation::loadGraphics() {
   if (graphicsLoaded || parent == nullptr) return;
   const std::string path = "assets/graphics/" + Engine::IMG_BASE + "/sprite-" + core::formatInt(parent->ID) + "-" +
                            core::formatInt(animID) + ".png";
-  std::shared_ptr<platform::BitmapData> strip = Media::assets ? Media::assets->getBitmapData(path, false) : nullptr;
+  const std::shared_ptr<platform::AssetLibrary> library = Media::assets;
+  std::shared_ptr<platform::BitmapData> strip = Media::readImage(library, path);
   if (!strip) {
     frames.assign(size_t(frameCount), unloadedImage());
     // Showing it does not read the missing file again on every frame.
@@ -82,9 +92,12 @@ void Animation::loadGraphics() {
     const int32_t across = std::max(framesAcross, 1);
     frames.clear();
     for (int32_t i = 0; i < frameCount; ++i) {
-      const int32_t column = i % across, row = i / across;
-      auto frame = platform::BitmapData::create(w, h, true, 0);
-      frame->copyPixels(*strip, platform::Rectangle(double(column) * w, double(row) * h, w, h), platform::Point(0, 0));
+      auto frame = cutFrame(*strip, i, w, h, across);
+      // A frame given up to its texture is cut again from the strip decoded again.
+      frame->setSource([library, path, i, w, h, across]() -> std::shared_ptr<platform::BitmapData> {
+        const auto again = Media::readImage(library, path);
+        return again ? cutFrame(*again, i, w, h, across) : nullptr;
+      });
       frames.push_back(std::move(frame));
     }
     strip->dispose();

@@ -35,7 +35,7 @@ void ImageBackground::loadGraphics() {
   frames.clear();
   for (size_t i = 0; i < n; ++i) {
     const std::string path = graphicsPath("background-" + core::formatInt(ID) + "-" + core::formatInt(int32_t(i)) + ".png");
-    std::shared_ptr<platform::BitmapData> image = Media::assets ? Media::assets->getBitmapData(path, false) : nullptr;
+    std::shared_ptr<platform::BitmapData> image = Media::readImage(path);
     if (repeats && image) {
       img = std::move(image);
       repeated = false;

@@ -27,7 +27,7 @@ std::string graphicsPath(const std::string& name) { return "assets/graphics/" + 
 namespace {
 
 std::shared_ptr<platform::BitmapData> loadImage(const std::string& path) {
-  return Media::assets ? Media::assets->getBitmapData(path, false) : nullptr;
+  return Media::readImage(path);
 }
 
 }  // namespace

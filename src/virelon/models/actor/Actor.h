@@ -431,7 +431,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // The other actor of the collision being delivered.
   static inline std::weak_ptr<Actor> lastCollided;
 
-  // ---- fields (in the order the data model gives them) ---------------------------------------
+  // ---- fields ----------------------------------------------------------------------------------
+  // Those every step of a moving actor reads and writes (updateActors, innerUpdate,
+  // internalUpdate, the moves and their records) come first, side by side, from engine to
+  // simpleCollisions: the step finds them on a few lines of memory instead of lines spread over
+  // the whole object. The others follow in the order the data model gives them.
   Engine* engine;
   double createTime = 0;
   int32_t ID;
@@ -472,37 +476,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   ActorTweenProperties tweenProps;
   double cacheWidth = 0, cacheHeight = 0;
   graphics::BitmapAnimationPtr currAnimation;
-  std::string currAnimationName;
-  std::map<std::string, graphics::BitmapAnimationPtr> animationMap;
-  std::optional<platform::FilterList> bitmapFilters;
-  SpritePtr sprite;
-  // Per animation name: its fixture definitions (normal physics) or its boxes (simple physics).
-  std::map<std::string, std::vector<std::shared_ptr<FixtureDef>>> physicsShapeMap;
-  std::map<std::string, std::vector<HitboxDef>> simpleShapeMap;
-  std::map<std::string, platform::Point> originMap;
-  std::optional<std::string> defaultAnim;
   platform::Point currOrigin, currOffset;
-  platform::Point cacheAnchor;
-  platform::Point transformPoint;
-  platform::Matrix transformMatrix;
   bool updateMatrix = true;
-  platform::Matrix drawMatrix;
-  std::vector<platform::DisplayObjectPtr> attachedImages;
   // At most one text label, following the actor's alpha and anchor.
   std::shared_ptr<graphics::Label> label;
-  bool smoothMove = false;
-  bool firstMove = false;
-  bool snapOnSet = false;
-  double drawX = 0, drawY = 0;
-  double moveMultiplier = 0.33;
-  double moveXDistance = 0, moveYDistance = 0;
-  double minMove = 3;
-  double maxMove = 99999;
-  core::MapRef registry;
-  std::shared_ptr<behavior::BehaviorManager> behaviors;
-  std::vector<std::pair<core::ListRef, std::vector<core::Value>>> allListeners;
-  core::ListRef whenCreatedListeners, whenUpdatedListeners, whenDrawingListeners, whenKilledListeners,
-      mouseOverListeners, positionListeners, collisionListeners;
+  core::ListRef whenUpdatedListeners, mouseOverListeners;
   int32_t positionListenerCount = 0;
   int32_t collisionListenerCount = 0;
   int32_t mouseState = 0;
@@ -510,17 +488,6 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool lastSceneState = false;
   bool isOnScreenCache = false;
   b2Body* body = nullptr;  // made by the physics world; see the header comment
-  const BodyDefinition* bodyDef = nullptr;
-  // Mass data applied after every fixture rebuild (bodies from a type's definition only), and
-  // the scale the fixtures have now.
-  std::optional<b2MassData> md;
-  platform::Point bodyScale{1, 1};
-  // Contact keys of the body's touching contacts (ordinary ones, and those with regions).
-  std::set<int64_t> contacts, regionContacts;
-  // This actor's collision record of each ordinary contact, by contact key.
-  std::map<int64_t, std::shared_ptr<Collision>> collisions;
-  bool handlesCollisions = true;
-  int32_t contactCount = 0;
   int32_t collisionsCount = 0;
   // The actor's own box mask: a plain mask, or the mask list of the current animation.
   std::shared_ptr<collision::Mask> HITBOX;
@@ -532,6 +499,43 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   int32_t listChecked = 0;
   // Simple physics: the records by key; keys only grow, so key order is filing order.
   SimpleRecordTable simpleCollisions;
+  std::string currAnimationName;
+  std::map<std::string, graphics::BitmapAnimationPtr> animationMap;
+  std::optional<platform::FilterList> bitmapFilters;
+  SpritePtr sprite;
+  // Per animation name: its fixture definitions (normal physics) or its boxes (simple physics).
+  std::map<std::string, std::vector<std::shared_ptr<FixtureDef>>> physicsShapeMap;
+  std::map<std::string, std::vector<HitboxDef>> simpleShapeMap;
+  std::map<std::string, platform::Point> originMap;
+  std::optional<std::string> defaultAnim;
+  platform::Point cacheAnchor;
+  platform::Point transformPoint;
+  platform::Matrix transformMatrix;
+  platform::Matrix drawMatrix;
+  std::vector<platform::DisplayObjectPtr> attachedImages;
+  bool smoothMove = false;
+  bool firstMove = false;
+  bool snapOnSet = false;
+  double drawX = 0, drawY = 0;
+  double moveMultiplier = 0.33;
+  double moveXDistance = 0, moveYDistance = 0;
+  double minMove = 3;
+  double maxMove = 99999;
+  core::MapRef registry;
+  std::shared_ptr<behavior::BehaviorManager> behaviors;
+  std::vector<std::pair<core::ListRef, std::vector<core::Value>>> allListeners;
+  core::ListRef whenCreatedListeners, whenDrawingListeners, whenKilledListeners, positionListeners, collisionListeners;
+  const BodyDefinition* bodyDef = nullptr;
+  // Mass data applied after every fixture rebuild (bodies from a type's definition only), and
+  // the scale the fixtures have now.
+  std::optional<b2MassData> md;
+  platform::Point bodyScale{1, 1};
+  // Contact keys of the body's touching contacts (ordinary ones, and those with regions).
+  std::set<int64_t> contacts, regionContacts;
+  // This actor's collision record of each ordinary contact, by contact key.
+  std::map<int64_t, std::shared_ptr<Collision>> collisions;
+  bool handlesCollisions = true;
+  int32_t contactCount = 0;
   void fileRecord(int32_t key, const CollisionPtr& record);
   void unfileRecord(int32_t key);
   // Simple physics: the mask list of each animation, by name.

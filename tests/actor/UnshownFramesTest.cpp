@@ -1,8 +1,10 @@
 // Frames of an every-scene atlas that were decoded because a scene showed them are released once
 // a later scene has run without showing them, and decoded again when an actor shows them anew.
 // Images held elsewhere (a script's copy of an actor's image) stay as they are, and an atlas
-// loaded whole keeps its members loaded.
+// loaded whole keeps its members loaded. Under a GPU renderer the frames left loaded give up
+// their decoded copies once the scene settles.
 #include "actor/ActorWorld.h"
+#include "virelon/graphics/GLUtil.h"
 #include "virelon/models/actor/Animation.h"
 #include "virelon/models/actor/Sprite.h"
 
@@ -11,6 +13,7 @@ namespace {
 using namespace actortest;
 using virelon::models::Animation;
 using virelon::models::Sprite;
+using virelon::graphics::GLUtil;
 
 class UnshownFrames : public ActorWorld {
  protected:
@@ -104,5 +107,38 @@ TEST_F(UnshownFrames, StayWhileShownLatelyOrLoadedWithTheirWholeAtlas) {
   EXPECT_TRUE(idle.graphicsLoaded);
   EXPECT_TRUE(sprite->animations.at(1)->graphicsLoaded);
 }
+
+// Under a GPU renderer the frames a scene holds give up their decoded copies once it settles
+// (what it drew lives in textures; the rest is decoded again when drawn or read) and read the
+// same pixels afterwards; without one every frame keeps its pixels.
+class SettledFrames : public UnshownFrames, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    GLUtil::upload = nullptr;
+    UnshownFrames::TearDown();
+  }
+};
+
+TEST_P(SettledFrames, GiveUpTheirDecodedCopiesOnlyUnderAGpuRenderer) {
+  const bool gpu = GetParam();
+  // Stands for the renderer's upload: only whether one is installed matters here.
+  if (gpu) GLUtil::upload = [](platform::BitmapData&, bool) { return true; };
+  start(kSimpleConfig);
+  auto sprite = box();
+  ASSERT_NE(sprite, nullptr);
+  Animation& walk = *sprite->animations.at(1);  // loaded, not shown
+  ASSERT_TRUE(walk.graphicsLoaded);
+  EXPECT_TRUE(walk.frames[1]->pixelsHeld());
+  enter(2);
+  ASSERT_TRUE(walk.graphicsLoaded);
+  EXPECT_EQ(walk.frames[0]->pixelsHeld(), !gpu);
+  EXPECT_EQ(walk.frames[1]->pixelsHeld(), !gpu);
+  EXPECT_TRUE(walk.frames[1]->readable());
+  EXPECT_EQ(walk.frames[1]->getPixel32(3, 3), 0xFF4040E0u) << "decoded again, the same";
+  EXPECT_TRUE(walk.frames[1]->pixelsHeld());
+  EXPECT_EQ(walk.frames[0]->pixelsHeld(), !gpu) << "its sibling stays given up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SettledFrames, ::testing::Bool());
 
 }  // namespace

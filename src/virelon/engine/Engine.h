@@ -475,6 +475,9 @@ class Engine : public core::Object {
   // (their members load when first built) and in no atlas loaded whole, with no actor of the
   // sprite alive or recycled. Run once, kFramesBeforeGraphicsRelease frames after a scene was
   // built, so that what the scene makes at its start counts as shown.
+  // With a GPU renderer it then lets every decoded frame and tileset sheet that can be decoded
+  // again from its file give up its CPU copy: what the scene has drawn by then lives in
+  // textures, and the rest (an animation not shown yet) is decoded again when first drawn.
   void releaseUnshownGraphics();
   static constexpr int32_t kFramesBeforeGraphicsRelease = 2;
   int32_t framesToGraphicsRelease_ = 0;

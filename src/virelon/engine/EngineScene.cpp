@@ -252,6 +252,15 @@ void Engine::releaseUnshownGraphics() {
       releasedAny = true;
     }
   }
+  if (graphics::GLUtil::texturesHoldImages()) {
+    for (const models::ResourcePtr& r : data->resources.values()) {
+      if (auto* sprite = dynamic_cast<models::Sprite*>(r.get())) {
+        for (const auto& [animID, animation] : sprite->animations) releasedAny |= animation->giveUpDecodedFrames();
+      } else if (auto* tileset = dynamic_cast<models::Tileset*>(r.get())) {
+        releasedAny |= tileset->giveUpDecodedSheet();
+      }
+    }
+  }
 #if defined(__GLIBC__)
   // As after an atlas swap: the freed frames' pages go back to the system.
   if (releasedAny) malloc_trim(0);

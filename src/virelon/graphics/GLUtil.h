@@ -39,6 +39,9 @@ class GLUtil {
   static void releaseSceneStorage() {
     if (releaseStorage) releaseStorage();
   }
+  // Whether a GPU renderer is in use: images it draws live in its textures, so a decoded copy
+  // that can be decoded again need not stay in memory until it is drawn or read.
+  static bool texturesHoldImages() { return upload != nullptr; }
   // Installs the hooks for a GL renderer (null removes them).
   static void useRenderer(platform::render::gl::GlRenderer* renderer);
   static void resetForTests();

@@ -132,6 +132,15 @@ void Animation::releaseFrames() {
   released = true;
 }
 
+bool Animation::giveUpDecodedFrames() {
+  if (!graphicsLoaded) return false;
+  bool any = false;
+  for (const auto& frame : frames) {
+    if (frame && frame != unloadedImage()) any |= frame->dropDecodedCopy();
+  }
+  return any;
+}
+
 void Animation::unloadGraphics() {
   if (!graphicsLoaded) return;
   for (auto& frame : frames) {

@@ -74,6 +74,9 @@ class Animation {
   // Drops the decoded frames (without disposing them: other holders keep theirs) until the
   // animation is next shown. Nothing for an animation that is not loaded.
   void releaseFrames();
+  // Lets each decoded frame give up its CPU copy where it can be decoded again from its file
+  // (BitmapData::dropDecodedCopy); the frames stay loaded and readable. Answers whether any did.
+  bool giveUpDecodedFrames();
   // True when the first frame still has its pixels; otherwise traces which sprite's images were
   // given up to the GPU and answers false.
   bool checkImageReadable() const;

@@ -77,6 +77,9 @@ class Tileset : public Resource {
 
   void loadGraphics() override;
   void unloadGraphics() override;
+  // Lets the sheet decoded from the tileset's file give up its CPU copy (it is decoded again
+  // when read): the tiles are drawn from the padded copy. Answers whether it did.
+  bool giveUpDecodedSheet() { return pixels && pixels->dropDecodedCopy(); }
   // -1 reloads everything and marks every tile for a new source; a tile id reloads that tile.
   // Either way every tile layer redraws at the next frame.
   void reloadGraphics(int32_t subID) override;

@@ -87,6 +87,11 @@ class DecodedCopies : public ActorWorld {
       bitmap->setX(16.0 * double(i));
       stage_->addChild(bitmap);
     }
+    return render();
+  }
+
+  // One frame of stage_ on the GPU, into a target of its size; its picture.
+  std::shared_ptr<BitmapData> render() {
     if (!target_ || target_->width() != stage_->stageWidth())
       target_ = gl_->createTarget(stage_->stageWidth(), stage_->stageHeight());
     gl_->setRenderTarget(target_.get());
@@ -185,25 +190,16 @@ TEST_F(DecodedCopies, AnImageOfItsOwnTextureKeepsItAcrossAStorageReleaseUntilItR
 
   stage_ = std::make_unique<platform::Stage>(kWide, 16);
   stage_->addChild(std::make_shared<platform::Bitmap>(wide));
-  target_ = gl_->createTarget(kWide, 16);
-  const auto frame = [&] {
-    gl_->setRenderTarget(target_.get());
-    gl_->renderStage(*stage_);
-    auto shot = gl_->screenshot();
-    gl_->setRenderTarget(nullptr);
-    gl_->endFrame();
-    return shot;
-  };
-  const auto first = frame();
+  const auto first = render();
   EXPECT_FALSE(wide->pixelsHeld());
   const uint64_t uploads = gl_->textureUploads();
   gl_->releaseSceneStorage();
-  EXPECT_EQ(allPixels(*frame()), allPixels(*first));
+  EXPECT_EQ(allPixels(*render()), allPixels(*first));
   EXPECT_EQ(gl_->textureUploads(), uploads) << "the texture stayed";
   EXPECT_EQ(BitmapData::remadeCount(), remade);
 
   for (uint64_t i = 0; i < Cache::kIdleFrames + Cache::kTrimFrames; ++i) gl_->endFrame();
-  const auto again = frame();
+  const auto again = render();
   EXPECT_EQ(gl_->textureUploads(), uploads + 1) << "trimmed once it rested";
   EXPECT_EQ(BitmapData::remadeCount(), remade + 1);
   EXPECT_FALSE(wide->pixelsHeld());

@@ -11,7 +11,7 @@
 // context and draws nothing (the bare window); --probe-draw also draws one flat triangle with a
 // minimal program and shows it. On a software driver the first triangle alone costs about 15 MB
 // (the rasteriser's set-up and its first compiled code) whatever is drawn, so the drawing baseline
-// // is what the driver itself takes to draw at all; everything above it is the program's own.
+// is what the driver itself takes to draw at all; everything above it is the program's own.
 // Two image columns, both width x height x 4 bytes at the asset scale in use:
 //   "scene images"  the images the current scene has loaded, read from the engine's resources at
 //                   the moment: every resource already built whose atlas is active and whose
@@ -121,7 +121,10 @@ bool drawOneTriangle() {
   api.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
   api.UseProgram(program);
   const GLint position = api.GetAttribLocation(program, "aPos");
-  if (position < 0) return false;
+  if (position < 0) {
+    std::fprintf(stderr, "probe program: no position attribute\n");
+    return false;
+  }
   api.EnableVertexAttribArray(GLuint(position));
   api.VertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   api.DrawArrays(GL_TRIANGLES, 0, 3);

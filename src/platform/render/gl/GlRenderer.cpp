@@ -1023,7 +1023,8 @@ bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx,
       resetMasks();
     } else if (!atLargest) {
       // The side a mask does not fit across grows first, so a long thin mask does not make the
-      // atlas large both ways; otherwise the sides take turns.
+      // atlas large both ways; otherwise the sides take turns. (Shelves start below the opaque
+      // corner's two rows, so a mask fits down the atlas only two short of its height.)
       const bool tooWide = area.width > maskWidth_ && maskWidth_ < largest;
       const bool tooTall = area.height + 2 > maskHeight_ && maskHeight_ < largest;
       const bool taller = tooTall || (!tooWide && (maskWidth_ > maskHeight_ || maskWidth_ >= largest));

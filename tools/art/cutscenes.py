@@ -1,6 +1,6 @@
 """The cut-scenes' pictures: the hero's story poses, the dialog panels with their text in the
-game's font, the continue prompt, the crumbling ceiling, debris, the rolling boulder, the halls
-the scenes play in, and the credits text.
+game's font, the continue prompt, the crumbling ceiling, debris, the rolling boulder, the credits'
+night sky and the credits text (each temple's hall and treasury come from looks.py).
 
 make_art.py calls write(save, place_figure, grid); everything is drawn from the one palette.
 """
@@ -170,49 +170,6 @@ def boulder():
     return img
 
 
-def hall(seed, glow):
-    """A temple hall 320 x 180: brick wall, pillars, two torches, the floor from y 132."""
-    rng = random.Random(seed)
-    img = Image(320, 180, P['a'])
-    for y in range(0, 132):
-        for x in range(320):
-            row, col = y // 6, (x + (5 if (y // 6) % 2 else 0)) % 12
-            if y % 6 == 5 or col == 11:
-                c = P['a']
-            else:
-                c = P['s'] if rng.random() > 0.08 else P['m']
-            img.set(x, y, c)
-    for px in (40, 272):
-        img.fill_rect(px, 0, 10, 132, P['m'])
-        img.fill_rect(px, 0, 2, 132, P['l'])
-        img.fill_rect(px + 8, 0, 2, 132, P['s'])
-        img.fill_rect(px - 3, 18, 16, 4, P['h'])
-        flame = (P['F'], P['f'], P['y'])
-        for i, c in enumerate(flame):
-            img.fill_rect(px + 3 - i % 2, 10 + i * 2, 4 + i % 2, 2, c)
-    img.fill_rect(0, 132, 320, 48, P['m'])
-    img.fill_rect(0, 132, 320, 2, P['h'])
-    for x in range(0, 320, 20):
-        img.fill_rect(x, 134, 1, 46, P['s'])
-    for y in (150, 166):
-        img.fill_rect(0, y, 320, 1, P['s'])
-    if glow is None:
-        # the way on: a dark arched doorway in the back wall
-        for y in range(78, 132):
-            for x in range(196, 244):
-                if y > 98 or (x - 219.5) ** 2 + (y - 98) ** 2 < 22 ** 2:
-                    img.set(x, y, P['k'] if abs(x - 219.5) < 20 else P['h'])
-    else:
-        # the treasure's glow on the back wall, brightest in the middle
-        cx, cy = 168, 96
-        for y in range(56, 132):
-            for x in range(124, 212):
-                d2 = (x - cx) ** 2 + (y - cy) ** 2
-                if d2 < 38 ** 2 and (x * 3 + y * 7) % (5 if d2 < 20 ** 2 else 9) == 0:
-                    img.set(x, y, glow)
-    return img
-
-
 def night():
     """The credits' sky: dark blue with scattered stars."""
     rng = random.Random(48)
@@ -290,6 +247,4 @@ def write(save, place_figure):
     save("sprites", "cutscene-boulder.png", boulder())
     for i, lines in enumerate(CREDITS):
         save("sprites", f"cutscene-credits-{i + 1}.png", credits_block(lines))
-    save("backgrounds", "cutscene-hall.png", hall(50, None))
-    save("backgrounds", "cutscene-treasury.png", hall(54, P['y']))
     save("backgrounds", "cutscene-night.png", night())

@@ -1,5 +1,6 @@
 """The front end's pictures: boot, loading and logo screens, the title with its buttons, the
-temple-select hub, the temple 1 level-select board and the stand-in screens.
+temple-select hub, the board of level numbers that each temple's level select shows (looks.py
+lays it on the temple's own stone) and the stand-in screens.
 Drawn from the shared palette and the pixel font's glyph shapes; make_art.py calls write()."""
 
 import math
@@ -257,7 +258,6 @@ def write(save):
     save("backgrounds", "frontend-logo.png", logo_screen())
     save("backgrounds", "frontend-title.png", title_screen())
     save("backgrounds", "frontend-hub.png", hub_screen())
-    save("backgrounds", "temple1-level-select.png", level_select_screen("INCAN TEMPLE"))
     save("backgrounds", "stub-screen.png", stand_in_screen("THIS PART OF THE GAME IS ON ITS WAY"))
     for look in ("1", "2", "3"):
         save("sprites", f"frontend-level-button-{look}.png", level_button(look))

@@ -1,20 +1,10 @@
-"""The level-select boards of temples 2, 3 and 4 (temple 1's board of level numbers, its bricks
-recoloured in each temple's own stone) and the ore wagon that the explorer pushes along the
-volcano's tunnels. make_art.py calls write()."""
+"""The ore wagon that the explorer pushes along the volcano's tunnels (the temples' level-select
+boards are drawn by looks.py). make_art.py calls write()."""
 
-import frontend
 from palette import PALETTE
 from pixpng import Image
 
 P = PALETTE
-
-# (file, title, the board's dark and mid brick colours in this temple)
-BOARDS = [
-    ("temple2-level-select.png", "PYRAMID TEMPLE", P['Y'], P['n']),
-    ("temple3-level-select.png", "ATLANTIS TEMPLE", P['B'], P['T']),
-    ("temple4-level-select.png", "VOLCANO TEMPLE", P['R'], P['N']),
-]
-
 
 WAGON_W, WAGON_H = 72, 16
 
@@ -42,8 +32,5 @@ def wagon():
 
 
 def write(save):
-    """save(kind, file name, image) for every picture of these temples' entries."""
-    for name, title, dark, mid in BOARDS:
-        board = frontend.level_select_screen(title).recoloured({P['s']: dark, P['m']: mid})
-        save("backgrounds", name, board)
+    """save(kind, file name, image) for the wagon."""
     save("sprites", "levels-wagon.png", wagon())

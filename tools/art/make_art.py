@@ -28,6 +28,7 @@ import timetrial  # noqa: E402
 import frontend  # noqa: E402
 import lab  # noqa: E402
 import levels  # noqa: E402
+import looks  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 
@@ -847,6 +848,7 @@ def write_all(root):
     levels.write(save)
     crystal.write(save)
     lab.write(save)
+    looks.write(save, door_tiles)
     return written
 
 

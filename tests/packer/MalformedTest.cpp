@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "packer/Packer.h"
@@ -205,6 +207,41 @@ TEST_F(Malformed, ADescriptionThatCannotBeFollowedIsNamed) {
   EXPECT_EQ(packer::packMain(3, argv, err2), 1);
   EXPECT_EQ(err2.str().rfind("vosk-pack: tilesets/ground.json: /image: the path \"ground.png\" cannot be followed: ", 0), 0u)
       << err2.str();
+  std::ifstream kept(root / "out/keep.txt");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "the old game");
+}
+
+TEST_F(Malformed, AnEntryThatIsNotAFileIsNamed) {
+  // A named pipe, a device and a folder, each named like a description, among the descriptions
+  // and as the game file: none is opened (a pipe would block the packer), each is named.
+  struct Case {
+    const char* path;
+    std::function<void(const fs::path&)> make;
+    const char* message;
+  };
+  const auto pipe = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); };
+  const auto device = [](const fs::path& p) { fs::create_symlink("/dev/null", p); };
+  const auto folder = [](const fs::path& p) { fs::create_directories(p); };
+  const Case cases[] = {
+      {"actors/pipe.json", pipe, "actors/pipe.json: cannot be read: a named pipe, not a file"},
+      {"sounds/null.json", device, "sounds/null.json: cannot be read: a device, not a file"},
+      {"scenes/old.json", folder, "scenes/old.json: cannot be read: a folder, not a file"},
+      {"game.json", pipe, "game.json: cannot be read: a named pipe, not a file"},
+  };
+  for (const Case& c : cases) {
+    packer::DescriptionFiles files = validGame();
+    files.erase(c.path);
+    fs::remove_all(root / "src");
+    packer::writeDescription(root / "src", files);
+    c.make(root / "src" / c.path);
+    const std::string src = (root / "src").string(), out = (root / "out").string();
+    const char* argv[] = {"vosk-pack", src.c_str(), out.c_str()};
+    std::ostringstream err;
+    EXPECT_EQ(packer::packMain(3, argv, err), 1) << c.path;
+    EXPECT_EQ(err.str(), std::string("vosk-pack: ") + c.message + "\n");
+  }
   std::ifstream kept(root / "out/keep.txt");
   std::string text;
   std::getline(kept, text);

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <mutex>
 #include <cmath>
 #include <fstream>
@@ -35,6 +37,32 @@ constexpr int kMaxNesting = 32;
 
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What a folder entry that is not a plain file is, for the message that names it.
+std::string notAFile(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory: return "a folder, not a file";
+    case fs::file_type::fifo: return "a named pipe, not a file";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device, not a file";
+    case fs::file_type::socket: return "a socket, not a file";
+    default: return "not a file";
+  }
+}
+
+// A description file's text. Whatever is not a plain file (a link that cannot be followed, a
+// folder, a named pipe or a device) is named, never skipped or opened: a pipe would block.
+std::string readDescriptionFile(const fs::path& path, const std::string& name) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) throw PackError(name, "", "cannot be read: " + ec.message());
+  if (!fs::is_regular_file(status)) throw PackError(name, "", "cannot be read: " + notAFile(status.type()));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PackError(name, "", "cannot be read: " + std::string(std::strerror(errno)));
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -86,8 +114,9 @@ PackerImpl::PackerImpl(fs::path src, fs::path out) : src_(std::move(src)), out_(
 void PackerImpl::readDescriptions() {
   if (!fs::is_directory(src_)) throw PackError(display(src_), "", "not a folder");
   const fs::path gameFile = src_ / "game.json";
-  if (fs::exists(gameFile)) {
-    documents_.push_back(parseJson(readBytes(gameFile), "game.json"));
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(gameFile, ec))) {
+    documents_.push_back(parseJson(readDescriptionFile(gameFile, "game.json"), "game.json"));
     game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(documents_.back(), "game.json"), src_, -1, ""});
   } else {
     game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(emptyGame_, "game.json"), src_, -1, ""});
@@ -107,19 +136,15 @@ void PackerImpl::readDescriptions() {
 void PackerImpl::readKind(const std::string& folder, Kind kind) {
   const fs::path dir = src_ / folder;
   if (!fs::is_directory(dir)) return;
+  // Every entry named *.json is a description; one that cannot be read is named when its turn comes.
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".json") continue;
-    // A description that cannot be followed (a link to itself, say) is named, not skipped.
-    std::error_code ec;
-    const bool regular = entry.is_regular_file(ec);
-    if (ec) throw PackError(folder + "/" + entry.path().filename().string(), "", "cannot be read: " + ec.message());
-    if (regular) files.push_back(entry.path());
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     const std::string name = folder + "/" + file.filename().string();
-    documents_.push_back(parseJson(readBytes(file), name));
+    documents_.push_back(parseJson(readDescriptionFile(file, name), name));
     JsonNode root(documents_.back(), name);
     std::vector<JsonNode> objects;
     if (root.isArray()) {

@@ -250,7 +250,7 @@ GlRenderer::~GlRenderer() {
       if (t) gl.DeleteTextures(1, &t);
     if (vbo_) gl.DeleteBuffers(1, &vbo_);
     if (ibo_) gl.DeleteBuffers(1, &ibo_);
-    for (const Program* p : {&simple_, &full_, &dstProgram_, &image_})
+    for (const Program* p : {&simple_, &full_, &dstProgram_, &image_, &imageBelow_, &imageAligned_})
       if (p->id) gl.DeleteProgram(p->id);
     if (shared_->cache) shared_->cache->releaseAll();
     if (frameFence_) gl.DeleteSync(frameFence_);
@@ -311,7 +311,7 @@ void GlRenderer::useVertexFormat(bool image) {
     attribute(kPos, 2, kImageFloatsPerVertex, 0);
     attribute(kTex, 2, kImageFloatsPerVertex, 2);
     attribute(kRect, 4, kImageFloatsPerVertex, 4);
-    attribute(kMul, 4, kImageFloatsPerVertex, 8);
+    attribute(kMul, 1, kImageFloatsPerVertex, 8);
     for (GLuint i : {kMask, kAdd, kMode}) gl.DisableVertexAttribArray(i);
     return;
   }
@@ -670,8 +670,8 @@ void GlRenderer::drawImage(const DrawItem& item) {
   // source. GL breaks ties on edges its own way (and differently per framebuffer), so the quad
   // is moved back by a hair along both source axes, its texture coordinates with it: a centre
   // on the first row or column is then inside, one on the far edge outside, as on the CPU.
-  const double hair = (1.0 / 128) / std::max({std::hypot(item.matrix.a, item.matrix.b),
-                                              std::hypot(item.matrix.c, item.matrix.d), 1e-9});
+  const double scale = std::max(std::hypot(item.matrix.a, item.matrix.b), std::hypot(item.matrix.c, item.matrix.d));
+  const double hair = (1.0 / 128) / std::max(scale, 1e-9);
   ImagePoint pts[12];
   const double lx[4] = {-hair, W - hair, W - hair, -hair}, ly[4] = {-hair, -hair, H - hair, H - hair};
   for (int i = 0; i < 4; ++i) {
@@ -695,8 +695,20 @@ void GlRenderer::drawImage(const DrawItem& item) {
   if (imageProgram) {
     want.program = ProgramKind::Image;
     want.linear = smooth;
-    openBatch(want, area, quads);
     const auto& pm = want.paintMap;
+    // A whole-pixel move, flip or quarter turn puts every pixel centre on a texel centre of the
+    // source (the hair moves the quad and its texture coordinates together): no clamp acts.
+    // Otherwise, unsmoothed, a pixel centre inside the quad lies within the source or a hair
+    // before its first row or column, never past its last: only the clamp below the first
+    // texel centres acts, where texture coordinates grow with the source's and the hair stays
+    // well above the interpolation's float error (up to a scale of 4, a 500th of a texel).
+    if (!smooth && texelAligned(item.matrix))
+      want.clamp = ImageClamp::None;
+    else if (!smooth && pm[0] > 0 && pm[1] > 0 && scale <= 4)
+      want.clamp = ImageClamp::Below;
+    else
+      want.clamp = ImageClamp::Both;
+    openBatch(want, area, quads);
     // Sampling stays on the centres of the source's edge texels.
     float x0 = float((item.source.x + 0.5) * pm[0] + pm[2]), x1 = float((item.source.right() - 0.5) * pm[0] + pm[2]);
     float y0 = float((item.source.y + 0.5) * pm[1] + pm[3]), y1 = float((item.source.bottom() - 0.5) * pm[1] + pm[3]);
@@ -704,10 +716,7 @@ void GlRenderer::drawImage(const DrawItem& item) {
     for (int q = 0; q < quads; ++q) {
       for (int k = 0; k < 4; ++k) {
         const ImagePoint& p = pts[pointOf(q, k)];
-        const float v[kImageFloatsPerVertex] = {float(p.x), float(p.y), float(p.u * pm[0] + pm[2]),
-                                                float(p.v * pm[1] + pm[3]), r[0], r[1], r[2], r[3],
-                                                col.mul[0], col.mul[1], col.mul[2], col.mul[3]};
-        vertices_.insert(vertices_.end(), v, v + kImageFloatsPerVertex);
+        pushImageVertex(p.x, p.y, p.u * pm[0] + pm[2], p.v * pm[1] + pm[3], r, col.mul[3]);
       }
       ++quads_;
     }
@@ -872,6 +881,7 @@ bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, 
   want.paintMap = tex.paintMap();
   want.filters = col.filters;
   want.program = ProgramKind::Image;
+  want.clamp = ImageClamp::None;
   const auto& pm = want.paintMap;
   // One quad per unbroken piece of the image, its pixel centres on texel centres.
   forEachRepeat(r, ox, oy, img->width(), img->height(), [&](const IntRect& piece, int u, int v) {
@@ -880,15 +890,9 @@ bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, 
     float y0 = float((v + 0.5) * pm[1] + pm[3]), y1 = float((v + piece.height - 0.5) * pm[1] + pm[3]);
     const float clamp[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     const int xs[4] = {0, piece.width, piece.width, 0}, ys[4] = {0, 0, piece.height, piece.height};
-    for (int k = 0; k < 4; ++k) {
-      const float vtx[kImageFloatsPerVertex] = {float(piece.x + xs[k]),
-                                                float(piece.y + ys[k]),
-                                                float((u + xs[k]) * pm[0] + pm[2]),
-                                                float((v + ys[k]) * pm[1] + pm[3]),
-                                                clamp[0], clamp[1], clamp[2], clamp[3],
-                                                col.mul[0], col.mul[1], col.mul[2], col.mul[3]};
-      vertices_.insert(vertices_.end(), vtx, vtx + kImageFloatsPerVertex);
-    }
+    for (int k = 0; k < 4; ++k)
+      pushImageVertex(piece.x + xs[k], piece.y + ys[k], (u + xs[k]) * pm[0] + pm[2], (v + ys[k]) * pm[1] + pm[3],
+                      clamp, col.mul[3]);
     ++quads_;
   });
   return true;
@@ -964,10 +968,7 @@ bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill
         // the texel after it, as the software renderer's rounding gives; a thousandth of a
         // texel is well above the interpolation's float error.
         const double lu = us[k] - i * W + kTexelEdgeBias, lv = vs[k] - j * H + kTexelEdgeBias;
-        const float vtx[kImageFloatsPerVertex] = {float(q.x), float(q.y), float(lu * pm[0] + pm[2]),
-                                                  float(lv * pm[1] + pm[3]), clamp[0], clamp[1], clamp[2], clamp[3],
-                                                  col.mul[0], col.mul[1], col.mul[2], col.mul[3]};
-        vertices_.insert(vertices_.end(), vtx, vtx + kImageFloatsPerVertex);
+        pushImageVertex(q.x, q.y, lu * pm[0] + pm[2], lv * pm[1] + pm[3], clamp, col.mul[3]);
       }
       ++quads_;
     }
@@ -1154,6 +1155,7 @@ bool GlRenderer::compatible(const Batch& want, int quads) const {
   if (quads_ + quads > kMaxQuads || want.readsDestination || batch_.readsDestination) return false;
   if (want.program != batch_.program || want.blend != batch_.blend) return false;
   if (want.texture && batch_.texture && want.texture != batch_.texture) return false;
+  // Quads with and without the clamp share a batch: the clamp is harmless where it never acts.
   if (want.program == ProgramKind::Image) return want.linear == batch_.linear;
   if (want.texture && batch_.texture && want.paintMap != batch_.paintMap) return false;
   if (want.filters != kAnyFilters && batch_.filters != kAnyFilters && want.filters != batch_.filters) return false;
@@ -1172,7 +1174,14 @@ void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads)
       batch_.paintMap = want.paintMap;
     }
     if (batch_.filters == kAnyFilters) batch_.filters = want.filters;
+    batch_.clamp = std::max(batch_.clamp, want.clamp);
   }
+}
+
+void GlRenderer::pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha) {
+  const float vtx[kImageFloatsPerVertex] = {float(x), float(y), float(u), float(v), rect[0], rect[1],
+                                            rect[2],  rect[3],  alpha};
+  vertices_.insert(vertices_.end(), vtx, vtx + kImageFloatsPerVertex);
 }
 
 void GlRenderer::pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color) {
@@ -1221,10 +1230,24 @@ void GlRenderer::copyDestination(const IntRect& area) {
 
 bool GlRenderer::applyBatch() {
   const GlApi& gl = shared_->gl;
-  Program& p = batch_.readsDestination                  ? dstProgram_
-               : batch_.program == ProgramKind::Image ? image_
-               : batch_.program == ProgramKind::Full  ? full_
-                                                      : simple_;
+  const bool image = batch_.program == ProgramKind::Image;
+  Program* lighter = !image                                 ? nullptr
+                     : batch_.clamp == ImageClamp::None  ? &imageAligned_
+                     : batch_.clamp == ImageClamp::Below ? &imageBelow_
+                                                         : nullptr;
+  if (lighter && !lighter->id && !lighter->failed) {
+    std::string log;
+    const DrawProgram kind = lighter == &imageAligned_ ? DrawProgram::ImageAligned : DrawProgram::ImageClampedBelow;
+    if (buildProgram(*lighter, int(kind), &log))
+      boundProgram_ = lighter->id;
+    else
+      lighter->failed = true;  // the clamping program draws the same picture
+  }
+  Program& p = batch_.readsDestination             ? dstProgram_
+               : lighter && lighter->id            ? *lighter
+               : image                             ? image_
+               : batch_.program == ProgramKind::Full ? full_
+                                                     : simple_;
   if (!p.id) {
     // Built on first use; one the driver refuses leaves its quads undrawn, said once.
     if (p.failed) return false;
@@ -1240,7 +1263,7 @@ bool GlRenderer::applyBatch() {
     gl.UseProgram(p.id);
     boundProgram_ = p.id;
   }
-  useVertexFormat(batch_.program == ProgramKind::Image);
+  useVertexFormat(image);
   if (p.viewSet != viewVersion_) {
     const IntRect& a = current().area;
     float w = float(std::max(a.width, 1)), h = float(std::max(a.height, 1));
@@ -1254,7 +1277,7 @@ bool GlRenderer::applyBatch() {
     boundPaint_ = tex;
   }
   if (batch_.texture) shared_->cache->setLinear(tex, batch_.linear);
-  if (batch_.program == ProgramKind::Image) {
+  if (image) {
     applyBlend(false);
     return true;
   }

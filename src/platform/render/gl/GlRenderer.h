@@ -193,6 +193,9 @@ class GlRenderer final : public ImageRenderer {
     int layer = -1;                    // index into layers_ for group layers
   };
   enum class ProgramKind : uint8_t { Image, Simple, Full };
+  // How an image quad's sampling must be held inside its source rectangle: not at all, only
+  // below its first texel centres, or on every side (the image programs of the same names).
+  enum class ImageClamp : uint8_t { None, Below, Both };
   // What quads of one draw call share. Texture 0 and kAnyFilters accept any.
   struct Batch {
     GLuint texture = 0;
@@ -202,6 +205,9 @@ class GlRenderer final : public ImageRenderer {
     bool readsDestination = false;
     ProgramKind program = ProgramKind::Simple;
     bool linear = false;  // the texture filtered linearly (image program only)
+    // The most any quad of the batch needs (image program only); the batch draws with the image
+    // program of that clamp.
+    ImageClamp clamp = ImageClamp::Both;
   };
   // Colour work of one item, as vertex values.
   struct VertexColor {
@@ -256,6 +262,9 @@ class GlRenderer final : public ImageRenderer {
   // take them.
   void openBatch(const Batch& want, const IntRect& dstArea, int quads);
   void pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color);
+  // One vertex of the image programs: device position, normalised texture coordinate, the
+  // normalised rectangle sampling is clamped to, the alpha multiplier.
+  void pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha);
   bool compatible(const Batch& want, int quads) const;
   // The vertex attributes of the image program, or of the others.
   void useVertexFormat(bool image);
@@ -278,7 +287,9 @@ class GlRenderer final : public ImageRenderer {
   int maxTextureSize_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
 
-  Program simple_, full_, dstProgram_, image_;
+  // The image programs by clamp: image_ always, the other two built at their first use (image_
+  // stands in for one the driver refuses).
+  Program simple_, full_, dstProgram_, image_, imageBelow_, imageAligned_;
   GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
   int maskWidth_ = 0, maskHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;

@@ -162,19 +162,30 @@ void main() {
 )";
 
 // Most of what a game draws: one texture read, the texture's filtering doing any smoothing,
-// the colour a multiplier of the premultiplied texel.
+// the colour the premultiplied texel times the alpha multiplier. CLAMP says how sampling is kept
+// inside the source rectangle: 2 on all sides, 1 only below its first texel centres (where
+// nothing else can leave it), 0 not at all (every pixel centre on a texel centre of the source).
+// Each step down spares the rasteriser two interpolated values a pixel.
 constexpr const char* kImageVertex = R"(
 attribute vec2 aPos;
 attribute vec2 aTex;
 attribute vec4 aRect;
-attribute vec4 aMul;
+attribute float aMul;
 uniform vec4 uView;
 varying vec2 vTex;
+#if CLAMP == 2
 varying vec4 vRect;
-varying vec4 vMul;
+#elif CLAMP == 1
+varying vec2 vLow;
+#endif
+varying float vMul;
 void main() {
   vTex = aTex;
+#if CLAMP == 2
   vRect = aRect;
+#elif CLAMP == 1
+  vLow = aRect.xy;
+#endif
   vMul = aMul;
   gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0);
 }
@@ -183,9 +194,16 @@ void main() {
 constexpr const char* kImageFragment = R"(
 uniform sampler2D uPaint;
 varying vec2 vTex;
+varying float vMul;
+#if CLAMP == 2
 varying vec4 vRect;
-varying vec4 vMul;
 void main() { gl_FragColor = texture2D(uPaint, clamp(vTex, vRect.xy, vRect.zw)) * vMul; }
+#elif CLAMP == 1
+varying vec2 vLow;
+void main() { gl_FragColor = texture2D(uPaint, max(vTex, vLow)) * vMul; }
+#else
+void main() { gl_FragColor = texture2D(uPaint, vTex) * vMul; }
+#endif
 )";
 
 GLuint compile(const GlApi& gl, GLenum stage, const std::string& src, std::string* log) {
@@ -249,7 +267,12 @@ GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string*
   std::string head = es ? "#version 100\n#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\n"
                           "precision mediump float;\n#endif\n"
                         : "#version 110\n";
-  if (kind == DrawProgram::Image) return link(gl, head + kImageVertex, head + kImageFragment, log, true);
+  if (kind == DrawProgram::Image || kind == DrawProgram::ImageClampedBelow || kind == DrawProgram::ImageAligned) {
+    const std::string variant = head + "#define CLAMP " +
+                                (kind == DrawProgram::Image ? "2" : kind == DrawProgram::ImageClampedBelow ? "1" : "0") +
+                                "\n";
+    return link(gl, variant + kImageVertex, variant + kImageFragment, log, true);
+  }
   std::string defines = kind == DrawProgram::Simple ? ""
                         : kind == DrawProgram::Full ? "#define FULL 1\n"
                                                     : "#define FULL 1\n#define READS_DESTINATION 1\n";

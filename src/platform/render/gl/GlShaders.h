@@ -18,10 +18,10 @@ enum Attribute : GLuint {
   kAttributeCount = 7,
 };
 inline constexpr int kFloatsPerVertex = 20;
-// The image program's vertex: position (kPos), texture coordinate of the paint texture,
-// normalised (kTex), the rectangle sampling is clamped to, normalised (kRect) and the colour
-// multipliers (kMul).
-inline constexpr int kImageFloatsPerVertex = 12;
+// The image programs' vertex: position (kPos), texture coordinate of the paint texture,
+// normalised (kTex), the rectangle sampling is clamped to, normalised (kRect) and the alpha
+// multiplier (kMul, one value: the image programs' colour work is alpha only).
+inline constexpr int kImageFloatsPerVertex = 9;
 
 // Paint kinds (vertex attribute kMode.x).
 enum PaintKind {
@@ -37,14 +37,17 @@ enum PaintKind {
 // Most colour-matrix filters applied to one item.
 inline constexpr int kMaxColorMatrices = 4;
 
-// The renderer's drawing programs. Image draws images whose colour work is a multiplier, one
-// texture read per pixel with the texture's own filtering (nearest, or linear for smoothing);
-// it has its own vertex format. The others share one source in three builds: Simple draws
+// The renderer's drawing programs. Image draws images whose colour work is an alpha multiplier,
+// one texture read per pixel with the texture's own filtering (nearest, or linear for
+// smoothing), clamped to the source rectangle; it has its own vertex format. With the same
+// vertex format, ImageClampedBelow clamps only below the first texel centres (for unsmoothed
+// quads, whose pixel centres can leave the source only there) and ImageAligned not at all (for
+// quads whose pixel centres fall on texel centres inside the source). The others share one source in three builds: Simple draws
 // solid paint and unsmoothed images whose colour work is a multiplier, through coverage; Full
 // draws every paint kind and colour transform; ReadsDestination is Full that also reads the
 // destination from a copy and blends in the shader (the blend modes fixed-function blending
 // cannot express). Every vertex Simple draws, Full draws the same.
-enum class DrawProgram { Simple, Full, ReadsDestination, Image };
+enum class DrawProgram { Simple, Full, ReadsDestination, Image, ImageClampedBelow, ImageAligned };
 
 // `es` selects GLSL ES 1.00 instead of GLSL 1.10. Returns 0 and the compiler's log on failure.
 GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string* log);

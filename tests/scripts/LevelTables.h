@@ -1,0 +1,173 @@
+#pragma once
+// The control tables the level scenes of the sample game carry in their descriptions, and one run
+// of a level under a table: the level entered afresh, the table's controls held and let go at
+// their steps (counted from the level's first step), until the level is won or the step limit is
+// reached. The win test and the level solver (tools/levels) run levels through this one harness,
+// so a table the solver writes plays the same way in the test.
+//
+// A table is written in a scene's "description" after "controls:" as tokens "<step>+<Control>"
+// (held from that step) and "<step>-<Control>" (let go at that step), e.g.
+// "controls: 1+Up 3-Up 4+Right 60-Right".
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scripts/SampleGame.h"
+
+namespace scripttest {
+
+// Ten seconds of fixed steps: a level must be won within them (the time trial's cave-in comes
+// just after).
+inline constexpr int kLevelStepLimit = 1000;
+
+// The table written after "controls:" in `text`; an error for a malformed token. No "controls:"
+// gives no table (nullopt).
+inline std::optional<std::vector<ControlEvent>> parseControlTable(const std::string& text) {
+  const size_t at = text.find("controls:");
+  if (at == std::string::npos) return std::nullopt;
+  std::istringstream in(text.substr(at + 9));
+  std::vector<ControlEvent> out;
+  std::string token;
+  while (in >> token) {
+    const size_t sign = token.find_first_of("+-");
+    if (sign == 0 || sign == std::string::npos || sign + 1 == token.size() ||
+        !std::all_of(token.begin(), token.begin() + long(sign), [](char c) { return c >= '0' && c <= '9'; })) {
+      throw std::runtime_error("bad control token '" + token + "'");
+    }
+    out.push_back({std::stoi(token.substr(0, sign)), token.substr(sign + 1), token[sign] == '+'});
+  }
+  return out;
+}
+
+inline std::string formatControlTable(const std::vector<ControlEvent>& table) {
+  std::string out = "controls:";
+  for (const ControlEvent& e : table) out += " " + std::to_string(e.step) + (e.down ? "+" : "-") + e.control;
+  return out;
+}
+
+// The table without its last press (and that press's release): what "cut short" means for the
+// tests.
+inline std::vector<ControlEvent> withoutLastPress(const std::vector<ControlEvent>& table) {
+  std::vector<ControlEvent> out = table;
+  for (size_t i = out.size(); i-- > 0;) {
+    if (!out[i].down) continue;
+    const ControlEvent press = out[i];
+    out.erase(out.begin() + long(i));
+    for (size_t j = i; j < out.size(); ++j) {
+      if (!out[j].down && out[j].control == press.control) {
+        out.erase(out.begin() + long(j));
+        break;
+      }
+    }
+    break;
+  }
+  return out;
+}
+
+// A level scene of the description: a scene (or a stamp of a layout) with the level behaviour.
+struct LevelScene {
+  int32_t id = 0;
+  std::string file;
+  std::string description;
+};
+
+// Every scene of the description's scenes/ files that carries the "Scene Behavior", in file and
+// id order.
+inline std::vector<LevelScene> levelScenesOf(const packer::DescriptionFiles& files) {
+  std::vector<LevelScene> out;
+  auto hasLevelBehaviour = [](const nlohmann::json& scene) {
+    if (!scene.contains("behaviors")) return false;
+    for (const auto& b : scene["behaviors"]) {
+      if (b.value("behavior", nlohmann::json()) == "Scene Behavior") return true;
+    }
+    return false;
+  };
+  for (const auto& [path, text] : files) {
+    if (path.rfind("scenes/", 0) != 0 || path.size() < 5 || path.substr(path.size() - 5) != ".json") continue;
+    nlohmann::json doc = nlohmann::json::parse(text);
+    if (!doc.is_array()) doc = nlohmann::json::array({doc});
+    for (const auto& item : doc) {
+      if (item.contains("stamps")) {
+        const auto& layout = item["layout"];
+        for (const auto& stamp : item["stamps"]) {
+          const auto& behaviourSource = stamp.contains("behaviors") ? stamp : layout;
+          if (!hasLevelBehaviour(behaviourSource)) continue;
+          out.push_back({stamp["id"].get<int32_t>(), path,
+                         stamp.value("description", layout.value("description", std::string()))});
+        }
+      } else if (hasLevelBehaviour(item)) {
+        out.push_back({item["id"].get<int32_t>(), path, item.value("description", std::string())});
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const LevelScene& a, const LevelScene& b) { return a.id < b.id; });
+  return out;
+}
+
+// What one run of a level came to.
+struct LevelOutcome {
+  int wonAt = -1;     // the level step the level's number entered the progress list, or -1
+  bool died = false;  // the death counter grew during the run
+  int steps = 0;      // level steps run
+};
+
+class LevelRunScenario : public SampleLevelScenario {
+ protected:
+  static constexpr int32_t kCharacterType = 487;
+
+  // The level entered afresh (reloaded when it is already shown), with nothing held, no progress
+  // recorded and no transition running; its steps count from its first one.
+  void enterAfresh(int32_t scene) {
+    releaseAll();
+    for (int i = 0; i < 300 && Script::isTransitioning(); ++i) step();
+    Script::setGameAttribute("Levels Completed List", Value::list());
+    Script::setGameAttribute("Death Counter", Value(0));
+    if (Script::getCurrentScene() != scene) {
+      enter(scene);
+      return;
+    }
+    const ActorPtr before = firstOfType(kCharacterType);
+    Engine::engine->switchScene(scene);
+    for (int i = 0; i < 100 && firstOfType(kCharacterType) == before; ++i) step();
+    ASSERT_NE(firstOfType(kCharacterType), before) << "scene " << scene << " was not reloaded";
+    restartCount();
+  }
+
+  // Runs the level under `table` until it is won or `limit` level steps have run; `each` is called
+  // after every step with the level step (and may return true to stop the run early).
+  template <class Each>
+  LevelOutcome runLevel(int32_t scene, const std::vector<ControlEvent>& table, int limit, Each each) {
+    LevelOutcome out;
+    enterAfresh(scene);
+    if (::testing::Test::HasFatalFailure()) return out;
+    levelNumber_ = Script::getValueForScene("Scene Behavior", "_LevelNumber").asFloat();
+    const double deaths = number("Death Counter");
+    bool stop = false;
+    out.wonAt = play(table, limit, [&] {
+      if (listHolds(attribute("Levels Completed List"), levelNumber_)) return true;
+      if (number("Death Counter") > deaths) out.died = true;
+      stop = each(levelSteps()) || out.died;
+      return stop;
+    });
+    if (stop) out.wonAt = -1;
+    out.steps = levelSteps();
+    releaseAll();
+    return out;
+  }
+  LevelOutcome runLevel(int32_t scene, const std::vector<ControlEvent>& table, int limit = kLevelStepLimit) {
+    return runLevel(scene, table, limit, [](int) { return false; });
+  }
+  double levelNumber() const { return levelNumber_; }
+
+ private:
+  double levelNumber_ = 0;
+};
+
+}  // namespace scripttest

@@ -1,0 +1,72 @@
+// Every level of the sample game, on one packed game in one process: the control table its
+// description carries wins it from its start within ten seconds of game time, with no death on the
+// way; the same level with no input is not won, nor with its table cut short by its last press.
+// Beside them, the level scenes themselves: 150 of them, numbered 1 to 150, no two with the same
+// solid tiles.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scripts/LevelTables.h"
+#include "virelon/models/scene/Layers.h"
+#include "virelon/models/scene/TileLayer.h"
+#include "virelon/models/scene/Tileset.h"
+
+namespace scripttest {
+namespace {
+
+class LevelWins : public LevelRunScenario {
+ protected:
+  // The solid cells of the scene shown, layer by layer, as text: each cell's tile id where the tile
+  // has a collision shape, whatever its tileset (a look of its own does not make a layout new, and
+  // nor do decorations).
+  static std::string solidLayout() {
+    std::string out;
+    for (const auto& layer : Engine::engine->interactiveLayers) {
+      const auto& tiles = layer->tiles;
+      if (!tiles) continue;
+      for (int row = 0; row < tiles->numRows; ++row) {
+        for (int col = 0; col < tiles->numCols; ++col) {
+          const virelon::models::Tile* tile = tiles->getTileAt(row, col);
+          out += tile && tile->collisionID >= 0 ? std::to_string(tile->tileID) + "," : ".,";
+        }
+        out += "/";
+      }
+      out += "|";
+    }
+    return out;
+  }
+};
+
+TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
+  const std::vector<LevelScene> levels = levelScenesOf(sampleDescription());
+  ASSERT_FALSE(levels.empty());
+  startPacked(samplePackedGame());
+  std::map<double, int32_t> sceneOfNumber;
+  for (const LevelScene& level : levels) {
+    SCOPED_TRACE("scene " + std::to_string(level.id) + " (" + level.file + ")");
+    std::optional<std::vector<ControlEvent>> table;
+    ASSERT_NO_THROW(table = parseControlTable(level.description));
+    ASSERT_TRUE(table.has_value()) << "no control table in the description";
+    ASSERT_FALSE(table->empty());
+
+    const LevelOutcome won = runLevel(level.id, *table);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
+    EXPECT_FALSE(won.died);
+    EXPECT_TRUE(sceneOfNumber.emplace(levelNumber(), level.id).second)
+        << "level number " << levelNumber() << " also in scene " << sceneOfNumber[levelNumber()];
+
+    EXPECT_LT(runLevel(level.id, {}).wonAt, 0) << "won with no input";
+    EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
+  }
+  EXPECT_EQ(sceneOfNumber.size(), 150u);
+  if (!sceneOfNumber.empty()) {
+    EXPECT_EQ(sceneOfNumber.begin()->first, 1);
+    EXPECT_EQ(sceneOfNumber.rbegin()->first, 150);
+  }
+}
+
+}  // namespace
+}  // namespace scripttest

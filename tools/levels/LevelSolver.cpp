@@ -1,0 +1,182 @@
+// level-solver: finds a control table that wins a level scene of the sample game, on the headless
+// engine and with the harness the win test uses (tests/scripts/LevelTables.h).
+//
+//     build/default/tools/levels/level-solver [--budget RUNS] [--out FILE] SCENE_ID...
+//
+// For each scene it first plays the table the scene's description carries; when that wins (and
+// the table cut short does not), the table is kept. Otherwise it searches: a decision point is a
+// table and a later step; from each point it tries a press of Up, Right and Left (held two steps)
+// and samples the character's state after it, best points (nearest the goal, soonest) first, a
+// state seen before (position, speed, half-second of time) not again. A found table is shortened
+// while a shorter one still wins. One line per scene goes to FILE (default level-tables.txt):
+// "<id> <table>" or "<id> unsolved".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <queue>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "scripts/LevelTables.h"
+
+namespace {
+
+std::vector<int32_t> gScenes;
+int gBudget = 1500;
+std::string gOut = "level-tables.txt";
+std::string gTry;
+
+struct Point {
+  double priority;
+  int order;
+  std::vector<scripttest::ControlEvent> table;
+  int step;
+  int mask;     // 1: an up dash can start, 2: a sideways dash can start
+  int presses;  // presses in the table
+  bool operator<(const Point& o) const { return priority != o.priority ? priority > o.priority : order > o.order; }
+};
+
+class Solver : public scripttest::LevelRunScenario {
+ protected:
+  static constexpr int32_t kGoal = 510;
+  static constexpr const char* kController = "Vosk Controls 4 Swimming";
+
+  std::vector<scripttest::ControlEvent> withPress(std::vector<scripttest::ControlEvent> table, int at,
+                                                 const std::string& control) {
+    table.push_back({at, control, true});
+    table.push_back({at + 2, control, false});
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.step < b.step; });
+    return table;
+  }
+
+  bool wins(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
+    return runLevel(scene, table).wonAt > 0;
+  }
+
+  // The shortest prefix of presses (dropping presses from the end) that still wins; a table whose
+  // cut-short form does not win.
+  std::vector<scripttest::ControlEvent> shortened(int32_t scene, std::vector<scripttest::ControlEvent> table) {
+    for (;;) {
+      const auto cut = scripttest::withoutLastPress(table);
+      if (cut.size() == table.size() || !wins(scene, cut)) return table;
+      table = cut;
+    }
+  }
+
+  std::string solve(int32_t scene, const std::string& description) {
+    if (!gTry.empty()) {
+      const auto table = *scripttest::parseControlTable(gTry);
+      const auto outcome = runLevel(scene, table, scripttest::kLevelStepLimit, [&](int t) {
+        const scripttest::ActorPtr me = firstOfType(kCharacterType);
+        if (me && t % 5 == 0) std::fprintf(stderr, "%d: %.1f %.1f v %.2f %.2f\n", t, me->getX(false), me->getY(false), me->getXVelocity(), me->getYVelocity());
+        return false;
+      });
+      return "tried: won at " + std::to_string(outcome.wonAt) + (outcome.died ? " died" : "");
+    }
+    if (const auto given = scripttest::parseControlTable(description)) {
+      if (wins(scene, *given) && !wins(scene, scripttest::withoutLastPress(*given))) {
+        return scripttest::formatControlTable(*given);
+      }
+    }
+    if (wins(scene, {})) return "wins-with-no-input";
+    std::priority_queue<Point> open;
+    std::set<std::tuple<int, int, int, int, int, int>> seen;
+    int order = 0;
+    auto flagOf = [](const scripttest::ActorPtr& me, const char* field) {
+      const core::Value v = me->getValue(kController, field);
+      return v.isBool() && v.asBool();
+    };
+    // Runs the table; from the step after its last press (`from`) on, samples the character's
+    // state and files each new one as a decision point with the presses that would start a dash
+    // there. Answers whether the run won.
+    auto sampleRun = [&](const std::vector<scripttest::ControlEvent>& table, int from, int presses) -> bool {
+      int stillSince = -1;
+      double lastX = 1e9, lastY = 1e9;
+      const auto outcome = runLevel(scene, table, scripttest::kLevelStepLimit, [&](int t) {
+        if (t <= from + 3) return false;
+        const scripttest::ActorPtr me = firstOfType(kCharacterType);
+        const scripttest::ActorPtr goal = firstOfType(kGoal);
+        if (!me) return false;
+        const double x = me->getX(false), y = me->getY(false);
+        const bool still = std::abs(x - lastX) < 0.3 && std::abs(y - lastY) < 0.3;
+        lastX = x;
+        lastY = y;
+        if (!still) stillSince = -1;
+        else if (stillSince < 0) stillSince = t;
+        const int since = t - from;
+        const bool sample = since <= 60 ? since % 3 == 0 : since % 6 == 0;
+        // Standing still (or stuck), a point at once and one every 24 steps of waiting.
+        if (stillSince >= 0 ? (t - stillSince) % 24 == 0 : sample) {
+          const bool up = !flagOf(me, "_CantDashUp");
+          const bool side = !flagOf(me, "_DashingSideways") && !flagOf(me, "_DashCooldown") && !flagOf(me, "_WaterWasHit");
+          const int mask = (up ? 1 : 0) | (side ? 2 : 0);
+          if (std::getenv("LEVEL_SOLVER_TRACE")) std::fprintf(stderr, "  t %d (%.1f, %.1f) mask %d %s %s %s %s\n", t, x, y, mask, me->getValue(kController, "_CantDashUp").toString().c_str(), me->getValue(kController, "_DashingSideways").toString().c_str(), me->getValue(kController, "_DashCooldown").toString().c_str(), me->getValue(kController, "_WaterWasHit").toString().c_str());
+          const auto key = std::make_tuple(int(std::lround(x / 3)), int(std::lround(y / 3)),
+                                           int(std::lround(me->getXVelocity() / 4)), int(std::lround(me->getYVelocity() / 4)),
+                                           mask, t / 50);
+          if (mask != 0 && seen.insert(key).second) {
+            double dist = 0;
+            if (goal) dist = std::hypot(goal->getXCenter() - me->getXCenter(), goal->getYCenter() - me->getYCenter());
+            open.push({dist + 0.8 * t + 20.0 * presses, order++, table, t, mask, presses});
+          }
+        }
+        return since > 300 || (stillSince >= 0 && t - stillSince > 75);
+      });
+      return outcome.wonAt > 0;
+    };
+    sampleRun({}, 0, 0);
+    int runs = 0;
+    while (!open.empty() && runs < gBudget) {
+      const Point p = open.top();
+      open.pop();
+      for (const char* control : {"Up", "Right", "Left"}) {
+        const bool isUp = std::string(control) == "Up";
+        if (isUp ? !(p.mask & 1) : !(p.mask & 2)) continue;
+        const auto table = withPress(p.table, p.step, control);
+        ++runs;
+        if (std::getenv("LEVEL_SOLVER_TRACE")) std::fprintf(stderr, "run %d pri %.0f: %s\n", runs, p.priority, scripttest::formatControlTable(table).c_str());
+        if (sampleRun(table, p.step, p.presses + 1)) return scripttest::formatControlTable(shortened(scene, table));
+      }
+    }
+    return "unsolved";
+  }
+};
+
+TEST_F(Solver, Levels) {
+  startPacked(scripttest::samplePackedGame());
+  std::map<int32_t, std::string> descriptions;
+  for (const auto& level : scripttest::levelScenesOf(scripttest::sampleDescription())) {
+    descriptions[level.id] = level.description;
+  }
+  for (const int32_t scene : gScenes) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::string table = solve(scene, descriptions[scene]);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::ofstream(gOut, std::ios::app) << scene << " " << table << "\n";
+    std::fprintf(stderr, "solved %d in %.1f s: %s\n", scene, seconds, table.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--budget" && i + 1 < argc) {
+      gBudget = std::atoi(argv[++i]);
+    } else if (arg == "--try" && i + 1 < argc) {
+      gTry = argv[++i];
+    } else if (arg == "--out" && i + 1 < argc) {
+      gOut = argv[++i];
+    } else {
+      gScenes.push_back(std::atoi(arg.c_str()));
+    }
+  }
+  return RUN_ALL_TESTS();
+}

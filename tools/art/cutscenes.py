@@ -1,6 +1,7 @@
 """The cut-scenes' pictures: the hero's story poses, the dialog panels with their text in the
-game's font, the continue prompt, the crumbling ceiling, debris, the rolling boulder, the credits'
-night sky and the credits text (each temple's hall and treasury come from looks.py).
+game's font, the continue prompt, the crumbling ceiling and its debris (looks.py saves them in each
+temple's stone, with each temple's hall and treasury), the rolling boulder, the credits' night sky
+and the credits text.
 
 make_art.py calls write(save, place_figure, grid); everything is drawn from the one palette.
 """
@@ -239,11 +240,6 @@ def write(save, place_figure):
     for type_id, text in DIALOGS:
         save("sprites", f"cutscene-dialog-{type_id}.png", dialog_panel(text))
     save("sprites", "cutscene-prompt.png", prompt())
-    for name, seed, width in (("slab", 594, 40), ("crack", 1210, 48)):
-        save("sprites", f"cutscene-{name}-1.png", ceiling(False, seed, width))
-        save("sprites", f"cutscene-{name}-2.png", ceiling(True, seed, width))
-    for i, size in enumerate((8, 6, 5)):
-        save("sprites", f"cutscene-debris-{i + 1}.png", stone(size, 597 + i))
     save("sprites", "cutscene-boulder.png", boulder())
     for i, lines in enumerate(CREDITS):
         save("sprites", f"cutscene-credits-{i + 1}.png", credits_block(lines))

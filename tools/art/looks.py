@@ -2,7 +2,7 @@
 the same 24 slots as the "Temple" tileset (same meaning and collision per slot, so a level
 switches look by the tileset name in its legend alone) plus four decoration slots, an animated
 wall light, a backdrop for its levels, a level-select board and the hall and treasury pictures
-of its intro and ending.
+of its intro and ending with the ceiling that falls in them.
 
     looks.write(save, door_tiles)    # save(kind, file name, image), as make_art.write_all gives it
 
@@ -15,6 +15,7 @@ block, 20-22 pillar top/middle/base, 23 ledge; 24 ceiling decoration, 25 floor d
 import math
 import random
 
+import cutscenes
 import frontend
 from palette import PALETTE, rgb
 from pixpng import Image, from_grid, strip
@@ -1401,6 +1402,21 @@ def hall(look, sheet, treasure):
     return img
 
 
+def cutscene_pieces(look):
+    """{file suffix: image} of the intro's and ending's falling ceiling in the look's stone: the
+    slab and the crack (whole "1", cracked "2") and three sizes of rubble, drawn by cutscenes.py in
+    the Temple's stone and recoloured."""
+    c = LOOKS[look]
+    stone = {P['a']: c['a'], P['s']: c['s'], P['m']: c['m'], P['l']: c['l']}
+    out = {}
+    for name, seed, width in (("slab", 594, 40), ("crack", 1210, 48)):
+        out[f"{name}-1"] = cutscenes.ceiling(False, seed, width).recoloured(stone)
+        out[f"{name}-2"] = cutscenes.ceiling(True, seed, width).recoloured(stone)
+    for i, size in enumerate((8, 6, 5)):
+        out[f"rubble-{i + 1}"] = cutscenes.stone(size, 597 + i).recoloured(stone)
+    return out
+
+
 def write(save, temple_door):
     """save(kind, file name, image) for every picture of the five looks; temple_door() gives the
     Temple tileset's two door cells, which each look recolours."""
@@ -1413,3 +1429,5 @@ def write(save, temple_door):
         save("backgrounds", f"temple{c['temple']}-level-select.png", level_select_board(look, sheet))
         save("backgrounds", f"{c['file']}-hall.png", hall(look, sheet, False))
         save("backgrounds", f"{c['file']}-treasury.png", hall(look, sheet, True))
+        for suffix, img in cutscene_pieces(look).items():
+            save("sprites", f"{c['file']}-{suffix}.png", img)

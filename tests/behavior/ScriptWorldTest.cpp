@@ -44,7 +44,8 @@ packer::DescriptionFiles worldGame(const std::string& gravity) {
     "tiles": [ { "id": 0, "frame": 0, "collision": 0, "metadata": "stone" }, { "id": 1, "frame": 0 } ] })";
   files["actors/types.json"] = R"([
     { "id": 30, "name": "Crate", "sprite": "Box", "group": "Actors", "body": "dynamic", "fixedRotation": true },
-    { "id": 31, "name": "Ghost", "sprite": "Box", "physicsMode": "simple" } ])";
+    { "id": 31, "name": "Ghost", "sprite": "Box", "physicsMode": "simple" },
+    { "id": 32, "name": "Sled", "sprite": "Box", "group": "Actors", "body": "dynamic", "linearDamping": 50 } ])";
   files["behaviors/refs.json"] = R"([
     { "id": 920, "name": "Refs", "class": "scripts.TestRefs", "type": "scene", "attributes": [
         { "name": "_Team", "fullname": "Team", "type": "actorgroup", "default": 0 },
@@ -325,6 +326,46 @@ TEST_F(ScriptWorld, behavior_BodyPropertiesSleepingAndTheBodysParts) {
   EXPECT_TRUE(world().world().GetAllowSleeping());
   engine().disableGlobalSleeping();
   EXPECT_FALSE(world().world().GetAllowSleeping());
+}
+
+// Damping set by a script acts from the next step, whether or not the body was built with any:
+// each step of 0.01 s scales the speed by 1 - 0.01 * 50 = 0.5.
+TEST_F(ScriptWorld, behavior_DampingSetAtAnyTimeActsFromTheNextStep) {
+  start();
+  const ActorPtr box = crate(20, 20);
+  box->setXVelocity(8);
+  step(1);
+  EXPECT_NEAR(box->getXVelocity(), 8, 1e-4);  // nothing damped yet
+  box->setLinearDamping(50);
+  step(1);
+  EXPECT_NEAR(box->getXVelocity(), 4, 1e-4);
+
+  // A body built damped loses its linear damping and gains an angular one.
+  const ActorPtr sled = Script::createActor(Value(type(32)), 60, 60, Script::getTopLayer());
+  ASSERT_NEAR(sled->getLinearDamping(), 50, 1e-6);
+  box->setLinearDamping(0);
+  sled->setLinearDamping(0);
+  sled->setAngularDamping(50);
+  sled->setXVelocity(8);
+  sled->setAngularVelocity(2);
+  box->setXVelocity(8);
+  step(1);
+  EXPECT_NEAR(sled->getXVelocity(), 8, 1e-4);
+  EXPECT_NEAR(sled->getAngularVelocity(), 1, 1e-4);
+  EXPECT_NEAR(box->getXVelocity(), 8, 1e-4);
+
+  // Removing bodies whose damping a script set leaves the damping of the others working.
+  const ActorPtr other = Script::createActor(Value(type(32)), 60, 100, Script::getTopLayer());
+  const ActorPtr box2 = crate(100, 20);
+  box->setLinearDamping(50);
+  box2->setLinearDamping(50);
+  sled->setAngularDamping(0);
+  engine().removeActor(box);
+  engine().removeActor(box2);
+  engine().removeActor(sled);
+  other->setXVelocity(8);
+  step(1);
+  EXPECT_NEAR(other->getXVelocity(), 4, 1e-4);
 }
 
 TEST_F(ScriptWorld, behavior_TilesAreValuesByName) {

@@ -292,6 +292,15 @@ void PhysicsWorld::setBounciness(BodyRecord* body, double value) {
   for (b2ContactEdge* e = body->body->GetContactList(); e != nullptr; e = e->next) e->contact->ResetRestitution();
 }
 
+void PhysicsWorld::setDamping(BodyRecord* body, float linear, float angular) {
+  const bool was = body->linearDamping != 0 || body->angularDamping != 0;
+  body->linearDamping = linear;
+  body->angularDamping = angular;
+  const bool is = linear != 0 || angular != 0;
+  if (is && !was) ++dampedBodies_;
+  if (was && !is) --dampedBodies_;
+}
+
 bool PhysicsWorld::meetsScreen(const BodyRecord& r) const {
   const b2Vec2 p = r.body->GetPosition();
   const double x0 = double(r.origin.x) + double(p.x);

@@ -128,6 +128,9 @@ class PhysicsWorld {
   // Material of every fixture of the body, existing contacts included.
   void setFriction(BodyRecord* body, double value);
   void setBounciness(BodyRecord* body, double value);
+  // The engine's damping of a body, acting from the next step (the count of damped bodies that
+  // lets a step skip the damping walk follows).
+  void setDamping(BodyRecord* body, float linear, float angular);
   // Ends every contact of a body now (destroy, recycle, fixture rebuild).
   void endContacts(BodyRecord* body);
 

@@ -661,7 +661,10 @@ double Actor::getLinearDamping() const {
 
 void Actor::setLinearDamping(double value) {
   physics::BodyRecord* r = hasBody() ? bodyRecord() : nullptr;
-  if (r != nullptr && value >= 0 && std::isfinite(value) && value < FLT_MAX) r->linearDamping = float(value);
+  physics::PhysicsWorld* w = world();
+  if (r != nullptr && w != nullptr && value >= 0 && std::isfinite(value) && value < FLT_MAX) {
+    w->setDamping(r, float(value), r->angularDamping);
+  }
 }
 
 double Actor::getAngularDamping() const {
@@ -671,7 +674,10 @@ double Actor::getAngularDamping() const {
 
 void Actor::setAngularDamping(double value) {
   physics::BodyRecord* r = hasBody() ? bodyRecord() : nullptr;
-  if (r != nullptr && value >= 0 && std::isfinite(value) && value < FLT_MAX) r->angularDamping = float(value);
+  physics::PhysicsWorld* w = world();
+  if (r != nullptr && w != nullptr && value >= 0 && std::isfinite(value) && value < FLT_MAX) {
+    w->setDamping(r, r->linearDamping, float(value));
+  }
 }
 
 double Actor::getMass() const {

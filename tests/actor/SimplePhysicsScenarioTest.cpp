@@ -316,6 +316,43 @@ TEST_F(SimplePhysics, AnActorWalkingThroughARegionEntersOnceAndLeavesOnce) {
   EXPECT_FALSE(engine().isInRegion(walker.get(), zone.get()));
 }
 
+// The region re-tests what it holds with the actors' collision masks: "Wide" is 20 pixels wide
+// with a 16-pixel box from its third pixel, and the region spans x 184 to 204.
+TEST_F(SimplePhysics, ARegionLetsGoOfAnActorWhoseCollisionBoxLeftIt) {
+  ActorPtr wide = actor(5);
+  std::shared_ptr<models::Region> zone = engine().getRegion(0);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(zone, nullptr);
+  struct Case {
+    double x;
+    bool inside;
+  };
+  const Case cases[] = {
+      {183, true},   // box 185..201
+      {186, true},   // box 188..204: its right edge on the region's
+      {203, false},  // frame 203..223 still meets the region, box 205..221 does not
+      {165, false},  // frame 165..185 still meets it, box 167..183 does not
+  };
+  for (const Case& c : cases) {
+    wide->setXY(190, 135);
+    wide->setXVelocity(0);
+    wide->setYVelocity(0);
+    zone->addActor(wide.get());
+    step();
+    ASSERT_TRUE(zone->containsActor(wide.get()));
+    int exits = 0;
+    core::addListener(zone->whenActorExitsListeners, core::Value::function([&exits](std::span<const core::Value>) {
+                        ++exits;
+                        return core::Value();
+                      }));
+    wide->setXY(c.x, 135);
+    step();
+    EXPECT_EQ(zone->containsActor(wide.get()), c.inside) << c.x;
+    EXPECT_EQ(exits, c.inside ? 0 : 1) << c.x;
+    zone->whenActorExitsListeners = core::makeList();
+  }
+}
+
 TEST_F(SimplePhysics, ADestroyedActorIsNoObstacleAndLeavesNoRecords) {
   ActorPtr a = actor(3), b = actor(4);
   a->setXY(60, 40);

@@ -202,14 +202,14 @@ void Region::removeActor(Actor* actor) {
 
 void Region::innerUpdate(double, bool) {
   if (!hasBody() && engine != nullptr) {
-    // Without the physics world the region drops the actors whose box no longer meets its own.
-    const double left = colX, top = colY, right = colX + regionWidth, bottom = colY + regionHeight;
-    // Walked in place: the look-ups run no scripts, so only this walk changes the map.
+    // Without the physics world the region drops the actors whose collision mask no longer meets
+    // its own: the mask, not the frame, so an actor with a collision box smaller than its image
+    // leaves as soon as that box does. An actor without a mask of its own is left where it is.
+    // Walked in place: the look-ups and mask tests run no scripts, so only this walk changes the map.
     for (auto it = containedActors.begin(); it != containedActors.end();) {
       const ActorPtr actor = engine->getActor(it->first);
-      const bool stays = !actor || actor->ID == -1 || queued(justRemoved, actor.get()) ||
-                         (actor->colX < right && actor->colX + actor->cacheWidth > left && actor->colY < bottom &&
-                          actor->colY + actor->cacheHeight > top);
+      const bool stays = !HITBOX || !actor || !actor->HITBOX || actor->HITBOX->parent == nullptr ||
+                         actor->ID == -1 || queued(justRemoved, actor.get()) || HITBOX->collide(*actor->HITBOX);
       if (stays) {
         ++it;
         continue;

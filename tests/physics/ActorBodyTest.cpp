@@ -151,6 +151,26 @@ TEST_F(ActorBody, MovingTheOriginMovesTheBodyAndNotThePicture) {
   EXPECT_EQ(shifty->getY(), 100);
 }
 
+// A switch leaves the frame's edges in realX, realY until the next step copies the body's
+// position back; the picture stays at the body's position meanwhile.
+TEST_F(ActorBody, ASwitchLeavesTheFrameEdgesInTheRealPositionUntilTheNextStep) {
+  shifty->setAnimation("A");  // origin at the centre: the body moves to the frame centre (110, 105)
+  step();
+  EXPECT_DOUBLE_EQ(shifty->realX, 110);
+  EXPECT_DOUBLE_EQ(shifty->realY, 105);
+  shifty->setAnimation("B");
+  EXPECT_DOUBLE_EQ(shifty->realX, 100);
+  EXPECT_DOUBLE_EQ(shifty->realY, 100);
+  EXPECT_DOUBLE_EQ(shifty->realX, shifty->getX(false));
+  EXPECT_FLOAT_EQ(shifty->body->GetPosition().x, 11);
+  shifty->updateDrawingMatrix(true);
+  EXPECT_DOUBLE_EQ(shifty->drawX, 110);
+  EXPECT_DOUBLE_EQ(shifty->drawY, 105);
+  step();
+  EXPECT_DOUBLE_EQ(shifty->realX, 110);
+  EXPECT_DOUBLE_EQ(shifty->realY, 105);
+}
+
 TEST_F(ActorBody, ScriptFixturesAreMadeOnlyFromValuesBox2DTakes) {
   shifty->setAnimation("A");  // origin at the centre
   shifty->addRectangularShape(0, 0, 4, 2);

@@ -340,9 +340,9 @@ void Actor::updateDrawingMatrix(bool force) {
     ease(drawX, realX, moveXDistance);
     ease(drawY, realY, moveYDistance);
   } else {
-    // Normal physics reads the body's position through realX, realY, copied every step.
-    drawX = realX;
-    drawY = realY;
+    // Normal physics draws at the body's position (realX, realY without a body).
+    drawX = bodyX();
+    drawY = bodyY();
   }
   transformPoint = {(currOrigin.x - cacheWidth * 0.5) * Engine::SCALE, (currOrigin.y - cacheHeight * 0.5) * Engine::SCALE};
   transformMatrix.identity();

@@ -75,6 +75,12 @@ void Actor::switchAnimation(const std::string& animationName, bool shapesChanged
   if (physics::BodyRecord* record = bodyRecord()) {
     record->size.Set(float(cacheWidth / Engine::physicsScale), float(cacheHeight / Engine::physicsScale));
   }
+  // In normal physics the switch leaves the frame's left and top edge (for the new size) in
+  // realX, realY until the next step copies the body's position again; drawing reads the body.
+  if (physicsMode == kNormalPhysics) {
+    realX = getX(false);
+    realY = getY(false);
+  }
   setOriginPoint(core::toInt32(origin.x), core::toInt32(origin.y));
   updateChildrenPositions();
   updateMatrix = true;

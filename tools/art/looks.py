@@ -1228,17 +1228,18 @@ def backdrop_volcano(c):
     fill_below(img, cone, c['far'])
     for x in range(W):
         d = min(abs(x - vx), W - abs(x - vx))
-        if d > 10 and cone[x] < 110:
-            img.set(x, int(cone[x]), mix(c['far'], c['f'], 0.45))
+        if 10 < d < 50 and cone[x] < 110 and (x < vx or d < 26):
+            img.set(x, int(cone[x]), mix(c['far'], c['f'], 0.35))
     for x in range(vx - 9, vx + 10):
         img.set(x, vtop - 1, c['f'])
         img.set(x, vtop, c['F'])
         img.set(x, vtop + 1, c['f'])
-    for sx, side in ((vx - 6, -1), (vx + 4, 1), (vx + 8, 1)):
+    # one long stream meandering down the left flank, a short one on the right
+    for sx, side, end, width in ((vx - 5, -1, 128, 2), (vx + 6, 1, 94, 1)):
         x = float(sx)
-        for y in range(vtop + 1, 132):
-            x += side * (0.55 + 0.25 * math.sin(y * 0.3 + sx))
-            for k in (0, 1):
+        for y in range(vtop + 1, end):
+            x += side * (0.35 + 0.45 * math.sin(y * 0.15 + sx)) + 0.3 * math.sin(y * 0.5)
+            for k in range(width):
                 img.set(int(x) + k, y, c['F'] if (y + k) % 6 else c['f'])
     # sparks over the crater
     for _ in range(30):

@@ -1,6 +1,6 @@
 """The front end's pictures: boot, loading and logo screens, the title with its buttons, the
-temple-select hub, the board of level numbers that each temple's level select shows (looks.py
-lays it on the temple's own stone) and the stand-in screens.
+temple-select hub and the board of level numbers that each temple's level select shows (looks.py
+lays it on the temple's own stone).
 Drawn from the shared palette and the pixel font's glyph shapes; make_art.py calls write()."""
 
 import math
@@ -107,7 +107,7 @@ def title_screen():
     for x in range(0, W, 3):
         img.set(x, 150, P['G'])
     text(img, 160 - text_width("VOSK", 4) // 2, 22, "VOSK", P['y'], P['k'], 4)
-    centred(img, 56, "THE TRAP TEMPLES", P['h'])
+    centred(img, 56, "AND THE FIVE TEMPLES", P['h'])
     return img
 
 
@@ -118,7 +118,10 @@ def hub_screen():
     return img
 
 
-# The cursor places of the level select (top-left of the 28 x 28 ring), level k at index k.
+# The cursor places of the level select, level k at index k. The level buttons stand 2 px right of
+# and below them; they are LEVEL_BUTTON px square, so that the bottom row (places at y 158) ends on
+# the screen's lower edge.
+LEVEL_BUTTON = 20
 LEVEL_PLACES = [(276, 36), (84, 36), (116, 36), (148, 36), (180, 36)] + \
     [(84 + 32 * i, 66) for i in range(7)] + [(84 + 32 * i, 96) for i in range(7)] + \
     [(84 + 32 * i, 128) for i in range(7)] + [(148 + 32 * i, 158) for i in range(5)]
@@ -133,19 +136,13 @@ def level_select_screen(title):
             c = P['s'] if rng.random() < 0.8 else P['m']
             img.fill_rect(x + 1, y + 1, 18, 8, c)
     text(img, 8, 8, title, P['y'])
-    # the level numbers, seen through the hollow level buttons
+    # the level numbers, seen through the hollow level buttons (LEVEL_BUTTON square, its top-left
+    # corner 2 px right of and below the cursor's place)
     for k in range(1, 31):
         x, y = LEVEL_PLACES[k]
-        img.fill_rect(x + 4, y + 4, 20, 20, P['k'])
+        img.fill_rect(x + 4, y + 4, LEVEL_BUTTON - 4, LEVEL_BUTTON - 4, P['k'])
         label = str(k)
-        text(img, x + 14 - text_width(label) // 2, y + 10, label, P['h'])
-    return img
-
-
-def stand_in_screen(caption):
-    img = Image(W, H, P['a'])
-    centred(img, 70, caption, P['h'])
-    centred(img, 90, "PRESS ENTER", P['y'])
+        text(img, x + 2 + LEVEL_BUTTON // 2 - text_width(label) // 2, y + 2 + (LEVEL_BUTTON - 7) // 2, label, P['h'])
     return img
 
 
@@ -173,15 +170,16 @@ def arrow(direction):
 
 def level_button(look):
     """Hollow, so the board's number shows: "1" normal, "2" pressed, "3" locked (padlock)."""
+    n = LEVEL_BUTTON
     if look == "3":
-        img = frame(24, 24, P['s'], P['a'])
-        img.fill_rect(8, 11, 8, 7, P['Y'])
-        img.fill_rect(9, 6, 6, 1, P['l'])
-        img.fill_rect(8, 7, 1, 4, P['l'])
-        img.fill_rect(15, 7, 1, 4, P['l'])
-        img.set(12, 14, P['k'])
+        img = frame(n, n, P['s'], P['a'])
+        img.fill_rect(6, 9, 8, 7, P['Y'])
+        img.fill_rect(7, 4, 6, 1, P['l'])
+        img.fill_rect(6, 5, 1, 4, P['l'])
+        img.fill_rect(13, 5, 1, 4, P['l'])
+        img.set(10, 12, P['k'])
         return img
-    return frame(24, 24, P['y'] if look == "2" else P['l'], None, P['h'] if look == "1" else P['F'])
+    return frame(n, n, P['y'] if look == "2" else P['l'], None, P['h'] if look == "1" else P['F'])
 
 
 def icon_button(draw, pressed):
@@ -238,7 +236,20 @@ def play_button(pressed):
     return img
 
 
-def temple_button(colour, light, number):
+def temple_button(colour, light, number, locked=False):
+    """The temple's entry on the temple select; locked: dark, its temple in shadow behind a
+    padlock, so that a temple not yet open does not look like one that is."""
+    if locked:
+        img = frame(48, 56, P['s'], P['a'], P['m'])
+        temple_shape(img, 24, 50, [(18, 8), (13, 8), (8, 8), (4, 7)], P['s'], P['m'])
+        text(img, 3, 3, str(number), P['m'])
+        img.fill_rect(17, 22, 14, 12, P['k'])
+        img.fill_rect(18, 23, 12, 10, P['Y'])
+        img.fill_rect(19, 14, 10, 2, P['l'])
+        img.fill_rect(18, 15, 2, 8, P['l'])
+        img.fill_rect(28, 15, 2, 8, P['l'])
+        img.fill_rect(23, 26, 2, 4, P['k'])
+        return img
     img = frame(48, 56, P['m'], P['b'], P['h'])
     temple_shape(img, 24, 50, [(18, 8), (13, 8), (8, 8), (4, 7)], colour, light)
     text(img, 3, 3, str(number), P['h'])
@@ -258,7 +269,6 @@ def write(save):
     save("backgrounds", "frontend-logo.png", logo_screen())
     save("backgrounds", "frontend-title.png", title_screen())
     save("backgrounds", "frontend-hub.png", hub_screen())
-    save("backgrounds", "stub-screen.png", stand_in_screen("THIS PART OF THE GAME IS ON ITS WAY"))
     for look in ("1", "2", "3"):
         save("sprites", f"frontend-level-button-{look}.png", level_button(look))
     icons = {"options": gear, "credits": glyph("?"), "social-a": glyph("+"),
@@ -273,4 +283,6 @@ def write(save):
     temples = [(P['l'], P['h']), (P['y'], P['F']), (P['c'], P['C']), (P['f'], P['F']), (P['C'], P['w'])]
     for i, (c, l) in enumerate(temples, start=1):
         save("sprites", f"frontend-temple-{i}.png", temple_button(c, l, i))
+        if i > 1:  # the first temple is always open
+            save("sprites", f"frontend-temple-{i}-locked.png", temple_button(c, l, i, True))
     save("sprites", "frontend-milestone.png", milestone())

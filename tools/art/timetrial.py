@@ -178,7 +178,26 @@ def backdrop():
         img.fill_rect(inset, y, 320 - 2 * inset, 12, P['s'])
         img.fill_rect(inset, y, 320 - 2 * inset, 2, P['l'])
         img.fill_rect(inset, y + 11, 320 - 2 * inset, 1, P['k'])
-    text(img, 88, 14, "TIME TRIAL", colour=P['y'], scale=2)
+    return img
+
+
+# The name plate each trial screen shows over the steps, by file suffix: (small line, big line).
+TRIAL_TITLES = {
+    "1": ("TIME TRIAL", "INCAN TEMPLE"),
+    "2": ("TIME TRIAL", "PYRAMID TEMPLE"),
+    "3": ("TIME TRIAL", "ATLANTIS TEMPLE"),
+    "4": ("TIME TRIAL", "VOLCANO TEMPLE"),
+    "5": ("TIME TRIAL", "CRYSTAL TEMPLE"),
+    "full": ("TIME TRIAL", "FULL GAME"),
+    "results": ("TIME TRIAL RESULTS", "FULL GAME"),
+}
+
+
+def trial_title(small, big):
+    """320 x 34, clear but for the two centred lines: the trial's kind and its name, in gold."""
+    img = Image(320, 34)
+    text(img, 160 - (len(small) * 6 - 1) // 2, 4, small, colour=P['h'])
+    text(img, 160 - (len(big) * 12 - 2) // 2, 16, big, colour=P['y'], scale=2)
     return img
 
 
@@ -199,3 +218,5 @@ def write(save):
     save("sprites", "best-times-plaque.png", results_panel("BEST RUN", P['y']))
     save("sprites", "record-badge.png", record_badge())
     save("backgrounds", "time-trial-steps.png", backdrop())
+    for name, (small, big) in TRIAL_TITLES.items():
+        save("backgrounds", f"time-trial-title-{name}.png", trial_title(small, big))

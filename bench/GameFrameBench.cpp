@@ -5,15 +5,18 @@
 //   taken to a level of the sample game, against a hand loop drawing the quads of that level's
 //   frame (the same images, the same background pieces at the same scale, as plain textured
 //   quads of one program, one texture per image, the vertex buffer rebuilt each frame, paced the
-//   same way and waiting for each frame as the program does). Per side: the whole process's CPU
-//   per frame and the frames a second reached.
+//   same way and waiting for each frame as the program does), and against the same loop once a
+//   first quad that fills the whole stage with one opaque colour has become its clear colour
+//   (the minimal loop). Per side: the whole process's CPU per frame and the frames a second
+//   reached; the three are run in turn, each first in its turn.
 // - startup: from the start of the process to its first frame shown: the program against a hand
 //   program that opens the same window, reads the files the program opened before its first
 //   frame (the game's configuration and the data files the engine opens for the first screen,
 //   noted through inotify on a run of the program) and draws the images among them.
 //
 // Prints a table per measure with a "ratio" column (program / hand) and the medians; the load
-// (uptime) before and after. Floors: the frame within 2x the hand loop, start-up within 1.3x.
+// (uptime) before and after. Floors: the frame within 1.25x the hand loop and 1.5x the minimal
+// loop, start-up within 1.3x.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_game_frame [pairs] [seconds] [scene]   (defaults: 7 pairs of 6 s, the busiest
@@ -25,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -399,7 +403,17 @@ bool openHandWindow(HandWindow& w) {
 
 class HandDrawer {
  public:
-  HandDrawer(const GlApi& gl, const HandPicture& pic) : gl_(gl), pic_(pic) {
+  // With `fillAsClear`, a first quad of one opaque colour covering the whole stage is the clear.
+  HandDrawer(const GlApi& gl, const HandPicture& pic, bool fillAsClear = false) : gl_(gl), pic_(pic) {
+    if (fillAsClear && !pic.quads.empty()) {
+      const HandQuad& q = pic.quads.front();
+      const auto [x0, x1] = std::minmax_element(q.x, q.x + 4);
+      const auto [y0, y1] = std::minmax_element(q.y, q.y + 4);
+      if (q.image < 0 && q.mul[3] == 1 && *x0 <= 0 && *y0 <= 0 && *x1 >= kWidth && *y1 >= kHeight) {
+        clear_ = {q.mul[0], q.mul[1], q.mul[2]};
+        firstQuad_ = 1;
+      }
+    }
     std::string log;
     program_ = platform::render::gl::linkProgram(gl, kHandVertex, kHandFragment, &log);
     if (!program_) {
@@ -427,7 +441,10 @@ class HandDrawer {
     const GlApi& gl = gl_;
     gl.Viewport(0, 0, kWidth, kHeight);
     const uint32_t c = pic_.stageColor;
-    gl.ClearColor(float((c >> 16) & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float(c & 0xFF) / 255, 1);
+    if (firstQuad_)
+      gl.ClearColor(clear_[0], clear_[1], clear_[2], 1);
+    else
+      gl.ClearColor(float((c >> 16) & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float(c & 0xFF) / 255, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.UseProgram(program_);
     gl.Uniform4f(view_, 2.0f / kWidth, -2.0f / kHeight, -1.0f, 1.0f);
@@ -436,7 +453,8 @@ class HandDrawer {
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     verts_.clear();
     runs_.clear();
-    for (const HandQuad& q : pic_.quads) {
+    for (size_t i = firstQuad_; i < pic_.quads.size(); ++i) {
+      const HandQuad& q = pic_.quads[i];
       const float tw = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].width);
       const float th = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].height);
       if (runs_.empty() || runs_.back().image != q.image) runs_.push_back({q.image, int(verts_.size() / 8), 0});
@@ -458,6 +476,7 @@ class HandDrawer {
       gl.DrawArrays(GL_TRIANGLES, r.first, r.count);
     }
   }
+  bool clears() const { return firstQuad_ == 1; }
 
  private:
   struct Run {
@@ -482,6 +501,8 @@ class HandDrawer {
   std::vector<GLuint> textures_;
   std::vector<float> verts_;
   std::vector<Run> runs_;
+  size_t firstQuad_ = 0;  // 1 when the first quad is the clear
+  std::array<float, 3> clear_{};
 };
 
 // Waits for the frame before the last one, as the program's frameShown does.
@@ -499,7 +520,7 @@ void shown(const GlApi& gl) {
   fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
-int runHandFrames(double seconds) {
+int runHandFrames(double seconds, bool fillAsClear) {
   HandPicture pic;
   if (!readPicture(pic, dumpPath())) {
     std::fprintf(stderr, "no picture at %s (the program's run writes it)\n", dumpPath().c_str());
@@ -510,7 +531,7 @@ int runHandFrames(double seconds) {
     std::fprintf(stderr, "no window: %s\n", SDL_GetError());
     return 1;
   }
-  HandDrawer drawer(w.gl, pic);
+  HandDrawer drawer(w.gl, pic, fillAsClear);
   platform::FramePacer pacer(kFrameRate);
   const double start = monotonicSeconds();
   double measureStart = 0, cpuStart = 0;
@@ -530,7 +551,8 @@ int runHandFrames(double seconds) {
       first = frames;
     } else if (measureStart != 0 && now - measureStart >= seconds) {
       const double cpu = processCpuSeconds() - cpuStart;
-      std::printf("cpu_ms %.4f fps %.2f\n", cpu * 1000 / double(frames - first), double(frames - first) / (now - measureStart));
+      std::printf("cpu_ms %.4f fps %.2f fill_as_clear %d\n", cpu * 1000 / double(frames - first),
+                  double(frames - first) / (now - measureStart), drawer.clears() ? 1 : 0);
       std::fflush(stdout);
       std::_Exit(0);
     }
@@ -687,7 +709,7 @@ int main(int argc, char** argv) {
   if (mode == "program") {
     return runProgram(argv[2], int32_t(std::atoi(argv[3])), std::atof(argv[4]));
   }
-  if (mode == "hand-frames") return runHandFrames(std::atof(argv[2]));
+  if (mode == "hand-frames") return runHandFrames(std::atof(argv[2]), argc > 3 && std::string(argv[3]) == "clear");
   if (mode == "hand-startup") return runHandStartup();
 
   if (mode == "scan") {
@@ -712,28 +734,31 @@ int main(int argc, char** argv) {
   }
   std::printf("level %d: %s", scene, dump.substr(dump.find("per frame")).c_str());
 
-  std::printf("\nframe (the program on level %d against a hand loop of the same quads, %.0f s each)\n", scene,
-              seconds);
-  std::printf("%4s %14s %14s %8s %11s %11s\n", "pair", "program ms/f", "hand ms/f", "ratio", "program fps",
-              "hand fps");
-  std::vector<double> ratios, pf, hf, pfps, hfps;
+  std::printf("\nframe (the program on level %d against a hand loop of the same quads, and the minimal loop that "
+              "clears to a first whole-stage opaque fill, %.0f s each)\n",
+              scene, seconds);
+  std::printf("%4s %14s %14s %14s %8s %8s %11s %11s %11s\n", "run", "program ms/f", "hand ms/f", "minimal ms/f",
+              "ratio", "minimal", "program fps", "hand fps", "minimal fps");
+  std::vector<double> ratios, minimalRatios, pf, hf, mf, pfps, hfps, mfps;
+  bool lastClears = false;
   for (int i = 0; i < pairs; ++i) {
-    std::string p, h;
-    if (i % 2 == 0) {
-      p = runChild({"bench_game_frame", "program", "frames", sceneText, secondsText});
-      h = runChild({"bench_game_frame", "hand-frames", secondsText});
-    } else {
-      h = runChild({"bench_game_frame", "hand-frames", secondsText});
-      p = runChild({"bench_game_frame", "program", "frames", sceneText, secondsText});
-    }
-    const double a = field(p, "cpu_ms"), b = field(h, "cpu_ms");
-    ratios.push_back(a / b), pf.push_back(a), hf.push_back(b), pfps.push_back(field(p, "fps")),
-        hfps.push_back(field(h, "fps"));
-    std::printf("%4d %14.3f %14.3f %8.2f %11.1f %11.1f\n", i + 1, a, b, a / b, pfps.back(), hfps.back());
+    const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
+                                               {"bench_game_frame", "hand-frames", secondsText},
+                                               {"bench_game_frame", "hand-frames", secondsText, "clear"}};
+    std::string out[3];
+    for (int k = 0; k < 3; ++k) out[(i + k) % 3] = runChild(sides[(i + k) % 3]);
+    const double a = field(out[0], "cpu_ms"), b = field(out[1], "cpu_ms"), c = field(out[2], "cpu_ms");
+    ratios.push_back(a / b), minimalRatios.push_back(a / c), pf.push_back(a), hf.push_back(b), mf.push_back(c);
+    pfps.push_back(field(out[0], "fps")), hfps.push_back(field(out[1], "fps")), mfps.push_back(field(out[2], "fps"));
+    lastClears = field(out[2], "fill_as_clear") == 1;
+    std::printf("%4d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", i + 1, a, b, c, a / b, a / c,
+                pfps.back(), hfps.back(), mfps.back());
   }
-  const double frameRatio = median(ratios);
-  std::printf("%4s %14.3f %14.3f %8.2f %11.1f %11.1f   (floor: ratio 2.00)\n", "med", median(pf), median(hf),
-              frameRatio, median(pfps), median(hfps));
+  const double frameRatio = median(ratios), minimalRatio = median(minimalRatios);
+  std::printf("(the level's first quad %s a whole-stage opaque fill)\n", lastClears ? "is" : "is not");
+  std::printf("%4s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f   (floors: ratio 1.25, minimal 1.50)\n",
+              "med", median(pf), median(hf), median(mf), frameRatio, minimalRatio, median(pfps), median(hfps),
+              median(mfps));
 
   const size_t startupFiles = recordStartupFiles();
   std::printf("\nstartup (process start to the first frame shown; %zu files of the game read before it)\n",
@@ -756,7 +781,9 @@ int main(int argc, char** argv) {
   const double startupRatio = median(sr);
   std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
   std::printf("\nload after: %s\n", load().c_str());
-  std::printf("frame ratio %.2f %s the floor 2.00; startup ratio %.2f %s the floor 1.30\n", frameRatio,
-              frameRatio <= 2 ? "within" : "ABOVE", startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE");
+  std::printf("frame ratio %.2f %s the floor 1.25; startup ratio %.2f %s the floor 1.30; minimal-loop ratio %.2f %s "
+              "the floor 1.50\n",
+              frameRatio, frameRatio <= 1.25 ? "within" : "ABOVE", startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE",
+              minimalRatio, minimalRatio <= 1.5 ? "within" : "ABOVE");
   return 0;
 }

@@ -590,6 +590,54 @@ TEST(GlRenderer, RectanglesOffWholePixelsTakeCoverageOnlyAlongTheirSides) {
   EXPECT_TRUE(matchesSoftware(stage, *shot, "long_thin_mask"));
 }
 
+// A first item filling the whole target with one opaque colour becomes the clear to that colour
+// (no quad for it), in the same picture; one that leaves a pixel out, lets the stage show
+// through or blends otherwise is drawn.
+TEST(GlRenderer, AWholeTargetOpaqueFillDrawnFirstIsTheClear) {
+  VIRELON_REQUIRE_GL(app);
+  constexpr int kW = 160, kH = 96;
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
+  struct Case {
+    const char* name;
+    double x, y, w, h, alpha;
+    ColorTransform color;
+    BlendMode blend;
+    bool clear;
+  };
+  const Case cases[] = {
+      {"exact", 0, 0, kW, kH, 1, {}, BlendMode::Normal, true},
+      {"past_the_edges_tinted", -30, -8, kW + 60, kH + 20, 1, ColorTransform(0.5, 1, 0.25, 1, 0, 40, 0, 0),
+       BlendMode::Normal, true},
+      {"a_column_short", 1, 0, kW - 1, kH, 1, {}, BlendMode::Normal, false},
+      {"half_a_pixel_off", 0.5, 0, kW, kH, 1, {}, BlendMode::Normal, false},
+      {"translucent", 0, 0, kW, kH, 0.98, {}, BlendMode::Normal, false},
+      {"made_translucent", 0, 0, kW, kH, 1, ColorTransform(1, 1, 1, 0.5), BlendMode::Normal, false},
+      {"multiplied", 0, 0, kW, kH, 1, {}, BlendMode::Multiply, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage(kW, kH);
+    stage.setColor(0x30A050);
+    auto fill = std::make_shared<Shape>();
+    fill->graphics().beginFill(0x804020, c.alpha);
+    fill->graphics().drawRect(c.x, c.y, c.w, c.h);
+    fill->graphics().endFill();
+    fill->setColorTransform(c.color);
+    fill->setBlendMode(c.blend);
+    stage.addChild(fill);
+    auto above = std::make_shared<Bitmap>(testing::testPattern(40, 30));
+    above->setX(20);
+    above->setY(10);
+    above->setAlpha(0.6);
+    stage.addChild(above);
+    own->resetStats();
+    auto shot = own.draw(stage);
+    EXPECT_EQ(own->stats().quads == 1, c.clear) << own->stats().quads << " quads";
+    EXPECT_TRUE(matchesSoftware(stage, *shot, std::string("fill_first_") + c.name));
+  }
+}
+
 // The texture cache is trimmed as frames end: an image with CPU pixels that is not drawn for a
 // while loses its texture and is uploaded again, unchanged, when next drawn; an image whose
 // pixels live only in its texture (dropped after the upload, or later) keeps it however long it

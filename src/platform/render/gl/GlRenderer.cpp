@@ -426,25 +426,51 @@ void GlRenderer::clear(float r, float g, float b, float a) {
 
 void GlRenderer::renderStage(const Stage& stage) {
   shared_->cache->collect();
-  if (stage.color()) {
+  stageList_.clear();
+  FlattenOptions o;
+  o.clip = {0, 0, stage.stageWidth(), stage.stageHeight()};
+  flatten(stage, o, stageList_);
+  // A first item painting the whole target one opaque colour is the clear: the frame starts
+  // with that colour instead of filling every pixel twice.
+  uint32_t fill = 0;
+  const std::span<const DrawItem> items(stageList_.items);
+  const bool filled = !items.empty() && opaqueCover(items.front(), fill);
+  if (filled) {
+    clear(float((fill >> 16) & 0xFF) / 255.0f, float((fill >> 8) & 0xFF) / 255.0f, float(fill & 0xFF) / 255.0f, 1.0f);
+  } else if (stage.color()) {
     uint32_t c = *stage.color();
     clear(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f, 1.0f);
   } else {
     clear(0, 0, 0, 0);
   }
-  stageList_.clear();
-  FlattenOptions o;
-  o.clip = {0, 0, stage.stageWidth(), stage.stageHeight()};
-  flatten(stage, o, stageList_);
-  render(stageList_);
+  renderItems(items.subspan(filled ? 1 : 0));
 }
 
-void GlRenderer::render(const DrawList& list) {
+bool GlRenderer::opaqueCover(const DrawItem& item, uint32_t& rgb) const {
+  if (item.kind != DrawItem::Kind::Shape || !item.shape || item.shape->kind != GraphicsDraw::Kind::Fill) return false;
+  const FillStyle* fill = item.shape->fill.get();
+  if (!fill || fill->kind != FillStyle::Kind::Solid || normalised(item.blend) != BlendMode::Normal) return false;
+  const IntRect& area = current().area;
+  IntRect cover;
+  if (area.isEmpty() || !alignedRect(item.shape->path, item.matrix, cover) || cover.intersection(area) != area ||
+      item.clip.intersection(area) != area)
+    return false;
+  // The colour as drawShape works it out: opaque after the colour work, or not the clear.
+  const uint32_t a = uint32_t(std::clamp(fill->alpha, 0.0, 1.0) * 255 + 0.5);
+  const uint32_t c = px::premultiply(ColorOp(item.color, item.filters).applyStraight(a << 24 | fill->color));
+  if (c >> 24 != 0xFF) return false;
+  rgb = c & 0xFFFFFF;
+  return true;
+}
+
+void GlRenderer::render(const DrawList& list) { renderItems(list.items); }
+
+void GlRenderer::renderItems(std::span<const DrawItem> items) {
   if (inCustom_) restoreState();
   // Groups this list opens and leaves open are dropped; those around it (a custom node drawing
   // through the renderer inside a group) stay.
   const size_t depth = targets_.size();
-  for (const DrawItem& item : list.items) {
+  for (const DrawItem& item : items) {
     switch (item.kind) {
       case DrawItem::Kind::Image:
         drawImage(item);

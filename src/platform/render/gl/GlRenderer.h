@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,7 +106,8 @@ class GlRenderer final : public ImageRenderer {
   int windowHeight() const { return windowHeight_; }
 
   // One frame of the stage into the current target: the stage colour (opaque), or transparent
-  // black without one, then its display list.
+  // black without one, then its display list. A first item filling the whole target with one
+  // opaque colour is drawn as the clear to that colour (the same picture).
   void renderStage(const Stage& stage);
   // Draws the items into the current target.
   void render(const DrawList& list);
@@ -233,6 +235,10 @@ class GlRenderer final : public ImageRenderer {
   bool init(GlApi::Loader loader, std::string* error);
   bool buildProgram(Program& p, int kind, std::string* error);
 
+  void renderItems(std::span<const DrawItem> items);
+  // True, with the colour (0xRRGGBB), when the item fills the whole current target with one
+  // opaque colour, wholly covered pixels and normal blending: drawing it is a clear.
+  bool opaqueCover(const DrawItem& item, uint32_t& rgb) const;
   void drawImage(const DrawItem& item);
   void drawShape(const DrawItem& item);
   // A repeating image fill of a whole-pixel rectangle, moved by whole pixels, as image quads

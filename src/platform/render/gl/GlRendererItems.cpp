@@ -1,0 +1,590 @@
+// The GL renderer's drawing of items: images, shapes (with their coverage and gradient ramps),
+// groups and custom nodes, each turned into quads of the open batch.
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "core/Trace.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/render/Paint.h"
+#include "platform/render/PathGeometry.h"
+#include "platform/render/PixelMath.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlRendererInternal.h"
+#include "platform/render/gl/GlShaders.h"
+
+namespace platform::render::gl {
+
+using namespace internal;
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+GlRenderer::VertexColor GlRenderer::colorFor(const ColorTransform& ct, const FilterList* filters) const {
+  VertexColor c;
+  c.filters = kAnyFilters;
+  bool anyFilter = hasColorMatrix(filters);
+  if (anyFilter || !ct.isAlphaOnly()) {
+    c.mode = 1;
+    c.mul = {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier), float(ct.alphaMultiplier)};
+    c.add = {float(ct.redOffset / 255), float(ct.greenOffset / 255), float(ct.blueOffset / 255),
+             float(ct.alphaOffset / 255)};
+    c.filters = anyFilter ? filters : nullptr;
+  } else if (ct.alphaMultiplier < 1) {
+    // The software renderer scales by the alpha rounded to 1/255.
+    float k = float(std::lround(std::max(0.0, ct.alphaMultiplier) * 255)) / 255.0f;
+    c.mul = {k, k, k, k};
+  }
+  return c;
+}
+
+namespace {
+
+// A point of an image quad: device position and source texel position.
+struct ImagePoint {
+  double x, y, u, v;
+};
+
+// Cuts a convex polygon down to the part inside r (Sutherland-Hodgman); the texel positions
+// follow linearly. A quad gives at most 8 points.
+int clipPolygon(ImagePoint* pts, int n, const IntRect& r) {
+  ImagePoint tmp[12];
+  auto edge = [&](auto inside, auto cross) {
+    int m = 0;
+    for (int i = 0; i < n && m < 10; ++i) {
+      const ImagePoint& a = pts[i];
+      const ImagePoint& b = pts[(i + 1) % n];
+      bool ia = inside(a), ib = inside(b);
+      if (ia) tmp[m++] = a;
+      if (ia != ib) {
+        double t = cross(a, b);
+        tmp[m++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+      }
+    }
+    std::copy(tmp, tmp + m, pts);
+    n = m;
+  };
+  const double l = r.x, t = r.y, rr = r.right(), b = r.bottom();
+  edge([&](const ImagePoint& p) { return p.x >= l; }, [&](const ImagePoint& p, const ImagePoint& q) { return (l - p.x) / (q.x - p.x); });
+  edge([&](const ImagePoint& p) { return p.x <= rr; }, [&](const ImagePoint& p, const ImagePoint& q) { return (rr - p.x) / (q.x - p.x); });
+  edge([&](const ImagePoint& p) { return p.y >= t; }, [&](const ImagePoint& p, const ImagePoint& q) { return (t - p.y) / (q.y - p.y); });
+  edge([&](const ImagePoint& p) { return p.y <= b; }, [&](const ImagePoint& p, const ImagePoint& q) { return (b - p.y) / (q.y - p.y); });
+  return n >= 3 ? n : 0;
+}
+
+// True when every pixel centre maps onto a texel centre: a whole-pixel move, flip or quarter
+// turn. Smoothing then samples exactly one texel, as without it.
+bool texelAligned(const Matrix& m) {
+  auto unit = [](double v) { return v == 1.0 || v == -1.0; };
+  bool straight = (unit(m.a) && unit(m.d) && m.b == 0 && m.c == 0) || (unit(m.b) && unit(m.c) && m.a == 0 && m.d == 0);
+  return straight && integral(m.tx) && integral(m.ty);
+}
+
+// Blend modes the image program draws (fixed-function blending of its output).
+bool imageProgramBlend(BlendMode m) {
+  return m == BlendMode::Normal || m == BlendMode::Add || m == BlendMode::Screen || m == BlendMode::Erase;
+}
+
+}  // namespace
+
+void GlRenderer::drawImage(const DrawItem& item) {
+  const Target& t = current();
+  IntRect area = item.bounds.intersection(t.area);
+  if (area.isEmpty() || !item.image) return;
+  Matrix inv = item.matrix;
+  if (!inv.invert()) return;
+  TextureInfo tex = shared_->cache->get(*item.image);
+  if (!tex.id) return;
+  const double W = item.source.width, H = item.source.height;
+  Batch want;
+  want.texture = tex.id;
+  want.paintMap = tex.paintMap();
+  want.blend = normalised(item.blend);
+  want.readsDestination = readsDestination(want.blend);
+  VertexColor col = colorFor(item.color, item.filters);
+  want.filters = col.filters;
+  const bool smooth = item.smooth && !texelAligned(item.matrix);
+  const bool imageProgram = col.mode == 0 && imageProgramBlend(want.blend);
+
+  // The software renderer draws the pixels whose centres map into [0, W) x [0, H) of the
+  // source. GL breaks ties on edges its own way (and differently per framebuffer), so the quad
+  // is moved back by a hair along both source axes, its texture coordinates with it: a centre
+  // on the first row or column is then inside, one on the far edge outside, as on the CPU.
+  const double scale = std::max(std::hypot(item.matrix.a, item.matrix.b), std::hypot(item.matrix.c, item.matrix.d));
+  const double hair = (1.0 / 128) / std::max(scale, 1e-9);
+  ImagePoint pts[12];
+  const double lx[4] = {-hair, W - hair, W - hair, -hair}, ly[4] = {-hair, -hair, H - hair, H - hair};
+  for (int i = 0; i < 4; ++i) {
+    Point p = item.matrix.transformPoint({lx[i], ly[i]});
+    pts[i] = {p.x, p.y, item.source.x + lx[i], item.source.y + ly[i]};
+  }
+  // What reaches past the clip (a scroll rectangle, the stage's edge) is cut off the quad
+  // itself, so images of every clip share one draw call.
+  int n = 4;
+  IntRect clip = item.clip.intersection(t.area);
+  Rectangle ext = item.matrix.transformRect({0, 0, W, H});
+  if (ext.x < clip.x || ext.y < clip.y || ext.right() > clip.right() || ext.bottom() > clip.bottom())
+    n = clipPolygon(pts, 4, clip);
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return;
+  if (n == 0) return;
+  const int quads = (n - 1) / 2;
+  // Points of quad q: 0, 2q + 1, 2q + 2, 2q + 3 (the last repeated where the polygon ends).
+  auto pointOf = [&](int q, int k) { return k == 0 ? 0 : std::min(2 * q + k, n - 1); };
+
+  if (imageProgram) {
+    want.program = ProgramKind::Image;
+    want.linear = smooth;
+    const auto& pm = want.paintMap;
+    // A whole-pixel move, flip or quarter turn puts every pixel centre on a texel centre of the
+    // source (the hair moves the quad and its texture coordinates together): no clamp acts.
+    // Otherwise, unsmoothed, a pixel centre inside the quad lies within the source or a hair
+    // before its first row or column, never past its last: only the clamp below the first
+    // texel centres acts, where texture coordinates grow with the source's and the hair stays
+    // well above the interpolation's float error (up to a scale of 4, a 500th of a texel).
+    if (!smooth && texelAligned(item.matrix))
+      want.clamp = ImageClamp::None;
+    else if (!smooth && pm[0] > 0 && pm[1] > 0 && scale <= 4)
+      want.clamp = ImageClamp::Below;
+    else
+      want.clamp = ImageClamp::Both;
+    openBatch(want, area, quads);
+    // Sampling stays on the centres of the source's edge texels.
+    float x0 = float((item.source.x + 0.5) * pm[0] + pm[2]), x1 = float((item.source.right() - 0.5) * pm[0] + pm[2]);
+    float y0 = float((item.source.y + 0.5) * pm[1] + pm[3]), y1 = float((item.source.bottom() - 0.5) * pm[1] + pm[3]);
+    const float r[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    for (int q = 0; q < quads; ++q) {
+      for (int k = 0; k < 4; ++k) {
+        const ImagePoint& p = pts[pointOf(q, k)];
+        pushImageVertex(p.x, p.y, p.u * pm[0] + pm[2], p.v * pm[1] + pm[3], r, col.mul[3]);
+      }
+      ++quads_;
+    }
+    return;
+  }
+
+  const float kind = float(smooth ? kBilinear : kNearest);
+  want.program = col.mode != 0 || smooth ? ProgramKind::Full : ProgramKind::Simple;
+  openBatch(want, area, quads);
+  const float maskU = 1.0f / float(maskWidth_), maskV = 1.0f / float(maskHeight_);
+  const float rect[4] = {float(item.source.x), float(item.source.y), float(item.source.right()),
+                         float(item.source.bottom())};
+  for (int q = 0; q < quads; ++q) {
+    for (int k = 0; k < 4; ++k) {
+      const ImagePoint& p = pts[pointOf(q, k)];
+      pushVertex({p.x, p.y, p.u, p.v, maskU, maskV}, rect, kind, col);
+    }
+    ++quads_;
+  }
+  if (want.readsDestination) flush();
+}
+
+void GlRenderer::drawShape(const DrawItem& item) {
+  const Target& t = current();
+  IntRect area = item.bounds.intersection(t.area);
+  if (area.isEmpty() || !item.shape) return;
+  const GraphicsDraw& d = *item.shape;
+  const FillStyle* fill = d.kind == GraphicsDraw::Kind::Fill ? d.fill.get() : nullptr;
+  int64_t ox = 0, oy = 0;
+  IntRect cover;
+  if (fill && wholePixelRepeat(*fill, item.matrix, ox, oy) && alignedRect(d.path, item.matrix, cover) &&
+      drawRepeatedImage(item, *fill, cover.intersection(area), ox, oy))
+    return;
+  // An image fill of a rectangle at any scale: the pixels it covers fully go out as image
+  // quads, only its edge pixels (part-covered where its sides fall between pixels) through the
+  // general path.
+  IntRect inner;
+  if (fill && drawScaledImageFill(item, *fill, area, inner)) {
+    for (const IntRect& strip : framing(area, inner))
+      if (!strip.isEmpty()) drawShapeIn(item, strip);
+    return;
+  }
+  drawShapeIn(item, area);
+}
+
+void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
+  const GraphicsDraw& d = *item.shape;
+  const FillStyle* fill = d.kind == GraphicsDraw::Kind::Fill ? d.fill.get() : nullptr;
+  ColorOp op(item.color, item.filters);
+
+  Batch want;
+  want.blend = normalised(item.blend);
+  want.readsDestination = readsDestination(want.blend);
+  VertexColor col;
+  col.filters = kAnyFilters;
+  float kind = kSolid;
+  float rect[4] = {0, 0, 0, 0};
+  Matrix inv;
+  bool paintSpace = false;
+  auto solid = [&](uint32_t rgb, double alpha) {
+    uint32_t a = uint32_t(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+    col.mul = channels(px::premultiply(op.applyStraight(a << 24 | rgb)));
+  };
+  if (!fill) {
+    solid(d.line.color, d.line.alpha);
+  } else if (fill->kind == FillStyle::Kind::Solid) {
+    solid(fill->color, fill->alpha);
+  } else {
+    inv = fill->matrix.then(item.matrix);
+    if (!inv.invert()) return;
+    paintSpace = true;
+    if (fill->kind == FillStyle::Kind::Gradient) {
+      if (fill->colors.empty()) return;
+      int row = rampRow(gradientRamp(*fill, op));
+      want.texture = rampTexture_;
+      want.paintMap = {1.0f / kRampWidth, 1.0f / kRampRows, 0, 0};
+      kind = fill->gradientType == GradientType::Linear ? kLinearGradient : kRadialGradient;
+      rect[0] = float(row);
+      rect[1] = float(int(fill->spread));
+    } else {
+      const BitmapData* img = fill->bitmap.get();
+      if (!img || img->width() == 0) return;
+      TextureInfo tex = shared_->cache->get(*img);
+      if (!tex.id) return;
+      want.texture = tex.id;
+      want.paintMap = tex.paintMap();
+      kind = float(fill->repeat ? (fill->smooth ? kBilinearRepeat : kNearestRepeat)
+                                : (fill->smooth ? kBilinear : kNearest));
+      rect[2] = float(img->width());
+      rect[3] = float(img->height());
+      col = colorFor(item.color, item.filters);
+    }
+  }
+  want.filters = col.filters;
+
+  auto emit = [&](const IntRect& r, int mx, int my, bool masked) {
+    const float su = 1.0f / float(maskWidth_), sv = 1.0f / float(maskHeight_);
+    std::array<Corner, 4> c;
+    const int xs[4] = {r.x, r.right(), r.right(), r.x}, ys[4] = {r.y, r.y, r.bottom(), r.bottom()};
+    for (int i = 0; i < 4; ++i) {
+      Corner& k = c[size_t(i)];
+      k.x = xs[i];
+      k.y = ys[i];
+      Point g = paintSpace ? inv.transformPoint({double(xs[i]), double(ys[i])}) : Point{0, 0};
+      k.u = g.x;
+      k.v = g.y;
+      k.mu = masked ? float(mx + (xs[i] - r.x)) * su : su;
+      k.mv = masked ? float(my + (ys[i] - r.y)) * sv : sv;
+    }
+    quad(want, c, rect, kind, col, r);
+  };
+
+  IntRect full;
+  if (fill && alignedRect(d.path, item.matrix, full)) {
+    IntRect r = full.intersection(area);
+    if (!r.isEmpty()) emit(r, 0, 0, false);
+    return;
+  }
+  // Coverage in tiles the atlas can hold (one tile for all but huge shapes).
+  auto throughCoverage = [&](const IntRect& part, int tile) {
+    for (int ty = part.y; ty < part.bottom(); ty += tile)
+      for (int tx = part.x; tx < part.right(); tx += tile) {
+        IntRect r{tx, ty, std::min(tile, part.right() - tx), std::min(tile, part.bottom() - ty)};
+        int mx, my;
+        if (coverageFor(item, r, mx, my)) emit(r, mx, my, true);
+      }
+  };
+  // A rectangle whose sides fall between pixels covers the pixels wholly inside it fully: only
+  // the part-covered rows and columns along its sides need coverage, in pieces the first atlas
+  // holds. (A window-sized cover a fraction of a pixel off would otherwise take a window-sized
+  // mask, and a long thin side a long atlas.)
+  Rectangle box;
+  if (fill && axisRect(d.path, item.matrix, box)) {
+    const int piece = std::min(kFirstMaskSide, maxTextureSize_) - 2;
+    const IntRect inner = wholePixelsInside(box).intersection(area);
+    if (inner.isEmpty()) {
+      throughCoverage(area, piece);  // a side of its own (one left by an image fill's inner quads)
+      return;
+    }
+    emit(inner, 0, 0, false);
+    for (const IntRect& strip : framing(area, inner))
+      if (!strip.isEmpty()) throughCoverage(strip, piece);
+    return;
+  }
+  throughCoverage(area, std::min(kMaskAtlasSide, maxTextureSize_) - 2);
+}
+
+bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, const IntRect& r, int64_t ox,
+                                   int64_t oy) {
+  const BitmapData* img = fill.bitmap.get();
+  VertexColor col = colorFor(item.color, item.filters);
+  Batch want;
+  want.blend = normalised(item.blend);
+  if (!img || img->width() == 0 || col.mode != 0 || !imageProgramBlend(want.blend)) return false;
+  if (r.isEmpty()) return true;
+  // A tiny image repeated many times is cheaper as one quad of the general program.
+  const int64_t pieces = (int64_t(r.width) / img->width() + 2) * (int64_t(r.height) / img->height() + 2);
+  if (pieces > 4096) return false;
+  TextureInfo tex = shared_->cache->get(*img);
+  if (!tex.id) return true;
+  want.texture = tex.id;
+  want.paintMap = tex.paintMap();
+  want.filters = col.filters;
+  want.program = ProgramKind::Image;
+  want.clamp = ImageClamp::None;
+  const auto& pm = want.paintMap;
+  // One quad per unbroken piece of the image, its pixel centres on texel centres.
+  forEachRepeat(r, ox, oy, img->width(), img->height(), [&](const IntRect& piece, int u, int v) {
+    openBatch(want, piece, 1);
+    float x0 = float((u + 0.5) * pm[0] + pm[2]), x1 = float((u + piece.width - 0.5) * pm[0] + pm[2]);
+    float y0 = float((v + 0.5) * pm[1] + pm[3]), y1 = float((v + piece.height - 0.5) * pm[1] + pm[3]);
+    const float clamp[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    const int xs[4] = {0, piece.width, piece.width, 0}, ys[4] = {0, 0, piece.height, piece.height};
+    for (int k = 0; k < 4; ++k)
+      pushImageVertex(piece.x + xs[k], piece.y + ys[k], (u + xs[k]) * pm[0] + pm[2], (v + ys[k]) * pm[1] + pm[3],
+                      clamp, col.mul[3]);
+    ++quads_;
+  });
+  return true;
+}
+
+bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill, const IntRect& area,
+                                     IntRect& inner) {
+  const BitmapData* img = fill.bitmap.get();
+  if (fill.kind != FillStyle::Kind::Bitmap || !img || img->width() == 0 || img->height() == 0) return false;
+  const Matrix t = fill.matrix.then(item.matrix);
+  if (!t.isAxisAligned() || t.a == 0 || t.d == 0 || !std::isfinite(t.a) || !std::isfinite(t.d) ||
+      !std::isfinite(t.tx) || !std::isfinite(t.ty))
+    return false;
+  // Smoothing between texels is the general program's, except where every pixel centre falls
+  // on a texel centre.
+  if (fill.smooth && !texelAligned(t)) return false;
+  VertexColor col = colorFor(item.color, item.filters);
+  Batch want;
+  want.blend = normalised(item.blend);
+  if (col.mode != 0 || !imageProgramBlend(want.blend)) return false;
+  Rectangle rect;
+  if (!axisRect(item.shape->path, item.matrix, rect)) return false;
+  // The pixels wholly inside the rectangle; those are all the image program draws.
+  inner = wholePixelsInside(rect).intersection(area);
+  if (inner.isEmpty()) return false;
+
+  // The inner rectangle in fill space, and the repeats it takes.
+  const double W = img->width(), H = img->height();
+  Matrix inv = t;
+  if (!inv.invert()) return false;
+  const Point p0 = inv.transformPoint({double(inner.x), double(inner.y)});
+  const Point p1 = inv.transformPoint({double(inner.right()), double(inner.bottom())});
+  const double u0 = std::min(p0.x, p1.x), u1 = std::max(p0.x, p1.x);
+  const double v0 = std::min(p0.y, p1.y), v1 = std::max(p0.y, p1.y);
+  // Seams between repeats move back by a hair, as image quads' edges do, so a pixel centre
+  // falling on one takes the next repeat's first texel, as on the CPU.
+  const double hu = (1.0 / 128) / std::abs(t.a), hv = (1.0 / 128) / std::abs(t.d);
+  double i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  if (fill.repeat) {
+    i0 = std::floor((u0 + hu) / W), i1 = std::floor((u1 + hu) / W);
+    j0 = std::floor((v0 + hv) / H), j1 = std::floor((v1 + hv) / H);
+    if (!(std::abs(i0) < 1e9 && std::abs(i1) < 1e9 && std::abs(j0) < 1e9 && std::abs(j1) < 1e9)) return false;
+    // A small image repeated many times is cheaper as quads of the general program.
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096) return false;
+  }
+  TextureInfo tex = shared_->cache->get(*img);
+  if (!tex.id) return false;
+  want.texture = tex.id;
+  want.paintMap = tex.paintMap();
+  want.filters = col.filters;
+  want.program = ProgramKind::Image;
+  want.linear = false;
+  const auto& pm = want.paintMap;
+  // Beyond a single (unrepeated) image its edge texels go on, as the clamp to texel centres
+  // gives.
+  float cx0 = float(0.5 * pm[0] + pm[2]), cx1 = float((W - 0.5) * pm[0] + pm[2]);
+  float cy0 = float(0.5 * pm[1] + pm[3]), cy1 = float((H - 0.5) * pm[1] + pm[3]);
+  const float clamp[4] = {std::min(cx0, cx1), std::min(cy0, cy1), std::max(cx0, cx1), std::max(cy0, cy1)};
+  for (double j = j0; j <= j1; ++j) {
+    const double pv0 = fill.repeat ? std::max(v0, j * H - hv) : v0, pv1 = fill.repeat ? std::min(v1, (j + 1) * H - hv) : v1;
+    if (!(pv1 > pv0)) continue;
+    for (double i = i0; i <= i1; ++i) {
+      const double pu0 = fill.repeat ? std::max(u0, i * W - hu) : u0, pu1 = fill.repeat ? std::min(u1, (i + 1) * W - hu) : u1;
+      if (!(pu1 > pu0)) continue;
+      openBatch(want, inner, 1);
+      const double us[4] = {pu0, pu1, pu1, pu0}, vs[4] = {pv0, pv0, pv1, pv1};
+      for (int k = 0; k < 4; ++k) {
+        // Ends of the piece at the inner rectangle's sides take those sides exactly.
+        Point q = t.transformPoint({us[k], vs[k]});
+        if (us[k] == u0 || us[k] == u1) q.x = (t.a > 0) == (us[k] == u0) ? inner.x : inner.right();
+        if (vs[k] == v0 || vs[k] == v1) q.y = (t.d > 0) == (vs[k] == v0) ? inner.y : inner.bottom();
+        // A pixel centre landing exactly on a texel edge (frequent at scales like 71/60) takes
+        // the texel after it, as the software renderer's rounding gives; a thousandth of a
+        // texel is well above the interpolation's float error.
+        const double lu = us[k] - i * W + kTexelEdgeBias, lv = vs[k] - j * H + kTexelEdgeBias;
+        pushImageVertex(q.x, q.y, lu * pm[0] + pm[2], lv * pm[1] + pm[3], clamp, col.mul[3]);
+      }
+      ++quads_;
+    }
+  }
+  return true;
+}
+
+bool GlRenderer::coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my) {
+  const GraphicsDraw& d = *item.shape;
+  uint64_t key = mix(0, uint64_t(d.kind));
+  for (auto v : d.path.verbs) key = mix(key, uint64_t(v));
+  for (const Point& p : d.path.points) key = mix(mix(key, bitsOf(p.x)), bitsOf(p.y));
+  if (d.kind == GraphicsDraw::Kind::Stroke)
+    key = mix(mix(mix(key, bitsOf(d.line.thickness)), uint64_t(d.line.caps)), uint64_t(d.line.joints));
+  const Matrix& m = item.matrix;
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) key = mix(key, bitsOf(v));
+  key = mix(mix(mix(mix(key, uint64_t(uint32_t(area.x))), uint64_t(uint32_t(area.y))), uint64_t(area.width)),
+            uint64_t(area.height));
+  if (auto it = masks_.find(key); it != masks_.end() && it->second.area == area) {
+    mx = it->second.x;
+    my = it->second.y;
+    return true;
+  }
+
+  // Exactly the software renderer's coverage.
+  std::vector<Polyline> lines = flattenPath(d.path, m);
+  raster_.reset(area);
+  FillRule rule = FillRule::EvenOdd;
+  if (d.kind == GraphicsDraw::Kind::Fill) {
+    for (const Polyline& l : lines) raster_.addContour(l.points);
+  } else {
+    double w = std::max(d.line.thickness * std::sqrt(std::abs(m.determinant())), 1.0);
+    for (const auto& poly : strokePolygons(lines, w, d.line.caps, d.line.joints)) raster_.addContour(poly);
+    rule = FillRule::NonZero;
+  }
+  if (raster_.empty()) return false;
+  coverage_.assign(size_t(area.width) * size_t(area.height), 0);
+  raster_.sweep(rule, [&](int y, int x0, std::span<const uint8_t> cov) {
+    std::copy(cov.begin(), cov.end(),
+              coverage_.begin() + std::ptrdiff_t(size_t(y - area.y) * area.width + (x0 - area.x)));
+  });
+  const int largest = std::min(kMaskAtlasSide, maxTextureSize_);
+  if (maskWidth_ < kFirstMaskSide && maskWidth_ < largest) {
+    const int first = std::min(kFirstMaskSide, largest);
+    resizeMaskAtlas(first, first);
+  }
+  while (!maskPacker_.place(area.width, area.height, mx, my)) {
+    // A full atlas starts again empty when it holds masks of earlier frames; it doubles, up to
+    // its largest side, only when the masks of one frame need more room.
+    const bool atLargest = maskWidth_ >= largest && maskHeight_ >= largest;
+    if (masksSince_ != frame_ || (atLargest && !masks_.empty())) {
+      flush();
+      resetMasks();
+    } else if (!atLargest) {
+      // The side a mask does not fit across grows first, so a long thin mask does not make the
+      // atlas large both ways; otherwise the sides take turns. (Shelves start below the opaque
+      // corner's two rows, so a mask fits down the atlas only two short of its height.)
+      const bool tooWide = area.width > maskWidth_ && maskWidth_ < largest;
+      const bool tooTall = area.height + 2 > maskHeight_ && maskHeight_ < largest;
+      const bool taller = tooTall || (!tooWide && (maskWidth_ > maskHeight_ || maskWidth_ >= largest));
+      if (taller)
+        resizeMaskAtlas(maskWidth_, std::min(maskHeight_ * 2, largest));
+      else
+        resizeMaskAtlas(std::min(maskWidth_ * 2, largest), maskHeight_);
+    } else {
+      return false;
+    }
+  }
+  const GlApi& gl = shared_->gl;
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, mx, my, area.width, area.height, GL_ALPHA, GL_UNSIGNED_BYTE, coverage_.data());
+  masks_[key] = {mx, my, area};
+  ++stats_.maskRasterizations;
+  return true;
+}
+
+void GlRenderer::resizeMaskAtlas(int width, int height) {
+  // Quads queued so far address the smaller texture; the masks are made again as needed.
+  flush();
+  maskWidth_ = width;
+  maskHeight_ = height;
+  const GlApi& gl = shared_->gl;
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Only the opaque corner and the places handed out are ever sampled.
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, maskWidth_, maskHeight_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+  const uint8_t opaque[4] = {255, 255, 255, 255};
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
+  resetMasks();
+}
+
+void GlRenderer::resetMasks() {
+  masks_.clear();
+  masksSince_ = frame_;
+  maskPacker_.reset(maskWidth_, maskHeight_, 2, 2);
+}
+
+int GlRenderer::rampRow(const std::array<uint32_t, 256>& ramp) {
+  uint64_t key = 0;
+  for (uint32_t c : ramp) key = mix(key, c);
+  if (auto it = ramps_.find(key); it != ramps_.end()) return it->second;
+  if (rampRows_ >= kRampRows) {
+    flush();
+    ramps_.clear();
+    rampRows_ = 0;
+  }
+  int row = rampRows_++;
+  const GlApi& gl = shared_->gl;
+  gl.ActiveTexture(GL_TEXTURE3);
+  gl.BindTexture(GL_TEXTURE_2D, rampTexture_);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, kRampWidth, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, ramp.data());
+  ramps_[key] = row;
+  return row;
+}
+
+void GlRenderer::beginGroup(const DrawItem& item) {
+  flush();
+  Target t;
+  t.area = item.bounds.intersection(current().area);
+  t.framebuffer = current().framebuffer;
+  if (!t.area.isEmpty()) {
+    t.layer = acquireLayer(t.area.width, t.area.height);
+    t.framebuffer = layers_[size_t(t.layer)].framebuffer;
+  }
+  targets_.push_back(t);
+  if (t.layer < 0) return;
+  bindTarget(t);
+  clear(0, 0, 0, 0);
+}
+
+void GlRenderer::endGroup(const DrawItem& item) {
+  flush();
+  if (targets_.size() <= 1) return;
+  Target layer = targets_.back();
+  targets_.pop_back();
+  bindTarget(current());
+  if (layer.layer < 0) return;
+  const Layer& l = layers_[size_t(layer.layer)];
+  IntRect area = layer.area.intersection(current().area).intersection(item.clip);
+  if (!area.isEmpty()) {
+    TextureInfo tex{l.texture, l.width, l.height, layer.area.height, true};
+    Batch want;
+    want.texture = tex.id;
+    want.paintMap = tex.paintMap();
+    want.blend = normalised(item.blend);
+    want.readsDestination = readsDestination(want.blend);
+    VertexColor col = colorFor(item.color, item.filters);
+    want.filters = col.filters;
+    const float su = 1.0f / float(maskWidth_), sv = 1.0f / float(maskHeight_);
+    std::array<Corner, 4> c;
+    const int xs[4] = {area.x, area.right(), area.right(), area.x};
+    const int ys[4] = {area.y, area.y, area.bottom(), area.bottom()};
+    for (int i = 0; i < 4; ++i)
+      c[size_t(i)] = {double(xs[i]), double(ys[i]), double(xs[i] - layer.area.x), double(ys[i] - layer.area.y), su, sv};
+    const float rect[4] = {0, 0, float(layer.area.width), float(layer.area.height)};
+    quad(want, c, rect, kNearest, col, area);
+    flush();
+  }
+  layers_[size_t(layer.layer)].inUse = false;
+}
+
+void GlRenderer::drawCustom(const DrawItem& item) {
+  auto* node = dynamic_cast<GlDrawable*>(const_cast<DisplayObject*>(item.node));
+  if (!node) return;
+  flush();
+  // The node draws with whatever GL it likes; its own per-draw state (a pass's time) changes,
+  // which is why the tree's const node is drawn as mutable here. While it runs, GL state is
+  // unknown: the renderer's own calls put theirs back first.
+  inCustom_ = true;
+  node->drawGL(*this, item);
+  inCustom_ = false;
+  restoreState();
+}
+
+}  // namespace platform::render::gl

@@ -153,11 +153,15 @@ TEST_F(LevelEventScenes, game_TheLastCrystalRoomsPitTakesTheSpikeBlockAndTheChar
   step(5);
   EXPECT_TRUE(inPlay(block));
   EXPECT_TRUE(inPlay(vosk));
-  place(block, 164, 152);
+  // Each put 2 px into the region's top (the character's box starts 11 px below his frame's top).
+  const auto region = Script::getRegion(0);
+  ASSERT_NE(region, nullptr);
+  const double x = region->getX(), y = region->getY();
+  place(block, x + 4, y + 2);
   step(2);
   EXPECT_FALSE(inPlay(block));
   EXPECT_TRUE(inPlay(vosk));
-  place(vosk, 168, 150);
+  place(vosk, x + 8, y + 2 - 11);
   step(2);
   EXPECT_FALSE(inPlay(vosk));
 }

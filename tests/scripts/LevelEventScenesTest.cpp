@@ -228,7 +228,6 @@ TEST_F(LevelEventScenes, game_TheSpawnersRegionsSteerTheirPlatformsAndNothingEls
   p->setYVelocity(12);
   for (int i = 0; i < 100 && p->getYVelocity() != 0; ++i) step();
   EXPECT_EQ(p->getYVelocity(), 0) << "region 0 did not stop the fall";
-  std::cerr << "DBG " << p->hasBehavior("Platform Motion") << "\n";
   EXPECT_GT(p->getXVelocity(), 0);
   EXPECT_TRUE(p->isBehaviorEnabled("Platform Motion"));
   // Region 2 takes it back to the pool wherever it comes from.

@@ -13,6 +13,7 @@
 #include "platform/store/SharedObject.h"
 #include "scripts/GameScenario.h"
 #include "scripts/Pointer.h"
+#include "virelon/physics/PhysicsRecords.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "virelon/utils/SaveText.h"
 #include "virelon/utils/Utils.h"
@@ -38,6 +39,9 @@ class TestMuteAnswer : public virelon::behavior::SceneBehavior<TestMuteAnswer> {
 constexpr int32_t kSoundToggleID = 1, kUrlID = 2, kMobileUrlID = 3, kPadID = 4, kSlidePadID = 5, kUnlockID = 6,
                   kResetID = 7, kMobileOnlyPadID = 8;
 
+// The buttons that take themselves out of play while they are created.
+constexpr int kOutOfPlay[] = {1194, 1224, 1234, 1367};
+
 packer::DescriptionFiles buttonsGame() {
   packer::DescriptionFiles files = testGame();
   std::string& game = files["game.json"];
@@ -48,10 +52,12 @@ packer::DescriptionFiles buttonsGame() {
   }
   files["behaviors/options-events.json"] = sampleFile("behaviors/options-events.json");
   files["behaviors/options-buttons.json"] = sampleFile("behaviors/options-buttons.json");
-  files["behaviors/test.json"] =
-      R"([ { "name": "Mute Answer", "class": "scripts.TestMuteAnswer", "type": "scene", "attributes": [] } ])";
+  std::string definitions =
+      R"([ { "name": "Mute Answer", "class": "scripts.TestMuteAnswer", "type": "scene", "attributes": [] })";
+  for (const int id : kOutOfPlay) definitions += "," + actorEventsDefinition(id);
+  files["behaviors/test.json"] = definitions + "]";
   std::string types = "[";
-  for (const int id : {988, 542, 544, 546, 548, 550, 552, 554, 994, 996}) {
+  for (const int id : {988, 542, 544, 546, 548, 550, 552, 554, 994, 996, 1194, 1224, 1234, 1367}) {
     types += R"({ "id": )" + std::to_string(id) + R"(, "name": "Button )" + std::to_string(id) +
              R"(", "sprite": "Button", "group": "Doodads", "body": "kinematic", "ignoreGravity": true,
                  "events": "ActorEvents )" + std::to_string(id) + "\" },";
@@ -229,6 +235,18 @@ TEST_F(InterfaceButtons, game_AnOnScreenButtonHoldsItsControlWhileHeld) {
   pointAway();
   EXPECT_FALSE(Script::isKeyDown("Up"));
   up();
+}
+
+// Each has made itself always simulated before recycling itself: its body stays always active
+// in the pool, whether it was on the screen layer or not when it left.
+TEST_F(InterfaceButtons, game_TheButtonsOutOfPlayWereMadeAlwaysSimulatedFirst) {
+  for (const int type : kOutOfPlay) {
+    const ActorPtr b = Script::createRecycledActor(Value(Script::getActorType(type)), 50, 50, 0);
+    ASSERT_NE(b, nullptr) << type;
+    EXPECT_TRUE(b->recycled) << type;
+    ASSERT_TRUE(b->hasBody()) << type;
+    EXPECT_TRUE(b->bodyRecord()->alwaysActive) << type;
+  }
 }
 
 TEST_F(InterfaceButtons, game_TheHiddenButtonsActAfterTheirRunOfClicks) {

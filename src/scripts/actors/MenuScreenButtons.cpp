@@ -41,6 +41,7 @@ bool transitioning() { return virelon::behavior::Script::isTransitioning(); }
 // ---- the table of attribute-less buttons and decorations -------------------------------------
 
 enum class Place { Stay, BottomCentre, BottomLeft, BottomRight, TopRightInset4, TopLeft };
+// Both recycling set-ups make the actor always simulated before anything else.
 enum class ButtonSetup { None, AlwaysSimulate, RecycleFirst, RecycleAfterPlace };
 enum class Listeners { None, PressedLook, ReleaseOnly };
 
@@ -160,7 +161,7 @@ class MenuButton : public FamilyMember<MenuButton, ButtonRow> {
   using FamilyMember::FamilyMember;
 
   void init() override {
-    if (row.setup == ButtonSetup::AlwaysSimulate || row.setup == ButtonSetup::RecycleFirst) actor->makeAlwaysSimulate();
+    if (row.setup != ButtonSetup::None) actor->makeAlwaysSimulate();
     if (row.setup == ButtonSetup::RecycleFirst) recycleSelf();
     if (row.anchor) actor->anchorToScreen();
     place();

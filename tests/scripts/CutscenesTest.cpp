@@ -703,5 +703,14 @@ TEST_F(SampleCutscenes, game_TheShippedIntroTellsItsStoryAndLeadsIntoLevel01) {
   EXPECT_EQ(progress(), std::vector<int>{0});
 }
 
+// The volcano ending's music at its first step, then the first lava drops; its music is the
+// game's own, not the other endings'.
+TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingPlaysItsOwnMusic) {
+  enter(160);
+  until(2100);
+  EXPECT_EQ(played(1151, 0), 1);
+  EXPECT_EQ(played(626, 0), 0);
+}
+
 }  // namespace
 }  // namespace scripttest

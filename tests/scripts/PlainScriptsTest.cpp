@@ -67,6 +67,18 @@ TEST_F(PlainScripts, game_SceneClassesAreTheirOwnClassesAnsweringOnlyTheScriptMe
   }
 }
 
+// Of the five second halves of the temple endings only the volcano's answers the lava event.
+TEST_F(PlainScripts, game_OnlyTheVolcanoEndingAnswersTheLavaEvent) {
+  start();
+  for (int id : {55, 91, 123, 160, 207}) {
+    const auto script = create("scripts.SceneEvents_" + std::to_string(id), {Value(0), Value()});
+    ASSERT_NE(script, nullptr) << id;
+    EXPECT_EQ(script->getMember("_customEvent_Lava").isFunction(), id == 160) << id;
+    EXPECT_EQ(script->hasCallable("_customEvent_Lava"), id == 160) << id;
+    EXPECT_TRUE(script->getMember("_customEvent_Skip").isFunction()) << id;
+  }
+}
+
 TEST_F(PlainScripts, game_EventlessActorClassesKeepTheirActorAndNothingElse) {
   start();
   const ActorPtr hero = character();

@@ -376,6 +376,12 @@ Buffer endingAnswer() {
                {20, 4, 85}, {24, 8, 86}},
               {50, 47, 43, 45, 50}, 0.22, 626);
 }
+// The volcano temple's ending: the call turned dark in D minor, ending low under the rumble.
+Buffer endingVolcano() {
+  return tune({{0, 2, 74}, {2, 2, 77}, {4, 4, 81}, {8, 2, 80}, {10, 2, 77}, {12, 4, 74}, {16, 2, 73}, {18, 2, 74},
+               {20, 2, 76}, {22, 2, 77}, {24, 8, 74}},
+              {50, 46, 45, 38}, 0.24, 1151);
+}
 // The final music: a slow, warm tune heard three times, each time an octave's colour higher.
 Buffer finalTune() {
   const std::vector<Note> phrase{{0, 4, 69}, {4, 2, 71}, {6, 2, 73}, {8, 6, 76}, {14, 2, 73}, {16, 4, 71},
@@ -507,6 +513,7 @@ int main(int argc, char** argv) {
     writeOgg(dir / "cutscene-ending-call.ogg", endingCall(), 0.1f, 625);
     writeOgg(dir / "cutscene-ending-answer.ogg", endingAnswer(), 0.1f, 626);
     writeOgg(dir / "cutscene-final.ogg", finalTune(), 0.1f, 1186);
+    writeOgg(dir / "cutscene-ending-volcano.ogg", endingVolcano(), 0.1f, 1151);
     writeOgg(dir / "lava-blob.ogg", lavaBlob(), 0.2f, 1073);
     writeOgg(dir / "drain.ogg", drain(), 0.2f, 927);
     writeOgg(dir / "exit.ogg", blips(67, 60), 0.2f, 774);

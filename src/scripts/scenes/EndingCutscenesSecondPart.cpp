@@ -66,7 +66,12 @@ constexpr Burst kBurst[] = {{617, -20}, {772, -40}, {928, 20}, {1149, 40}, {1344
 
 class EndingSecondPart : public SceneFamilyMember<EndingSecondPart, EndingTwoRow> {
  public:
-  using SceneFamilyMember::SceneFamilyMember;
+  EndingSecondPart(const EndingTwoRow* ending, const core::ClassInfo* record) : SceneFamilyMember(ending, record) {
+    // Only the volcano ending answers the lava event; the others hand it to forwardMessage.
+    if (row.middle == Middle::Lava) {
+      virelon::behavior::Handler(this, "_customEvent_Lava", &EndingSecondPart::_customEvent_Lava);
+    }
+  }
 
   void init() override {
     stopShakingScreen();
@@ -106,7 +111,7 @@ class EndingSecondPart : public SceneFamilyMember<EndingSecondPart, EndingTwoRow
   }
 
   // Scene 160's rain: a drop at a random place above the scene every 150 ms until it is left.
-  VIRELON_EVENT(Lava)() {
+  void _customEvent_Lava() {
     spawn(kLavaDrop, randomInt(48, 272), -16, kMiddle);
     later(150, [] { shoutToScene("_customEvent_Lava"); });
   }

@@ -1083,7 +1083,9 @@ def fill_below(img, heights, colour, rim=None):
 
 def backdrop_incan(c):
     img = Image(W, H)
-    sky(img, c['sky'], 0, 120, 1)
+    # night above, the dusk's warm glow only low down, where it shows in the valleys
+    sky(img, c['sky'][:3], 0, 80, 1)
+    sky(img, c['sky'][2:], 80, 120, 1)
     rng = random.Random(11)
     for _ in range(40):
         img.set(rng.randrange(W), rng.randrange(0, 50), P['C'])
@@ -1106,12 +1108,12 @@ def backdrop_incan(c):
         for y in range(int(top), H):
             if (y - 110) % 7 == 0:
                 img.set(x, y, mix(c['mid'], c['near2'], 0.5))
-    # a stepped city on the ridge
-    for bx in (196, 212, 230, 246, 262):
-        top = int(mid[bx]) - 10 - (bx % 3) * 3
-        img.fill_rect(bx, top, 12, int(mid[bx]) - top + 6, mix(c['mid'], c['h'], 0.35))
-        img.fill_rect(bx - 1, top - 3, 14, 3, mix(c['far'], P['n'], 0.6))
-        img.fill_rect(bx + 4, top + 4, 3, 4, c['a'])
+    # a far stepped city on the ridge, hazy, so that it never reads as a block of the level
+    for bx in (198, 210, 224, 236, 250):
+        top = int(mid[bx]) - 7 - (bx % 3) * 2
+        img.fill_rect(bx, top, 9, int(mid[bx]) - top + 4, mix(c['mid'], c['far'], 0.55))
+        img.fill_rect(bx - 1, top - 2, 11, 2, mix(c['far'], P['n'], 0.35))
+        img.fill_rect(bx + 3, top + 3, 2, 3, mix(c['mid'], c['a'], 0.5))
     # the near slope of jungle
     near = [146 + ridge(x, W, [(4, 5, 0.0), (11, 3, 1.7), (23, 2, 0.4)]) for x in range(W)]
     fill_below(img, near, c['near'], c['near2'])

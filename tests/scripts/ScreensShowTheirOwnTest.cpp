@@ -1,6 +1,6 @@
 // What the sample game's screens show, headless: each time-trial screen its own trial's name and
 // each level select its own temple's board, a locked temple a locked look on the temple select,
-// the first temple's treasure in the first half of its ending, and credits on the final
+// each temple's treasure in the first half of its ending, and credits on the final
 // cut-scene's sky until it fades out.
 #include <map>
 #include <set>
@@ -95,14 +95,22 @@ TEST_F(ScreensShowTheirOwn, game_ALockedTempleLooksLockedOnTheTempleSelect) {
   }
 }
 
-TEST_F(ScreensShowTheirOwn, game_TheFirstTemplesTreasureStandsInTheFirstHalfOfItsEnding) {
-  constexpr int32_t kIdol = 617, kFirstDialog = 621;
-  reach(54);
-  for (int i = 0; i < 800 && live(kFirstDialog).empty(); ++i) step();
-  ASSERT_FALSE(live(kFirstDialog).empty()) << "the ending's first dialog box never came";
-  const std::vector<ActorPtr> idols = live(kIdol);
-  ASSERT_EQ(idols.size(), 1u);
-  EXPECT_TRUE(onScreen(*idols[0]));
+TEST_F(ScreensShowTheirOwn, game_TheFirstHalfOfEveryEndingShowsTheTreasureItsFirstDialogSpeaksOf) {
+  struct Ending {
+    int32_t scene, treasure, firstDialog;
+  };
+  // Each temple's treasure is its milestone marker.
+  const std::vector<Ending> endings = {{54, 617, 621}, {90, 772, 768}, {122, 928, 936}, {159, 1149, 1145},
+                                       {206, 1344, 1356}};
+  for (const Ending& e : endings) {
+    SCOPED_TRACE("ending " + std::to_string(e.scene));
+    reach(e.scene);
+    for (int i = 0; i < 800 && live(e.firstDialog).empty(); ++i) step();
+    ASSERT_FALSE(live(e.firstDialog).empty()) << "the ending's first dialog box never came";
+    const std::vector<ActorPtr> treasures = live(e.treasure);
+    ASSERT_EQ(treasures.size(), 1u);
+    EXPECT_TRUE(onScreen(*treasures[0]));
+  }
 }
 
 TEST_F(ScreensShowTheirOwn, game_TheFinalCutsceneShowsCreditsUntilItFadesOut) {

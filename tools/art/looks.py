@@ -59,8 +59,8 @@ LOOKS = {
         t0=rgb("1e5a3a"), t1=rgb("3e9a5a"), t2=rgb("f08a9a"),
         y=rgb("ece0b0"), Y=rgb("a89a68"),
         f=rgb("4ac8f0"), F=rgb("b8f4ff"), w=rgb("f4ffff"),
-        sky=[rgb("2a7aa0"), rgb("1e5a88"), rgb("164470"), rgb("10325a"), rgb("0a2242")],
-        far=rgb("1a4a72"), mid=rgb("143a5e"), near=rgb("0e2c48"), near2=rgb("1e5a5a")),
+        sky=[rgb("2e7670"), rgb("225a5c"), rgb("1a464c"), rgb("12343c"), rgb("0c262c")],
+        far=rgb("184448"), mid=rgb("12363c"), near=rgb("0c2428"), near2=rgb("265e44")),
     "Volcano": dict(
         file="volcano", temple=4, title="VOLCANO TEMPLE", background="#2a0c0c",
         a=rgb("181216"), s=rgb("2e2428"), m=rgb("48383a"), l=rgb("6a564e"), h=rgb("8e7868"),

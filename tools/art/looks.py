@@ -675,7 +675,8 @@ def pillar(img, x0, y0, look, part):
     if look == "Atlantis":
         bands = [OUTLINE, c['h'], c['l'], c['m'], c['h'], c['l'], c['m'], c['h'], c['s'], OUTLINE]
     if look == "Crystal":
-        bands = [OUTLINE, c['w'], c['t2'], c['t2'], c['t1'], c['t1'], c['t0'], c['t0'], c['a'], OUTLINE]
+        # muted, so the shaft reads as a back decoration and not as a wall to dash into
+        bands = [OUTLINE, c['h'], c['l'], c['l'], mix(c['l'], c['t0'], 0.5), c['m'], c['m'], c['s'], c['a'], OUTLINE]
     if look == "Volcano":
         bands = [OUTLINE, c['l'], c['m'], c['m'], c['s'], c['s'], c['s'], c['a'], c['a'], OUTLINE]
     for y in range(TILE):

@@ -430,6 +430,17 @@ void expectPairedRecords(const ActorPtr& a, const std::vector<ActorPtr>& others,
     EXPECT_EQ(m->thisFromTop, r->otherFromTop) << "step " << step;
     EXPECT_EQ(m->thisFromLeft, r->otherFromLeft) << "step " << step;
   }
+  // And from the other side: each record another actor holds against this one is the mirror of a
+  // record filed in this actor's table.
+  for (const ActorPtr& o : others) {
+    for (const auto& [key, m] : o->simpleCollisions) {
+      if (m->otherActor.lock() != a) continue;
+      const CollisionPtr r = m->linkedCollision.lock();
+      ASSERT_NE(r, nullptr) << "step " << step;
+      EXPECT_EQ(r->linkedCollision.lock(), m) << "step " << step;
+      EXPECT_TRUE(a->simpleCollisions.holds(*r)) << "step " << step;
+    }
+  }
 }
 
 TEST_F(SimplePhysics, RecordsStayPairedWithTheirMirrorsWhileRestingAndPushing) {
@@ -438,7 +449,9 @@ TEST_F(SimplePhysics, RecordsStayPairedWithTheirMirrorsWhileRestingAndPushing) {
   std::vector<CollisionPtr> got;
   listen(faller, got);
   ActorPtr terrain;
-  for (int i = 0; i < 40; ++i) {
+  // Seventy steps: the walker pushes the wall for more than sixty of them, well past the step
+  // (the 43rd) at which a pair once came apart.
+  for (int i = 0; i < 70; ++i) {
     walker->setXVelocity(100);  // pressed against the wall from the seventh step on
     step();
     if (!terrain && !got.empty()) terrain = got.back()->otherActor.lock();

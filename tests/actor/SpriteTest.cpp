@@ -1,7 +1,11 @@
 // Sprites and animations: what the sprite reader makes of stored animations and shapes, the
 // shared clocks, frame cutting and loading, and the bitmap animation that shows the frames.
 #include "actor/ActorWorld.h"
+#include "core/Trace.h"
+#include "virelon/Config.h"
 #include "virelon/graphics/BitmapAnimation.h"
+#include "virelon/graphics/G.h"
+#include "virelon/graphics/GLUtil.h"
 #include "virelon/io/ResourceReaders.h"
 #include "virelon/models/actor/Animation.h"
 
@@ -219,6 +223,64 @@ TEST_F(SpriteGraphics, FramesAreCutRowByRowAndScaled) {
   EXPECT_EQ(cells.frames[2], Animation::unloadedImage());
   Engine::SCALE = 1;
   Engine::IMG_BASE = "1x";
+}
+
+// Under disposeImages every frame of a sprite that does not ask for readable images goes to its
+// texture with its CPU pixels dropped as it is loaded; such an animation then hands out the
+// placeholder as its image and draws nothing, with the trace line each time. A sprite that asks
+// for readable images, or the option off, keeps every frame readable and uploads none.
+TEST_F(SpriteGraphics, DisposedFramesLiveOnlyInTheirTexturesAndAreNeitherReadNorDrawn) {
+  struct Restore {
+    ~Restore() {
+      virelon::Config::disposeImages = false;
+      virelon::graphics::GLUtil::resetForTests();
+    }
+  } restore;
+  start(kSimpleConfig);
+  folder.writeBytes("assets/graphics/1x/sprite-9-0.png", platform::encodePng(*picture(8, 4, [](int x, int) {
+    return x < 4 ? 0xFF102030u : 0xFF405060u;
+  })));
+  std::vector<int> uploads;  // the width of each image uploaded with dispose
+  virelon::graphics::GLUtil::upload = [&uploads](platform::BitmapData& b, bool dispose) {
+    if (dispose) {
+      uploads.push_back(b.width());
+      b.dropPixels();
+    }
+    return true;
+  };
+  struct Row {
+    bool dispose, readableSprite, gpuOnly;
+  };
+  for (const Row& r : {Row{true, false, true}, Row{true, true, false}, Row{false, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "disposeImages " << r.dispose << ", readable sprite " << r.readableSprite);
+    uploads.clear();
+    virelon::Config::disposeImages = r.dispose;
+    virelon::models::Sprite sprite(9, 1, "Strip", 0, r.readableSprite);
+    Animation strip(0, "S", &sprite, {}, {}, true, false, 8, 4, 0, 0, {100, 100}, 2, 2, 1);
+    ASSERT_TRUE(strip.graphicsLoaded);
+    ASSERT_EQ(strip.frames.size(), 2u);
+    const std::vector<int> expectedUploads = r.gpuOnly ? std::vector<int>{4, 4} : std::vector<int>{};
+    EXPECT_EQ(uploads, expectedUploads) << "every frame, with dispose";
+    for (const auto& frame : strip.frames) {
+      EXPECT_EQ(frame->readable(), !r.gpuOnly);
+      EXPECT_EQ(frame->width(), 4) << "still drawable from its texture";
+    }
+    BitmapAnimation shown(&strip);
+    core::TraceCapture traces;
+    const auto image = shown.getCurrentImage();
+    EXPECT_EQ(image == Animation::unloadedImage(), r.gpuOnly);
+    EXPECT_EQ(image == strip.frames[0], !r.gpuOnly);
+    platform::Graphics surface;
+    virelon::graphics::G g;
+    g.graphics = &surface;
+    shown.draw(g, 0, 0, 0, 1);
+    EXPECT_EQ(surface.empty(), r.gpuOnly) << "nothing drawn from a GPU-only frame";
+    size_t refusals = 0;
+    for (const std::string& line : traces.lines()) {
+      refusals += line.find("Can't get actor image with disposeImages enabled: ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, r.gpuOnly ? 2u : 0u) << "traced by the image and by the drawing";
+  }
 }
 
 }  // namespace

@@ -73,6 +73,43 @@ class ScriptWorld : public BehaviorWorld {
   std::shared_ptr<SceneScript> scene;
 };
 
+// A scene behaviour that notes, as it ends, what of its scene is still there: whether the
+// watched actor is destroyed yet, whether the camera actor and the watched actor's body remain.
+class TestCleanupWitness : public virelon::behavior::SceneBehavior<TestCleanupWitness> {
+ public:
+  using Frame::Frame;
+  ~TestCleanupWitness() override {
+    const ActorPtr a = watched.lock();
+    seen.push_back(a == nullptr ? "actor gone" : a->destroyed ? "actor destroyed" : "actor live");
+    seen.push_back(Engine::engine && Engine::engine->camera ? "camera" : "no camera");
+    seen.push_back(a && a->body ? "body" : "no body");
+  }
+  static inline std::weak_ptr<Actor> watched;
+  static inline std::vector<std::string> seen;
+};
+
+// The clean-up of a scene ends its behaviours before its camera, its actors and their bodies go.
+TEST_F(BehaviorWorld, behavior_CleanupEndsTheScenesBehavioursBeforeItsCameraActorsAndBodies) {
+  registerTestScripts();
+  core::registry().add(virelon::behavior::registerScriptClass<TestCleanupWitness>("scripts.TestCleanupWitness"));
+  packer::DescriptionFiles files = worldGame("[0, 0]");
+  files["behaviors/witness.json"] =
+      R"({ "name": "Cleanup Witness", "class": "scripts.TestCleanupWitness", "type": "scene", "attributes": [] })";
+  std::string& scene = files["scenes/first.json"];
+  scene.replace(scene.find(R"("behaviors": [ )"), 15, R"("behaviors": [ { "behavior": "Cleanup Witness" }, )");
+  startGame(files);
+  const ActorPtr crate = Script::createActor(Value(type(30)), 20, 20, Script::getTopLayer());
+  ASSERT_NE(crate->body, nullptr);
+  TestCleanupWitness::watched = crate;
+  TestCleanupWitness::seen.clear();
+  engine().cleanup();
+  EXPECT_EQ(TestCleanupWitness::seen, (std::vector<std::string>{"actor live", "camera", "body"}));
+  EXPECT_TRUE(crate->destroyed);
+  EXPECT_EQ(crate->body, nullptr);
+  EXPECT_EQ(engine().camera, nullptr);
+  ASSERT_TRUE(engine().loadScene(0));
+}
+
 TEST_F(ScriptWorld, behavior_TheGroupOfACollisionSideWithPhysics) {
   start();
   const ActorPtr box = crate(20, 20);

@@ -712,5 +712,143 @@ TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingPlaysItsOwnMusic) {
   EXPECT_EQ(played(626, 0), 0);
 }
 
+// Times are counted from the step after the one that loaded the scene, and a step scheduled by an
+// earlier step of the timeline runs one fixed step (10 ms) before the sum of the delays, since a
+// task made by a task is advanced in the walk that made it: the n-th link of a chain comes
+// 10 x (n + 1) ms before its written time, here.
+int chained(int written, int links) { return written - 10 * (links + 1); }
+
+// The shipped cut-scenes, each played through as a player would: every dialog box dismissed with
+// "Enter" once it takes presses, and each scene followed into the next at the times its script
+// gives (counted from the scene's first step), with its fades and music.
+TEST_F(SampleCutscenes, game_TheShippedIntrosLeadIntoTheirFirstLevelsOnTime) {
+  struct Intro {
+    int32_t scene, firstBox, secondBox;
+    int secondAfter;  // ms from the first box's dismissal to the second box
+    int32_t level, music;
+  };
+  for (const Intro& t : {Intro{50, 601, 603, 9200, 14, 614}, Intro{89, 764, 766, 9000, 56, 775},
+                         Intro{124, 930, 934, 9000, 57, 884}, Intro{125, 1013, 1015, 9200, 58, 1017},
+                         Intro{205, 1352, 1354, 5200, 171, 1297}}) {
+    SCOPED_TRACE("intro " + std::to_string(t.scene));
+    const std::vector<int> fresh;
+    enter(t.scene, &fresh);
+    until(5150);
+    EXPECT_TRUE(live(t.firstBox).empty());
+    until(5250);
+    ASSERT_EQ(live(t.firstBox).size(), 1u) << "the first box at 5200 ms";
+    until(6200);
+    key(kEnterKey);
+    const int continued = sinceEntered() * 10;
+    until(continued + t.secondAfter - 100);
+    EXPECT_TRUE(live(t.secondBox).empty());
+    until(continued + t.secondAfter + 50);
+    ASSERT_EQ(live(t.secondBox).size(), 1u);
+    until(continued + t.secondAfter + 1000);
+    key(kEnterKey);
+    const int dismissed = sinceEntered() * 10;
+    const int loopsBefore = loops(t.music, 0);
+    until(dismissed + 2250);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0].scene, t.level);
+    EXPECT_NEAR(switches[0].at, dismissed + 1500 - 10, 10) << "step P, made by step O";
+    EXPECT_EQ(switches[0].fadeOut, 0.9);
+    EXPECT_EQ(switches[0].fadeIn, 0.6);
+    EXPECT_EQ(loops(t.music, 0), loopsBefore) << "not before 2300 ms";
+    until(dismissed + 2350);
+    EXPECT_EQ(loops(t.music, 0), loopsBefore + 1) << "the temple's music before the level shows";
+    arriveAt(t.level, 1000);
+  }
+}
+
+TEST_F(SampleCutscenes, game_TheShippedEndingsLeadThroughBothHalvesToTheHubOrTheFinalSequence) {
+  struct Ending {
+    int32_t first, firstBox, secondBox;
+    int firstBoxAt;
+    int32_t second, milestone, target;
+    int leaveAt;  // step F, the fifth link after the step that init schedules (the second in 207)
+    double fadeOut;
+    int musicAt;  // the menu music looped again, the link after F (0: none)
+  };
+  const Ending endings[] = {{54, 621, 623, 4000, 55, 617, 46, 7500, 1.2, 8600},
+                            {90, 768, 770, 4200, 91, 772, 46, 7500, 1.2, 8600},
+                            {122, 936, 938, 4200, 123, 928, 46, 7500, 1.2, 8600},
+                            {159, 1145, 1147, 4200, 160, 1149, 46, 8400, 1.7, 10000},
+                            {206, 1356, 1358, 4200, 207, 1344, 164, 7800, 1.0, 0}};
+  for (const Ending& t : endings) {
+    SCOPED_TRACE("ending " + std::to_string(t.first));
+    const std::vector<int> fresh;
+    enter(t.first, &fresh);
+    until(t.firstBoxAt - 100);
+    EXPECT_TRUE(live(t.firstBox).empty());
+    until(t.firstBoxAt + 50);
+    ASSERT_EQ(live(t.firstBox).size(), 1u);
+    until(t.firstBoxAt + 1000);
+    key(kEnterKey);
+    const int continued = sinceEntered() * 10;
+    until(continued + 3500);
+    EXPECT_TRUE(live(t.secondBox).empty());
+    until(continued + 3650);
+    ASSERT_EQ(live(t.secondBox).size(), 1u) << "3600 ms after the first box";
+    until(continued + 4600);
+    key(kEnterKey);
+    const int dismissed = sinceEntered() * 10;
+    until(dismissed + 1050);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0].scene, t.second);
+    EXPECT_NEAR(switches[0].at, dismissed + 1000, 10);
+    EXPECT_EQ(switches[0].fadeOut, 1.0);
+    EXPECT_EQ(switches[0].fadeIn, 1.0);
+    arriveAt(t.second, 1500);
+
+    // The second half: the milestone at 2800 ms (step B), the leave, and the menu music inside
+    // its fade-out.
+    until(chained(2800, 1) - 10);
+    EXPECT_TRUE(live(t.milestone).empty());
+    until(chained(2800, 1) + 10);
+    EXPECT_EQ(live(t.milestone).size(), 1u);
+    const int menuLoops = loops(612, 0);
+    const int links = t.target == 164 ? 2 : 5;
+    until(chained(t.leaveAt, links) + 50);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0].scene, t.target);
+    EXPECT_NEAR(switches[0].at, chained(t.leaveAt, links), 10);
+    EXPECT_EQ(switches[0].fadeOut, t.fadeOut);
+    EXPECT_EQ(switches[0].fadeIn, 0.5);
+    if (t.musicAt > 0) {
+      until(chained(t.musicAt, links + 1) - 10);
+      EXPECT_EQ(loops(612, 0), menuLoops);
+      until(chained(t.musicAt, links + 1) + 10);
+      EXPECT_EQ(loops(612, 0), menuLoops + 1) << "before the hub shows";
+    }
+    arriveAt(t.target, 2500);
+  }
+  // Scene 207 left for the final sequence: 164 for 3 s, the final cut-scene seen through for the
+  // first time (73 s), 163 for 2 s, then the title.
+  struct Step {
+    int32_t scene;
+    int at;
+    int32_t next;
+    double fadeOut, fadeIn;
+  };
+  ASSERT_EQ(Script::getCurrentScene(), 164);
+  const int menuLoops = loops(612, 0);
+  for (const Step& s : {Step{164, 3000, 161, 0, 1.0}, Step{161, 73000, 163, 3.0, 0}, Step{163, 2000, 45, 0, 0.8}}) {
+    SCOPED_TRACE("scene " + std::to_string(s.scene));
+    // Step by step from just before the switch: a leave of 0 s brings the next scene at once.
+    until(chained(s.at, 0) - 20);
+    while (switches.empty() && sinceEntered() * 10 < chained(s.at, 0) + 50) until(sinceEntered() * 10 + 10);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_NEAR(switches[0].at, chained(s.at, 0), 10);
+    EXPECT_EQ(switches[0].scene, s.next);
+    EXPECT_EQ(switches[0].fadeOut, s.fadeOut);
+    EXPECT_EQ(switches[0].fadeIn, s.fadeIn);
+    arriveAt(s.next, 3500);
+  }
+  EXPECT_EQ(loops(612, 0), menuLoops + 1) << "scene 163 restarts the menu music";
+  const std::vector<int> list = progress();
+  EXPECT_EQ(std::count(list.begin(), list.end(), 1000), 1) << "the final cut-scene recorded as seen";
+}
+
 }  // namespace
 }  // namespace scripttest

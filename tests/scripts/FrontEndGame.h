@@ -1,7 +1,8 @@
 #pragma once
-// The bundled sample game packed once for the whole test program, with two small test scenes
-// beside it: 900 "Button Lab" (one actor for each menu button behaviour) and 901 "Switch Lab"
-// (the stage-select switches). Scenarios start the real program on it headless, over a save
+// The bundled sample game packed once for the whole test program, with three small test scenes
+// beside it: 900 "Button Lab" (one actor for each menu button behaviour), 901 "Switch Lab"
+// (the stage-select switches) and 902 "Pause Lab" (an empty level: the level scene behaviour
+// alone, for its pause menu). Scenarios start the real program on it headless, over a save
 // store folder of their own, and can restart it on the same folder.
 #include <algorithm>
 #include <filesystem>
@@ -59,12 +60,19 @@ inline std::string switchLabScene() {
     "behaviors": [ )" + behaviors + " ] }";
 }
 
-// The sample game with the two test scenes, packed once for every test of the program.
+inline std::string pauseLabScene() {
+  return R"({ "id": 902, "name": "Pause Lab", "width": 320, "height": 180, "tileWidth": 20, "tileHeight": 20,
+    "layers": [ { "name": "Front" }, { "name": "Middle" }, { "name": "Back" } ], "actors": [],
+    "behaviors": [ { "behavior": "Scene Behavior", "attributes": { "Level Number": 2, "Dungeon Number": 1 } } ] })";
+}
+
+// The sample game with the three test scenes, packed once for every test of the program.
 inline const fs::path& frontEndGame() {
   static const fs::path& game = [] {
     packer::DescriptionFiles files = packer::readDescription(VIRELON_SAMPLE_GAME);
     files["scenes/test-button-lab.json"] = buttonLabScene();
     files["scenes/test-switch-lab.json"] = switchLabScene();
+    files["scenes/test-pause-lab.json"] = pauseLabScene();
     return std::cref(packer::sharedPackedGame(files));
   }();
   return game;

@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "core/Listeners.h"
+#include "platform/display/Graphics.h"
 #include "platform/steam/SteamWrap.h"
 #include "platform/store/SharedObject.h"
 #include "scripts/GameScenario.h"
 #include "scripts/shared/TrialRecords.h"
+#include "virelon/graphics/G.h"
+#include "virelon/graphics/StringCache.h"
+#include "virelon/models/Font.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "virelon/utils/SaveStore.h"
 #include "virelon/utils/SaveText.h"
@@ -533,6 +538,95 @@ TEST(TimeTrialText, game_TheRecordOfEachTrialAndTheResultsLayout) {
   // A hundredth past each threshold already moves the time.
   EXPECT_EQ(scripts::runResultTexts(600.01, 0)[0].x, 114);
   EXPECT_EQ(scripts::runResultTexts(6000.01, 0)[0].x, 106);
+}
+
+// The best-times badge's drawing listener run on a surface of the test's own: the font it takes,
+// and the texts it paints (matched to the text cache's renderings) with their places relative to
+// the badge, for each "Temple Number" and record.
+TEST_F(TimeTrial, game_TheBestTimesBadgeDrawsTheRecordOfItsTrial) {
+  runUntilScene(kMenu);
+  const auto badges = live(kBadge);
+  ASSERT_EQ(badges.size(), 1u);
+  const ActorPtr badge = badges[0];
+  const std::shared_ptr<virelon::models::Font> font = Script::getFont(630);
+  ASSERT_NE(font, nullptr);
+  struct Drawn {
+    std::string text;
+    double x, y;
+    bool operator==(const Drawn&) const = default;
+  };
+  // Draws the badge once and answers what it painted.
+  const auto draw = [&](std::shared_ptr<virelon::graphics::G>& g) {
+    platform::Graphics surface;
+    g = std::make_shared<virelon::graphics::G>();
+    g->graphics = &surface;
+    g->font = nullptr;
+    g->translateToActor(badge);
+    const double x0 = g->x, y0 = g->y;
+    core::invokeListeners(badge->whenDrawingListeners, Value(g), 0, 0);
+    std::map<const platform::BitmapData*, std::string> texts;
+    for (const auto& [key, entry] : virelon::graphics::StringCache::entries()) {
+      size_t end = key.size();
+      for (int field = 0; field < 4; ++field) end = key.rfind(':', end - 1);  // font, alpha, spacing, scale
+      texts[entry.img.get()] = key.substr(0, end);
+    }
+    std::vector<Drawn> out;
+    size_t fill = 0;
+    for (const platform::GraphicsCommand& c : surface.commands()) {
+      if (c.op != platform::GraphicsCommand::Op::DrawRect) continue;
+      out.push_back({texts[surface.draws().at(fill++).fill->bitmap.get()], c.args[0] - x0, c.args[1] - y0});
+    }
+    return out;
+  };
+  struct Row {
+    double temple;
+    const char* best;
+    const char* deaths;
+    Value seconds, count;
+    std::vector<Drawn> drawn;
+  };
+  const Row rows[] = {
+      {1, "Best Times Temple 01 Incan", "Least Deaths 01 Incan", Value(83.45), Value(9), {{"1:23:45", 122, 6}, {"9", 170, 25}}},
+      {2, "Best Times Temple 02 Pyramid", "Least Deaths 02 Pyramid", Value(600), Value(10), {{"10:00:00", 122, 6}, {"10", 162, 25}}},
+      // The hundredths are floored in double precision: 600.01 reads 10:00:00, yet lies past 600.
+      {3, "Best Times Temple 03 Atlantis", "Least Deaths 03 Atlantis", Value(600.01), Value(100), {{"10:00:00", 114, 6}, {"100", 154, 25}}},
+      {4, "Best Times Temple 04 Volcano", "Least Deaths 04 Volcano", Value(6000), Value(99), {{"100:00:00", 114, 6}, {"99", 162, 25}}},
+      {5, "Best Times Temple 06 Crystal", "Least Deaths 06 Crystal", Value(6000.01), Value(7), {{"100:00:01", 106, 6}, {"7", 170, 25}}},
+      {6, "Best Times Temple 05 World", "Least Deaths 05 World", Value(), Value(), {{"0:00:00", 122, 6}, {"0", 170, 25}}},
+      {0, "Best Times Temple 01 Incan", "Least Deaths 01 Incan", Value(1), Value(1), {}},
+      {7, "Best Times Temple 01 Incan", "Least Deaths 01 Incan", Value(1), Value(1), {}},
+      {2.5, "Best Times Temple 02 Pyramid", "Least Deaths 02 Pyramid", Value(1), Value(1), {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("temple number " + core::formatNumber(r.temple));
+    // Every other trial holds a record of its own, which must not show.
+    for (const char* other : {"Best Times Temple 01 Incan", "Best Times Temple 02 Pyramid", "Best Times Temple 03 Atlantis",
+                              "Best Times Temple 04 Volcano", "Best Times Temple 05 World", "Best Times Temple 06 Crystal"}) {
+      Script::setGameAttribute(other, Value(1.5));
+    }
+    for (const char* other : {"Least Deaths 01 Incan", "Least Deaths 02 Pyramid", "Least Deaths 03 Atlantis",
+                              "Least Deaths 04 Volcano", "Least Deaths 05 World", "Least Deaths 06 Crystal"}) {
+      Script::setGameAttribute(other, Value(55));
+    }
+    Script::setGameAttribute(r.best, r.seconds);
+    Script::setGameAttribute(r.deaths, r.count);
+    badge->setValue("Best Times Badge Behavior", "_TemleNumber", Value(r.temple));
+    std::shared_ptr<virelon::graphics::G> g;
+    const std::vector<Drawn> drawn = draw(g);
+    EXPECT_EQ(g->font, font) << "font 630, even when nothing is drawn";
+    ASSERT_EQ(drawn.size(), r.drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_EQ(drawn[i].text, r.drawn[i].text);
+      EXPECT_DOUBLE_EQ(drawn[i].x, r.drawn[i].x) << drawn[i].text;
+      EXPECT_DOUBLE_EQ(drawn[i].y, r.drawn[i].y) << drawn[i].text;
+    }
+  }
+  // Disabled: nothing drawn and the font left as it was.
+  badge->setValue("Best Times Badge Behavior", "_TemleNumber", Value(1));
+  badge->disableBehavior("Best Times Badge Behavior");
+  std::shared_ptr<virelon::graphics::G> g;
+  EXPECT_TRUE(draw(g).empty());
+  EXPECT_EQ(g->font, nullptr);
 }
 
 TEST_F(TimeTrial, game_ARunIsARecordOnlyWhenNoneIsStoredOrItIsStrictlyFaster) {

@@ -60,8 +60,8 @@ class BreakingBlocks : public GameScenario {
   }
 };
 
-// Each receiver type from each side of the character: a block 32 px wide set flush beside him
-// while he is pushed towards it at 1 px per step for five steps.
+// Each receiver type on each side of the character: a 32 px block set flush beside him while he
+// is pushed towards it for five steps.
 TEST_F(BreakingBlocks, game_BreakGoesToEveryBlockFromAnySideAndSinkOnlyFromBelow) {
   const ActorPtr hero = create(kCharacter, 200, 200);
   ASSERT_NE(hero, nullptr);

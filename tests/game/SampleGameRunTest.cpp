@@ -70,8 +70,8 @@ TEST_F(SampleGameRun, TheGameBootsAndTheFirstLevelSwitchesToTheSecond) {
   EXPECT_EQ(engine().scene->ID, 15);
   EXPECT_EQ(engine().scene->name, "Level 02");
   EXPECT_EQ(actorTypes().count("Vosk"), 1u);
-  EXPECT_EQ(actorTypes().count("Spike Trap"), 4u);
-  EXPECT_EQ(actorTypes().count("Water"), 1u);
+  EXPECT_EQ(actorTypes().count("Spike Trap"), 1u);
+  EXPECT_EQ(actorTypes().count("Falling Spikes"), 1u);
   EXPECT_EQ(actorTypes().count("Level Goal"), 1u);
   for (const auto& actor : firstLevel) EXPECT_TRUE(actor.expired());
 }

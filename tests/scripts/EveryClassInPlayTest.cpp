@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "scripts/SampleGame.h"
+#include "scripts/LevelTables.h"
 #include "virelon/models/GameModel.h"
 
 namespace scripttest {
@@ -141,11 +141,11 @@ class EveryClassInPlay : public SampleLevelScenario {
       }
     }
     // What only play makes: in the first level the pause screen (opened with Esc and left with
-    // Enter on its Resume), a dash into the spikes (the dust, the body, the death cover and the
-    // uncover of the restart) and then a dash up and right to the goal (the win cover).
+    // Enter on its Resume), a dash along the floor into the spikes (the dust, the body, the death
+    // cover and the uncover of the restart) and then the level's own winning table (the win cover).
     play(kClassTestFirstLevel, {{20, "Esc", true}, {21, "Esc", false}, {60, "Enter", true}, {61, "Enter", false}}, 100, seen);
-    play(kClassTestFirstLevel, {{5, "Up", true}, {10, "Up", false}, {25, "Right", true}, {60, "Right", false}}, 200, seen);
-    play(kClassTestFirstLevel, {{5, "Up", true}, {10, "Up", false}, {38, "Right", true}, {60, "Right", false}}, 600, seen);
+    play(kClassTestFirstLevel, {{5, "Right", true}, {7, "Right", false}}, 200, seen);
+    play(kClassTestFirstLevel, sampleTableOf(kClassTestFirstLevel), 600, seen);
     return seen;
   }
 
@@ -186,12 +186,20 @@ TEST_F(EveryClassInPlay, game_LoadingEverySceneCreatesEveryRegisteredScriptClass
   for (const std::string& line : seen.missingTraces) traceText += "\n  " + line;
   EXPECT_TRUE(seen.missingTraces.empty()) << "traced as missing:" << traceText;
 
-  // The gallery holds only types whose scripts no other scene creates, the lab
-  // carries the movement kit and the game debugger, and the credits reach both.
+  // The gallery holds only types whose scripts no other scene creates but the levels (where the
+  // level objects it shows are met in play), the lab carries the movement kit and the game
+  // debugger, and the credits reach both.
+  std::set<int32_t> levels;
+  for (const LevelScene& level : levelScenesOf(sampleDescription())) levels.insert(level.id);
   EXPECT_GT(seen.galleryTypes.size(), 1u);
   for (const int32_t type : seen.galleryTypes) {
     const std::string name = "scripts.ActorEvents_" + std::to_string(type);
-    EXPECT_EQ(seen.scenesOf[name], std::set<int32_t>{kClassTestGallery}) << name << " is in the gallery and created elsewhere too";
+    std::set<int32_t> elsewhere;
+    for (const int32_t scene : seen.scenesOf[name]) {
+      if (scene != kClassTestGallery && !levels.contains(scene)) elsewhere.insert(scene);
+    }
+    EXPECT_TRUE(seen.scenesOf[name].contains(kClassTestGallery)) << name;
+    EXPECT_EQ(elsewhere, std::set<int32_t>{}) << name << " is in the gallery and created outside the levels too";
   }
   for (const char* kit : {"scripts.ActorEvents_479", "scripts.Design_169_169_AnimationManager",
                           "scripts.Design_181_181_GroundPound", "scripts.Design_903_903_GameDebugger",

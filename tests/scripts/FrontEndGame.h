@@ -15,6 +15,7 @@
 
 #include "core/Numbers.h"
 #include "scripts/GameScenario.h"
+#include "scripts/LevelTables.h"
 #include "virelon/utils/PlatformSaveStores.h"
 #include "platform/store/SharedObject.h"
 #include "virelon/utils/SaveText.h"
@@ -132,21 +133,11 @@ class FrontEndScenario : public GameScenario {
     return -1;
   }
 
-  // Plays the current level of the first temple to its goal with the control table of its
-  // layout (the odd levels share one layout, the even ones the other), counted from now; answers
-  // whether the win started the leave within 10 s. Up dashes the character off the floor; Right,
-  // held while he rises, sends him sideways at that height.
+  // Plays the current level to its goal with the control table its description carries,
+  // counted from now; answers whether the win started the leave within 10 s.
   bool winFirstTempleLevel() {
-    static const std::vector<ControlEvent> kOddLayout{
-        {5, "Up", true}, {10, "Up", false}, {38, "Right", true}, {60, "Right", false}};
-    // From the ledge down into the basin; from its floor up, and right through the window.
-    static const std::vector<ControlEvent> kEvenLayout{{5, "Up", true},      {8, "Up", false},
-                                                       {15, "Right", true},  {40, "Right", false},
-                                                       {200, "Up", true},    {203, "Up", false},
-                                                       {224, "Right", true}, {260, "Right", false}};
     const int32_t scene = Script::getCurrentScene();
-    const int number = core::toInt32(sceneValue("Scene Behavior", "_LevelNumber").asFloat());
-    std::vector<ControlEvent> events = number % 2 == 1 ? kOddLayout : kEvenLayout;
+    std::vector<ControlEvent> events = sampleTableOf(scene);
     const int from = steps();
     for (ControlEvent& e : events) e.step += from;
     while (steps() < from + 1000 && Script::getCurrentScene() == scene && !Script::isTransitioning()) {

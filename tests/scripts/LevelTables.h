@@ -111,6 +111,20 @@ inline std::vector<LevelScene> levelScenesOf(const packer::DescriptionFiles& fil
   return out;
 }
 
+// The control table the sample game's level scene carries (empty for a scene with none).
+inline const std::vector<ControlEvent>& sampleTableOf(int32_t scene) {
+  static const std::map<int32_t, std::vector<ControlEvent>> tables = [] {
+    std::map<int32_t, std::vector<ControlEvent>> out;
+    for (const LevelScene& level : levelScenesOf(sampleDescription())) {
+      out[level.id] = parseControlTable(level.description).value_or(std::vector<ControlEvent>{});
+    }
+    return out;
+  }();
+  static const std::vector<ControlEvent> none;
+  const auto it = tables.find(scene);
+  return it == tables.end() ? none : it->second;
+}
+
 // What one run of a level came to.
 struct LevelOutcome {
   int wonAt = -1;     // the level step the level's number entered the progress list, or -1

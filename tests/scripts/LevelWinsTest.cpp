@@ -44,6 +44,7 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
   ASSERT_FALSE(levels.empty());
   startPacked(samplePackedGame());
   std::map<double, int32_t> sceneOfNumber;
+  std::map<std::string, int32_t> sceneOfLayout;
   for (const LevelScene& level : levels) {
     SCOPED_TRACE("scene " + std::to_string(level.id) + " (" + level.file + ")");
     std::optional<std::vector<ControlEvent>> table;
@@ -57,11 +58,14 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     EXPECT_FALSE(won.died);
     EXPECT_TRUE(sceneOfNumber.emplace(levelNumber(), level.id).second)
         << "level number " << levelNumber() << " also in scene " << sceneOfNumber[levelNumber()];
+    const auto [sameTiles, fresh] = sceneOfLayout.emplace(solidLayout(), level.id);
+    EXPECT_TRUE(fresh) << "the same solid tiles as scene " << sameTiles->second;
 
     EXPECT_LT(runLevel(level.id, {}).wonAt, 0) << "won with no input";
     EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
   }
   EXPECT_EQ(sceneOfNumber.size(), 150u);
+  EXPECT_EQ(sceneOfLayout.size(), 150u) << "distinct solid layouts";
   if (!sceneOfNumber.empty()) {
     EXPECT_EQ(sceneOfNumber.begin()->first, 1);
     EXPECT_EQ(sceneOfNumber.rbegin()->first, 150);

@@ -1,7 +1,7 @@
-// The bundled sample game played headless: with fixed control tables the character dashes through
-// Level 01 and Level 02 to their goals (the second through its water basin), and the spike pits
-// kill him, after which the level reloads with the death counted.
-#include "scripts/SampleGame.h"
+// The bundled sample game played headless: with the control tables their descriptions carry the
+// character dashes through Level 01 and Level 04 to their goals, and a dash along the floor into
+// their spike pits kills him, after which the level reloads with the death counted.
+#include "scripts/LevelTables.h"
 
 namespace scripttest {
 namespace {
@@ -12,7 +12,6 @@ constexpr int32_t kBody = 495;
 struct Win {
   int scene;
   double levelNumber;
-  std::vector<ControlEvent> controls;
   int nextScene;
 };
 
@@ -25,23 +24,23 @@ TEST_P(SampleLevelWin, IsWonByDashingWithinTenSeconds) {
   const Win& c = GetParam();
   startOn(c.scene);
   double dashY = std::nan("");
-  bool straight = true, swam = false;
-  const int won = play(c.controls, 1000, [&] {
+  bool straight = true, dashed = false;
+  const int won = play(sampleTableOf(c.scene), 1000, [&] {
     if (ActorPtr a = firstOfType(kExplorer)) {
       // A sideways dash holds his height: no gravity while it lasts.
       if (a->getAnimation() == "Dash R") {
+        dashed = true;
         if (std::isnan(dashY)) dashY = a->getY(false);
         straight = straight && std::fabs(a->getY(false) - dashY) < 1e-6;
       } else {
         dashY = std::nan("");
       }
-      swam = swam || a->getAnimation() == "Swim R";
     }
     return listHolds(attribute("Levels Completed List"), c.levelNumber);
   });
   ASSERT_GT(won, 0) << "the goal was not reached in 10 s of fixed steps";
+  EXPECT_TRUE(dashed);
   EXPECT_TRUE(straight);
-  EXPECT_EQ(swam, c.scene == 15) << "only Level 02 has water on the way";
   EXPECT_EQ(number("Death Counter"), 0);
   play({}, won + 400, [] { return false; });
   EXPECT_EQ(Script::getCurrentScene(), c.nextScene);
@@ -50,22 +49,8 @@ TEST_P(SampleLevelWin, IsWonByDashingWithinTenSeconds) {
 INSTANTIATE_TEST_SUITE_P(
     game_SampleLevels, SampleLevelWin,
     ::testing::Values(
-        // Level 01: up, then right above the slab, across the spike pits against the far wall; he
-        // drops off it onto the goal ledge.
-        Win{14, 1, {{5, "Up", true}, {10, "Up", false}, {38, "Right", true}, {60, "Right", false}}, 15},
-        // Level 02: from the ledge against the hanging wall, down into the basin; from its floor
-        // an up dash, and right through the window once he is out of the water.
-        Win{15,
-            2,
-            {{5, "Up", true},
-             {8, "Up", false},
-             {15, "Right", true},
-             {40, "Right", false},
-             {200, "Up", true},
-             {203, "Up", false},
-             {224, "Right", true},
-             {260, "Right", false}},
-            16}),
+        // Level 01: over the pit of spikes to the lower floor; Level 04: over its pool.
+        Win{14, 1, 15}, Win{17, 4, 19}),
     [](const ::testing::TestParamInfo<Win>& info) { return "Scene" + std::to_string(info.param.scene); });
 
 class SampleLevelLookups : public SampleLevelScenario {};
@@ -103,7 +88,7 @@ void PrintTo(const Death& d, std::ostream* os) { *os << "scene " << d.scene; }
 
 class SampleLevelDeath : public SampleLevelScenario, public ::testing::WithParamInterface<Death> {};
 
-// A dash at the wrong height ends in a spike pit: one death, his body and the cover, then the level
+// A dash the wrong way ends in a spike pit: one death, his body and the cover, then the level
 // reloads with him back at the start.
 TEST_P(SampleLevelDeath, ASpikePitKillsAndTheLevelReloads) {
   const Death& c = GetParam();
@@ -125,22 +110,11 @@ TEST_P(SampleLevelDeath, ASpikePitKillsAndTheLevelReloads) {
 INSTANTIATE_TEST_SUITE_P(
     game_SampleLevels, SampleLevelDeath,
     ::testing::Values(
-        // Right too early: against the slab's side and down into the first pit. Level 01 is the
-        // first of its temple, so its start clears the count again.
-        Death{14, {{5, "Up", true}, {10, "Up", false}, {25, "Right", true}, {60, "Right", false}}, 34, 91, 0},
-        // Out of the basin, left against the ledge's side and down into the pit below it.
-        Death{15,
-              {{5, "Up", true},
-               {8, "Up", false},
-               {15, "Right", true},
-               {40, "Right", false},
-               {200, "Up", true},
-               {203, "Up", false},
-               {236, "Left", true},
-               {260, "Left", false}},
-              24,
-              31,
-              1}),
+        // A dash from the floor ends in its second step and he slides on, off the start floor's
+        // edge and down into the pit. Level 01 is the first of its temple, so its start clears
+        // the count again.
+        Death{14, {{5, "Right", true}, {7, "Right", false}}, 24, 91, 0},
+        Death{17, {{5, "Right", true}, {7, "Right", false}}, 24, 111, 1}),
     [](const ::testing::TestParamInfo<Death>& info) { return "Scene" + std::to_string(info.param.scene); });
 
 }  // namespace

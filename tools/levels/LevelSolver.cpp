@@ -9,7 +9,11 @@
 // and samples the character's state after it, best points (nearest the goal, soonest) first, a
 // state seen before (position, speed, half-second of time) not again. A found table is shortened
 // while a shorter one still wins. One line per scene goes to FILE (default level-tables.txt):
-// "<id> <table>" or "<id> unsolved".
+// "<id> <table>" or "<id> unsolved". A table is kept only when it also wins with every control a
+// few steps late and not with its last press cut.
+//     level-solver --try "controls: 5+Right 7-Right" SCENE_ID...
+// plays the table given instead and traces the character's position and speed (for writing tables
+// that must lose, such as a death); LEVEL_SOLVER_TRIAL=1 plays it as in a time trial.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,6 +61,17 @@ class Solver : public scripttest::LevelRunScenario {
   bool wins(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
     return runLevel(scene, table).wonAt > 0;
   }
+  // Whether the table also wins when every control comes a few steps late (a level entered from
+  // the one before starts its clock a step or two before or after the harness's count, and
+  // falling or moving things then meet him elsewhere), and not with its last press cut.
+  bool robust(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
+    for (const int late : {1, 3, 6}) {
+      std::vector<scripttest::ControlEvent> shifted = table;
+      for (auto& e : shifted) e.step += late;
+      if (!wins(scene, shifted)) return false;
+    }
+    return !wins(scene, scripttest::withoutLastPress(table));
+  }
 
   // The shortest prefix of presses (dropping presses from the end) that still wins; a table whose
   // cut-short form does not win.
@@ -70,16 +85,20 @@ class Solver : public scripttest::LevelRunScenario {
 
   std::string solve(int32_t scene, const std::string& description) {
     if (!gTry.empty()) {
+      if (std::getenv("LEVEL_SOLVER_TRIAL")) {
+        virelon::behavior::Script::setGameAttribute("Time Trial Mode", core::Value(1));
+        virelon::behavior::Script::setGameAttribute("Collapse Counter On", core::Value(true));
+      }
       const auto table = *scripttest::parseControlTable(gTry);
       const auto outcome = runLevel(scene, table, scripttest::kLevelStepLimit, [&](int t) {
         const scripttest::ActorPtr me = firstOfType(kCharacterType);
-        if (me && t % 5 == 0) std::fprintf(stderr, "%d: %.1f %.1f v %.2f %.2f\n", t, me->getX(false), me->getY(false), me->getXVelocity(), me->getYVelocity());
+        if (me && (t % 5 == 0 || t > 40)) std::fprintf(stderr, "%d: %.1f %.1f v %.2f %.2f\n", t, me->getX(false), me->getY(false), me->getXVelocity(), me->getYVelocity());
         return false;
       });
       return "tried: won at " + std::to_string(outcome.wonAt) + (outcome.died ? " died" : "");
     }
     if (const auto given = scripttest::parseControlTable(description)) {
-      if (wins(scene, *given) && !wins(scene, scripttest::withoutLastPress(*given))) {
+      if (wins(scene, *given) && robust(scene, *given)) {
         return scripttest::formatControlTable(*given);
       }
     }
@@ -115,7 +134,6 @@ class Solver : public scripttest::LevelRunScenario {
           const bool up = !flagOf(me, "_CantDashUp");
           const bool side = !flagOf(me, "_DashingSideways") && !flagOf(me, "_DashCooldown") && !flagOf(me, "_WaterWasHit");
           const int mask = (up ? 1 : 0) | (side ? 2 : 0);
-          if (std::getenv("LEVEL_SOLVER_TRACE")) std::fprintf(stderr, "  t %d (%.1f, %.1f) mask %d %s %s %s %s\n", t, x, y, mask, me->getValue(kController, "_CantDashUp").toString().c_str(), me->getValue(kController, "_DashingSideways").toString().c_str(), me->getValue(kController, "_DashCooldown").toString().c_str(), me->getValue(kController, "_WaterWasHit").toString().c_str());
           const auto key = std::make_tuple(int(std::lround(x / 3)), int(std::lround(y / 3)),
                                            int(std::lround(me->getXVelocity() / 4)), int(std::lround(me->getYVelocity() / 4)),
                                            mask, t / 50);
@@ -139,8 +157,10 @@ class Solver : public scripttest::LevelRunScenario {
         if (isUp ? !(p.mask & 1) : !(p.mask & 2)) continue;
         const auto table = withPress(p.table, p.step, control);
         ++runs;
-        if (std::getenv("LEVEL_SOLVER_TRACE")) std::fprintf(stderr, "run %d pri %.0f: %s\n", runs, p.priority, scripttest::formatControlTable(table).c_str());
-        if (sampleRun(table, p.step, p.presses + 1)) return scripttest::formatControlTable(shortened(scene, table));
+        if (sampleRun(table, p.step, p.presses + 1)) {
+          const auto found = shortened(scene, table);
+          if (robust(scene, found)) return scripttest::formatControlTable(found);
+        }
       }
     }
     return "unsolved";

@@ -1,0 +1,615 @@
+#!/usr/bin/env python3
+"""Lays out the 150 level scenes of the sample game: each level its own room of 16 x 9 tiles of
+20 px in its temple's look, built from the temple's objects.
+
+    python3 tools/levels/make_levels.py [SCENE_ID ...]
+    build/default/tools/levels/level-solver --out tables.txt <the ids it names>
+    python3 tools/levels/write_tables.py tables.txt
+
+Every level scene keeps what it is (id, name, level behaviour, scene script, its regions and the
+actors its scene script names); the script writes its rooms: the walls and floors (tiles and the
+matching terrain outlines), the decorations, the character's start, the goal and the level's
+objects. A room comes from a seed and the level's recipe: the temple's objects, taught one per
+level in the first levels of a temple and combined in the later ones, within floor profiles,
+pits of spikes, pillars, hanging walls and ledges that grow with the level's place in its temple.
+The rooms of scenes whose scripts need regions and named actors keep those, with the space the
+scripts use left open. Given scene ids, only those scenes are laid out again, each with its next
+seed (for a room the solver found no table for). Seeds live in tools/levels/seeds.json.
+Standard library only.
+"""
+
+import copy
+import glob
+import json
+import os
+import random
+import sys
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCENES = os.path.join(REPO, "content", "sample", "scenes")
+SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds.json")
+COLS, ROWS, T = 16, 9, 20
+
+# ---- the temples: scene ids in play order, look, backdrop
+T1 = [14, 15, 16, 17] + list(range(19, 45))
+T2 = [56] + list(range(60, 89))
+T3 = [57] + list(range(92, 100)) + list(range(101, 122))
+T4 = [58] + [i for i in range(127, 159) if i not in (133, 155, 157)]
+T5 = [171, 172] + [i for i in range(175, 205) if i not in (193, 201)]
+TEMPLES = [
+    (1, "Incan", T1, "temple1-levels.json"),
+    (2, "Pyramid", T2, "temple2-levels.json"),
+    (3, "Atlantis", T3, "temple3-levels.json"),
+    (4, "Volcano", T4, "temple4-levels.json"),
+    (5, "Crystal", T5, "temple5-levels.json"),
+]
+COLOURS = {"Incan": "#1e2a4a", "Pyramid": "#3a2a4a", "Atlantis": "#0c2038", "Volcano": "#2a0c0c", "Crystal": "#1a1030"}
+
+# Actors the scene scripts name or need in place, by type, per scene (kept where they stand).
+EVENT_TYPES = {
+    65: {706}, 87: {734}, 44: {536, 531}, 119: {1106}, 148: {1104, 487, 510},
+    153: {1106}, 154: {1106}, 156: {1106}, 192: {1267}, 198: {1267}, 200: {1267},
+}
+
+LEGEND_CHARS = {"7": 0, "8": 1, "9": 2, "4": 3, "5": 4, "6": 5, "1": 6, "2": 7, "3": 8, "[": 9, "=": 10, "]": 11,
+                "^": 12, "v": 13, ",": 14, "*": 15, "D": 16, "d": 17, "g": 18, "o": 19, "P": 20, "|": 21,
+                "_": 22, "-": 23, "c": 24, "f": 25, "a": 26, "b": 27}
+
+
+def legend(look):
+    return {ch: {"tileset": look, "tile": tile} for ch, tile in LEGEND_CHARS.items()}
+
+
+def resolve(item):
+    """The scenes of one item of a scene file (a scene, or a layout with its stamps)."""
+    if "stamps" not in item:
+        return [item]
+    out = []
+    for stamp in item["stamps"]:
+        scene = copy.deepcopy(item["layout"])
+        for key, value in stamp.items():
+            if key != "set":
+                scene[key] = value
+        for pointer, value in stamp.get("set", {}).items():
+            parts = [p.replace("~1", "/").replace("~0", "~") for p in pointer.strip("/").split("/")]
+            at = scene
+            for p in parts[:-1]:
+                at = at[int(p)] if isinstance(at, list) else at[p]
+            if isinstance(at, list):
+                at[int(parts[-1])] = value
+            else:
+                at[parts[-1]] = value
+        out.append(scene)
+    return out
+
+
+def load_scenes():
+    scenes = {}
+    for path in sorted(glob.glob(os.path.join(SCENES, "temple*-*levels*.json"))):
+        with open(path) as f:
+            doc = json.load(f)
+        for item in doc if isinstance(doc, list) else [doc]:
+            for scene in resolve(item):
+                scenes[scene["id"]] = scene
+    return scenes
+
+
+# ---- rooms
+class Room:
+    def __init__(self, rng, mirror=False):
+        self.rng = rng
+        self.solid = [[False] * COLS for _ in range(ROWS)]
+        self.ledge = [[False] * COLS for _ in range(ROWS)]
+        self.keep = [[False] * COLS for _ in range(ROWS)]  # cells the room must leave open
+        self.actors = []
+        self.front, self.back = [["."] * COLS for _ in range(ROWS)], [["."] * COLS for _ in range(ROWS)]
+        for c in range(COLS):
+            self.solid[0][c] = self.solid[ROWS - 1][c] = True
+        for r in range(ROWS):
+            self.solid[r][0] = self.solid[r][COLS - 1] = True
+        self.floor = [7] * COLS  # top row of the floor under each column (8: a pit)
+        for c in range(COLS):
+            self.solid[7][c] = True
+
+    def set_floor(self, c, top):
+        self.floor[c] = top
+        for r in range(1, ROWS - 1):
+            self.solid[r][c] = r >= top
+
+    def block(self, r0, r1, c0, c1, ledge=False):
+        for r in range(max(1, r0), min(ROWS - 1, r1 + 1)):
+            for c in range(max(1, c0), min(COLS - 1, c1 + 1)):
+                if not self.keep[r][c]:
+                    self.solid[r][c] = True
+                    self.ledge[r][c] = ledge
+
+    def free(self, r, c):
+        return 0 <= r < ROWS and 0 <= c < COLS and not self.solid[r][c]
+
+    def add(self, kind, x, y, **extra):
+        actor = {"type": kind, "x": x, "y": y, "layer": "Middle"}
+        actor.update(extra)
+        self.actors.append(actor)
+        return actor
+
+    def keep_box(self, x, y, w, h, up=False):
+        for r in range(ROWS):
+            for c in range(COLS):
+                cx0, cy0 = c * T, r * T
+                if cx0 < x + w and cx0 + T > x and (cy0 < y + h) and (cy0 + T > y or (up and cy0 < y)):
+                    self.keep[r][c] = True
+
+    # tiles
+    def middle_rows(self):
+        rows = []
+        for r in range(ROWS):
+            line = ""
+            for c in range(COLS):
+                if not self.solid[r][c]:
+                    spiked = any(a["type"] == "Spike Trap" and a["x"] == c * T and a["y"] == r * T for a in self.actors)
+                    line += "^" if spiked else "."
+                    continue
+                up = r > 0 and self.solid[r - 1][c]
+                down = r < ROWS - 1 and self.solid[r + 1][c]
+                left = c > 0 and self.solid[r][c - 1]
+                right = c < COLS - 1 and self.solid[r][c + 1]
+                if self.ledge[r][c] and not up and not down:
+                    line += "-"
+                elif not up and not down and not left and not right:
+                    line += "o"
+                elif not up and (r > 0):
+                    line += "7" if not left and c > 0 else "9" if not right and c < COLS - 1 else "8"
+                elif not down and r < ROWS - 1:
+                    line += "1" if not left and c > 0 else "3" if not right and c < COLS - 1 else "2"
+                else:
+                    line += "4" if not left and c > 0 else "6" if not right and c < COLS - 1 else "5"
+            rows.append(line)
+        return rows
+
+    def terrain(self):
+        """The solid cells as rectangles: runs of each row, merged down while they repeat."""
+        runs = []
+        for r in range(ROWS):
+            c = 0
+            while c < COLS:
+                if self.solid[r][c]:
+                    c0 = c
+                    while c < COLS and self.solid[r][c]:
+                        c += 1
+                    runs.append([r, r, c0, c - 1])
+                else:
+                    c += 1
+        merged = []
+        for run in runs:
+            for m in merged:
+                if m[1] == run[0] - 1 and m[2] == run[2] and m[3] == run[3]:
+                    m[1] = run[0]
+                    break
+            else:
+                merged.append(run)
+        out = []
+        for r0, r1, c0, c1 in merged:
+            x0, y0, x1, y1 = c0 * T, r0 * T, (c1 + 1) * T, (r1 + 1) * T
+            out.append({"x": 0, "y": 0, "points": [[x0, y0], [x1, y0], [x1, y1], [x0, y1]]})
+        return out
+
+    def decorate(self):
+        rng = self.rng
+        for c in range(1, COLS - 1):
+            top = next((r for r in range(1, ROWS) if self.solid[r][c]), ROWS)
+            # floor tufts and standing decorations on open floor tops
+            if top < ROWS - 1 and top > 1 and not self.solid[top - 1][c] and rng.random() < 0.3:
+                self.front[top - 1][c] = rng.choice([",", ",", "f"])
+            # hanging decorations under the ceiling
+            if not self.solid[1][c] and rng.random() < 0.25:
+                self.front[1][c] = rng.choice(["v", "c"])
+        for _ in range(rng.randint(1, 3)):
+            r, c = rng.randint(2, 5), rng.randint(2, COLS - 3)
+            if all(not self.solid[rr][c] for rr in range(r, r + 3)) and all(self.back[rr][c] == "." for rr in range(r, r + 3)):
+                self.back[r][c], self.back[r + 1][c], self.back[r + 2][c] = "P", "|", "_"
+        for _ in range(rng.randint(1, 3)):
+            r, c = rng.randint(1, 4), rng.randint(1, COLS - 2)
+            if not self.solid[r][c] and self.back[r][c] == ".":
+                self.back[r][c] = rng.choice(["*", "a", "b"])
+
+
+def stand_y(top_row):
+    """The character's y standing on a floor whose top is tile row top_row."""
+    return top_row * T - 29
+
+
+def floor_top(room, c):
+    """The top row of the floor under column c: the solid cells standing on the bottom row."""
+    r = ROWS - 1
+    while r > 1 and room.solid[r - 1][c]:
+        r -= 1
+    return r
+
+
+# ---- geometry of a level: floor profile, pits, pillars, hanging walls, ledges
+def lay_geometry(room, difficulty, start_cols, goal_cols, event_floor=False):
+    rng = room.rng
+    # floor profile: steps of 1 between rows 5 and 7
+    top = 7
+    for c in range(1, COLS - 1):
+        if c not in start_cols and c not in goal_cols and rng.random() < 0.25 + 0.03 * difficulty:
+            top = max(5, min(7, top + rng.choice([-1, 1])))
+        if event_floor and any(room.keep[r][c] for r in range(ROWS)):
+            continue
+        if not any(room.keep[r][c] for r in range(1, ROWS - 1)):
+            room.set_floor(c, top)
+    # pits with spikes
+    pits = rng.randint(0, 1) + difficulty // 3
+    inner = [c for c in range(2, COLS - 2) if c not in start_cols and c not in goal_cols]
+    for _ in range(pits):
+        c0 = rng.choice(inner)
+        width = rng.randint(1, 2 + difficulty // 4)
+        for c in range(c0, min(COLS - 2, c0 + width)):
+            if c in start_cols or c in goal_cols or room.keep[ROWS - 2][c] or room.floor[c] != 7 and any(room.keep[r][c] for r in range(1, ROWS - 1)):
+                continue
+            room.set_floor(c, 8) if not any(room.keep[r][c] for r in range(1, ROWS - 1)) else room.solid[ROWS - 2].__setitem__(c, False)
+            room.floor[c] = 8
+    # pillars from the floor and walls from the ceiling
+    for _ in range(rng.randint(0, 1 + difficulty // 3)):
+        c = rng.choice(inner)
+        if room.floor[c] >= 8:
+            continue
+        height = rng.randint(1, 3)
+        room.block(room.floor[c] - height, room.floor[c] - 1, c, c)
+    for _ in range(rng.randint(0, 1 + difficulty // 4)):
+        c = rng.choice(inner)
+        room.block(1, rng.randint(1, 3), c, c + rng.randint(0, 1))
+    # floating ledges
+    for _ in range(rng.randint(0, 2 + difficulty // 3)):
+        r = rng.randint(3, 5)
+        c = rng.choice(inner)
+        room.block(r, r, c, min(COLS - 2, c + rng.randint(0, 2)), ledge=True)
+    # spikes in every pit
+    for c in range(1, COLS - 1):
+        if room.floor[c] >= 8 and not room.solid[ROWS - 2][c]:
+            room.add("Spike Trap", c * T, (ROWS - 2) * T)
+
+
+def clear_above(room, c, rows):
+    for r in rows:
+        if not 1 <= r <= ROWS - 2:
+            continue
+        if not room.keep[r][c]:
+            room.solid[r][c] = False
+            room.ledge[r][c] = False
+
+
+# ---- the objects of each temple: each places one object (or a set piece) into a room
+def obj_spikes(room, ctx):
+    rng = room.rng
+    c0 = rng.randint(4, 10)
+    for c in range(c0, c0 + rng.randint(2, 3)):
+        if c not in ctx["start"] and c not in ctx["goal"]:
+            room.set_floor(c, 8)
+            room.add("Spike Trap", c * T, (ROWS - 2) * T)
+
+
+def obj_breakable(kind):
+    def place(room, ctx):
+        rng = room.rng
+        c = rng.randint(5, 10)
+        top = floor_top(room, c)
+        if top >= 8:
+            room.set_floor(c, 7)
+            top = 7
+        # a corridor under a ledge, the block standing in it
+        room.block(top - 3, top - 3, c - 2, c + 2)
+        for cc in range(c - 2, c + 3):
+            clear_above(room, cc, range(top - 2, top))
+        room.add(kind, c * T, (top - 2) * T)
+    return place
+
+
+def obj_falling_spikes(room, ctx):
+    c = room.rng.randint(4, 11)
+    clear_above(room, c, range(1, 4))
+    room.add("Falling Spikes", c * T, T)
+
+
+def obj_water(room, ctx):
+    rng = room.rng
+    c0 = rng.randint(4, 9)
+    for c in range(c0, c0 + 3):
+        room.set_floor(c, 8)
+        clear_above(room, c, range(1, 8))
+    room.add("Water", c0 * T, 5 * T + 20)
+    ctx["water"] = True
+
+
+def obj_door(room, ctx):
+    room.add(734, room.rng.randint(4, 11) * T, 5 * T)
+
+
+def obj_mover(kind, y=None):
+    def place(room, ctx):
+        rng = room.rng
+        c0 = rng.randint(3, 8)
+        for c in range(c0, c0 + rng.randint(3, 5)):
+            if c not in ctx["goal"]:
+                room.set_floor(c, 8)
+                room.add("Spike Trap", c * T, (ROWS - 2) * T)
+        room.add(kind, c0 * T, y if y is not None else 6 * T)
+    return place
+
+
+def obj_plank(room, ctx):
+    c = room.rng.randint(3, 10)
+    room.add("One Way Plank", c * T, room.rng.choice([4, 5]) * T)
+
+
+def obj_sinking(room, ctx):
+    c = room.rng.randint(3, 9)
+    for cc in range(c, c + 3):
+        clear_above(room, cc, range(1, 7))
+    room.add("Sinking Platform", c * T, 4 * T)
+
+
+def obj_flip(kind):
+    def place(room, ctx):
+        c = room.rng.randint(5, 10)
+        for cc in range(c, c + 2):
+            clear_above(room, cc, range(1, 7))
+        room.add(kind, c * T, 5 * T)
+    return place
+
+
+def obj_spike_ball(room, ctx):
+    room.add("Spike Ball", room.rng.randint(5, 11) * T, 10)
+
+
+def obj_slide_box(room, ctx):
+    c = room.rng.randint(5, 10)
+    top = floor_top(room, c)
+    if top >= 8:
+        room.set_floor(c, 7)
+        top = 7
+    room.add("Slide Box", c * T, (top - 1) * T)
+
+
+def obj_water_switch(room, ctx):
+    rng = room.rng
+    c0 = rng.randint(6, 9)
+    for c in range(c0, c0 + 3):
+        clear_above(room, c, range(1, 7))
+        room.set_floor(c, 7)
+    room.block(1, 4, c0, c0 + 2)
+    for c in range(c0, c0 + 3):
+        clear_above(room, c, range(5, 7))
+    room.add("Water", c0 * T, 100)
+    sc = ctx["start"][0]
+    room.add("Water Switch", sc * T, (floor_top(room, sc) - 1) * T)
+    ctx["water"] = True
+
+
+def obj_timed(kind):
+    return obj_breakable(kind)
+
+
+def obj_sprouter(kind):
+    def place(room, ctx):
+        c = room.rng.randint(4, 11)
+        clear_above(room, c, range(1, 2))
+        room.add(kind, c * T, T)
+    return place
+
+
+def obj_rock_vent(room, ctx):
+    c = ctx["goal"][0]
+    room.add("Lava Rock Vent", c * T, 2 * T)
+
+
+def obj_minecart(room, ctx):
+    c = ctx["goal"][-1]
+    room.add("Looping Minecart", c * T, (floor_top(room, c) - 1) * T)
+
+
+def obj_wagon(room, ctx):
+    rng = room.rng
+    c0 = rng.randint(4, 7)
+    top = 7
+    for c in range(c0, c0 + 4):
+        room.set_floor(c, top)
+    for c in range(c0 + 4, min(COLS - 2, c0 + 8)):
+        if c not in ctx["goal"]:
+            room.set_floor(c, 8)
+            room.add("Spike Trap", c * T, (ROWS - 2) * T)
+    room.add("Ore Wagon", c0 * T, top * T - 17)
+
+
+def obj_crystal(room, ctx):
+    c = room.rng.randint(2, 13)
+    top = floor_top(room, c)
+    if top < 8:
+        room.add(1106, c * T, (top - 1) * T)
+
+
+def obj_ceiling_trap(room, ctx):
+    c = room.rng.randint(4, 11)
+    clear_above(room, c, range(1, 3))
+    room.add(1239, c * T, T)
+
+
+def obj_spike_block(room, ctx):
+    c = room.rng.randint(3, 10)
+    room.block(4, 4, c, c + 1)
+    room.add(1267, c * T, 3 * T + 4)
+
+
+LESSONS = {
+    1: [("spikes", obj_spikes), ("falling spikes", obj_falling_spikes), ("breakable 516", obj_breakable("Breakable Block 516")),
+        ("water", obj_water), ("breakable 536", obj_breakable("Breakable Block 536")), ("breakable 522", obj_breakable("Breakable Block 522"))],
+    2: [("mover", obj_mover("Temple Mover")), ("plank", obj_plank), ("sinking", obj_sinking),
+        ("flip", obj_flip("Flipping Platform")), ("path", obj_mover("Path Mover")), ("side flip", obj_flip("Side Flipping Platform")),
+        ("spike ball", obj_spike_ball), ("drift", obj_mover("Drifting Slab")), ("slide box", obj_slide_box)],
+    3: [("water switch", obj_water_switch), ("slide box", obj_slide_box), ("breakable 534", obj_breakable("Breakable Block 534")),
+        ("timed 1041", obj_timed("Timed Block 1041")), ("timed 1055", obj_timed("Timed Block 1055")),
+        ("breakable 538", obj_breakable("Breakable Block 538")), ("timed 1053", obj_timed("Timed Block 1053"))],
+    4: [("sprouter", obj_sprouter("Lava Sprouter")), ("rock vent", obj_rock_vent), ("minecart", obj_minecart),
+        ("wagon", obj_wagon), ("late sprouter", obj_sprouter("Lava Sprouter Late")), ("quick sprouter", obj_sprouter("Lava Sprouter Quick"))],
+    5: [("crystal", obj_crystal), ("ceiling trap", obj_ceiling_trap), ("spike block", obj_spike_block)],
+}
+
+
+def is_pad(actor):
+    return isinstance(actor["type"], str) and (actor["type"].startswith("Pad") or actor["type"].startswith("Swim"))
+
+
+def lay_out(scene, temple, look, place, seed):
+    rng = random.Random(seed * 7919 + scene["id"])
+    sid = scene["id"]
+    event = bool(scene.get("regions")) or sid in EVENT_TYPES
+    keep_types = EVENT_TYPES.get(sid, set())
+    kept = []
+    for a in scene.get("actors", []):
+        t = a["type"]
+        if is_pad(a):
+            continue
+        if t in keep_types or (isinstance(t, str) and t in {"Falling Spikes"} and 531 in keep_types) \
+                or (t == "Breakable Block 536" and 536 in keep_types) or (t == "Slide Box" and 706 in keep_types) \
+                or (t in ("Vosk", "Level Goal") and "id" in a and sid == 148):
+            kept.append(a)
+        elif event and t not in ("Vosk", "Level Goal", "Spike Trap") and not (isinstance(t, str) and t.startswith("Breakable")):
+            kept.append(a)
+    room = Room(rng)
+    for region in scene.get("regions", []):
+        room.keep_box(region["x"], region["y"], region["box"][0], region["box"][1], up=True)
+    for a in kept:
+        if a["type"] == 1267:
+            # the spike block rests on a shelf under it
+            for c in range(1, (a["x"] + 32) // T + 1):
+                room.solid[(a["y"] + 16) // T][c] = True
+        room.keep_box(a["x"], a["y"], 20, 20, up=True)
+    level = next(b for b in scene["behaviors"] if b["behavior"] == "Scene Behavior")
+    mirror = bool(level["attributes"].get("Player Start Facing Left?"))
+    start, goal = [1, 2], [13, 14]
+    if mirror:
+        start, goal = [13, 14], [1, 2]
+    difficulty = min(9, place // 3)
+    lessons = LESSONS[temple]
+    if place < len(lessons):
+        chosen = [lessons[place]]
+        difficulty = min(difficulty, 2)
+    else:
+        chosen = rng.sample(lessons, min(len(lessons), 1 + (place >= 12) + (place >= 22)))
+    ctx = {"start": start, "goal": goal}
+    if temple == 1 and place == 0:
+        # The first level of all: an up dash, then a sideways one over a pit of spikes to a floor
+        # one tile lower (a dash at the start's height passes over its edge).
+        for c in range(1, 5):
+            room.set_floor(c, 6)
+        for c in range(5, 11):
+            room.set_floor(c, 8)
+            room.add("Spike Trap", c * T, (ROWS - 2) * T)
+        chosen = []
+    else:
+        lay_geometry(room, difficulty, start, goal, event_floor=event)
+    if not event:
+        for _, fn in chosen:
+            fn(room, ctx)
+    # the start and the goal stand on floors of their own, with head room
+    st_top = floor_top(room, start[0]) if room.floor[start[0]] < 8 else 7
+    for c in start:
+        if not any(room.keep[r][c] for r in range(1, ROWS - 1)):
+            room.set_floor(c, st_top)
+    for c in goal:
+        if room.floor[c] >= 8 and not any(room.keep[r][c] for r in range(1, ROWS - 1)):
+            room.set_floor(c, 7)
+    for c in start + goal:
+        clear_above(room, c, range(2, floor_top(room, c)))
+    if sid == 200:
+        # The last level's pit goes through the bottom edge, over the region its script empties
+        # of the character, with spikes at its bottom that kill him first.
+        for c in (8, 9):
+            room.solid[ROWS - 2][c] = room.solid[ROWS - 1][c] = False
+            room.floor[c] = ROWS
+            room.add("Spike Trap", c * T, 150)
+    seen = set()
+    spikes = []
+    for a in room.actors:
+        if a["type"] == "Spike Trap":
+            if (room.solid[ROWS - 2][a["x"] // T] and a["y"] == (ROWS - 2) * T) or a["x"] in seen:
+                continue
+            seen.add(a["x"])
+        spikes.append(a)
+    room.actors = spikes
+    sc = start[0] if not mirror else start[1]
+    gc = goal[1] if not mirror else goal[0]
+    character = next((a for a in kept if a["type"] == "Vosk"), None)
+    if character is None:
+        room.add("Vosk", sc * T + (4 if not mirror else -4), stand_y(floor_top(room, sc)))
+    goal_actor = next((a for a in kept if a["type"] == "Level Goal"), None)
+    if goal_actor is None:
+        room.add("Level Goal", gc * T, (floor_top(room, gc) - 1) * T)
+    room.decorate()
+    water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)
+    pads = [{"type": "Swim Pad Left" if water else "Pad Left", "x": 0, "y": 0, "layer": "Front"},
+            {"type": "Pad Down" if water else "Pad Up", "x": 0, "y": 0, "layer": "Front"},
+            {"type": "Pad Pause", "x": 0, "y": 0, "layer": "Front"}]
+    out = {k: v for k, v in scene.items() if k not in ("layers", "legend", "terrain", "actors", "description", "atlases")}
+    placed = {a["type"] for a in kept + room.actors}
+    atlases = [atlas for kind, atlas in (("Flipping Platform", 32), ("Side Flipping Platform", 33)) if kind in placed]
+    if atlases:
+        out["atlases"] = atlases
+    out["background"] = COLOURS[look]
+    out["legend"] = legend(look)
+    out["layers"] = [{"name": "Front", "rows": ["".join(r) for r in room.front]},
+                     {"name": "Middle", "rows": room.middle_rows()},
+                     {"name": "Back", "rows": ["".join(r) for r in room.back]},
+                     {"name": "Ruins", "kind": "background", "background": f"{look} Backdrop", "scroll": [0.3, 0.3]}]
+    out["terrain"] = room.terrain()
+    # actors with ids first, as the scene scripts number them
+    actors = kept + [a for a in room.actors]
+    with_ids = [a for a in actors if "id" in a]
+    out["actors"] = with_ids + [a for a in actors if "id" not in a] + pads
+    order = ["id", "name", "description", "atlases", "width", "height", "tileWidth", "tileHeight", "gravity", "background",
+             "legend", "layers", "terrain", "regions", "actors", "behaviors", "events"]
+    return {k: out[k] for k in order if k in out} | {k: v for k, v in out.items() if k not in order}
+
+
+def main():
+    scenes = load_scenes()
+    seeds = {}
+    if os.path.exists(SEEDS):
+        with open(SEEDS) as f:
+            seeds = {int(k): v for k, v in json.load(f).items()}
+    again = {int(a) for a in sys.argv[1:]}
+    for sid in again:
+        seeds[sid] = seeds.get(sid, 0) + 1
+    layouts = set()
+    for temple, look, ids, filename in TEMPLES:
+        out = []
+        for place, sid in enumerate(ids):
+            scene = scenes[sid]
+            # no two levels with the same walls and floors: a room met before takes the next seed
+            while True:
+                laid = lay_out(scene, temple, look, place, seeds.get(sid, 0))
+                solid = tuple(row.replace("^", ".") for row in laid["layers"][1]["rows"])
+                if solid not in layouts:
+                    break
+                seeds[sid] = seeds.get(sid, 0) + 1
+                again.add(sid)
+            layouts.add(solid)
+            # a table written for this very room is kept
+            old = scenes[sid]
+            if "description" in old and old.get("layers") == laid["layers"] and old.get("actors") == laid["actors"]:
+                laid["description"] = old["description"]
+                laid = {k: laid[k] for k in ["id", "name", "description"] + [k for k in laid if k not in ("id", "name", "description")]}
+            out.append(laid)
+        with open(os.path.join(SCENES, filename), "w") as f:
+            json.dump(out, f, indent=1)
+            f.write("\n")
+    for stale in glob.glob(os.path.join(SCENES, "temple*-event-levels.json")):
+        os.remove(stale)
+    with open(SEEDS, "w") as f:
+        json.dump({str(k): v for k, v in sorted(seeds.items())}, f, indent=1)
+        f.write("\n")
+    print(" ".join(str(i) for _, _, ids, _ in TEMPLES for i in ids if not (again and i not in again)))
+
+
+if __name__ == "__main__":
+    main()

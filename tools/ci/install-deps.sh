@@ -6,7 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libopenal-dev libvorbis-dev
   libpng-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
-  xvfb xauth procps
+  xvfb xauth procps python3
 )
 missing=()
 for p in "${packages[@]}"; do

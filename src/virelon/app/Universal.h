@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/display/DisplayObjectContainer.h"
+#include "virelon/utils/EngineState.h"
 
 namespace virelon {
 class Engine;
@@ -21,8 +22,11 @@ class Universal : public platform::Sprite {
  public:
   // The platform application the game runs in (set by ApplicationMain, or by a test).
   static inline Host* host = nullptr;
-  // The area the game is fitted into, and the visible game area at asset scale 1.
-  static inline double windowWidth = 0, windowHeight = 0, logicalWidth = 0, logicalHeight = 0;
+  // The area the game is fitted into (EngineState's, which the drawing parts read too), and the
+  // visible game area at asset scale 1.
+  static inline double& windowWidth = EngineState::windowWidth;
+  static inline double& windowHeight = EngineState::windowHeight;
+  static inline double logicalWidth = 0, logicalHeight = 0;
 
   Universal();
   ~Universal() override;

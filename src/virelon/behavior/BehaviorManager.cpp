@@ -2,7 +2,10 @@
 #include "virelon/behavior/BehaviorManager.h"
 
 #include "core/ScriptError.h"
+#include "core/Numbers.h"
 #include "core/Trace.h"
+#include "virelon/Data.h"
+#include "virelon/io/BehaviorReader.h"
 #include "virelon/behavior/Script.h"
 
 namespace virelon::behavior {
@@ -126,6 +129,67 @@ void BehaviorManager::destroy() {
   destroyed_ = true;
   behaviors_.clear();
   cache_ = {};
+}
+
+// Builds the owner's behaviours from its placements (none: nothing), in their order: enabled
+// placements of known behaviours with their attribute values; an unknown behaviour id is traced
+// and skipped. When `initialize`, their scripts are created and started.
+void BehaviorManager::addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* behaviorValues,
+                                core::Object* parent, Engine* game, bool initialize) {
+  if (behaviorValues == nullptr) return;
+  for (const auto& [key, placement] : *behaviorValues) {
+    if (!placement.enabled) continue;
+    std::shared_ptr<io::BehaviorDefinition> def;
+    try {
+      def = Data::get().behaviors.get(placement.behaviorID);
+    } catch (const std::exception&) {
+      def = nullptr;  // no behaviour file: every id is unknown
+    }
+    if (!def) {
+      core::trace("Non-Existent Behavior ID (Init): " + core::formatInt(placement.behaviorID));
+      continue;
+    }
+    Behavior::Attributes attributes;
+    if (def->isEvent) {
+      for (const auto& [attrKey, a] : def->attributes) {
+        if (a.type == "list") {
+          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, a.fieldName, a.fullName, core::Value::list(),
+                                                                        "list", a.hidden));
+        } else if (a.type == "map") {
+          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, a.fieldName, a.fullName, core::Value::map(),
+                                                                        "map", a.hidden));
+        }
+      }
+    }
+    if (placement.values) {
+      for (const auto& entry : *placement.values) {
+        const io::AttributeDefinition* a = def->attributes.find(entry.key);
+        if (a == nullptr) continue;
+        attributes.set(entry.key, std::make_shared<Attribute>(a->ID, a->fieldName, a->fullName, entry.value,
+                                                                        a->type, a->hidden));
+      }
+    }
+    add(std::make_shared<Behavior>(parent, game, def->ID, def->name, def->classname, true, false,
+                                                     std::move(attributes), def->type, def->isEvent));
+  }
+  if (initialize) initScripts();
+}
+
+void BehaviorManager::addPlacedInGame(const io::KeyedTable<io::BehaviorInstanceData>* placements,
+                                      core::Object* parent, bool inGame, bool initialize) {
+  addPlaced(placements, parent, inGame ? Script::engine : nullptr, initialize);
+}
+
+void BehaviorManager::pauseTweens() {
+  for (const auto& b : behaviors_) {
+    if (b->script) b->script->pauseTweens();
+  }
+}
+
+void BehaviorManager::unpauseTweens() {
+  for (const auto& b : behaviors_) {
+    if (b->script) b->script->unpauseTweens();
+  }
 }
 
 }  // namespace virelon::behavior

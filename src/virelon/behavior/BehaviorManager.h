@@ -11,6 +11,10 @@
 #include "virelon/behavior/Behavior.h"
 #include "virelon/io/KeyedTable.h"
 
+namespace virelon::io {
+struct BehaviorInstanceData;
+}
+
 namespace virelon::behavior {
 
 class BehaviorManager {
@@ -28,6 +32,15 @@ class BehaviorManager {
   // Marks every behaviour enabled without running creation code.
   void enableAll();
   void initScripts();
+  // Adds the behaviours placed on an owner (see BehaviorManager.cpp), for the running engine or
+  // for none.
+  void addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* placements, core::Object* parent, Engine* game,
+                 bool initialize);
+  void addPlacedInGame(const io::KeyedTable<io::BehaviorInstanceData>* placements, core::Object* parent,
+                       bool inGame, bool initialize);
+  // The tweens of every behaviour's script stop and go on with their owner.
+  void pauseTweens();
+  void unpauseTweens();
   void destroy();
   bool destroyed() const { return destroyed_; }
 

@@ -14,6 +14,7 @@
 #include "virelon/input/Input.h"
 #include "virelon/app/Host.h"
 #include "virelon/app/Universal.h"
+#include "platform/headless/AssetLibrary.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/PhysicsMode.h"
 #include "virelon/models/Sound.h"
@@ -35,13 +36,12 @@ Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
   rootObject->setMouseChildren(false);
   rootObject->setMouseEnabled(false);
   if (Config::debugDraw) DEBUG_DRAW = true;
-  engine = this;
-  behavior::Script::engine = this;
+  makeCurrent();
   // Each collision an actor delivers reaches the scene's listeners by type and group after the
   // actor's own.
-  models::Actor::engineCollisionHandler = [](Engine* e, const models::ActorPtr& actor,
+  models::Actor::engineCollisionHandler = [](models::SceneWorld* e, const models::ActorPtr& actor,
                                              const models::CollisionPtr& record) {
-    if (e != nullptr) e->handleCollision(actor, record);
+    if (e != nullptr) static_cast<Engine*>(e)->handleCollision(actor, record);
   };
   root = std::move(rootObject);
   isFullScreen = Config::startInFullScreen;
@@ -57,8 +57,7 @@ Engine::Engine(std::shared_ptr<app::Universal> rootObject) {
   } catch (...) {
     // Nothing of a half-started engine may stay reachable.
     removeHandlers();
-    if (engine == this) engine = nullptr;
-    if (behavior::Script::engine == this) behavior::Script::engine = nullptr;
+    dropCurrent();
     throw;
   }
 }
@@ -69,8 +68,34 @@ Engine::~Engine() {
   removeHandlers();
   // An installed chain holds its effects through its last pass; let them go with the engine.
   if (shaders && !shaders->empty()) clearShaders();
+  dropCurrent();
+}
+
+// The engine is the one the scripts, the scene's actors and the input reach while it runs.
+void Engine::makeCurrent() {
+  engine = this;
+  behavior::Script::engine = this;
+  InputTargets::current = this;
+  SceneWorld::current = this;
+}
+
+void Engine::dropCurrent() {
   if (engine == this) engine = nullptr;
   if (behavior::Script::engine == this) behavior::Script::engine = nullptr;
+  if (InputTargets::current == this) InputTargets::current = nullptr;
+  if (SceneWorld::current == this) SceneWorld::current = nullptr;
+}
+
+std::shared_ptr<platform::DisplayObjectContainer> Engine::displayRoot() const { return root; }
+
+std::shared_ptr<platform::BitmapData> Engine::assetImage(const std::string& path) const {
+  return app::Universal::host != nullptr ? app::Universal::host->assets().getBitmapData(path) : nullptr;
+}
+
+platform::DisplayObjectContainer* Engine::swipeRoot() const { return root.get(); }
+
+int64_t Engine::clockMillis() const {
+  return app::Universal::host != nullptr ? int64_t(app::Universal::host->getTimer()) : int64_t(0);
 }
 
 // The engine's plain listener lists that live as long as a scene.
@@ -231,6 +256,7 @@ void Engine::resetStatics() {
   if (engine != nullptr) {
     engine->removeHandlers();
     engine->setStatsVisible(false);
+    engine->dropCurrent();
   }
   SCALE = 1.0;
   IMG_BASE.clear();

@@ -25,10 +25,13 @@
 #include "virelon/engine/ScheduledTask.h"
 #include "virelon/graphics/G.h"
 #include "virelon/graphics/transitions/Transition.h"
+#include "virelon/models/SceneWorld.h"
 #include "virelon/models/actor/Group.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/SceneElements.h"
 #include "virelon/event/EventMaster.h"
+#include "virelon/input/InputTargets.h"
+#include "virelon/utils/EngineState.h"
 
 class b2Body;
 
@@ -74,36 +77,12 @@ class DebugDraw;
 struct JointRecord;
 }  // namespace physics
 
-class Engine : public core::Object {
+// The statics every part reads (the scale, the physics mode, the screen, the camera ...) are
+// EngineState's: `Engine::SCALE` is `EngineState::SCALE`.
+class Engine : public core::Object, public EngineState, public InputTargets, public models::SceneWorld {
  public:
   // ---- statics -------------------------------------------------------------------------------
   static inline Engine* engine = nullptr;
-  static inline platform::Stage* stage = nullptr;
-  static inline int32_t STEP_SIZE = 10;
-  static inline int32_t MS_PER_SEC = 1000;
-  static inline int32_t ITERATIONS = 3;
-  static inline double physicsScale = 10.0;
-  static inline double timeScale = 1.0;
-  static inline double SCALE = 1.0;
-  static inline std::string IMG_BASE;
-  static inline bool NO_PHYSICS = false;
-  static inline bool DEBUG_DRAW = false;
-  static inline bool paused = false;
-  static inline bool started = false;
-  static inline bool inFocus = true;
-  static inline bool debug = false;
-  static inline bool landscape = false;
-  static inline bool limitCameraToScene = true;
-  static inline double cameraX = 0, cameraY = 0;
-  static inline int32_t screenWidth = 0, screenHeight = 0;
-  static inline int32_t screenWidthHalf = 0, screenHeightHalf = 0;
-  static inline int32_t sceneWidth = 0, sceneHeight = 0;
-  static inline double screenScaleX = 0, screenScaleY = 0, unzoomedScaleX = 0, unzoomedScaleY = 0;
-  static inline int32_t screenOffsetX = 0, screenOffsetY = 0;
-  static inline int32_t paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
-  static inline double elapsedTime = 0;
-  static inline int32_t totalElapsedTime = 0;
-  static inline std::shared_ptr<event::EventMaster> events = std::make_shared<event::EventMaster>();
   static inline std::string ngID, ngKey;
   static inline bool checkedWideScreen = false, isStandardIOS = false, isExtendedIOS = false, isIPhone6 = false,
                      isIPhone6Plus = false, isIPhoneX = false, isIPhoneXMax = false, isIPhoneXR = false,
@@ -115,17 +94,12 @@ class Engine : public core::Object {
   static constexpr double kMaxFrameTime = 200;
 
   // ---- fields --------------------------------------------------------------------------------
-  double zoomMultiplier = 1.0;
-  bool isHUDZoomable = false;
-  double gravityX = 0, gravityY = 0;
   double physicalWidth = 0, physicalHeight = 0;
   std::shared_ptr<graphics::Transition> leave, enter;
   int32_t sceneToEnter = 0;
   int32_t shakeTimer = 0;
   double shakeIntensity = 0.01;
   bool isShaking = false;
-  // The loaded scene's model; null while no scene is loaded (the fixed step then does nothing).
-  std::shared_ptr<models::Scene> scene;
   std::shared_ptr<models::Actor> camera;
   // Layers: by id, by name, by drawing index (0 at the back), the interactive and background
   // ones, and the front-most, middle and back-most interactive layer.
@@ -133,7 +107,6 @@ class Engine : public core::Object {
   std::map<std::string, std::shared_ptr<models::RegularLayer>> layersByName;
   std::map<int32_t, std::shared_ptr<models::RegularLayer>> layersToDraw;
   std::vector<std::shared_ptr<models::Layer>> interactiveLayers;
-  std::vector<std::shared_ptr<models::BackgroundLayer>> backgroundLayers;
   std::shared_ptr<models::Layer> topLayer, middleLayer, bottomLayer;
   std::map<int32_t, platform::SpritePtr> actorsPerLayer;
   std::vector<models::Tile*> animatedTiles;
@@ -163,10 +136,6 @@ class Engine : public core::Object {
   std::vector<std::shared_ptr<ScheduledTask>> tasks;
 
   std::shared_ptr<app::Universal> root;
-  platform::ShapePtr colorLayer;
-  platform::SpritePtr master;
-  std::shared_ptr<models::Layer> hudLayer;
-  platform::SpritePtr transitionLayer;
   platform::SpritePtr debugLayer;
   platform::SpritePtr shaderLayer;
   std::shared_ptr<graphics::G> g;
@@ -176,28 +145,21 @@ class Engine : public core::Object {
   double lastTime = 0;
   double acc = 0;
   double mx = 0, my = 0;
-  bool keyPollOccurred = false;
-  bool tileUpdated = false;
 
   // Listener lists, made new for every scene. Each listener is called with its values followed by
   // the list itself (core::invokeListeners).
-  core::MapRef whenKeyPressedListeners;  // control name -> list of (pressed, released) listeners
+  // (The key, gamepad, swipe and touch lists are InputTargets'.)
   bool hasKeyPressedListeners = false;
-  core::ListRef whenAnyKeyPressedListeners, whenAnyKeyReleasedListeners;
-  core::ListRef whenAnyGamepadPressedListeners, whenAnyGamepadReleasedListeners;
   core::ListRef whenUpdatedListeners, whenDrawingListeners;
   core::ListRef whenMousePressedListeners, whenMouseReleasedListeners, whenMouseMovedListeners,
       whenMouseDraggedListeners;
   core::ListRef whenPausedListeners;
   core::ListRef fullscreenListeners, screenSizeListeners, gameScaleListeners, whenFocusChangedListeners;
-  core::ListRef whenSwipedListeners, whenMTStartListeners, whenMTDragListeners, whenMTEndListeners;
   core::ListRef nativeListeners;
   // Created and dies listeners by actor type or group (the object's address is the key), and
   // position and collision listeners by type id or group id + Actor::GROUP_OFFSET.
   std::map<const void*, core::ListRef> whenTypeGroupCreatedListeners, whenTypeGroupDiesListeners;
-  std::map<int32_t, core::ListRef> typeGroupPositionListeners;
   // Scene collision listeners: first key -> second key -> list.
-  std::map<int32_t, std::map<int32_t, core::ListRef>> collisionListeners;
   // Sound-finished listeners by sound (its address) and by channel number.
   std::map<const void*, core::ListRef> soundListeners;
   std::map<int32_t, core::ListRef> channelListeners;
@@ -271,7 +233,7 @@ class Engine : public core::Object {
   void recycleActor(const std::shared_ptr<models::Actor>& actor);
   void removeActor(const std::shared_ptr<models::Actor>& actor);
   void removeActorFromLayer(const std::shared_ptr<models::Actor>& actor, models::Layer* layer);
-  std::shared_ptr<models::Actor> getActor(int32_t id) const;
+  std::shared_ptr<models::Actor> getActor(int32_t id) const override;
   // The type's list itself, or a new empty list (not stored).
   std::vector<std::shared_ptr<models::Actor>> getActorsOfType(const std::shared_ptr<models::ActorType>& type) const;
   const std::vector<std::shared_ptr<models::Actor>>* getRecycledActorsOfType(
@@ -279,21 +241,14 @@ class Engine : public core::Object {
   int32_t getNumberOfActorsWithinLayer(const std::shared_ptr<models::RegularLayer>& layer) const;
   void optimizePool();
   // The actors in play, in the table's order, as a snapshot safe against changes while walking.
-  std::vector<std::shared_ptr<models::Actor>> actorList() const;
-  models::GroupPtr groupOf(int32_t id) const;
-  // The group of that id without a reference taken, held by `groups`; for the mask queries,
-  // which look a group up for every test.
-  const models::Group* groupById(int32_t id) const {
-    if (!groupsDense_) return groupOf(id).get();
-    const uint32_t slot = uint32_t(int64_t(id) - firstGroupId_);
-    return slot < groupSlots_.size() ? groupSlots_[slot] : nullptr;
-  }
+  std::vector<std::shared_ptr<models::Actor>> actorList() const override;
+  models::GroupPtr groupOf(int32_t id) const override;
   // The group of that id; -1000 with an actor stands for that actor's own group. Null when the
   // scene has no such group.
   models::GroupPtr getGroup(int32_t id, const models::Actor* actor = nullptr) const;
   // The group of that name; a name that is no group gives the built-in "Actors" group (id 3).
   models::GroupPtr getGroupByName(const std::string& name) const;
-  core::ListRef diesListenersOf(const void* key) const;
+  core::ListRef diesListenersOf(const void* key) const override;
   core::ListRef createdListenersOf(const void* key) const;
 
   // ---- physics world, regions, terrain regions and joints (EnginePhysics.cpp) ----------------
@@ -372,7 +327,7 @@ class Engine : public core::Object {
   int32_t nextJointID() const;
 
   // ---- layers, camera and screen effects -----------------------------------------------------
-  std::shared_ptr<models::RegularLayer> getLayerById(int32_t id, bool showError = true) const;
+  std::shared_ptr<models::RegularLayer> getLayerById(int32_t id, bool showError = true) const override;
   std::shared_ptr<models::RegularLayer> getLayerByName(const std::string& name, bool showError = true) const;
   std::shared_ptr<models::Layer> getLayerByOrder(int32_t order) const;
   std::shared_ptr<models::RegularLayer> getLayer(int32_t refType, const core::Value& ref) const;
@@ -381,16 +336,17 @@ class Engine : public core::Object {
   int32_t getBottomLayer() const;
   int32_t getNumberOfLayers() const;
   int32_t getOrderOfLayer(const std::shared_ptr<models::RegularLayer>& layer) const { return layer ? layer->order : -1; }
-  int32_t getNextLayerID() const;
-  void insertLayer(const std::shared_ptr<models::RegularLayer>& layer, int32_t order);
+  int32_t getNextLayerID() const override;
+  void insertLayer(const std::shared_ptr<models::RegularLayer>& layer, int32_t order) override;
   void removeLayer(const std::shared_ptr<models::RegularLayer>& layer);
   void moveLayerToOrder(const std::shared_ptr<models::RegularLayer>& layer, int32_t order);
   void refreshLayers();
-  void moveActorToLayer(const std::shared_ptr<models::Actor>& actor, const std::shared_ptr<models::RegularLayer>& layer);
-  void bringToFront(const std::shared_ptr<models::Actor>& actor);
-  void sendToBack(const std::shared_ptr<models::Actor>& actor);
-  void bringForward(const std::shared_ptr<models::Actor>& actor);
-  void sendBackward(const std::shared_ptr<models::Actor>& actor);
+  void moveActorToLayer(const std::shared_ptr<models::Actor>& actor,
+                        const std::shared_ptr<models::RegularLayer>& layer) override;
+  void bringToFront(const std::shared_ptr<models::Actor>& actor) override;
+  void sendToBack(const std::shared_ptr<models::Actor>& actor) override;
+  void bringForward(const std::shared_ptr<models::Actor>& actor) override;
+  void sendBackward(const std::shared_ptr<models::Actor>& actor) override;
   void setScrollFactor(int32_t layerID, double x, std::optional<double> y);
   void setLayerScrollFactor(const std::shared_ptr<models::RegularLayer>& layer, double x, std::optional<double> y);
   void setColorBackground(const std::shared_ptr<models::Background>& background);
@@ -401,12 +357,12 @@ class Engine : public core::Object {
   void stopShakingScreen();
   static void setOffscreenTolerance(int32_t top, int32_t left, int32_t bottom, int32_t right);
   // The shared layer object for a layer the engine holds (the HUD layer or a scene layer).
-  std::shared_ptr<models::Layer> layerPtr(const models::Layer* layer) const;
+  std::shared_ptr<models::Layer> layerPtr(const models::Layer* layer) const override;
   // The post-processing passes in use: installs the chain that ends in the pass's effect (first
   // effect first) on the shader layer, removes every installed pass, remakes their targets at
   // the window's size, and moves the HUD between being drawn through the passes and over them.
-  void addShader(const std::shared_ptr<graphics::PostProcess>& pass);
-  void clearShaders();
+  void addShader(const std::shared_ptr<graphics::PostProcess>& pass) override;
+  void clearShaders() override;
   void resetShaders();
   void toggleShadersForHUD();
   std::optional<std::vector<std::shared_ptr<graphics::PostProcess>>> shaders;
@@ -426,6 +382,15 @@ class Engine : public core::Object {
   bool isTransitioningOut() const { return leave && leave->isActive(); }
   static bool isPaused() { return paused; }
 
+  // ---- what the scene's actors and layers ask of the world they live in
+  physics::PhysicsWorld* physicsWorld() const override { return world.get(); }
+  std::shared_ptr<platform::DisplayObjectContainer> displayRoot() const override;
+  std::shared_ptr<platform::BitmapData> assetImage(const std::string& path) const override;
+
+  // ---- what the input hands its events to
+  platform::DisplayObjectContainer* swipeRoot() const override;
+  int64_t clockMillis() const override;
+
   // ---- screen, window, focus -----------------------------------------------------------------
   void reloadScreen();
   void setFullScreen(bool value);
@@ -440,6 +405,8 @@ class Engine : public core::Object {
   void onWindowFullScreen();
 
  private:
+  void makeCurrent();
+  void dropCurrent();
   void makeSceneLists();
   std::array<core::ListRef*, 20> sceneListeners();
   void dropSceneLists();
@@ -448,11 +415,6 @@ class Engine : public core::Object {
   // taken at; rebuilt only when the table changed.
   std::vector<std::pair<int32_t, models::Actor*>> updateOrder_;
   uint64_t actorsVersion_ = 0, updateOrderVersion_ = ~uint64_t(0);
-  // `groups` by id from firstGroupId_ (null where an id has no group), when the ids are few
-  // enough for a table; otherwise the map is searched.
-  std::vector<const models::Group*> groupSlots_;
-  int64_t firstGroupId_ = 0;
-  bool groupsDense_ = true;
   // The storage of the step's walk over the regions, kept between steps.
   std::vector<std::shared_ptr<models::Region>> regionWalk_;
   // The same for the frame's walks over the actors (refreshing and drawing).

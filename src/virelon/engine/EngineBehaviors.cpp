@@ -20,43 +20,7 @@ using core::Value;
 void Engine::initBehaviors(behavior::BehaviorManager& manager,
                            const io::KeyedTable<io::BehaviorInstanceData>* behaviorValues,
                            core::Object* parent, Engine* game, bool initialize) {
-  if (behaviorValues == nullptr) return;
-  for (const auto& [key, placement] : *behaviorValues) {
-    if (!placement.enabled) continue;
-    std::shared_ptr<io::BehaviorDefinition> def;
-    try {
-      def = Data::get().behaviors.get(placement.behaviorID);
-    } catch (const std::exception&) {
-      def = nullptr;  // no behaviour file: every id is unknown
-    }
-    if (!def) {
-      core::trace("Non-Existent Behavior ID (Init): " + core::formatInt(placement.behaviorID));
-      continue;
-    }
-    behavior::Behavior::Attributes attributes;
-    if (def->isEvent) {
-      for (const auto& [attrKey, a] : def->attributes) {
-        if (a.type == "list") {
-          attributes.set(attrKey, std::make_shared<behavior::Attribute>(a.ID, a.fieldName, a.fullName, Value::list(),
-                                                                        "list", a.hidden));
-        } else if (a.type == "map") {
-          attributes.set(attrKey, std::make_shared<behavior::Attribute>(a.ID, a.fieldName, a.fullName, Value::map(),
-                                                                        "map", a.hidden));
-        }
-      }
-    }
-    if (placement.values) {
-      for (const auto& entry : *placement.values) {
-        const io::AttributeDefinition* a = def->attributes.find(entry.key);
-        if (a == nullptr) continue;
-        attributes.set(entry.key, std::make_shared<behavior::Attribute>(a->ID, a->fieldName, a->fullName, entry.value,
-                                                                        a->type, a->hidden));
-      }
-    }
-    manager.add(std::make_shared<behavior::Behavior>(parent, game, def->ID, def->name, def->classname, true, false,
-                                                     std::move(attributes), def->type, def->isEvent));
-  }
-  if (initialize) manager.initScripts();
+  manager.addPlaced(behaviorValues, parent, game, initialize);
 }
 
 Value Engine::shout(const std::string& message, const Value& args) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/G.h"
 #include "virelon/models/actor/Animation.h"
 
@@ -19,8 +19,8 @@ BitmapAnimation::BitmapAnimation(models::Animation* m)
 }
 
 void BitmapAnimation::centre() {
-  setX(-model->frameWidth * 0.5 * Engine::SCALE);
-  setY(-model->frameHeight * 0.5 * Engine::SCALE);
+  setX(-model->frameWidth * 0.5 * EngineState::SCALE);
+  setY(-model->frameHeight * 0.5 * EngineState::SCALE);
 }
 
 void BitmapAnimation::update(double elapsed) {

@@ -1,7 +1,7 @@
 #include "virelon/graphics/BitmapWrapper.h"
 
 #include "core/ClassInfo.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 
 namespace virelon::graphics {
 
@@ -59,19 +59,19 @@ void BitmapWrapper::unbindAnchor() {
 }
 
 double BitmapWrapper::set_imgX(double value) {
-  setX((value + offsetX) * Engine::SCALE - cacheParentAnchor().x);
+  setX((value + offsetX) * EngineState::SCALE - cacheParentAnchor().x);
   imgX = value;
   return value;
 }
 
 double BitmapWrapper::set_imgY(double value) {
-  setY((value + offsetY) * Engine::SCALE - cacheParentAnchor().y);
+  setY((value + offsetY) * EngineState::SCALE - cacheParentAnchor().y);
   imgY = value;
   return value;
 }
 
 void BitmapWrapper::setOrigin(double ox, double oy) {
-  const double s = Engine::SCALE;
+  const double s = EngineState::SCALE;
   setX(x() + (ox - offsetX) * s);
   setY(y() + (oy - offsetY) * s);
   offsetX = ox;
@@ -84,8 +84,8 @@ void BitmapWrapper::setOrigin(double ox, double oy) {
 
 void BitmapWrapper::updatePosition() {
   const platform::Point anchor = cacheParentAnchor();
-  setX((imgX + offsetX) * Engine::SCALE - anchor.x);
-  setY((imgY + offsetY) * Engine::SCALE - anchor.y);
+  setX((imgX + offsetX) * EngineState::SCALE - anchor.x);
+  setY((imgY + offsetY) * EngineState::SCALE - anchor.y);
 }
 
 void BitmapWrapper::updateScale() {
@@ -93,8 +93,8 @@ void BitmapWrapper::updateScale() {
   // The picture's place inside the wrapper depends on the scale too: without this an image with
   // an origin would drift by offset times the change of scale.
   if (img) {
-    img->setX(-(Engine::SCALE * offsetX));
-    img->setY(-(Engine::SCALE * offsetY));
+    img->setX(-(EngineState::SCALE * offsetX));
+    img->setY(-(EngineState::SCALE * offsetY));
   }
 }
 

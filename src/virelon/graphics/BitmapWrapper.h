@@ -2,8 +2,8 @@
 // An attached image: a picture a script puts on an actor, a scene layer or the HUD, placed in
 // scene units relative to its parent and moved, turned, faded and scaled by its own tweens.
 // The wrapper is a sprite whose only child is the picture. Its display position is
-//   (imgX + offsetX) * Engine::SCALE - anchor.x,  (imgY + offsetY) * Engine::SCALE - anchor.y
-// and the picture sits inside it at -offset * Engine::SCALE, so the wrapper's own (0, 0) is the
+//   (imgX + offsetX) * EngineState::SCALE - anchor.x,  (imgY + offsetY) * EngineState::SCALE - anchor.y
+// and the picture sits inside it at -offset * EngineState::SCALE, so the wrapper's own (0, 0) is the
 // origin about which it turns and scales. The anchor is the parent's: on an actor, the actor's
 // own anchor point (read live, so the image follows the actor's picture); elsewhere zero.
 #include <memory>

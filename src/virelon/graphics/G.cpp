@@ -6,7 +6,8 @@
 #include "core/Numbers.h"
 #include "platform/display/Graphics.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/StringCache.h"
 #include "virelon/graphics/fonts/BitmapFont.h"
 #include "virelon/models/Font.h"
@@ -30,7 +31,7 @@ double number(std::span<const core::Value> args, size_t i) {
 
 }  // namespace
 
-G::G() : scaleX(Engine::SCALE), scaleY(Engine::SCALE) {
+G::G() : scaleX(EngineState::SCALE), scaleY(EngineState::SCALE) {
   defaultFont = std::make_shared<models::Font>(-1, 0, std::string(), true);
   font = defaultFont;
 }
@@ -43,8 +44,8 @@ bool G::cameraShiftApplies() const {
 
 void G::shiftByCamera(double sign) {
   if (!cameraShiftApplies()) return;
-  x -= sign * Engine::cameraX;
-  y -= sign * Engine::cameraY;
+  x -= sign * EngineState::cameraX;
+  y -= sign * EngineState::cameraY;
 }
 
 void G::applyLineStyle() {
@@ -132,8 +133,8 @@ void G::fillPixel(double px, double py) {
   startGraphics();
   graphics->lineStyle();
   graphics->beginFill(static_cast<uint32_t>(fillColor), alpha);
-  const double side = whole(Engine::SCALE);
-  graphics->drawRect(x + whole(Engine::SCALE * px), y + whole(Engine::SCALE * py), side, side);
+  const double side = whole(EngineState::SCALE);
+  graphics->drawRect(x + whole(EngineState::SCALE * px), y + whole(EngineState::SCALE * py), side, side);
   graphics->endFill();
   endGraphics();
 }
@@ -210,7 +211,7 @@ void G::drawImage(const std::shared_ptr<platform::BitmapData>& image, double px,
   const int w = image->width(), h = image->height();
   rect = {0, 0, double(w), double(h)};
   point = {x + px * scaleX, y + py * scaleY};
-  if (cameraShiftApplies()) point.offset(-Engine::cameraX, -Engine::cameraY);
+  if (cameraShiftApplies()) point.offset(-EngineState::cameraX, -EngineState::cameraY);
   mtx.identity();
   mtx.rotate(angle);
   mtx.translate(point.x, point.y);
@@ -294,7 +295,7 @@ void G::resetGraphicsSettings() {
 
 void G::resetFont() {
   font = defaultFont;
-  if (defaultFont) defaultFont->fontScale = Engine::SCALE;
+  if (defaultFont) defaultFont->fontScale = EngineState::SCALE;
 }
 
 void G::setFont(const std::shared_ptr<models::Font>& f) {

@@ -11,7 +11,8 @@
 #include "platform/display/Png.h"
 #include "platform/display/Stage.h"
 #include "platform/net/HttpClient.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/fonts/BitmapFont.h"
 #include "virelon/models/Font.h"
 #include "virelon/models/Media.h"
@@ -27,7 +28,7 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // A scene-unit argument in image pixels.
-int32_t scaled(int32_t v) { return ImageData::imageApiAutoscale ? core::toInt32(v * Engine::SCALE) : v; }
+int32_t scaled(int32_t v) { return ImageData::imageApiAutoscale ? core::toInt32(v * EngineState::SCALE) : v; }
 
 uint32_t opaque(int32_t color) { return static_cast<uint32_t>(color) | kOpaque; }
 
@@ -98,7 +99,7 @@ void ImageData::loadImageFromURL(platform::HttpClient& client, const std::string
 }
 
 ImageData::Image ImageData::captureScreenshot() {
-  platform::Stage* stage = Engine::stage;
+  platform::Stage* stage = EngineState::stage;
   if (stage == nullptr) return platform::BitmapData::create(0, 0, true, kWhite);
   Image shot = boundedImage(stage->stageWidth(), stage->stageHeight(), kWhite);
   shot->draw(*stage);
@@ -207,7 +208,7 @@ int32_t ImageData::imageGetPixel(const Image& img, int32_t x, int32_t y) {
 
 void ImageData::imageSetPixel(const Image& img, int32_t x, int32_t y, int32_t color) {
   if (!img) return;
-  const double s = Engine::SCALE;
+  const double s = EngineState::SCALE;
   if (!imageApiAutoscale || s == 1) {
     img->setPixel(x, y, static_cast<uint32_t>(color));
     return;
@@ -297,7 +298,7 @@ ImageData::Image ImageData::imageFromText(std::string_view text) {
 }
 
 void ImageData::addBackgroundFromImage(const Image& img, bool tile, const std::string& layerName, int32_t order) {
-  Engine* engine = Engine::engine;
+  models::SceneWorld* engine = models::SceneWorld::current;
   if (!img || engine == nullptr) return;
   const int32_t id = engine->getNextLayerID();
   auto layer = std::make_shared<models::BackgroundLayer>(id, layerName, order, 0, 0, 1.0, platform::BlendMode::Normal,

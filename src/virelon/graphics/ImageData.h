@@ -5,7 +5,7 @@
 // forwards its functions of these names here.
 //
 // Images hold device pixels. While imageApiAutoscale is on, the positions and sizes the "scaled"
-// functions take are scene units, multiplied by Engine::SCALE and truncated toward zero.
+// functions take are scene units, multiplied by EngineState::SCALE and truncated toward zero.
 //
 // Images made from script sizes or from text are bounded: a side above kMaxSide or more than
 // kMaxPixels pixels in all gives an empty 0 x 0 image and one trace, never an allocation the

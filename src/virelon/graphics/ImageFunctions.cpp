@@ -4,7 +4,8 @@
 
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/utils/ColorMatrix.h"
@@ -59,8 +60,8 @@ void ImageFunctions::attachImageToActor(const BitmapWrapperPtr& img, const std::
 }
 
 void ImageFunctions::attachImageToHUD(const BitmapWrapperPtr& img, int32_t x, int32_t y) {
-  if (!img || Engine::engine == nullptr || !Engine::engine->hudLayer) return;
-  const auto& hud = Engine::engine->hudLayer;
+  if (!img || models::SceneWorld::current == nullptr || !models::SceneWorld::current->hudLayer) return;
+  const auto& hud = models::SceneWorld::current->hudLayer;
   hud->addChild(img);
   hud->attachedImages.push_back(img);
   placeAndSmooth(*img, x, y);

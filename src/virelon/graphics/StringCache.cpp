@@ -5,7 +5,7 @@
 
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/fonts/BitmapFont.h"
 #include "virelon/models/Font.h"
 
@@ -30,7 +30,7 @@ std::unordered_map<std::string, TemporaryImage>& StringCache::drawnStringCache()
 platform::Point StringCache::targetPoint(double x, double y, double originX, double originY, double scaleX,
                                          double scaleY, bool cameraShift) {
   platform::Point p(x * scaleX + originX, y * scaleY + originY);
-  if (cameraShift) p.offset(-Engine::cameraX, -Engine::cameraY);
+  if (cameraShift) p.offset(-EngineState::cameraX, -EngineState::cameraY);
   return p;
 }
 
@@ -43,7 +43,7 @@ std::string StringCache::getCacheKey(std::string_view text, const models::Font& 
   key += ':';
   key += core::formatInt(font.letterSpacing);
   key += ':';
-  key += shortest15(Engine::SCALE);
+  key += shortest15(EngineState::SCALE);
   return key;
 }
 

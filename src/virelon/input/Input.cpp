@@ -8,13 +8,12 @@
 #include "platform/display/Event.h"
 #include "platform/display/Stage.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
 #include "virelon/input/InputEvent.h"
 #include "virelon/input/JoystickSource.h"
 #include "virelon/input/Key.h"
+#include "virelon/input/InputTargets.h"
 #include "virelon/input/SwipeDetector.h"
-#include "virelon/app/Host.h"
-#include "virelon/app/Universal.h"
+#include "virelon/utils/EngineState.h"
 
 namespace virelon {
 namespace {
@@ -67,7 +66,7 @@ void keyDown(int64_t code, const core::Value& event) {
     ++Input::_keyNum;
     store(Input::_press, Input::_pressNum, key);
   }
-  if (Engine::engine != nullptr) core::invokeListeners(Engine::engine->whenAnyKeyPressedListeners, event);
+  if (InputTargets* to = InputTargets::current) core::invokeListeners(to->whenAnyKeyPressedListeners, event);
 }
 
 void keyUp(int64_t code, const core::Value& event) {
@@ -78,7 +77,7 @@ void keyUp(int64_t code, const core::Value& event) {
     --Input::_keyNum;
     store(Input::_release, Input::_releaseNum, static_cast<int32_t>(code));
   }
-  if (Engine::engine != nullptr) core::invokeListeners(Engine::engine->whenAnyKeyReleasedListeners, event);
+  if (InputTargets* to = InputTargets::current) core::invokeListeners(to->whenAnyKeyReleasedListeners, event);
 }
 
 core::Value simulatedEvent(std::string_view type, int32_t code) {
@@ -97,9 +96,9 @@ std::optional<int32_t> firstKey(std::string_view control) {
 }
 
 void callKeyStateListeners(std::string_view control, bool isPressed, bool isReleased) {
-  Engine* engine = Engine::engine;
-  if (engine == nullptr || !engine->keyPollOccurred || !engine->whenKeyPressedListeners) return;
-  const core::Value* list = engine->whenKeyPressedListeners->find(control);
+  const InputTargets* to = InputTargets::current;
+  if (to == nullptr || !to->keyPollOccurred || !to->whenKeyPressedListeners) return;
+  const core::Value* list = to->whenKeyPressedListeners->find(control);
   if (list == nullptr || !list->isList()) return;
   core::invokeListeners(list->asList(), isPressed, isReleased);
 }
@@ -107,14 +106,14 @@ void callKeyStateListeners(std::string_view control, bool isPressed, bool isRele
 }  // namespace
 
 void Input::enable() {
-  if (_enabled || Engine::stage == nullptr) return;
+  if (_enabled || EngineState::stage == nullptr) return;
   registerHandlers();
   resetPointer();
   _enabled = true;
 }
 
 void Input::registerHandlers() {
-  platform::Stage& stage = *Engine::stage;
+  platform::Stage& stage = *EngineState::stage;
   registeredOn_ = stage.weak_from_this();
   auto on = [&](std::string_view type, platform::EventListener fn, int priority) {
     registrations_.push_back({std::string(type), stage.addEventListener(type, std::move(fn), priority)});
@@ -136,10 +135,10 @@ void Input::registerHandlers() {
   on(platform::events::kTouchMove, [](platform::Event& e) { onTouchMove(static_cast<platform::TouchEvent&>(e)); }, 0);
   on(platform::events::kTouchEnd, [](platform::Event& e) { onTouchEnd(static_cast<platform::TouchEvent&>(e)); }, 0);
 
-  if (Engine::engine != nullptr && Engine::engine->root != nullptr) {
+  if (InputTargets::current != nullptr && InputTargets::current->swipeRoot() != nullptr) {
     swipeDetector = std::make_shared<SwipeDetector>(
-        *Engine::engine->root,
-        [] { return app::Universal::host != nullptr ? int64_t(app::Universal::host->getTimer()) : int64_t(0); },
+        *InputTargets::current->swipeRoot(),
+        [] { return InputTargets::current != nullptr ? InputTargets::current->clockMillis() : int64_t(0); },
         [](double dx, double dy) { onSwipe(dx, dy); });
   }
 }
@@ -278,7 +277,7 @@ void Input::update() {
       default: swipedDown = true; break;
     }
     // A pending swipe during a scene change meets no list: a missing list is empty.
-    if (Engine::engine != nullptr) core::invokeListeners(Engine::engine->whenSwipedListeners);
+    if (InputTargets* to = InputTargets::current) core::invokeListeners(to->whenSwipedListeners);
     swipeDirection = -1;
   }
   // No accelerometer on this platform: accelX, accelY and accelZ stay 0.

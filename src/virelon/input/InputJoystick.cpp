@@ -6,7 +6,8 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "platform/store/SharedObject.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/input/InputTargets.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/input/Input.h"
 #include "virelon/input/JoystickSource.h"
 
@@ -27,8 +28,8 @@ bool belongsTo(const std::string& id, int32_t device) {
   return id.starts_with(prefix);
 }
 
-void callList(core::ListRef Engine::*list, const std::string& id) {
-  if (Engine::engine != nullptr) core::invokeListeners(Engine::engine->*list, core::Value(id));
+void callList(core::ListRef InputTargets::*list, const std::string& id) {
+  if (InputTargets::current != nullptr) core::invokeListeners(InputTargets::current->*list, core::Value(id));
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ std::vector<JoystickButton>* Input::controlButtons(std::string_view control) {
 }
 
 void Input::enableJoystick() {
-  if (_joystickEnabled || Engine::stage == nullptr) return;
+  if (_joystickEnabled || EngineState::stage == nullptr) return;
   _joystickEnabled = true;
   if (joysticks == nullptr) return;
   joysticks->setListening(true);
@@ -135,7 +136,7 @@ void Input::joyPress(const std::string& id) {
     _pressJoy.push_back(id);
     _downJoy.push_back(id);
   }
-  callList(&Engine::whenAnyGamepadPressedListeners, id);
+  callList(&InputTargets::whenAnyGamepadPressedListeners, id);
 }
 
 void Input::joyRelease(const std::string& id) {
@@ -143,7 +144,7 @@ void Input::joyRelease(const std::string& id) {
     _releaseJoy.push_back(id);
     if (const auto it = std::find(_downJoy.begin(), _downJoy.end(), id); it != _downJoy.end()) _downJoy.erase(it);
   }
-  callList(&Engine::whenAnyGamepadReleasedListeners, id);
+  callList(&InputTargets::whenAnyGamepadReleasedListeners, id);
 }
 
 void Input::mapJoystickButton(std::string_view id, std::string_view control) {

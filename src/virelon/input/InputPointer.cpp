@@ -5,7 +5,8 @@
 #include "core/Numbers.h"
 #include "platform/display/Event.h"
 #include "platform/display/Stage.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/input/InputTargets.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/input/Input.h"
 #include "virelon/input/InputEvent.h"
 
@@ -25,8 +26,8 @@ void buttonUp(bool& down, bool& up, bool& releasedEdge) {
   releasedEdge = true;
 }
 
-core::ListRef engineList(core::ListRef Engine::*list) {
-  return Engine::engine != nullptr ? Engine::engine->*list : nullptr;
+core::ListRef engineList(core::ListRef InputTargets::*list) {
+  return InputTargets::current != nullptr ? InputTargets::current->*list : nullptr;
 }
 
 }  // namespace
@@ -45,20 +46,20 @@ void Input::onMouseWheel(const platform::MouseEvent& event) {
 
 void Input::onTouchBegin(const platform::TouchEvent& event) {
   const core::Value e = InputEvent::of(event);
-  core::invokeListeners(engineList(&Engine::whenMTStartListeners), e);
+  core::invokeListeners(engineList(&InputTargets::whenMTStartListeners), e);
   if (multiTouchPoints) multiTouchPoints->set(core::formatInt(event.touchPointID), e);
   ++numTouches;
 }
 
 void Input::onTouchMove(const platform::TouchEvent& event) {
   const core::Value e = InputEvent::of(event);
-  core::invokeListeners(engineList(&Engine::whenMTDragListeners), e);
+  core::invokeListeners(engineList(&InputTargets::whenMTDragListeners), e);
   if (multiTouchPoints) multiTouchPoints->set(core::formatInt(event.touchPointID), e);
 }
 
 void Input::onTouchEnd(const platform::TouchEvent& event) {
   const core::Value e = InputEvent::of(event);
-  core::invokeListeners(engineList(&Engine::whenMTEndListeners), e);
+  core::invokeListeners(engineList(&InputTargets::whenMTEndListeners), e);
   if (multiTouchPoints) multiTouchPoints->remove(core::formatInt(event.touchPointID));
   --numTouches;
 }
@@ -72,11 +73,11 @@ void Input::onSwipe(double dx, double dy) {
 }
 
 void Input::updatePointer() {
-  if (Engine::stage == nullptr) return;
+  if (EngineState::stage == nullptr) return;
   // Window pixels less the letterbox offset, divided by the screen scale. Before the screen is
   // set up the scale is 0: the position then stays where it was.
-  if (Engine::screenScaleX != 0) mouseX = (Engine::stage->pointerX() - Engine::screenOffsetX) / Engine::screenScaleX;
-  if (Engine::screenScaleY != 0) mouseY = (Engine::stage->pointerY() - Engine::screenOffsetY) / Engine::screenScaleY;
+  if (EngineState::screenScaleX != 0) mouseX = (EngineState::stage->pointerX() - EngineState::screenOffsetX) / EngineState::screenScaleX;
+  if (EngineState::screenScaleY != 0) mouseY = (EngineState::stage->pointerY() - EngineState::screenOffsetY) / EngineState::screenScaleY;
 }
 
 void Input::resetPointer() {

@@ -4,7 +4,7 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/scene/Tileset.h"
 
@@ -55,7 +55,7 @@ void Font::loadGraphics() {
     auto image = Media::assets ? Media::assets->getBitmapData("assets/graphics/default-font.png", true) : nullptr;
     glyphs->loadAngelCode(std::move(image), description);
     defaultFont = glyphs;
-    fontScale = Engine::SCALE;
+    fontScale = EngineState::SCALE;
     glyphs->isDefault = true;
   } else {
     parseDescription(gameFontPath(ID, ".fnt"), description);

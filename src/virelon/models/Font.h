@@ -1,7 +1,7 @@
 #pragma once
 // The resource of one bitmap font: its glyph image and AngelCode-style XML description turned
 // into a BitmapFont. The built-in default font (ID -1) reads "assets/graphics/default-font.*"
-// whatever the asset scale and is drawn scaled by Engine::SCALE; a game font reads
+// whatever the asset scale and is drawn scaled by EngineState::SCALE; a game font reads
 // "assets/graphics/<scale>/font-<ID>.*" and is drawn at scale 1. A font whose own glyphs are not
 // loaded draws with the default font's.
 #include <cstdint>

@@ -5,7 +5,8 @@
 #include "core/Trace.h"
 #include "mbs/io/MbsReader.h"
 #include "virelon/Data.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/io/AttributeValues.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/models/scene/Scene.h"
@@ -30,12 +31,12 @@ GameModel& GameModel::get() {
     if (data.gameMbs) {
       ::mbs::MbsDynamic root = data.gameMbs->getRoot();
       if (auto game = ::mbs::dynamicAs<MbsGame>(root)) {
-        model = std::make_unique<GameModel>(*game, Engine::NO_PHYSICS);
+        model = std::make_unique<GameModel>(*game, EngineState::NO_PHYSICS);
       } else {
         core::trace("GameModel - the game data file holds no game record");
       }
     }
-    if (!model) model = std::make_unique<GameModel>(Engine::NO_PHYSICS);
+    if (!model) model = std::make_unique<GameModel>(EngineState::NO_PHYSICS);
     instance_ = std::move(model);
     data.gameMbs.reset();
   }

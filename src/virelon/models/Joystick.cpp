@@ -4,9 +4,8 @@
 
 #include "platform/display/Stage.h"
 #include "platform/headless/AssetLibrary.h"
-#include "virelon/engine/Engine.h"
-#include "virelon/app/Host.h"
-#include "virelon/app/Universal.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 
 namespace virelon::models {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 constexpr double kPi = 3.1415926535;
 
 platform::DisplayObjectContainer* engineRoot() {
-  return Engine::engine != nullptr ? Engine::engine->root.get() : nullptr;
+  return SceneWorld::current != nullptr ? SceneWorld::current->displayRoot().get() : nullptr;
 }
 
 double imageWidth(const platform::BitmapPtr& image) { return image ? image->width() : 0; }
@@ -47,11 +46,11 @@ Joystick* Joystick::find(int32_t id) {
 
 std::string Joystick::imagePath(std::string_view name) {
   std::string path = "assets/data/" + std::string(name);
-  if (Engine::SCALE == 1) {
+  if (EngineState::SCALE == 1) {
     path += ".png";
-  } else if (Engine::SCALE == 1.5) {
+  } else if (EngineState::SCALE == 1.5) {
     path += "@1.5x.png";
-  } else if (Engine::SCALE == 2) {
+  } else if (EngineState::SCALE == 2) {
     path += "@2x.png";
   } else {
     path += "@4x.png";
@@ -63,10 +62,10 @@ void Joystick::start() {
   if (!initialized) {
     initialized = true;
     joystickMap = std::make_unique<std::map<int32_t, std::shared_ptr<Joystick>>>();
-    viewOffsetX = Engine::screenOffsetX;
-    viewOffsetY = Engine::screenOffsetY;
+    viewOffsetX = EngineState::screenOffsetX;
+    viewOffsetY = EngineState::screenOffsetY;
   }
-  platform::Stage* stage = Engine::stage;
+  platform::Stage* stage = EngineState::stage;
   if (stage == nullptr) return;
   stage_ = stage->weak_from_this();
   auto on = [&](std::string_view type, platform::EventListener fn) {
@@ -123,7 +122,7 @@ void Joystick::addJoystick(int32_t id, double x, double y, int32_t kind, double 
   stick->id = id;
   stick->joystickTouchID = -1;
   stick->joystickType = kind;
-  stick->center = {x * Engine::SCALE, y * Engine::SCALE};
+  stick->center = {x * EngineState::SCALE, y * EngineState::SCALE};
   (*joystickMap)[id] = stick;
   setJoystickImage(id, true, "outer-joystick");
   setJoystickImage(id, false, "inner-joystick");
@@ -149,7 +148,7 @@ void Joystick::setJoystickImage(int32_t id, bool outer, std::string_view name) {
   Joystick* stick = find(id);
   if (stick == nullptr) return;
   std::shared_ptr<platform::BitmapData> data;
-  if (app::Universal::host != nullptr) data = app::Universal::host->assets().getBitmapData(imagePath(name));
+  if (SceneWorld::current != nullptr) data = SceneWorld::current->assetImage(imagePath(name));
   platform::BitmapPtr& slot = outer ? stick->outerImage : stick->innerImage;
   auto* root = engineRoot();
   if (slot && root != nullptr) root->removeChild(slot.get());
@@ -177,12 +176,12 @@ void Joystick::setJoystickAlpha(int32_t id, bool outer, double alpha, bool relea
 void Joystick::setJoystickCenter(int32_t id, double x, double y) {
   Joystick* stick = find(id);
   if (stick == nullptr) return;
-  stick->center = {x * Engine::SCALE, y * Engine::SCALE};
+  stick->center = {x * EngineState::SCALE, y * EngineState::SCALE};
   stick->centerImages();
 }
 
 void Joystick::setJoystickRadius(int32_t id, bool outer, double radius) {
-  if (Joystick* stick = find(id)) (outer ? stick->outerRadius : stick->innerRadius) = radius * Engine::SCALE;
+  if (Joystick* stick = find(id)) (outer ? stick->outerRadius : stick->innerRadius) = radius * EngineState::SCALE;
 }
 
 void Joystick::setDefaultDirection(int32_t id, double direction) {
@@ -192,7 +191,7 @@ void Joystick::setDefaultDirection(int32_t id, double direction) {
 void Joystick::setTouchRegionForRJ(int32_t id, double x, double y, double width, double height) {
   Joystick* stick = find(id);
   if (stick == nullptr || stick->joystickType != showWherePressed) return;
-  const double s = Engine::SCALE;
+  const double s = EngineState::SCALE;
   stick->joystickBounds = {x * s + viewOffsetX, y * s + viewOffsetY, width * s, height * s};
 }
 
@@ -207,13 +206,13 @@ void Joystick::alwaysHideRJ(int32_t id) {
 double Joystick::getJoystickCenter(int32_t id, bool xAxis) {
   const Joystick* stick = find(id);
   if (stick == nullptr) return 0;
-  return (xAxis ? stick->center.x : stick->center.y) / Engine::SCALE;
+  return (xAxis ? stick->center.x : stick->center.y) / EngineState::SCALE;
 }
 
 double Joystick::getJoystickRadius(int32_t id, bool inner) {
   const Joystick* stick = find(id);
   if (stick == nullptr) return 0;
-  return (inner ? stick->innerRadius : stick->outerRadius) / Engine::SCALE;
+  return (inner ? stick->innerRadius : stick->outerRadius) / EngineState::SCALE;
 }
 
 double Joystick::getJoystickDisDir(int32_t id, bool distance) {
@@ -229,8 +228,8 @@ double Joystick::getTouchRegionPropertyForRJ(int32_t id, int32_t property) {
   switch (property) {
     case 1: return b.x - viewOffsetX;
     case 2: return b.y - viewOffsetY;
-    case 3: return b.width / Engine::SCALE;
-    default: return b.height / Engine::SCALE;
+    case 3: return b.width / EngineState::SCALE;
+    default: return b.height / EngineState::SCALE;
   }
 }
 
@@ -278,8 +277,8 @@ void Joystick::placeKnob(double px, double py) {
 
 void Joystick::onBegin(double x, double y, int32_t touch) {
   if (joystickTouchID != -1) return;
-  const double px = Engine::screenScaleX != 0 ? x / Engine::screenScaleX : x;
-  const double py = Engine::screenScaleY != 0 ? y / Engine::screenScaleY : y;
+  const double px = EngineState::screenScaleX != 0 ? x / EngineState::screenScaleX : x;
+  const double py = EngineState::screenScaleY != 0 ? y / EngineState::screenScaleY : y;
   if (joystickType == fixedCenter) {
     const double dx = center.x + viewOffsetX - px;
     const double dy = viewOffsetY + center.y - py;
@@ -307,8 +306,8 @@ void Joystick::onBegin(double x, double y, int32_t touch) {
 
 void Joystick::onMove(double x, double y, int32_t touch) {
   if (touch != joystickTouchID) return;
-  const double px = Engine::screenScaleX != 0 ? x / Engine::screenScaleX : x;
-  const double py = Engine::screenScaleY != 0 ? y / Engine::screenScaleY : y;
+  const double px = EngineState::screenScaleX != 0 ? x / EngineState::screenScaleX : x;
+  const double py = EngineState::screenScaleY != 0 ? y / EngineState::screenScaleY : y;
   placeKnob(px, py);
 }
 

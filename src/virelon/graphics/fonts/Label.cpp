@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Numbers.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/fonts/DefaultFontGenerator.h"
 #include "virelon/models/Font.h"
 #include "virelon/utils/ColorMatrix.h"
@@ -144,13 +144,13 @@ bool Label::set_autoUpperCase(bool on) {
 }
 
 double Label::set_labelX(double x) {
-  setX(x * Engine::SCALE);
+  setX(x * EngineState::SCALE);
   labelX = x;
   return x;
 }
 
 double Label::set_labelY(double y) {
-  setY(y * Engine::SCALE);
+  setY(y * EngineState::SCALE);
   labelY = y;
   return y;
 }
@@ -311,8 +311,8 @@ void Label::updateBitmapData() {
 }
 
 void Label::updatePosition() {
-  setX(Engine::SCALE * labelX - cacheParentAnchor.x);
-  setY(Engine::SCALE * labelY - cacheParentAnchor.y);
+  setX(EngineState::SCALE * labelX - cacheParentAnchor.x);
+  setY(EngineState::SCALE * labelY - cacheParentAnchor.y);
 }
 
 void Label::updateScale() {

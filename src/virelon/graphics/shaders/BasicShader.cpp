@@ -1,6 +1,7 @@
 #include "virelon/graphics/shaders/BasicShader.h"
 
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 
 namespace virelon::graphics {
 
@@ -9,11 +10,11 @@ void BasicShader::makePass(const std::string& text, bool literal, const std::str
 }
 
 void BasicShader::enable() {
-  if (Engine::engine && model) Engine::engine->addShader(model);
+  if (models::SceneWorld::current && model) models::SceneWorld::current->addShader(model);
 }
 
 void BasicShader::disable() {
-  if (Engine::engine) Engine::engine->clearShaders();
+  if (models::SceneWorld::current) models::SceneWorld::current->clearShaders();
 }
 
 std::shared_ptr<BasicShader> BasicShader::combine(const std::shared_ptr<BasicShader>& other) {

@@ -7,8 +7,7 @@
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/AssetLibrary.h"
-#include "virelon/engine/Engine.h"
-#include "virelon/app/Universal.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/shaders/BasicShader.h"
 #include "virelon/models/Media.h"
 
@@ -152,7 +151,7 @@ void PostProcess::capture() {
 
 void PostProcess::rebuild() {
   if (!gl_) return;
-  createTexture(core::toInt32(app::Universal::windowWidth), core::toInt32(app::Universal::windowHeight));
+  createTexture(core::toInt32(EngineState::windowWidth), core::toInt32(EngineState::windowHeight));
 }
 
 void PostProcess::createTexture(int width, int height) {
@@ -202,7 +201,7 @@ void PostProcess::drawGL(platform::render::gl::GlRenderer& r, const platform::re
   std::shared_ptr<BasicShader> next = effect ? effect->multipassTarget.lock() : nullptr;
   r.setRenderTarget(next && next->model ? next->model->texture.get() : nullptr);
   r.clear(0, 0, 0, 1);
-  time += Engine::elapsedTime * timeScale;
+  time += EngineState::elapsedTime * timeScale;
 
   const GlApi& gl = r.gl();
   const bool own = fullScreenShader->usable();
@@ -221,14 +220,14 @@ void PostProcess::drawGL(platform::render::gl::GlRenderer& r, const platform::re
   if (texCoord >= 0)
     gl.VertexAttribPointer(GLuint(texCoord), 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
   if (own) {
-    const double w = Engine::stage ? Engine::stage->stageWidth() : 0;
-    const double h = Engine::stage ? Engine::stage->stageHeight() : 0;
+    const double w = EngineState::stage ? EngineState::stage->stageWidth() : 0;
+    const double h = EngineState::stage ? EngineState::stage->stageHeight() : 0;
     if (imageUniform >= 0) gl.Uniform1i(imageUniform, 0);
     if (timeUniform >= 0) gl.Uniform1f(timeUniform, float(time));
     if (resolutionUniform >= 0) gl.Uniform2f(resolutionUniform, float(core::toInt32(w)), float(core::toInt32(h)));
     if (resolutionUsUniform >= 0) {
-      gl.Uniform2f(resolutionUsUniform, float(core::toInt32(w / (Engine::screenScaleX * Engine::SCALE))),
-                   float(core::toInt32(h / (Engine::screenScaleY * Engine::SCALE))));
+      gl.Uniform2f(resolutionUsUniform, float(core::toInt32(w / (EngineState::screenScaleX * EngineState::SCALE))),
+                   float(core::toInt32(h / (EngineState::screenScaleY * EngineState::SCALE))));
     }
     for (const auto& [name, u] : uniforms) uploadValue(gl, u.id, u.value);
   } else if (copy_->image >= 0) {

@@ -1,7 +1,7 @@
 #include "virelon/graphics/transitions/FadeTransitions.h"
 
 #include "core/Numbers.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/transitions/TransitionScreen.h"
 
 namespace virelon::graphics {

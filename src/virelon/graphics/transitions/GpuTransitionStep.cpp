@@ -3,7 +3,8 @@
 #include "core/Trace.h"
 #include "platform/render/Flatten.h"
 #include "platform/render/gl/GlShaders.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/shaders/PostProcess.h"
 #include "virelon/graphics/transitions/ShapedTransitions.h"
 #include "virelon/graphics/transitions/TransitionScreen.h"
@@ -60,7 +61,7 @@ std::shared_ptr<GlRenderTarget> GpuTransitionStep::whiteTarget(GlRenderer& r, in
 }
 
 void GpuTransitionStep::photographScene(GlRenderer& r, GlRenderTarget& target) {
-  Engine* engine = Engine::engine;
+  models::SceneWorld* engine = models::SceneWorld::current;
   if (!engine) return;
   platform::render::FlattenOptions o;
   o.clip = {0, 0, target.width(), target.height()};

@@ -4,13 +4,14 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/transitions/TransitionScreen.h"
 
 namespace virelon::graphics {
 
 void photographScene(platform::BitmapData& image) {
-  Engine* engine = Engine::engine;
+  models::SceneWorld* engine = models::SceneWorld::current;
   if (!engine) return;
   if (engine->colorLayer) image.draw(*engine->colorLayer);
   if (engine->master) image.draw(*engine->master);
@@ -70,7 +71,7 @@ CircleTransition::CircleTransition(const std::string& dir, double durationSecond
     return;
   }
   // Half the screen's diagonal, rounded up: a circle of that radius covers the whole screen.
-  const double cx = Engine::screenWidthHalf * Engine::SCALE, cy = Engine::screenHeightHalf * Engine::SCALE;
+  const double cx = EngineState::screenWidthHalf * EngineState::SCALE, cy = EngineState::screenHeightHalf * EngineState::SCALE;
   const int32_t full = core::toInt32(std::ceil(std::sqrt(cx * cx + cy * cy)));
   (direction == IN ? endRadius : beginRadius) = full;
 }
@@ -97,7 +98,7 @@ void CircleTransition::draw() {
   photo_.retake();
   if (radius->value > 0) {
     g.beginBitmapFill(circleImg, nullptr, true, false);
-    g.drawCircle(Engine::screenWidthHalf * Engine::SCALE, Engine::screenHeightHalf * Engine::SCALE, radius->value);
+    g.drawCircle(EngineState::screenWidthHalf * EngineState::SCALE, EngineState::screenHeightHalf * EngineState::SCALE, radius->value);
     g.endFill();
   }
 }

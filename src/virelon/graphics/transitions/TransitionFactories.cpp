@@ -1,7 +1,7 @@
 #include "virelon/graphics/transitions/TransitionFactories.h"
 
-#include "virelon/engine/Engine.h"
-#include "virelon/app/Universal.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 
 namespace virelon::graphics {
 
@@ -14,7 +14,7 @@ std::shared_ptr<Transition> createFadeIn(double durationSeconds, std::optional<u
 }
 
 std::shared_ptr<Transition> createCrossfadeTransition(double durationSeconds) {
-  platform::DisplayObjectPtr root = Engine::engine ? Engine::engine->root : nullptr;
+  platform::DisplayObjectPtr root = models::SceneWorld::current ? models::SceneWorld::current->displayRoot() : nullptr;
   return std::make_shared<CrossfadeTransition>(std::move(root), durationSeconds);
 }
 
@@ -68,7 +68,7 @@ std::shared_ptr<Transition> createPixelizeOut(double durationSeconds, int32_t /*
 }
 
 std::shared_ptr<Transition> createSlideTransition(double durationSeconds, const std::string& direction) {
-  Engine* engine = Engine::engine;
+  models::SceneWorld* engine = models::SceneWorld::current;
   platform::DisplayObjectPtr master = engine ? engine->master : nullptr;
   platform::DisplayObjectPtr colorLayer = engine ? engine->colorLayer : nullptr;
   return std::make_shared<SlideTransition>(std::move(master), std::move(colorLayer), durationSeconds, direction);

@@ -4,7 +4,8 @@
 
 #include "core/Numbers.h"
 #include "core/Trace.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/transitions/Transition.h"
 
 namespace virelon::graphics {
@@ -13,17 +14,17 @@ int32_t TransitionScreen::pixelW() const { return std::max(1, core::toInt32(w));
 int32_t TransitionScreen::pixelH() const { return std::max(1, core::toInt32(h)); }
 
 TransitionScreen TransitionScreen::current() {
-  return {Engine::SCALE * Engine::screenWidth, Engine::SCALE * Engine::screenHeight};
+  return {EngineState::SCALE * EngineState::screenWidth, EngineState::SCALE * EngineState::screenHeight};
 }
 
 void addToTransitionLayer(const platform::DisplayObjectPtr& object) {
-  Engine* engine = Engine::engine;
+  models::SceneWorld* engine = models::SceneWorld::current;
   if (!object || !engine || !engine->transitionLayer) return;
   engine->transitionLayer->addChild(object);
 }
 
 void removeFromTransitionLayer(const platform::DisplayObjectPtr& object) {
-  Engine* engine = Engine::engine;
+  models::SceneWorld* engine = models::SceneWorld::current;
   if (!object || !engine || !engine->transitionLayer) return;
   if (object->parent() == engine->transitionLayer.get()) engine->transitionLayer->removeChild(object.get());
 }

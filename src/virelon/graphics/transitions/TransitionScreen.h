@@ -10,7 +10,7 @@
 namespace virelon::graphics {
 
 struct TransitionScreen {
-  double w = 0, h = 0;  // Engine::SCALE x the screen size
+  double w = 0, h = 0;  // EngineState::SCALE x the screen size
   int32_t pixelW() const;
   int32_t pixelH() const;
   static TransitionScreen current();

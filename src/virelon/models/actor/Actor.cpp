@@ -9,7 +9,8 @@
 #include "core/Listeners.h"
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/behavior/BehaviorManager.h"
 #include "virelon/input/Input.h"
 #include "virelon/graphics/BitmapWrapper.h"
@@ -32,7 +33,7 @@ ActorPtr Actor::create(const ActorArgs& args) {
   // scripts start in initScripts.
   const io::KeyedTable<io::BehaviorInstanceData>* values =
       args.behaviorValues ? &*args.behaviorValues : (args.actorType ? &args.actorType->behaviorValues : nullptr);
-  Engine::initBehaviors(*actor->behaviors, values, actor.get(), actor->engine, false);
+  actor->behaviors->addPlacedInGame(values, actor.get(), actor->engine != nullptr, false);
   return actor;
 }
 
@@ -42,7 +43,7 @@ Actor::Actor(const ActorArgs& args)
       groupID(args.groupID),
       typeID(args.actorType ? args.actorType->ID : -1),
       type(args.actorType),
-      physicsMode(Engine::NO_PHYSICS && args.physicsMode == kNormalPhysics ? kSimplePhysics : args.physicsMode),
+      physicsMode(EngineState::NO_PHYSICS && args.physicsMode == kNormalPhysics ? kSimplePhysics : args.physicsMode),
       autoScale(args.autoScale),
       ignoreGravity(args.ignoreGravity),
       defaultGravity(args.ignoreGravity),
@@ -119,7 +120,7 @@ void Actor::placeAfterConstruction(const ActorArgs& args) {
     cacheHeight = args.height;
   } else if (physicsMode == kNormalPhysics) {
     // Without a body the position waits in the actor's own fields.
-    const double px = args.x / Engine::physicsScale, py = args.y / Engine::physicsScale;
+    const double px = args.x / EngineState::physicsScale, py = args.y / EngineState::physicsScale;
     if (body != nullptr && std::isfinite(px) && std::isfinite(py) && std::fabs(px) < 1.0e7 && std::fabs(py) < 1.0e7) {
       body->SetTransform(b2Vec2(float(px), float(py)), body->GetAngle());
     }
@@ -192,7 +193,7 @@ void Actor::internalUpdate(double elapsed, bool animate) {
     }
     if (physicsMode != kNormalPhysics && (xSpeed != 0 || ySpeed != 0)) {
       resetReal(realX, realY);
-      const double steps = 10.0 / Engine::STEP_SIZE;
+      const double steps = 10.0 / EngineState::STEP_SIZE;
       const double dx = elapsed * xSpeed * steps * 0.01;
       const double dy = steps * (elapsed * ySpeed) * 0.01;
       moveActorBy(dx, dy, groupsToCollideWith ? &*groupsToCollideWith : nullptr);
@@ -249,15 +250,15 @@ void Actor::updateTweenProperties() {
 bool Actor::isOnScreen() const {
   if (physicsMode == kNormalPhysics && (body == nullptr || !body->IsEnabled())) return false;
   const double x = getX(), y = getY();
-  const double cx = Engine::cameraX / Engine::SCALE, cy = Engine::cameraY / Engine::SCALE;
-  return x + cacheWidth >= cx - Engine::paddingLeft && y + cacheHeight >= cy - Engine::paddingTop &&
-         x < Engine::screenWidth + cx + Engine::paddingRight && y < Engine::screenHeight + cy + Engine::paddingBottom;
+  const double cx = EngineState::cameraX / EngineState::SCALE, cy = EngineState::cameraY / EngineState::SCALE;
+  return x + cacheWidth >= cx - EngineState::paddingLeft && y + cacheHeight >= cy - EngineState::paddingTop &&
+         x < EngineState::screenWidth + cx + EngineState::paddingRight && y < EngineState::screenHeight + cy + EngineState::paddingBottom;
 }
 
 bool Actor::isInScene() const {
   if (physicsMode == kNormalPhysics && (body == nullptr || !body->IsEnabled())) return false;
   const double x = getX(), y = getY();
-  return x + cacheWidth >= 0 && y + cacheHeight >= 0 && x < Engine::sceneWidth && y < Engine::sceneHeight;
+  return x + cacheWidth >= 0 && y + cacheHeight >= 0 && x < EngineState::sceneWidth && y < EngineState::sceneHeight;
 }
 
 void Actor::checkScreenState() {
@@ -284,12 +285,12 @@ bool Actor::isMouseOver() {
   if (isHUD) {
     const double hx = engine && engine->hudLayer ? engine->hudLayer->x() : 0;
     const double hy = engine && engine->hudLayer ? engine->hudLayer->y() : 0;
-    mx = (Input::mouseX - hx) / Engine::SCALE;
-    my = (Input::mouseY - hy) / Engine::SCALE;
+    mx = (Input::mouseX - hx) / EngineState::SCALE;
+    my = (Input::mouseY - hy) / EngineState::SCALE;
   } else {
     const double fx = layer ? layer->scrollFactorX : 1, fy = layer ? layer->scrollFactorY : 1;
-    mx = (Engine::cameraX * fx + Input::mouseX) / Engine::SCALE;
-    my = (Engine::cameraY * fy + Input::mouseY) / Engine::SCALE;
+    mx = (EngineState::cameraX * fx + Input::mouseX) / EngineState::SCALE;
+    my = (EngineState::cameraY * fy + Input::mouseY) / EngineState::SCALE;
   }
   const double sx = std::abs(scaleX()), sy = std::abs(scaleY());
   const double ox = currOrigin.x, oy = currOrigin.y, w = cacheWidth, h = cacheHeight;
@@ -344,7 +345,7 @@ void Actor::updateDrawingMatrix(bool force) {
     drawX = bodyX();
     drawY = bodyY();
   }
-  transformPoint = {(currOrigin.x - cacheWidth * 0.5) * Engine::SCALE, (currOrigin.y - cacheHeight * 0.5) * Engine::SCALE};
+  transformPoint = {(currOrigin.x - cacheWidth * 0.5) * EngineState::SCALE, (currOrigin.y - cacheHeight * 0.5) * EngineState::SCALE};
   transformMatrix.identity();
   transformMatrix.translate(-transformPoint.x, -transformPoint.y);
   transformMatrix.scale(realScaleX, realScaleY);
@@ -354,7 +355,7 @@ void Actor::updateDrawingMatrix(bool force) {
     dx = std::floor(dx + 0.5);
     dy = std::floor(dy + 0.5);
   }
-  transformMatrix.translate(dx * Engine::SCALE, dy * Engine::SCALE);
+  transformMatrix.translate(dx * EngineState::SCALE, dy * EngineState::SCALE);
   setMatrix(transformMatrix);
 }
 

@@ -42,13 +42,13 @@
 #include "virelon/models/actor/SimpleRecordTable.h"
 #include "virelon/models/actor/Sprite.h"
 #include "virelon/models/collision/MaskHost.h"
+#include "virelon/models/SceneWorld.h"
 
 #include <box2d/b2_polygon_shape.h>
 
 #include <set>
 
 namespace virelon {
-class Engine;
 namespace behavior {
 class Behavior;
 class BehaviorManager;
@@ -84,7 +84,7 @@ using ActorPtr = std::shared_ptr<Actor>;
 
 // What an actor is made from; the defaults are the constructor's.
 struct ActorArgs {
-  Engine* engine = nullptr;
+  SceneWorld* engine = nullptr;
   int32_t ID = 0;
   int32_t groupID = 0;
   double x = 0, y = 0;
@@ -414,9 +414,9 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void handleCollisionsSimple();
   // The hidden actor of group 1 that carries a tile layer's grid as its shape (a hit with it is
   // a hit with tiles), added to the engine's group 1.
-  static ActorPtr makeTerrainActor(Engine* engine, const std::shared_ptr<collision::Grid>& grid);
+  static ActorPtr makeTerrainActor(SceneWorld* engine, const std::shared_ptr<collision::Grid>& grid);
   // The engine-level half of delivery (listeners by type and group); set by the engine.
-  static inline void (*engineCollisionHandler)(Engine*, const ActorPtr&, const CollisionPtr&) = nullptr;
+  static inline void (*engineCollisionHandler)(SceneWorld*, const ActorPtr&, const CollisionPtr&) = nullptr;
 
   // MaskHost: the collision box the masks read.
   double maskColX() const override { return colX; }
@@ -436,7 +436,7 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // internalUpdate, the moves and their records) come first, side by side, from engine to
   // simpleCollisions: the step finds them on a few lines of memory instead of lines spread over
   // the whole object. The others follow in the order the data model gives them.
-  Engine* engine;
+  SceneWorld* engine;
   double createTime = 0;
   int32_t ID;
   int32_t groupID;

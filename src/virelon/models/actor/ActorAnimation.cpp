@@ -1,7 +1,7 @@
 // Actor: the animations of its sprite, switching between them and taking reloaded images.
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/G.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/collision/Masklist.h"
@@ -66,14 +66,14 @@ void Actor::switchAnimation(const std::string& animationName, bool shapesChanged
       HITBOX = list->second;
     }
   }
-  const double scale = Engine::SCALE != 0 ? Engine::SCALE : 1;
+  const double scale = EngineState::SCALE != 0 ? EngineState::SCALE : 1;
   const auto& image = currAnimation->bitmapData();
   const double w = image ? image->width() / scale : 0, h = image ? image->height() / scale : 0;
   if (hasBody() && shapesChanged) replaceFixtures(animationName, w, h, origin.x, origin.y);
   cacheWidth = w;
   cacheHeight = h;
   if (physics::BodyRecord* record = bodyRecord()) {
-    record->size.Set(float(cacheWidth / Engine::physicsScale), float(cacheHeight / Engine::physicsScale));
+    record->size.Set(float(cacheWidth / EngineState::physicsScale), float(cacheHeight / EngineState::physicsScale));
   }
   // In normal physics the switch leaves the frame's left and top edge (for the new size) in
   // realX, realY until the next step copies the body's position again; drawing reads the body.
@@ -130,11 +130,11 @@ void Actor::drawImage(graphics::G& g) {
   double ex = 0, ey = 0;
   if (realAngle > 0) {
     drawMatrix.identity();
-    transformPoint = {-cacheWidth * 0.5 * Engine::SCALE, -cacheHeight * 0.5 * Engine::SCALE};
+    transformPoint = {-cacheWidth * 0.5 * EngineState::SCALE, -cacheHeight * 0.5 * EngineState::SCALE};
     drawMatrix.translate(-transformPoint.x, -transformPoint.y);
     drawMatrix.scale(realScaleX, realScaleY);
     drawMatrix.rotate(realAngle * utils::Utils::DEG_TO_RAD);
-    drawMatrix.translate(Engine::SCALE * colX, Engine::SCALE * colY);
+    drawMatrix.translate(EngineState::SCALE * colX, EngineState::SCALE * colY);
     ex = transformMatrix.tx - drawMatrix.tx;
     ey = transformMatrix.ty - drawMatrix.ty;
   }

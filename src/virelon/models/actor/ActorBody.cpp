@@ -1,5 +1,5 @@
 // Actor: its Box2D body in normal physics. The body's position is the actor's origin point in
-// physics units (pixels / Engine::physicsScale); stored animation shapes are relative to the frame
+// physics units (pixels / EngineState::physicsScale); stored animation shapes are relative to the frame
 // centre and are moved by the origin offset when they become fixtures. Everything that reaches
 // Box2D goes through the PhysicsWorld's checked builders or through shapes the shape reader
 // already checked, so no data or script value can make Box2D stop the program.
@@ -12,7 +12,8 @@
 #include <box2d/b2_contact.h>
 #include <box2d/b2_polygon_shape.h>
 
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/io/ShapeReader.h"
 #include "core/Listeners.h"
 #include "core/Scratch.h"
@@ -25,7 +26,7 @@
 namespace virelon::models {
 namespace {
 
-double toPhysical(double pixels) { return pixels / Engine::physicsScale; }
+double toPhysical(double pixels) { return pixels / EngineState::physicsScale; }
 
 // A coordinate as Box2D's float; one no shape could have becomes NaN (which the shape checks
 // refuse) instead of a float conversion out of range.
@@ -95,7 +96,7 @@ std::optional<b2PolygonShape> convexOf(const std::vector<b2Vec2>& vertices) {
 
 }  // namespace
 
-physics::PhysicsWorld* Actor::world() const { return engine != nullptr ? engine->world.get() : nullptr; }
+physics::PhysicsWorld* Actor::world() const { return engine != nullptr ? engine->physicsWorld() : nullptr; }
 
 physics::BodyRecord* Actor::bodyRecord() const { return physics::recordOf(body); }
 
@@ -104,8 +105,8 @@ int32_t Actor::getGroupID() const {
   return r != nullptr ? r->groupID : groupID;
 }
 
-double Actor::bodyX() const { return body != nullptr ? double(body->GetPosition().x) * Engine::physicsScale : realX; }
-double Actor::bodyY() const { return body != nullptr ? double(body->GetPosition().y) * Engine::physicsScale : realY; }
+double Actor::bodyX() const { return body != nullptr ? double(body->GetPosition().x) * EngineState::physicsScale : realX; }
+double Actor::bodyY() const { return body != nullptr ? double(body->GetPosition().y) * EngineState::physicsScale : realY; }
 
 void Actor::initBody(int32_t group, bool asSensor, bool asStatic, bool asKinematic, bool rotatable,
                      const b2Shape* shape, const std::vector<std::shared_ptr<const b2Shape>>& shapes) {

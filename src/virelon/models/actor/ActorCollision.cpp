@@ -11,7 +11,8 @@
 #include <cmath>
 
 #include "core/Listeners.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Group.h"
 #include "virelon/models/actor/Region.h"
@@ -616,7 +617,7 @@ ActorPtr Actor::collideWith(const ActorPtr& e, double x, double y) {
 
 // ---- the tile layers' terrain ------------------------------------------------------------------
 
-ActorPtr Actor::makeTerrainActor(Engine* engine, const std::shared_ptr<collision::Grid>& grid) {
+ActorPtr Actor::makeTerrainActor(SceneWorld* engine, const std::shared_ptr<collision::Grid>& grid) {
   if (!grid) return nullptr;
   ActorArgs args;
   args.engine = engine;
@@ -626,7 +627,7 @@ ActorPtr Actor::makeTerrainActor(Engine* engine, const std::shared_ptr<collision
   args.height = grid->_height;
   args.asStatic = true;
   args.maskShape = grid;
-  args.autoScale = Engine::NO_PHYSICS;
+  args.autoScale = EngineState::NO_PHYSICS;
   ActorPtr actor = create(args);
   actor->setName("Terrain");
   actor->typeID = -1;

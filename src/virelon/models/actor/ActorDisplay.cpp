@@ -4,9 +4,9 @@
 
 #include "core/Listeners.h"
 #include "platform/display/BlendMode.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/behavior/BehaviorManager.h"
-#include "virelon/behavior/Script.h"
 #include "virelon/graphics/BitmapWrapper.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Layers.h"
@@ -179,11 +179,7 @@ void Actor::destroy() {
 void Actor::pause() {
   if (!type || !type->pausable) return;
   tweenProps.pause();
-  if (behaviors) {
-    for (const auto& b : behaviors->behaviors()) {
-      if (b->script) b->script->pauseTweens();
-    }
-  }
+  if (behaviors) behaviors->pauseTweens();
   paused = true;
   if (physics::PhysicsWorld* w = world(); w != nullptr && hasBody()) w->setPaused(bodyRecord(), true);
 }
@@ -191,11 +187,7 @@ void Actor::pause() {
 void Actor::unpause() {
   if (!type || !type->pausable) return;
   tweenProps.unpause();
-  if (behaviors) {
-    for (const auto& b : behaviors->behaviors()) {
-      if (b->script) b->script->unpauseTweens();
-    }
-  }
+  if (behaviors) behaviors->unpauseTweens();
   paused = false;
   if (physics::PhysicsWorld* w = world(); w != nullptr && hasBody()) w->setPaused(bodyRecord(), false);
 }

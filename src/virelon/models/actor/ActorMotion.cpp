@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "core/Numbers.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/physics/PhysicsWorld.h"
 #include "virelon/utils/Utils.h"
@@ -40,22 +40,22 @@ double Actor::getY(bool round) const {
 }
 
 double Actor::getXCenter() const {
-  if (hasBody()) return std::floor(double(body->GetWorldCenter().x) * Engine::physicsScale - currOffset.x + 0.5);
+  if (hasBody()) return std::floor(double(body->GetWorldCenter().x) * EngineState::physicsScale - currOffset.x + 0.5);
   return realX - currOffset.x;
 }
 double Actor::getYCenter() const {
-  if (hasBody()) return std::floor(double(body->GetWorldCenter().y) * Engine::physicsScale - currOffset.y + 0.5);
+  if (hasBody()) return std::floor(double(body->GetWorldCenter().y) * EngineState::physicsScale - currOffset.y + 0.5);
   return realY - currOffset.y;
 }
 
-double Actor::getScreenX() const { return isHUD ? getX() : getX() - Engine::cameraX / Engine::SCALE; }
-double Actor::getScreenY() const { return isHUD ? getY() : getY() - Engine::cameraY / Engine::SCALE; }
+double Actor::getScreenX() const { return isHUD ? getX() : getX() - EngineState::cameraX / EngineState::SCALE; }
+double Actor::getScreenY() const { return isHUD ? getY() : getY() - EngineState::cameraY / EngineState::SCALE; }
 
-void Actor::setScreenX(double x) { setX(isHUD ? x : x + Engine::cameraX / Engine::SCALE); }
-void Actor::setScreenY(double y) { setY(isHUD ? y : y + Engine::cameraY / Engine::SCALE); }
+void Actor::setScreenX(double x) { setX(isHUD ? x : x + EngineState::cameraX / EngineState::SCALE); }
+void Actor::setScreenY(double y) { setY(isHUD ? y : y + EngineState::cameraY / EngineState::SCALE); }
 
-double Actor::getPhysicsWidth() const { return cacheWidth / Engine::physicsScale; }
-double Actor::getPhysicsHeight() const { return cacheHeight / Engine::physicsScale; }
+double Actor::getPhysicsWidth() const { return cacheWidth / EngineState::physicsScale; }
+double Actor::getPhysicsHeight() const { return cacheHeight / EngineState::physicsScale; }
 
 void Actor::setX(double x, bool resetSpeed, bool noCollision) {
   // A body keeps its y (for a region, getY is its corner, not its centre).
@@ -79,12 +79,12 @@ void Actor::moveBody(std::optional<double> x, std::optional<double> y, bool rese
   const bool area = isRegion || isTerrainRegion;
   b2Vec2 p = body->GetPosition();
   if (x) {
-    const double px = (area ? *x : std::floor(cacheWidth / 2) + *x + currOffset.x) / Engine::physicsScale;
+    const double px = (area ? *x : std::floor(cacheWidth / 2) + *x + currOffset.x) / EngineState::physicsScale;
     if (!std::isfinite(px) || std::fabs(px) >= 1.0e7) return;
     p.x = float(px);
   }
   if (y) {
-    const double py = (area ? *y : std::floor(cacheHeight / 2) + *y + currOffset.y) / Engine::physicsScale;
+    const double py = (area ? *y : std::floor(cacheHeight / 2) + *y + currOffset.y) / EngineState::physicsScale;
     if (!std::isfinite(py) || std::fabs(py) >= 1.0e7) return;
     p.y = float(py);
   }
@@ -146,7 +146,7 @@ void Actor::followWithOffset(const Actor* other, int32_t dx, int32_t dy) {
   if (hasBody()) {
     if (other->body == nullptr) return;
     const b2Vec2 target = other->body->GetWorldCenter() +
-                          b2Vec2(float(dx / Engine::physicsScale), float(dy / Engine::physicsScale));
+                          b2Vec2(float(dx / EngineState::physicsScale), float(dy / EngineState::physicsScale));
     body->SetTransform(target, body->GetAngle());
     return;
   }
@@ -295,7 +295,7 @@ void Actor::setOriginPoint(int32_t x, int32_t y) {
   px += nx - oldOffset.x;
   py += ny - oldOffset.y;
   if (hasBody()) {
-    body->SetTransform(b2Vec2(float(px / Engine::physicsScale), float(py / Engine::physicsScale)), body->GetAngle());
+    body->SetTransform(b2Vec2(float(px / EngineState::physicsScale), float(py / EngineState::physicsScale)), body->GetAngle());
   } else {
     realX = px;
     realY = py;

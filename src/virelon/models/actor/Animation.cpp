@@ -7,7 +7,7 @@
 #include "core/Trace.h"
 #include "virelon/Config.h"
 #include "virelon/Data.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/GLUtil.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"
@@ -74,7 +74,7 @@ Animation::~Animation() { std::erase(all_, this); }
 
 void Animation::loadGraphics() {
   if (graphicsLoaded || parent == nullptr) return;
-  const std::string path = "assets/graphics/" + Engine::IMG_BASE + "/sprite-" + core::formatInt(parent->ID) + "-" +
+  const std::string path = "assets/graphics/" + EngineState::IMG_BASE + "/sprite-" + core::formatInt(parent->ID) + "-" +
                            core::formatInt(animID) + ".png";
   const std::shared_ptr<platform::AssetLibrary> library = Media::assets;
   std::shared_ptr<platform::BitmapData> strip = Media::readImage(library, path);
@@ -87,8 +87,8 @@ void Animation::loadGraphics() {
   if (frameCount == 1) {
     frames.assign(1, strip);
   } else {
-    const int32_t w = core::toInt32(frameWidth * Engine::SCALE);
-    const int32_t h = core::toInt32(frameHeight * Engine::SCALE);
+    const int32_t w = core::toInt32(frameWidth * EngineState::SCALE);
+    const int32_t h = core::toInt32(frameHeight * EngineState::SCALE);
     const int32_t across = std::max(framesAcross, 1);
     frames.clear();
     for (int32_t i = 0; i < frameCount; ++i) {

@@ -8,16 +8,19 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include "core/Listeners.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/io/ShapeReader.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/models/collision/Mask.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/input/Input.h"
 #include "virelon/physics/PhysicsWorld.h"
 
 namespace virelon::models {
 namespace {
 
-double toPixels(double units) { return units * Engine::physicsScale; }
+double toPixels(double units) { return units * EngineState::physicsScale; }
 
-ActorArgs areaArgs(Engine* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
+ActorArgs areaArgs(SceneWorld* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
                    int32_t group, bool region, const std::optional<platform::Rectangle>& bounds) {
   ActorArgs a;
   a.engine = engine;
@@ -26,7 +29,7 @@ ActorArgs areaArgs(Engine* engine, double x, double y, const std::vector<std::sh
   a.x = x;
   a.y = y;
   a.layerID = -1;
-  const bool physics = !Engine::NO_PHYSICS;
+  const bool physics = !EngineState::NO_PHYSICS;
   a.width = region && !physics && bounds ? bounds->width : 1;
   a.height = region && !physics && bounds ? bounds->height : 1;
   a.asSensor = region;
@@ -112,7 +115,7 @@ void AreaActor::follow(const Actor* other) {
 
 void AreaActor::setRegionSize(double width, double height) {
   const double oldW = regionWidth, oldH = regionHeight;
-  const double pw = width / Engine::physicsScale, ph = height / Engine::physicsScale;
+  const double pw = width / EngineState::physicsScale, ph = height / EngineState::physicsScale;
   physics::PhysicsWorld* w = world();
   physics::BodyRecord* record = bodyRecord();
   if (w != nullptr && record != nullptr && !record->fixtures.empty()) {
@@ -143,7 +146,7 @@ void AreaActor::setRegionSize(double width, double height) {
 
 // ---- regions ----------------------------------------------------------------------------------
 
-std::shared_ptr<Region> Region::create(Engine* engine, double x, double y,
+std::shared_ptr<Region> Region::create(SceneWorld* engine, double x, double y,
                                        const std::vector<std::shared_ptr<const b2Shape>>& shapes,
                                        std::optional<platform::Rectangle> simpleBounds) {
   auto region = std::make_shared<Region>(engine, x, y, shapes, simpleBounds);
@@ -151,7 +154,7 @@ std::shared_ptr<Region> Region::create(Engine* engine, double x, double y,
   return region;
 }
 
-Region::Region(Engine* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
+Region::Region(SceneWorld* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
                std::optional<platform::Rectangle> bounds)
     : AreaActor(areaArgs(engine, x, y, shapes, -2, true, bounds)),
       simpleBounds(bounds),
@@ -232,15 +235,15 @@ void Region::innerUpdate(double, bool) {
 }
 
 bool Region::isMouseOver() {
-  const double mx = (Input::mouseX + Engine::cameraX) / Engine::SCALE;
-  const double my = (Input::mouseY + Engine::cameraY) / Engine::SCALE;
+  const double mx = (Input::mouseX + EngineState::cameraX) / EngineState::SCALE;
+  const double my = (Input::mouseY + EngineState::cameraY) / EngineState::SCALE;
   const double x = getX(), y = getY();
   return x <= mx && mx < x + regionWidth && y <= my && my < y + regionHeight;
 }
 
 // ---- terrain ----------------------------------------------------------------------------------
 
-std::shared_ptr<Terrain> Terrain::create(Engine* engine, double x, double y,
+std::shared_ptr<Terrain> Terrain::create(SceneWorld* engine, double x, double y,
                                          const std::vector<std::shared_ptr<const b2Shape>>& shapes, int32_t groupID,
                                          int32_t fillColor) {
   auto terrain = std::make_shared<Terrain>(engine, x, y, shapes, groupID, fillColor);
@@ -248,7 +251,7 @@ std::shared_ptr<Terrain> Terrain::create(Engine* engine, double x, double y,
   return terrain;
 }
 
-Terrain::Terrain(Engine* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
+Terrain::Terrain(SceneWorld* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
                  int32_t group, int32_t color)
     : AreaActor(areaArgs(engine, x, y, shapes, group, false, std::nullopt)), fillColor(color) {
   alwaysSimulate = true;

@@ -56,10 +56,10 @@ class Region : public AreaActor {
  public:
   // shapes: physics units relative to the region's centre (with the physics world); simpleBounds:
   // the box without it.
-  static std::shared_ptr<Region> create(Engine* engine, double x, double y,
+  static std::shared_ptr<Region> create(SceneWorld* engine, double x, double y,
                                         const std::vector<std::shared_ptr<const b2Shape>>& shapes,
                                         std::optional<platform::Rectangle> simpleBounds = std::nullopt);
-  Region(Engine* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
+  Region(SceneWorld* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
          std::optional<platform::Rectangle> simpleBounds);
 
   void addActor(Actor* actor);
@@ -89,10 +89,10 @@ class Region : public AreaActor {
 
 class Terrain : public AreaActor {
  public:
-  static std::shared_ptr<Terrain> create(Engine* engine, double x, double y,
+  static std::shared_ptr<Terrain> create(SceneWorld* engine, double x, double y,
                                          const std::vector<std::shared_ptr<const b2Shape>>& shapes, int32_t groupID,
                                          int32_t fillColor = 0);
-  Terrain(Engine* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
+  Terrain(SceneWorld* engine, double x, double y, const std::vector<std::shared_ptr<const b2Shape>>& shapes,
           int32_t groupID, int32_t fillColor);
 
   int32_t getFillColor() const { return fillColor; }

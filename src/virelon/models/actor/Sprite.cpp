@@ -1,7 +1,8 @@
 #include "virelon/models/actor/Sprite.h"
 
 #include "core/Numbers.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/ActorType.h"
 
@@ -35,8 +36,8 @@ void Sprite::reloadGraphics(int32_t animID) {
     it->second->unloadGraphics();
     it->second->loadGraphics();
   }
-  if (Engine::engine == nullptr) return;
-  for (const ActorPtr& actor : Engine::engine->actorList()) {
+  if (SceneWorld::current == nullptr) return;
+  for (const ActorPtr& actor : SceneWorld::current->actorList()) {
     if (!actor || actor->dead || actor->recycled || !actor->type || actor->type->spriteID != ID) continue;
     actor->reloadAnimationGraphics(animID);
   }

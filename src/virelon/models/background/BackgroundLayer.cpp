@@ -6,7 +6,7 @@
 #include "core/Trace.h"
 #include "virelon/Config.h"
 #include "virelon/Data.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 
 namespace virelon::models {
 
@@ -15,8 +15,8 @@ namespace {
 // Offsets of image1 ... image9 around image1, in image widths and heights.
 constexpr int kBlock[9][2] = {{0, 0}, {-1, 0}, {1, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 1}, {0, 1}, {1, 1}};
 
-int32_t screenPixelsX() { return core::toInt32(Engine::screenWidth * Engine::SCALE); }
-int32_t screenPixelsY() { return core::toInt32(Engine::screenHeight * Engine::SCALE); }
+int32_t screenPixelsX() { return core::toInt32(EngineState::screenWidth * EngineState::SCALE); }
+int32_t screenPixelsY() { return core::toInt32(EngineState::screenHeight * EngineState::SCALE); }
 
 }  // namespace
 
@@ -74,8 +74,8 @@ void ScrollingBitmap::update(double cameraX, double cameraY, double) {
     yPos = yP;
   }
   if (scrolling && running) {
-    xP += xVelocity / 10 * Engine::SCALE;
-    yP += yVelocity / 10 * Engine::SCALE;
+    xP += xVelocity / 10 * EngineState::SCALE;
+    yP += yVelocity / 10 * EngineState::SCALE;
     if (repeats) {
       if (xP < -cacheWidth || xP > cacheWidth) xP = 0;
       if (yP < -cacheHeight || yP > cacheHeight) yP = 0;
@@ -146,8 +146,8 @@ void BackgroundLayer::load() {
     // far edge at the scene's end; smaller or larger images stay fixed.
     const double iw = model->img->width(), ih = model->img->height();
     const double sw = screenPixelsX(), sh = screenPixelsY();
-    const double cw = core::toInt32(Engine::sceneWidth * Engine::SCALE);
-    const double ch = core::toInt32(Engine::sceneHeight * Engine::SCALE);
+    const double cw = core::toInt32(EngineState::sceneWidth * EngineState::SCALE);
+    const double ch = core::toInt32(EngineState::sceneHeight * EngineState::SCALE);
     if (sw < iw && iw < cw) px = 1 - (cw - iw) / (cw - sw);
     if (sh < ih && ih < ch) py = 1 - (ch - ih) / (ch - sh);
   }

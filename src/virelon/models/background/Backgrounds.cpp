@@ -5,7 +5,8 @@
 
 #include "core/Numbers.h"
 #include "platform/display/Graphics.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/scene/Tileset.h"
@@ -30,8 +31,8 @@ ImageBackground::ImageBackground(int32_t id, int32_t atlas, std::string backgrou
 void ImageBackground::loadGraphics() {
   if (graphicsLoaded) return;
   const size_t n = std::max<size_t>(durations.size(), 1);
-  const int32_t sw = core::toInt32(Engine::screenWidth * Engine::SCALE);
-  const int32_t sh = core::toInt32(Engine::screenHeight * Engine::SCALE);
+  const int32_t sw = core::toInt32(EngineState::screenWidth * EngineState::SCALE);
+  const int32_t sh = core::toInt32(EngineState::screenHeight * EngineState::SCALE);
   frames.clear();
   for (size_t i = 0; i < n; ++i) {
     const std::string path = graphicsPath("background-" + core::formatInt(ID) + "-" + core::formatInt(int32_t(i)) + ".png");
@@ -61,9 +62,9 @@ void ImageBackground::unloadGraphics() {
 
 void ImageBackground::reloadGraphics(int32_t subID) {
   Resource::reloadGraphics(subID);
-  if (Engine::engine == nullptr) return;
+  if (SceneWorld::current == nullptr) return;
   // Copied: a reload replaces the layers' children, not the list.
-  const auto layers = Engine::engine->backgroundLayers;
+  const auto layers = SceneWorld::current->backgroundLayers;
   for (const auto& layer : layers) {
     if (layer && layer->model.get() == this) layer->reload(layer->resourceID);
   }

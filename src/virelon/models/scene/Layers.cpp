@@ -4,7 +4,8 @@
 
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/utils/Utils.h"
 
@@ -40,13 +41,13 @@ void Layer::updatePosition(double x, double y, double) {
   setX(-double(core::toInt32(ox * scrollFactorX)));
   setY(-double(core::toInt32(oy * scrollFactorY)));
   int32_t tw = 0, th = 0;
-  if (Engine::engine != nullptr && Engine::engine->scene) {
-    tw = Engine::engine->scene->tileWidth;
-    th = Engine::engine->scene->tileHeight;
+  if (SceneWorld::current != nullptr && SceneWorld::current->scene) {
+    tw = SceneWorld::current->scene->tileWidth;
+    th = SceneWorld::current->scene->tileHeight;
   }
   // A scene without a tile size has one cell.
-  const int32_t column = tw > 0 ? core::toInt32(xs / (tw * Engine::SCALE)) : 0;
-  const int32_t row = th > 0 ? core::toInt32(ys / (th * Engine::SCALE)) : 0;
+  const int32_t column = tw > 0 ? core::toInt32(xs / (tw * EngineState::SCALE)) : 0;
+  const int32_t row = th > 0 ? core::toInt32(ys / (th * EngineState::SCALE)) : 0;
   cameraMoved = cameraMoved || column != cameraOldX || row != cameraOldY;
   cameraOldX = column;
   cameraOldY = row;

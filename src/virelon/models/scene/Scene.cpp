@@ -7,7 +7,7 @@
 #include "core/Trace.h"
 #include "mbs/io/MbsReader.h"
 #include "virelon/Data.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/graphics/BlendModes.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
@@ -229,19 +229,19 @@ RegionDef Scene::readRegion(MbsRegion& record) {
   if (auto poly = ::mbs::dynamicAs<MbsPolyRegion>(value)) {
     currW = poly->getWidth();
     currH = poly->getHeight();
-    if (Engine::NO_PHYSICS) {
+    if (EngineState::NO_PHYSICS) {
       def.simpleBounds = platform::Rectangle(0, 0, currW, currH);
     } else {
       decomposeInto(io::ShapeReader::readPoints(poly->getPoints()), false);
     }
   } else if (auto circle = ::mbs::dynamicAs<MbsCircle>(value)) {
     const double radius = circle->getRadius();
-    if (Engine::NO_PHYSICS) {
+    if (EngineState::NO_PHYSICS) {
       def.simpleBounds = platform::Rectangle(0, 0, radius * 2, radius * 2);
     } else if (auto shape = circleOf(radius)) {
       shapeList.push_back(shape);
     }
-  } else if (Engine::NO_PHYSICS) {
+  } else if (EngineState::NO_PHYSICS) {
     // A region of no known shape covers nothing.
     def.simpleBounds = platform::Rectangle(0, 0, 0, 0);
   }
@@ -269,7 +269,7 @@ TerrainDef Scene::readTerrainRegion(MbsTerrainRegion& record) {
 
 std::vector<Wireframe> Scene::readWireframes(::mbs::MbsListOf<MbsWireframe>& list) {
   std::vector<Wireframe> result;
-  if (Engine::NO_PHYSICS) return result;
+  if (EngineState::NO_PHYSICS) return result;
   for (int32_t i = 0, n = list.length(); i < n; ++i) {
     MbsWireframe& w = list.getNextObject();
     const double x = w.getPosition().getX(), y = w.getPosition().getY();

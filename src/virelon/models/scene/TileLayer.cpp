@@ -5,7 +5,8 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/Tileset.h"
@@ -101,8 +102,8 @@ TileLayer::MapEntry& TileLayer::entryFor(const std::shared_ptr<platform::Tileset
   for (MapEntry& e : tilemaps_) {
     if (e.key == tileset.get()) return e;
   }
-  auto map = std::make_shared<platform::Tilemap>(core::toInt32(Engine::SCALE * Engine::sceneWidth),
-                                                 core::toInt32(Engine::SCALE * Engine::sceneHeight), tileset,
+  auto map = std::make_shared<platform::Tilemap>(core::toInt32(EngineState::SCALE * EngineState::sceneWidth),
+                                                 core::toInt32(EngineState::SCALE * EngineState::sceneHeight), tileset,
                                                  Config::antialias);
   addChild(map);
   tilemaps_.push_back(MapEntry{tileset.get(), std::move(map), {}, 0});
@@ -130,10 +131,10 @@ void TileLayer::draw(int32_t viewX, int32_t viewY) {
   }
   const int32_t tw = scene->tileWidth, th = scene->tileHeight;
   if (tw <= 0 || th <= 0) return;
-  const int64_t startCol = core::toInt32(viewX / Engine::SCALE / tw);
-  const int64_t startRow = core::toInt32(viewY / Engine::SCALE / th);
-  const int64_t endCol = std::min<int64_t>(startCol + core::toInt32(double(Engine::screenWidth) / tw) + 2, numCols);
-  const int64_t endRow = std::min<int64_t>(startRow + core::toInt32(double(Engine::screenHeight) / th) + 2, numRows);
+  const int64_t startCol = core::toInt32(viewX / EngineState::SCALE / tw);
+  const int64_t startRow = core::toInt32(viewY / EngineState::SCALE / th);
+  const int64_t endCol = std::min<int64_t>(startCol + core::toInt32(double(EngineState::screenWidth) / tw) + 2, numCols);
+  const int64_t endRow = std::min<int64_t>(startRow + core::toInt32(double(EngineState::screenHeight) / th) + 2, numRows);
   for (int64_t row = std::max<int64_t>(startRow, 0); row < endRow; ++row) {
     for (int64_t col = std::max<int64_t>(startCol, 0); col < endCol; ++col) {
       Tile* t = rows_[at(int32_t(row), int32_t(col))];
@@ -156,7 +157,7 @@ void TileLayer::draw(int32_t viewX, int32_t viewY) {
         if (index < 0 || size_t(index) >= t->autotiles.size()) index = 0;  // a stored index past the pieces
         shown = t->autotiles[size_t(index)].get();
       }
-      const double x = Engine::SCALE * double(col * tw), y = Engine::SCALE * double(row * th);
+      const double x = EngineState::SCALE * double(col * tw), y = EngineState::SCALE * double(row * th);
       if (!shown->data) {
         // A tileset whose sheet could not be read has nothing to draw the cell from.
         if (!t->parent->flTileset) continue;
@@ -178,13 +179,13 @@ int TileLayer::placedTiles() const {
 
 void TileLayer::updateScale() {
   for (MapEntry& e : tilemaps_) {
-    e.map->setWidth(Engine::sceneWidth * Engine::SCALE);
-    e.map->setHeight(Engine::sceneHeight * Engine::SCALE);
+    e.map->setWidth(EngineState::sceneWidth * EngineState::SCALE);
+    e.map->setHeight(EngineState::sceneHeight * EngineState::SCALE);
   }
 }
 
 void TileLayer::mountGrid() {
-  if (grid) Actor::makeTerrainActor(Engine::engine, grid);
+  if (grid) Actor::makeTerrainActor(SceneWorld::current, grid);
 }
 
 void TileLayer::resetStatics() { cacheSource.clear(); }

@@ -6,7 +6,8 @@
 #include "core/ClassInfo.h"
 #include "core/Numbers.h"
 #include "virelon/Config.h"
-#include "virelon/engine/Engine.h"
+#include "virelon/models/SceneWorld.h"
+#include "virelon/utils/EngineState.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"
 
@@ -22,7 +23,7 @@ const core::ClassInfo& Tile::staticClassInfo() {
   return info;
 }
 
-std::string graphicsPath(const std::string& name) { return "assets/graphics/" + Engine::IMG_BASE + "/" + name; }
+std::string graphicsPath(const std::string& name) { return "assets/graphics/" + EngineState::IMG_BASE + "/" + name; }
 
 namespace {
 
@@ -60,7 +61,7 @@ Tile::Tile(int32_t id, int32_t collision, std::string meta, int32_t frame, Durat
 }
 
 void Tile::update(double elapsed) {
-  if (durations->size() == 1 || Engine::paused) return;
+  if (durations->size() == 1 || EngineState::paused) return;
   currTime += core::toInt32(std::floor(elapsed));
   const int32_t d = currFrame >= 0 && size_t(currFrame) < durations->size() ? (*durations)[size_t(currFrame)] : 0;
   if (currTime > d) {
@@ -102,8 +103,8 @@ void Tile::loadAnimationPixels(std::shared_ptr<platform::BitmapData> image) {
 }
 
 platform::Rectangle Tile::getSource(int32_t width, int32_t height) const {
-  return platform::Rectangle(Engine::SCALE * (double(currFrame) * width), 0, Engine::SCALE * width,
-                             Engine::SCALE * height);
+  return platform::Rectangle(EngineState::SCALE * (double(currFrame) * width), 0, EngineState::SCALE * width,
+                             EngineState::SCALE * height);
 }
 
 std::vector<std::shared_ptr<platform::BitmapData>> Tile::createAutotileAnimations(const platform::BitmapData& image,
@@ -175,8 +176,8 @@ void Tileset::setupFLTileset() {
 }
 
 std::shared_ptr<platform::BitmapData> Tileset::convertPixels(const platform::BitmapData& source) const {
-  const int32_t cw = core::toInt32(Engine::SCALE * tileWidth);
-  const int32_t ch = core::toInt32(Engine::SCALE * tileHeight);
+  const int32_t cw = core::toInt32(EngineState::SCALE * tileWidth);
+  const int32_t ch = core::toInt32(EngineState::SCALE * tileHeight);
   const int32_t across = cw > 0 ? source.width() / cw : 0;
   const int32_t down = ch > 0 ? source.height() / ch : 0;
   auto result = platform::BitmapData::create(source.width() + 2 * across, source.height() + 2 * down, true, 0);
@@ -210,10 +211,10 @@ platform::Rectangle Tileset::getImageSourceForTile(int32_t id, int32_t width, in
     const int64_t f = t->frameIndex;
     const double row = std::floor(double(f) / across);
     const int64_t col = f % across;
-    x = width * double(col) * Engine::SCALE + 2 * double(col) + 1;
-    y = height * row * Engine::SCALE + 2 * row + 1;
+    x = width * double(col) * EngineState::SCALE + 2 * double(col) + 1;
+    y = height * row * EngineState::SCALE + 2 * row + 1;
   }
-  return platform::Rectangle(x, y, width * Engine::SCALE, height * Engine::SCALE);
+  return platform::Rectangle(x, y, width * EngineState::SCALE, height * EngineState::SCALE);
 }
 
 void Tileset::unloadGraphics() {
@@ -238,7 +239,7 @@ void Tileset::reloadGraphics(int32_t subID) {
     t->unloadGraphics();
     t->loadGraphics();
   }
-  if (Engine::engine != nullptr) Engine::engine->tileUpdated = true;
+  if (SceneWorld::current != nullptr) SceneWorld::current->tileUpdated = true;
 }
 
 }  // namespace virelon::models

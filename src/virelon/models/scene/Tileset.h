@@ -7,7 +7,7 @@
 // of its format, each with a strip composed from the tile's template image.
 //
 // Sizes named tileWidth/tileHeight are logical pixels; images and source rectangles are image
-// pixels (logical pixels times Engine::SCALE).
+// pixels (logical pixels times EngineState::SCALE).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -30,8 +30,21 @@ std::string gapScene(int id, bool oneOutline) {
     "actors": [ { "type": 100, "x": 96, "y": 368, "layer": "Middle", "id": 0 } ] })";
 }
 
+// Two floors of one height side by side, meeting at x 288, and the wall at x 608; the character
+// stands on the first.
+std::string seamScene(int id) {
+  return R"({ "id": )" + std::to_string(id) + R"(, "name": "Seam", "width": 640, "height": 480,
+    "tileWidth": 32, "tileHeight": 32, "gravity": [0, 0],
+    "layers": [ { "name": "Front" }, { "name": "Middle" }, { "name": "Back" } ],
+    "terrain": [ { "x": 0, "y": 0, "points": [[0,400],[288,400],[288,480],[0,480]] },
+                 { "x": 0, "y": 0, "points": [[288,400],[640,400],[640,480],[288,480]] },
+                 { "x": 0, "y": 0, "points": [[608,0],[640,0],[640,400],[608,400]] } ],
+    "actors": [ { "type": 100, "x": 200, "y": 368, "layer": "Middle", "id": 0 } ] })";
+}
+
 constexpr int kOneOutline = 10;
 constexpr int kOutlines = 11;
+constexpr int kSeam = 12;
 constexpr double kFloorTop = 400;
 constexpr double kCharacterSize = 32;  // the test character is a 32 px box
 
@@ -39,6 +52,7 @@ packer::DescriptionFiles gapGame() {
   packer::DescriptionFiles files = testGame(kOneOutline);
   files["scenes/gap-one.json"] = gapScene(kOneOutline, true);
   files["scenes/gap-apart.json"] = gapScene(kOutlines, false);
+  files["scenes/seam.json"] = seamScene(kSeam);
   return files;
 }
 
@@ -113,6 +127,25 @@ TEST_F(DashAlongFloors, game_TheFloorStopsEveryDashBegunOnIt) {
   const double speed = (vosk->getX(false) - from) / 0.5;
   EXPECT_GT(speed, 80);
   EXPECT_LT(speed, 130);
+}
+
+// A tap of Right sends him sliding; where the floor passes from one outline to the next at the same
+// height nothing touches his side: he slides on to the wall.
+TEST_F(DashAlongFloors, game_ASlideCrossesTheSeamOfTwoFloorsOfOneHeight) {
+  begin(kSeam);
+  ActorPtr vosk = character();
+  tap("Right");
+  while (right() < 288 + 40 && steps() < 300) {
+    step();
+    for (const auto& [key, record] : vosk->collisions) {
+      ASSERT_FALSE(record->thisFromLeft || record->thisFromRight) << "at x " << vosk->getX(false);
+    }
+    ASSERT_GT(vosk->getXVelocity(), 20);
+  }
+  ASSERT_LT(steps(), 300);
+  step(150);
+  EXPECT_NEAR(right(), 608, 0.2);
+  EXPECT_NEAR(bottom(), kFloorTop, 0.2);
 }
 
 // ---- across a pit to a floor of the same height ------------------------------------------------------

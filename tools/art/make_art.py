@@ -11,7 +11,6 @@ output is committed.
 """
 
 import argparse
-import math
 import os
 import random
 import sys
@@ -84,7 +83,9 @@ def body_animations():
     }
 
 
-# ---------------------------------------------------------------- tileset
+# ---------------------------------------------------------------- temple stone
+# The stone pieces the level objects are cut from (slide box, falling spikes, the spike trap) and
+# the lit doorway that each temple look recolours (looks.py draws the tilesets themselves).
 
 def bricks(img, x0, y0, w, h, face, top, bottom, mortar, seed):
     """Running-bond bricks 10 x 5 aligned to the sheet, with speckles."""
@@ -169,34 +170,6 @@ def ground_tile(img, x0, y0, top, left, right, bottom, seed, inner=False):
         img.set(x0 + TILE - 2, y0 + TILE - 2, P['k'])
 
 
-def platform_tile(img, x0, y0, part):
-    """A carved slab 8 pixels thick at the top of the cell, gold inlay."""
-    for x in range(TILE):
-        img.set(x0 + x, y0, P['k'])
-        img.set(x0 + x, y0 + 1, P['h'])
-        img.set(x0 + x, y0 + 2, P['l'])
-        for y in (3, 5):
-            img.set(x0 + x, y0 + y, P['m'])
-        img.set(x0 + x, y0 + 4, P['y'] if (x % 5) != 0 else P['Y'])
-        img.set(x0 + x, y0 + 6, P['s'])
-        img.set(x0 + x, y0 + 7, P['k'])
-    if part == 'left':
-        for y in range(8):
-            img.set(x0, y0 + y, (0, 0, 0, 0) if y in (0, 7) else P['k'])
-        img.set(x0 + 1, y0 + 1, P['k'])
-        img.set(x0 + 1, y0 + 6, P['k'])
-    if part == 'right':
-        for y in range(8):
-            img.set(x0 + TILE - 1, y0 + y, (0, 0, 0, 0) if y in (0, 7) else P['k'])
-        img.set(x0 + TILE - 2, y0 + 1, P['k'])
-        img.set(x0 + TILE - 2, y0 + 6, P['k'])
-    if part == 'middle':
-        # a short carved support under the slab's middle
-        for y in range(8, 12):
-            for x in range(8, 12):
-                img.set(x0 + x, y0 + y, P['k'] if x in (8, 11) or y == 11 else P['s'])
-
-
 SPIKES = [
     "..........",
     "....k.....",
@@ -220,96 +193,6 @@ def spikes_image():
     for x in range(TILE):
         img.set(x, TILE - 1, P['k'])
         img.set(x, TILE - 2, P['a'])
-    return img
-
-
-VINES = [
-    "gGg...gGg......gGg..",
-    ".g....Gg........g...",
-    ".G....gL........G...",
-    "LgL...g.........g...",
-    ".g....G........LgL..",
-    ".G...LgL........G...",
-    ".g....g.........g...",
-    ".L....G.........gL..",
-    "......g.........G...",
-    "......gL........g...",
-    "......G.........L...",
-    ".....LgL............",
-    "......g.............",
-    "......L.............",
-]
-
-GRASS = [
-    "..L.........L.....L.",
-    "..G...L....LG..L..G.",
-    ".LG..LG.L..GG..G.LG.",
-    ".GgL.Gg.G.LgG.LG.Gg.",
-    "LgGgLgGgGLGgGgGgLgGg",
-]
-
-TORCH_BRACKET = [
-    "......kkkkkkkk......",
-    ".......kYyyyYk......",
-    "........kYYk........",
-    "........kNNk........",
-    "........kNNk........",
-    ".......kNNNNk.......",
-    ".......kkkkkk.......",
-]
-
-FLAMES = [
-    [
-        ".........f..........",
-        "........ff..........",
-        "........fFf.........",
-        ".......ffFf.........",
-        ".......fFFFf........",
-        "......ffFwFf........",
-        "......fFFwFff.......",
-        ".......fFFFf........",
-    ],
-    [
-        "..........f.........",
-        "..........ff........",
-        ".........fFf........",
-        ".........fFff.......",
-        "........fFFFf.......",
-        "........fFwFff......",
-        ".......ffFwFFf......",
-        "........fFFFf.......",
-    ],
-    [
-        "....................",
-        ".........f..........",
-        ".........ff.........",
-        "........fFf.........",
-        "........fFFf........",
-        ".......ffFwFf.......",
-        ".......fFFwFf.......",
-        "........fFFf........",
-    ],
-    [
-        "........f...........",
-        "........ff..........",
-        ".......fFf..........",
-        ".......fFff.........",
-        "......ffFFf.........",
-        "......fFwFFf........",
-        "......fFwFFf........",
-        ".......fFFf.........",
-    ],
-]
-
-
-def torch_frame(i):
-    img = Image(TILE, TILE)
-    # warm glow on the wall behind the flame, brighter on odd frames
-    glow = P['Y'] if i % 2 else P['N']
-    for (x, y) in [(6, 6), (13, 6), (5, 9), (14, 9), (7, 3), (12, 3)]:
-        img.set(x, y, glow)
-    img.blit(grid(FLAMES[i]), 0, 4)
-    img.blit(grid(TORCH_BRACKET), 0, 12)
     return img
 
 
@@ -387,157 +270,6 @@ def carved_block(img, x0, y0):
         for x in range(2, TILE - 2):
             img.set(x0 + x, y0 + y, P['s'] if (x + y) % 7 else P['a'])
     img.blit(grid(CARVED_GLYPH), x0 + 1, y0 + 5)
-
-
-def pillar(img, x0, y0, part):
-    """A broken temple column for the back of the scene (no collision)."""
-    for y in range(TILE):
-        for x in range(5, 15):
-            c = P['m']
-            if x in (5, 14):
-                c = P['k']
-            elif x == 6:
-                c = P['h']
-            elif x in (7, 8):
-                c = P['l']
-            elif x == 13:
-                c = P['s']
-            elif x == 10:
-                c = P['s']
-            img.set(x0 + x, y0 + y, c)
-    if part == 'top':
-        # a jagged break
-        for x, cut in zip(range(5, 15), [6, 4, 5, 2, 3, 1, 4, 5, 3, 6]):
-            for y in range(0, cut):
-                img.set(x0 + x, y0 + y, (0, 0, 0, 0))
-            img.set(x0 + x, y0 + cut, P['k'])
-    if part == 'base':
-        for y in range(14, 20):
-            for x in range(2, 18):
-                c = P['l'] if y == 15 else P['m']
-                if x in (2, 17) or y in (14, 19):
-                    c = P['k']
-                elif y == 18:
-                    c = P['s']
-                img.set(x0 + x, y0 + y, c)
-
-
-def tileset():
-    """The sheet (8 x 3 cells) and the torch's frame strip."""
-    across, down = 8, 3
-    sheet = Image(across * TILE, down * TILE)
-
-    def cell(i):
-        return (i % across) * TILE, (i // across) * TILE
-
-    # 0-8: the nine pieces of a block of ground
-    layout = [
-        (True, True, False, False), (True, False, False, False), (True, False, True, False),
-        (False, True, False, False), (False, False, False, False), (False, False, True, False),
-        (False, True, False, True), (False, False, False, True), (False, False, True, True),
-    ]
-    for i, (top, left, right, bottom) in enumerate(layout):
-        x, y = cell(i)
-        ground_tile(sheet, x, y, top, left, right, bottom, 10 + i, inner=(i == 4))
-    for i, part in zip((9, 10, 11), ('left', 'middle', 'right')):
-        x, y = cell(i)
-        platform_tile(sheet, x, y, part)
-    x, y = cell(12)
-    sheet.blit(spikes_image(), x, y)
-    x, y = cell(13)
-    sheet.blit(grid(VINES), x, y)
-    x, y = cell(14)
-    sheet.blit(grid(GRASS), x, y + TILE - len(GRASS))
-    torch = [torch_frame(i) for i in range(4)]
-    x, y = cell(15)
-    sheet.blit(torch[0], x, y)
-    door_top, door_bottom = door_tiles()
-    x, y = cell(16)
-    sheet.blit(door_top, x, y)
-    x, y = cell(17)
-    sheet.blit(door_bottom, x, y)
-    x, y = cell(18)
-    carved_block(sheet, x, y)
-    x, y = cell(19)
-    ground_tile(sheet, x, y, True, True, True, True, 77)
-    for i, part in zip((20, 21, 22), ('top', 'middle', 'base')):
-        x, y = cell(i)
-        pillar(sheet, x, y, part)
-    x, y = cell(23)
-    ground_tile(sheet, x, y, True, False, False, True, 55)
-    return sheet, strip(torch)
-
-
-# ---------------------------------------------------------------- backgrounds
-
-def ridge(x, width, parts):
-    """A height that wraps around the image width: a sum of whole-period sines."""
-    return sum(a * math.sin(2 * math.pi * (k * x / width) + ph) for (k, a, ph) in parts)
-
-
-def ruins_background():
-    """Moonlit mountains, a stepped temple and the jungle's canopy; the sky is
-    left transparent for the colour background. It tiles sideways."""
-    w, h = 320, 180
-    img = Image(w, h)
-    rng = random.Random(7)
-    for _ in range(70):
-        x, y = rng.randrange(w), rng.randrange(0, 100)
-        img.set(x, y, P['C'] if rng.random() < 0.7 else P['w'])
-    # the full moon with a few darker craters
-    mx, my, mr = 246, 34, 12
-    for y in range(my - mr, my + mr + 1):
-        for x in range(mx - mr, mx + mr + 1):
-            d = math.hypot(x - mx, y - my)
-            if d <= mr:
-                crater = any(math.hypot(x - cx, y - cy) < r for (cx, cy, r) in [(242, 30, 3), (251, 38, 2.5), (249, 27, 1.5)])
-                img.set(x, y, P['C'] if crater or d > mr - 1 else P['w'])
-    # far mountains
-    for x in range(w):
-        top = int(100 + ridge(x, w, [(1, 14, 0.3), (3, 7, 1.1), (7, 3, 2.0)]))
-        for y in range(top, h):
-            img.set(x, y, P['B'])
-        img.set(x, top, P['c'])
-        if (x + top) % 3 == 0:
-            img.set(x, top + 1, P['c'])
-    # a stepped temple on the hills
-    cx, base = 96, 132
-    steps = [(44, 8), (36, 8), (28, 8), (20, 8), (10, 10)]
-    y = base
-    for half, height in steps:
-        for yy in range(y - height, y):
-            for x in range(cx - half, cx + half):
-                c = P['s']
-                if x >= cx + half - 2:
-                    c = P['a']
-                elif yy == y - height:
-                    c = P['m']
-                img.set(x, yy, c)
-        y -= height
-    for yy in range(y + 3, y + 10):  # the shrine door, lit
-        for x in range(cx - 3, cx + 3):
-            img.set(x, yy, P['F'] if yy > y + 4 else P['f'])
-    for yy in range(y + 10, base):
-        for x in range(cx - 3, cx + 3):
-            img.set(x, yy, P['l'] if (yy % 2) else P['m'])
-    # broken columns further along
-    for px, ph in [(188, 26), (204, 18), (220, 30), (300, 14)]:
-        for yy in range(base - ph, base + 10):
-            for x in range(px, px + 6):
-                img.set(x, yy, P['a'] if x == px + 5 else P['s'])
-            img.set(px + 1, yy, P['m'])
-    # jungle canopy
-    for x in range(w):
-        top = int(138 + ridge(x, w, [(5, 5, 0.0), (11, 3, 1.7), (23, 2, 0.4)]))
-        for y in range(top, h):
-            img.set(x, y, P['g'])
-        img.set(x, top, P['G'])
-        if rng.random() < 0.3:
-            img.set(x, top + 1, P['G'])
-    for _ in range(40):  # leaf glints
-        x, y = rng.randrange(w), rng.randrange(146, h)
-        img.set(x, y, P['G'])
-    return img
 
 
 # ---------------------------------------------------------------- small sprites
@@ -836,10 +568,6 @@ def write_all(root):
         save("sprites", name, img)
     for name, img in mechanics.images().items():
         save("sprites", name, img)
-    sheet, torch = tileset()
-    save("tilesets", "temple.png", sheet)
-    save("tilesets", "temple-torch.png", torch)
-    save("backgrounds", "ruins.png", ruins_background())
     platforms.write(save)
     options.write_all(save)
     timetrial.write(save)
@@ -883,9 +611,10 @@ def main():
         os.makedirs(args.preview, exist_ok=True)
         chars = {k: v for k, v in images.items() if k.startswith(("explorer", "body"))}
         write_png(os.path.join(args.preview, "characters.png"), contact_sheet(chars, 3, 1800))
-        small = {k: v for k, v in images.items() if not k.startswith(("explorer", "body")) or k == "ruins.png"}
+        small = {k: v for k, v in images.items() if not k.startswith(("explorer", "body"))}
         write_png(os.path.join(args.preview, "tiles.png"), contact_sheet(small, 4, 1200))
-        write_png(os.path.join(args.preview, "background.png"), images["ruins.png"].scaled(3))
+        backdrops = {k: v for k, v in images.items() if k.endswith("-backdrop.png")}
+        write_png(os.path.join(args.preview, "backdrops.png"), contact_sheet(backdrops, 2, 1320))
 
 
 if __name__ == "__main__":

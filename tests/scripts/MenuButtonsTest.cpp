@@ -175,6 +175,44 @@ TEST_F(MenuButtons, game_EachSceneButtonPlaysItsSoundAndSwitchesWithItsFades) {
   }
 }
 
+// The two level-select buttons act only on a release over them: a press dragged off shows "2"
+// then "1" and does nothing; a press begun elsewhere and released over the button is a click;
+// with their behaviour disabled none of their listeners reacts.
+TEST_F(MenuButtons, game_TheLevelSelectButtonsActOnlyOnAReleaseOverThem) {
+  for (const auto& [type, target] : {std::pair{639, 50}, std::pair{586, 49}}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    openLab();
+    const ActorPtr button = place(type);
+    newSounds();
+    pointAt(button);
+    host->platform().mouseDown();
+    step(2);
+    EXPECT_EQ(button->getAnimation(), "2");
+    pointAt(1, 1);
+    EXPECT_EQ(button->getAnimation(), "1") << "the pointer left it";
+    host->platform().mouseUp();
+    step(2);
+    EXPECT_TRUE(newSounds().empty());
+    EXPECT_FALSE(Script::isTransitioning());
+
+    button->disableBehavior("ActorEvents " + std::to_string(type));
+    click(button);
+    EXPECT_TRUE(newSounds().empty()) << "disabled";
+    EXPECT_FALSE(Script::isTransitioning());
+    button->enableBehavior("ActorEvents " + std::to_string(type));
+
+    pointAt(1, 1);
+    host->platform().mouseDown();
+    step(2);
+    pointAt(button);
+    host->platform().mouseUp();
+    step();
+    EXPECT_EQ(newSounds(), (std::vector<std::pair<int32_t, int32_t>>{{489, 2}}));
+    ASSERT_TRUE(asked().has_value());
+    EXPECT_EQ(asked()->scene, target);
+  }
+}
+
 // The buttons placed by their own scripts, on the 320 x 180 screen.
 TEST_F(MenuButtons, game_ButtonsTakeTheirPlacesOnTheScreen) {
   struct Row {

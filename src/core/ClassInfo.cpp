@@ -44,6 +44,35 @@ std::shared_ptr<Object> ClassInfo::create(std::span<const Value> args) const {
   return factory_ ? factory_(args) : nullptr;
 }
 
+std::shared_ptr<Object> ClassInfo::createEmpty() const { return emptyFactory_ ? emptyFactory_({}) : nullptr; }
+
+const StaticInfo* ClassInfo::findStatic(std::string_view name) const noexcept {
+  auto it = staticIndex_.find(name);
+  return it == staticIndex_.end() ? nullptr : &statics_[it->second];
+}
+
+Value ClassInfo::getStatic(std::string_view name) const {
+  const StaticInfo* s = findStatic(name);
+  return s != nullptr && s->get ? s->get() : Value();
+}
+
+bool ClassInfo::setStatic(std::string_view name, const Value& value) const {
+  const StaticInfo* s = findStatic(name);
+  if (s == nullptr || !s->set) return false;
+  s->set(value);
+  return true;
+}
+
+std::vector<std::string> ClassInfo::memberNames() const { return memberLister_ ? memberLister_() : memberNames_; }
+
+void ClassInfo::addStatic(StaticInfo info) {
+  if (!staticIndex_.emplace(info.name, statics_.size()).second)
+    throw std::logic_error(name_ + " declares static \"" + info.name + "\" twice");
+  statics_.push_back(std::move(info));
+}
+
+void ClassInfo::setMemberNames(std::vector<std::string> names) { memberNames_ = std::move(names); }
+
 void ClassInfo::addField(FieldInfo field) {
   if (!fieldIndex_.emplace(field.name, fields_.size()).second)
     throw std::logic_error(name_ + " declares field \"" + field.name + "\" twice");

@@ -39,6 +39,14 @@ struct MethodInfo {
   std::function<Value(Object&, std::span<const Value> args)> call;
 };
 
+// A member of the class itself rather than of its instances (a type constant, a class function).
+struct StaticInfo {
+  std::string name;
+  std::function<Value()> get;
+  // Empty when the static cannot be assigned by name. Throws TypeError for a value it cannot take.
+  std::function<void(const Value&)> set;
+};
+
 class ClassInfo {
  public:
   // Makes a new instance; receives the creation arguments (possibly none).
@@ -72,12 +80,33 @@ class ClassInfo {
   bool hasFactory() const noexcept { return static_cast<bool>(factory_); }
   // A new instance, or nullptr when the class has no factory.
   std::shared_ptr<Object> create(std::span<const Value> args = {}) const;
+  // The empty creation: an instance without its constructor's work (the fields at their blank
+  // values), or nullptr when the class offers none.
+  bool hasEmptyFactory() const noexcept { return static_cast<bool>(emptyFactory_); }
+  std::shared_ptr<Object> createEmpty() const;
+
+  // The class's own statics by name; they are not looked up in the bases.
+  const std::vector<StaticInfo>& statics() const noexcept { return statics_; }
+  const StaticInfo* findStatic(std::string_view name) const noexcept;
+  // Null for a name the class has no static of.
+  Value getStatic(std::string_view name) const;
+  // False (and nothing stored) for a name without an assignable static.
+  bool setStatic(std::string_view name, const Value& value) const;
+
+  // The names of the instance members the class record lists, in its order (empty unless the
+  // class gives a list; the bases' members are not included).
+  std::vector<std::string> memberNames() const;
 
   // Table building (normally done by ClassBuilder). A second field or method of the same name in
   // one class throws std::logic_error.
   void addField(FieldInfo field);
   void addMethod(MethodInfo method);
   void setFactory(Factory factory) { factory_ = std::move(factory); }
+  void setEmptyFactory(Factory factory) { emptyFactory_ = std::move(factory); }
+  void addStatic(StaticInfo info);
+  void setMemberNames(std::vector<std::string> names);
+  // For classes whose list is only known once an instance exists: called on each request.
+  void setMemberNameLister(std::function<std::vector<std::string>()> lister) { memberLister_ = std::move(lister); }
 
  private:
   using NameIndex = std::unordered_map<std::string, size_t, detail::StringHash, std::equal_to<>>;
@@ -89,6 +118,11 @@ class ClassInfo {
   NameIndex fieldIndex_;
   NameIndex methodIndex_;
   Factory factory_;
+  Factory emptyFactory_;
+  std::vector<StaticInfo> statics_;
+  NameIndex staticIndex_;
+  std::vector<std::string> memberNames_;
+  std::function<std::vector<std::string>()> memberLister_;
 };
 
 // ---- Conversions between C++ member types and Values ---------------------------------------------

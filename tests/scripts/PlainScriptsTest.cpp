@@ -79,6 +79,65 @@ TEST_F(PlainScripts, game_OnlyTheVolcanoEndingAnswersTheLavaEvent) {
   }
 }
 
+// The class records of the generated event scripts list their instance members: the attribute
+// fields, then the custom events, then "init" and "forwardMessage"; they have no statics.
+TEST_F(PlainScripts, game_EventScriptRecordsListTheirMembersAttributesFirst) {
+  start();
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* name;
+    Names members;
+  } cases[] = {
+      {"scripts.SceneEvents_99", {"init", "forwardMessage"}},
+      {"scripts.SceneEvents_13", {"init", "forwardMessage"}},
+      {"scripts.SceneEvents_55", {"_customEvent_Skip", "init", "forwardMessage"}},
+      {"scripts.SceneEvents_160", {"_customEvent_Skip", "_customEvent_Lava", "init", "forwardMessage"}},
+      {"scripts.ActorEvents_999", {"init", "forwardMessage"}},
+      {"scripts.ActorEvents_1381", {"init", "forwardMessage"}},
+      {"scripts.ActorEvents_988", {"_customEvent_MuteSounds", "init", "forwardMessage"}},
+      {"scripts.ActorEvents_722", {"_Quiting", "_LevelNumber", "_customEvent_Quiting", "init", "forwardMessage"}},
+      {"scripts.ActorEvents_601", {"_CanBePressed", "init", "forwardMessage"}},
+      {"scripts.ActorEvents_1196", {"_FinalTime", "_ScoretoSend", "init", "forwardMessage"}},
+      {"scripts.ActorEvents_870",
+       {"_UnlockNumberText", "_UnlockNumber", "_ScenetoMoveto", "_LevelMusic", "init", "forwardMessage"}},
+  };
+  for (const auto& c : cases) {
+    const core::ClassInfo* info = core::registry().find(c.name);
+    ASSERT_NE(info, nullptr) << c.name;
+    EXPECT_EQ(info->memberNames(), c.members) << c.name;
+    EXPECT_TRUE(info->statics().empty()) << c.name;
+    EXPECT_TRUE(info->getStatic("MBS_X").isNull()) << c.name;
+    EXPECT_FALSE(info->setStatic("x", Value(1))) << c.name;
+  }
+  // Every registered event script class has a list ending in the two operations, and an empty
+  // creation that leaves the maps, the behaviour, the actor and the attributes blank.
+  int classes = 0;
+  for (const char* prefix : {"scripts.SceneEvents_", "scripts.ActorEvents_"}) {
+    for (int id = 0; id < 2000; ++id) {
+      const core::ClassInfo* info = core::registry().find(prefix + std::to_string(id));
+      if (info == nullptr) continue;
+      ++classes;
+      const Names names = info->memberNames();
+      ASSERT_GE(names.size(), 2u) << info->name();
+      EXPECT_EQ(Names(names.end() - 2, names.end()), (Names{"init", "forwardMessage"})) << info->name();
+      const auto blank = std::dynamic_pointer_cast<Script>(info->createEmpty());
+      ASSERT_NE(blank, nullptr) << info->name();
+      EXPECT_EQ(&blank->classInfo(), info);
+      EXPECT_EQ(blank->nameMap, nullptr) << info->name();
+      EXPECT_EQ(blank->propertyChangeListeners, nullptr) << info->name();
+      EXPECT_EQ(blank->behavior(), nullptr) << info->name();
+      if (const auto actorScript = std::dynamic_pointer_cast<ActorScript>(blank)) {
+        EXPECT_EQ(actorScript->actor, nullptr) << info->name();
+      }
+    }
+  }
+  EXPECT_GT(classes, 400);
+  const auto blank = std::dynamic_pointer_cast<Script>(core::registry().find("scripts.ActorEvents_1196")->createEmpty());
+  EXPECT_EQ(blank->getMember("_FinalTime"), Value(0.0));
+  const auto made = create("scripts.ActorEvents_1196", {Value(0), Value(), Value()});
+  EXPECT_TRUE(made->nameMap && made->nameMap->find("Final Time") != nullptr) << "a creation runs the constructor";
+}
+
 TEST_F(PlainScripts, game_EventlessActorClassesKeepTheirActorAndNothingElse) {
   start();
   const ActorPtr hero = character();

@@ -96,6 +96,7 @@ void registerAttributeOnlyActorScripts() {
       info.setFactory([record = &info, kindPtr = &kind](std::span<const Value> args) -> std::shared_ptr<core::Object> {
         return std::make_shared<AttributeOnlyScript>(record, kindPtr, args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr);
       });
+      virelon::behavior::describeEventScriptRecord(info, &info);
       core::registry().add(info);
     }
   }

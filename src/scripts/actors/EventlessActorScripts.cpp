@@ -56,6 +56,7 @@ void registerEventlessActorScripts() {
       ActorPtr owner = args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr;
       return std::make_shared<EventlessScript>(record, std::move(owner));
     });
+    virelon::behavior::describeEventScriptRecord(info, &info);
     core::registry().add(info);
   }
 }

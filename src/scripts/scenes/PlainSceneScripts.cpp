@@ -103,6 +103,7 @@ void registerPlainSceneScripts() {
       info.setFactory([record = &info, rowPtr = &row](std::span<const Value>) -> std::shared_ptr<core::Object> {
         return std::make_shared<PlainSceneScript>(record, rowPtr);
       });
+      virelon::behavior::describeEventScriptRecord(info, &info);
       core::registry().add(info);
     }
   }

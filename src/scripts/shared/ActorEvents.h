@@ -184,6 +184,7 @@ void registerFamily(const Rows& rows) {
         const ActorPtr owner = args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr;
         return std::make_shared<Body>(owner, rowPtr, record);
       });
+      virelon::behavior::describeEventScriptRecord(info, &info);
     }
   }
   for (const core::ClassInfo& info : records) core::registry().add(info);

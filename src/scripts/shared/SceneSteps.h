@@ -132,6 +132,7 @@ void registerSceneFamily(const Rows& rows) {
       info.setFactory([record = &info, rowPtr = &row](std::span<const Value>) -> std::shared_ptr<core::Object> {
         return std::make_shared<Body>(rowPtr, record);
       });
+      virelon::behavior::describeEventScriptRecord(info, &info);
     }
   }
   for (const core::ClassInfo& info : records) core::registry().add(info);

@@ -2,6 +2,8 @@
 // change listeners and the scripting interface's functions for scene behaviours, timed tasks and
 // game attributes. The listener-adding methods are in ScriptListeners.cpp.
 #include "virelon/behavior/Script.h"
+
+#include <algorithm>
 #include "virelon/io/mbs/RecordClasses.h"
 
 #include <box2d/box2d.h>
@@ -140,6 +142,60 @@ std::vector<std::string> Script::fieldNames() const {
   }
   classInfo().forEachField([&](const core::FieldInfo& f) { names.push_back(f.name); });
   return names;
+}
+
+std::vector<std::string> Script::declaredMemberNames() const {
+  std::vector<std::string> names;
+  for (const DeclaredMember& m : declared_) {
+    if (m.get) names.emplace_back(m.name);
+  }
+  for (const DeclaredMember& m : declared_) {
+    if (!m.get && m.call) names.emplace_back(m.name);
+  }
+  names.emplace_back("init");
+  names.emplace_back("forwardMessage");
+  return names;
+}
+
+void Script::blankAfterEmptyCreation() {
+  wrapper_.reset();
+  propertyChangeListeners = nullptr;
+  equalityPairs = nullptr;
+  nameMap = nullptr;
+  attributeTweens = nullptr;
+  checkProperties = false;
+  scriptInit = false;
+  for (const DeclaredMember& m : declared_) {
+    if (m.set) m.set(Value());
+  }
+}
+
+void ActorScript::blankAfterEmptyCreation() {
+  Script::blankAfterEmptyCreation();
+  actor = nullptr;
+}
+
+bool isEventScriptName(std::string_view dottedName) {
+  for (const std::string_view prefix : {std::string_view("scripts.SceneEvents_"), std::string_view("scripts.ActorEvents_")}) {
+    if (dottedName.size() > prefix.size() && dottedName.substr(0, prefix.size()) == prefix) {
+      const std::string_view id = dottedName.substr(prefix.size());
+      return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+  }
+  return false;
+}
+
+void describeEventScriptRecord(core::ClassInfo& record, const core::ClassInfo* self) {
+  record.setEmptyFactory([self](std::span<const Value>) -> std::shared_ptr<core::Object> {
+    std::shared_ptr<core::Object> made = self->create({});
+    if (auto* script = dynamic_cast<Script*>(made.get())) script->blankAfterEmptyCreation();
+    return made;
+  });
+  record.setMemberNameLister([self] {
+    const std::shared_ptr<core::Object> probe = self->create({});
+    const auto* script = dynamic_cast<const Script*>(probe.get());
+    return script != nullptr ? script->declaredMemberNames() : std::vector<std::string>{};
+  });
 }
 
 // ---- attributes and property changes -----------------------------------------------------------

@@ -102,6 +102,12 @@ class Script : public core::Object {
   std::optional<core::Value> callMember(std::string_view name, std::span<const core::Value> args);
   // Field names: declared attributes, then the class record's fields up the base chain.
   std::vector<std::string> fieldNames() const;
+  // The member names a generated event script's class record lists: the declared attributes,
+  // then the declared handlers, each in declaration order, then "init" and "forwardMessage".
+  std::vector<std::string> declaredMemberNames() const;
+  // What an empty creation leaves: no behaviour, the four maps null and every declared attribute
+  // at its blank value (0, false, "", null), as if no constructor had run.
+  virtual void blankAfterEmptyCreation();
 
   // ---- attributes, messages ------------------------------------------------------------------
   std::string toInternalName(const std::string& displayName) const;
@@ -616,6 +622,7 @@ class ActorScript : public Script {
   explicit ActorScript(std::shared_ptr<models::Actor> actor = nullptr);
   void disableThisBehavior() override;
   std::shared_ptr<models::Actor> ownActor() const override { return actor; }
+  void blankAfterEmptyCreation() override;
 
   core::Value shout(const std::string& message, const core::Value& args = core::Value());
   core::Value getValue(const std::string& behaviorName, const std::string& attributeName);
@@ -629,5 +636,13 @@ class SceneScript : public Script {
 };
 
 using ScriptPtr = std::shared_ptr<Script>;
+
+// Completes the class record of a generated scene or actor-type event script whose factory is
+// set: its empty creation (an instance made by the factory from no arguments, then blanked) and
+// its member-name list (that of such an instance). `self` is the record's final address.
+void describeEventScriptRecord(core::ClassInfo& record, const core::ClassInfo* self);
+// True for the names of generated event script classes ("scripts.SceneEvents_" or
+// "scripts.ActorEvents_" and a number).
+bool isEventScriptName(std::string_view dottedName);
 
 }  // namespace virelon::behavior

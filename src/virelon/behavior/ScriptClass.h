@@ -335,15 +335,19 @@ template <class T>
 const core::ClassInfo& registerScriptClass(const char* dottedName) {
   static const core::ClassInfo info = [&] {
     using Base = typename T::ScriptBase;
-    return core::ClassBuilder<T>(dottedName, &Base::staticClassInfo())
-        .factory([](std::span<const core::Value> args) -> std::shared_ptr<core::Object> {
-          if constexpr (std::derived_from<T, ActorScript>) {
-            return std::make_shared<T>(detail::argAt(args, 1).objectAs<models::Actor>());
-          } else {
-            return std::make_shared<T>();
-          }
-        })
-        .build();
+    core::ClassInfo built =
+        core::ClassBuilder<T>(dottedName, &Base::staticClassInfo())
+            .factory([](std::span<const core::Value> args) -> std::shared_ptr<core::Object> {
+              if constexpr (std::derived_from<T, ActorScript>) {
+                return std::make_shared<T>(detail::argAt(args, 1).objectAs<models::Actor>());
+              } else {
+                return std::make_shared<T>();
+              }
+            })
+            .build();
+    // Generated event scripts also have an empty creation and a member-name list.
+    if (isEventScriptName(dottedName)) describeEventScriptRecord(built, &info);
+    return built;
   }();
   T::record = &info;
   return info;

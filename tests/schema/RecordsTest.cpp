@@ -605,4 +605,106 @@ TEST(Records, ClassesByNameAccessorsByNameAndTheTextForm) {
   EXPECT_DOUBLE_EQ(position->callMethod("getY").asFloat(), 200);
 }
 
+// The by-name surface of a record class: its two creations, its statics in their order, its
+// instance member names, the members "_" + field and list getters answering cursors, the root's
+// reader, and the type set's own names.
+TEST(Records, TheByNameSurfaceOfTheRecordClassesAndTheTypeSet) {
+  core::ClassRegistry registry;
+  registerRecordClasses(registry);
+  Read file(sceneFile());
+  auto scene = file.root<MbsScene>();
+  RecordObject record(scene);
+  const auto reader = record.callMethod("getMbs").objectAs<ReaderObject>();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(&reader->io(), &file.reader);
+  EXPECT_EQ(record.getField("data").objectAs<ReaderObject>()->toString(), "MbsReader");
+
+  // Creation from an argument list: a view on the reader given first, at address 0.
+  const core::ClassInfo* layer = registry.find("virelon.io.mbs.scene.layers.MbsLayer");
+  ASSERT_NE(layer, nullptr);
+  const std::vector<core::Value> args{core::Value(std::static_pointer_cast<core::Object>(reader))};
+  const auto made = std::dynamic_pointer_cast<RecordObject>(layer->create(args));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->toString(), "MbsLayer");
+  EXPECT_EQ(made->callMethod("getAddress").asInt(), 0);
+  EXPECT_EQ(made->callMethod("getMbsType").asString(), "MbsLayer");
+  // Without a reader (a missing argument, or the empty creation) every accessor throws a text.
+  for (const auto& blank : {layer->create({}), layer->createEmpty()}) {
+    const auto r = std::dynamic_pointer_cast<RecordObject>(blank);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->toString(), "MbsLayer");
+    EXPECT_EQ(&r->classInfo(), layer);
+    EXPECT_THROW(r->callMethod("getName"), core::ScriptError);
+    EXPECT_THROW(r->getField("data"), core::ScriptError);
+  }
+
+  // Statics: the descriptors in field order, the type constant, the builder, the list factory.
+  std::vector<std::string> statics;
+  for (const core::StaticInfo& s : layer->statics()) statics.push_back(s.name);
+  EXPECT_EQ(statics, (std::vector<std::string>{"id", "name", "order", "opacity", "blendmode", "scrollFactorX",
+                                               "scrollFactorY", "visible", "locked", "MBS_LAYER", "initializeType",
+                                               "new_MbsLayer_list"}));
+  const auto blendmode = layer->getStatic("blendmode").asObject();
+  ASSERT_NE(blendmode, nullptr);
+  EXPECT_EQ(blendmode->callMethod("getAddress").asInt(), 16);
+  EXPECT_EQ(layer->getStatic("MBS_LAYER").asObject()->callMethod("getSize").asInt(), 30);
+  EXPECT_TRUE(layer->getStatic("getName").isNull());
+  EXPECT_THROW(layer->setStatic("MBS_LAYER", core::Value()), core::ScriptError);
+  EXPECT_FALSE(layer->setStatic("initializeType", core::Value()));
+  const core::ClassInfo* shape = registry.find("virelon.io.mbs.actortype.MbsAnimShape");
+  ASSERT_NE(shape, nullptr);
+  EXPECT_FALSE(shape->getStatic("MBS_ANIM_SHAPE").isNull());
+  const core::ClassInfo* interactive = registry.find("virelon.io.mbs.scene.layers.MbsInteractiveLayer");
+  statics.clear();
+  for (const core::StaticInfo& s : interactive->statics()) statics.push_back(s.name);
+  EXPECT_EQ(statics, (std::vector<std::string>{"color", "MBS_INTERACTIVE_LAYER", "initializeType",
+                                               "new_MbsInteractiveLayer_list"}));
+  const core::Value factory = layer->getStatic("new_MbsLayer_list");
+  ASSERT_TRUE(factory.isFunction());
+  EXPECT_EQ((*factory.asFunction())(args).asObject()->toString(), "MbsList");
+
+  // Instance member names: getMbsType, the members, allocateNew, each field's accessors.
+  const core::ClassInfo* sceneClass = registry.find("virelon.io.mbs.scene.MbsScene");
+  const std::vector<std::string> members = sceneClass->memberNames();
+  ASSERT_GE(members.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(members.begin(), members.begin() + 11),
+            (std::vector<std::string>{"getMbsType", "_actorInstances", "_atlasMembers", "_layers", "_joints", "_regions",
+                                      "_snippets", "_terrain", "_terrainRegions", "allocateNew", "getRetainAtlases"}));
+  EXPECT_EQ(members[11], "setRetainAtlases");
+  EXPECT_EQ(std::vector<std::string>(members.end() - 2, members.end()),
+            (std::vector<std::string>{"getTerrainRegions", "createTerrainRegions"}));
+  EXPECT_EQ(layer->memberNames().front(), "getMbsType");
+
+  // A list getter by name answers the view's own cursor, pointed at the stored list.
+  const auto atlases = record.callMethod("getAtlasMembers").objectAs<ListCursorObject>();
+  ASSERT_NE(atlases, nullptr);
+  EXPECT_EQ(atlases->toString(), "MbsIntList");
+  EXPECT_EQ(&atlases->cursor(), &scene->getAtlasMembers());
+  EXPECT_EQ(atlases->getField("length").asInt(), 2);
+  EXPECT_EQ(atlases->callMethod("readInt").asInt(), 4);
+  EXPECT_EQ(atlases->callMethod("readInt").asInt(), 9);
+  const auto layers = record.getField("_layers").objectAs<ListCursorObject>();
+  ASSERT_NE(layers, nullptr);
+  EXPECT_EQ(layers->toString(), "MbsDynamicList");
+  EXPECT_EQ(layers->getField("length").asInt(), 5);
+  layers->callMethod("readObject");
+  EXPECT_EQ(layers->callMethod("readObject").asObject()->toString(), "MbsGradientBackground");
+  const auto actors = record.callMethod("getActorInstances").objectAs<ListCursorObject>();
+  ASSERT_NE(actors, nullptr);
+  const auto first = actors->callMethod("getNextObject").objectAs<RecordObject>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->callMethod("getAid").asInt(), 57);
+  EXPECT_THROW(record.setField("_layers", core::Value()), core::ScriptError);
+
+  // The type set: its instance, its getter, its tag; its types are added once.
+  const core::ClassInfo* typedefs = registry.find("virelon.io.mbs.Typedefs");
+  ASSERT_NE(typedefs, nullptr);
+  const auto instance = typedefs->getStatic("instance").asObject();
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->toString(), "Typedefs");
+  EXPECT_EQ(instance->callMethod("getHash").asInt(), Typedefs::get().getHash());
+  EXPECT_EQ((*typedefs->getStatic("get").asFunction())(std::span<const core::Value>{}).asObject(), instance);
+  EXPECT_THROW(instance->callMethod("addTypes"), core::ScriptError);
+  EXPECT_EQ(typedefs->memberNames(), (std::vector<std::string>{"addTypes", "getHash"}));
+}
 }  // namespace

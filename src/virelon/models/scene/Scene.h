@@ -39,6 +39,8 @@ class TileFileReader {
   explicit TileFileReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   int32_t readInt();
   int16_t readShort();
+  // Four int16 in a row (a run of cells), with one check of the bytes left.
+  void readShorts4(int16_t out[4]);
   size_t position() const { return at_; }
 
  private:

@@ -36,6 +36,11 @@ int16_t TileFileReader::readShort() {
   return int16_t(v);
 }
 
+void TileFileReader::readShorts4(int16_t out[4]) {
+  if (bytes_.size() - at_ < 8 || at_ > bytes_.size()) throw std::runtime_error(kEndOfFile);
+  for (int i = 0; i < 4; ++i, at_ += 2) out[i] = int16_t(uint16_t(uint16_t(bytes_[at_]) << 8 | bytes_[at_ + 1]));
+}
+
 std::map<int32_t, TileLayerPtr> Scene::readRawLayers(const std::vector<uint8_t>* bytes, int32_t count) {
   std::map<int32_t, TileLayerPtr> result;
   if (bytes == nullptr) return result;
@@ -70,31 +75,25 @@ TileLayerPtr Scene::readRawLayer(TileFileReader& bytes, int32_t length) {
   layer->grid = std::make_shared<collision::Grid>(sceneWidth, sceneHeight, tileWidth, tileHeight);
   const int64_t cells = int64_t(layer->numCols) * layer->numRows;
   int64_t position = 0;  // row * numCols + column
-  // Runs mostly name the tileset of the run before: it is looked up once per change.
+  // Runs mostly name the tileset of the last run with tiles (empty runs between them name
+  // none): it is looked up once per change.
   int32_t lastTilesetID = -1;
   std::shared_ptr<Tileset> lastTileset;
   for (int32_t r = 0; r < runs; ++r) {
-    const int32_t stored = bytes.readShort();
-    const int32_t tilesetID = bytes.readShort();
-    const int32_t tileID = bytes.readShort();
-    const int32_t count = bytes.readShort();
+    int16_t run[4];
+    bytes.readShorts4(run);
+    const int32_t stored = run[0], tilesetID = run[1], tileID = run[2], count = run[3];
     if (count <= 0) continue;
-    if (tilesetID != lastTilesetID) {
-      lastTileset = tilesetID != -1 ? tilesetFor(tilesetID) : nullptr;
+    if (tilesetID != -1 && tilesetID != lastTilesetID) {
+      lastTileset = tilesetFor(tilesetID);
       lastTilesetID = tilesetID;
     }
-    const std::shared_ptr<Tileset>& tileset = lastTileset;
+    const Tileset* tileset = tilesetID != -1 ? lastTileset.get() : nullptr;
     const int32_t autotile = stored >= 0 ? stored : -(stored + 1);
     Tile* tile = tileset && tileID >= 0 ? tileset->tile(tileID) : nullptr;
     // Cells past the last row are ignored; the position still moves over them.
     const int64_t end = std::min<int64_t>(position + count, cells);
-    for (int64_t p = position; p < end; ++p) {
-      const int32_t row = int32_t(p / layer->numCols), col = int32_t(p % layer->numCols);
-      layer->setTileAt(row, col, tile, false);
-      if (tile == nullptr) continue;
-      layer->setAutotileAt(row, col, autotile);
-      if (tile->collisionID >= 0) layer->grid->setTile(col, row, true);
-    }
+    layer->fillRun(position, end, tile, autotile);
     position += count;
     if (tile != nullptr && end > position - count && tile->durations->size() >= 2) {
       if (!animatedTiles) animatedTiles.emplace();

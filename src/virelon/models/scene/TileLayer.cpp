@@ -79,6 +79,27 @@ void TileLayer::setAutotileAt(int32_t row, int32_t col, int32_t index) {
   if (inside(row, col)) autotileData_[at(row, col)] = index;
 }
 
+void TileLayer::fillRun(int64_t first, int64_t end, Tile* tile, int32_t autotile) {
+  first = std::max<int64_t>(first, 0);
+  end = std::min<int64_t>(end, int64_t(numRows) * numCols);
+  if (first >= end) return;
+  if (tile != nullptr) {
+    noTiles = false;
+    // Runs mostly come from the tileset held last.
+    if (heldTilesets_.empty() || heldTilesets_.back().get() != tile->parent) holdTileset(*tile);
+  }
+  const int32_t piece = tile != nullptr ? autotile : 0;
+  if (end - first == 1) {
+    rows_[size_t(first)] = tile;
+    autotileData_[size_t(first)] = piece;
+  } else {
+    std::fill(rows_.begin() + first, rows_.begin() + end, tile);
+    std::fill(autotileData_.begin() + first, autotileData_.begin() + end, piece);
+  }
+  if (tile == nullptr || tile->collisionID < 0 || !grid) return;
+  for (int64_t p = first; p < end; ++p) grid->setTile(int32_t(p % numCols), int32_t(p / numCols), true);
+}
+
 void TileLayer::updateAutotile(int32_t row, int32_t col) {
   if (!inside(row, col)) return;
   const Tile* t = rows_[at(row, col)];

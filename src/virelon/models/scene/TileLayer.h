@@ -37,6 +37,10 @@ class TileLayer : public platform::Sprite {
   // stored values; no recomputation).
   int32_t autotileAt(int32_t row, int32_t col) const;
   void setAutotileAt(int32_t row, int32_t col, int32_t index);
+  // What the scene's tile file gives a run of cells [first, end) in row order (row * numCols +
+  // column, inside the layer): the same tile and stored piece index in each, a solid cell on the
+  // grid where the tile collides; no autotile is worked out again. A null tile empties them.
+  void fillRun(int64_t first, int64_t end, Tile* tile, int32_t autotile);
   void clear();
   // Shows the cells seen from (viewX, viewY), image pixels.
   void draw(int32_t viewX, int32_t viewY);

@@ -187,16 +187,21 @@ std::shared_ptr<platform::BitmapData> Tileset::convertPixels(const platform::Bit
                          platform::Point(1 + c * (cw + 2), 1 + r * (ch + 2)));
     }
   }
+  // Each frame's border takes the colour of the frame's edge beside it and keeps its own alpha
+  // (the corners stay as they are); every place lies inside the image.
+  uint32_t* px = result->mutablePixels();
+  const size_t stride = size_t(result->width());
+  auto extend = [px](size_t to, size_t from) { px[to] = (px[to] & 0xFF000000u) | (px[from] & 0xFFFFFFu); };
   for (int32_t r = 0; r < down; ++r) {
     for (int32_t c = 0; c < across; ++c) {
-      const int32_t x0 = 1 + c * (cw + 2), y0 = 1 + r * (ch + 2);
-      for (int32_t x = x0; x < x0 + cw; ++x) {
-        result->setPixel(x, y0 - 1, result->getPixel(x, y0));
-        result->setPixel(x, y0 + ch, result->getPixel(x, y0 + ch - 1));
+      const size_t x0 = size_t(1 + c * (cw + 2)), y0 = size_t(1 + r * (ch + 2));
+      for (size_t x = x0; x < x0 + size_t(cw); ++x) {
+        extend((y0 - 1) * stride + x, y0 * stride + x);
+        extend((y0 + size_t(ch)) * stride + x, (y0 + size_t(ch) - 1) * stride + x);
       }
-      for (int32_t y = y0; y < y0 + ch; ++y) {
-        result->setPixel(x0 - 1, y, result->getPixel(x0, y));
-        result->setPixel(x0 + cw, y, result->getPixel(x0 + cw - 1, y));
+      for (size_t y = y0; y < y0 + size_t(ch); ++y) {
+        extend(y * stride + x0 - 1, y * stride + x0);
+        extend(y * stride + x0 + size_t(cw), y * stride + x0 + size_t(cw) - 1);
       }
     }
   }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "PackedFixture.h"
 #include "core/Json.h"
@@ -261,6 +263,27 @@ TEST_F(RoundTrip, ConfigurationPreloadListManifestAndFontDescriptor) {
   EXPECT_NE(fnt.find(R"(<char id="66" x="8" y="0" width="8" height="12" xoffset="0" yoffset="0" xadvance="8")"),
             std::string::npos);
   EXPECT_NE(fnt.find(R"(lineHeight="14")"), std::string::npos);
+}
+
+// The format document shows the example's scene as it is, so the scene a reader copies from it
+// is the one these tests pack.
+TEST(FormatDocument, ShowsTheExampleSceneAsItsFileHoldsIt) {
+  const fs::path example = VIRELON_EXAMPLE_GAME;
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string document = read(example.parent_path() / "content-format.md");
+  const size_t section = document.find("\n## A complete example\n");
+  ASSERT_NE(section, std::string::npos) << "the document has no example section";
+  const std::string open = "```json\n";
+  const size_t start = document.find(open, section);
+  ASSERT_NE(start, std::string::npos) << "the example section shows no JSON";
+  const size_t end = document.find("\n```", start + open.size());
+  ASSERT_NE(end, std::string::npos);
+  const std::string shown = document.substr(start + open.size(), end - start - open.size() + 1);
+  EXPECT_EQ(shown, read(example / "scenes/first.json"));
 }
 
 }  // namespace

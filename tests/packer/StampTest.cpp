@@ -37,21 +37,29 @@ TEST_F(Stamps, EachStampIsTheLayoutWithItsOwnKeysAndSetValues) {
   install(stampedGame(R"([
       {"id": 5, "name": "Level 01", "set": {"/behaviors/0/attributes/Number": 1, "/behaviors/0/attributes/Next": 6}},
       {"id": 6, "name": "Level 02", "layers": [{"name": "Main", "rows": ["##", "##"]}],
-       "set": {"/behaviors/0/attributes/Number": 2}}])"));
+       "set": {"/behaviors/0/attributes/Number": 2}},
+      {"id": 7, "name": "Draft", "set": {"/name": "Level 03", "/behaviors/0/attributes": {"Number": 7},
+                                          "/behaviors/0/attributes/Next": 6}}])"));
   GameModel::get().loadScenes();
   ASSERT_TRUE(GameModel::get().scenes);
-  ASSERT_EQ(GameModel::get().scenes->size(), 2u);
+  ASSERT_EQ(GameModel::get().scenes->size(), 3u);
   Scene& first = *GameModel::get().scenes->at(5);
   Scene& second = *GameModel::get().scenes->at(6);
+  Scene& third = *GameModel::get().scenes->at(7);
   EXPECT_EQ(first.name, "Level 01");
   EXPECT_EQ(second.name, "Level 02");
+  EXPECT_EQ(third.name, "Level 03") << "a name set at a pointer is the scene's";
   first.load();
   second.load();
+  third.load();
   const auto values = [](Scene& s) { return s.behaviorValues->find("10")->values; };
   EXPECT_EQ(values(first)->get("0").asFloat(), 1);
   EXPECT_EQ(values(first)->get("1").asFloat(), 6);
   EXPECT_EQ(values(second)->get("0").asFloat(), 2);
   EXPECT_EQ(values(second)->get("1").asFloat(), 5) << "a value the stamp leaves alone is the layout's";
+  // An entry may write into the object an earlier entry of the same stamp put in place.
+  EXPECT_EQ(values(third)->get("0").asFloat(), 7);
+  EXPECT_EQ(values(third)->get("1").asFloat(), 6);
 }
 
 TEST_F(Stamps, APlaceTheLayoutLacksIsRefusedNamingTheStamp) {
@@ -68,6 +76,11 @@ TEST_F(Stamps, APlaceTheLayoutLacksIsRefusedNamingTheStamp) {
        "scenes/levels.json: /stamps/0/set/~1regions~10: the layout has no /regions"},
       {R"([{"id": 5, "name": "A", "set": {"": 1}}])",
        "scenes/levels.json: /stamps/0/set/: a stamp cannot replace the whole layout"},
+      {R"([{"id": 5, "name": "A", "set": {"/behaviors/0/attributes": 3, "/behaviors/0/attributes/Next": 6}}])",
+       "scenes/levels.json: /stamps/0/set/~1behaviors~10~1attributes~1Next: the layout's /behaviors/0/attributes "
+       "holds no keys or elements"},
+      {R"([{"id": 5, "name": "A", "layers": [], "set": {"/layers/0/name": "B"}}])",
+       "scenes/levels.json: /stamps/0/set/~1layers~10~1name: the layout has no /layers/0"},
       {R"([{"id": 5, "name": "A"}, {"id": 6, "set": {}}])", "scenes/levels.json: /stamps/1: missing key \"name\""},
   };
   for (const Case& c : cases) {

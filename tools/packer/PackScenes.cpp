@@ -41,7 +41,12 @@ std::vector<std::pair<double, double>> pointsOf(const JsonNode& list) {
 
 void PackerImpl::writeScenes() {
   for (const Item& it : items_) {
-    if (it.kind == Kind::Scene) writeScene(it);
+    if (it.kind != Kind::Scene) continue;
+    if (it.stamp != nullptr) {
+      writeStampedScene(it);
+    } else {
+      writeScene(it);
+    }
   }
 }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -117,9 +116,9 @@ void PackerImpl::readDescriptions() {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(gameFile, ec))) {
     documents_.push_back(parseJson(readDescriptionFile(gameFile, "game.json"), "game.json"));
-    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(documents_.back(), "game.json"), src_, -1, ""});
+    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(documents_.back(), "game.json"), &src_, -1, ""});
   } else {
-    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(emptyGame_, "game.json"), src_, -1, ""});
+    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(emptyGame_, "game.json"), &src_, -1, ""});
   }
   game_->node.expectObject({"config", "groups", "collisionPairs", "attributes", "atlases", "collisionShapes",
                             "autotileFormats"});
@@ -134,7 +133,7 @@ void PackerImpl::readDescriptions() {
 }
 
 void PackerImpl::readKind(const std::string& folder, Kind kind) {
-  const fs::path dir = src_ / folder;
+  const fs::path& dir = folders_.emplace_back(src_ / folder);
   if (!fs::is_directory(dir)) return;
   // Every entry named *.json is a description; one that cannot be read is named when its turn comes.
   std::vector<fs::path> files;
@@ -145,71 +144,18 @@ void PackerImpl::readKind(const std::string& folder, Kind kind) {
   for (const fs::path& file : files) {
     const std::string name = folder + "/" + file.filename().string();
     documents_.push_back(parseJson(readDescriptionFile(file, name), name));
-    JsonNode root(documents_.back(), name);
-    std::vector<JsonNode> objects;
-    if (root.isArray()) {
-      objects = root.elements();
-    } else {
-      objects.push_back(root);
-    }
-    for (const JsonNode& node : objects) {
+    Json& document = documents_.back();
+    JsonNode root(document, name);
+    const size_t count = root.isArray() ? root.size() : 1;
+    for (size_t i = 0; i < count; ++i) {
+      const JsonNode node = root.isArray() ? root[i] : root;
       if (!node.isObject()) node.fail("expected an object describing a " + std::string(kindName(kind)));
       if (kind == Kind::Scene && node.has("stamps")) {
-        stampScenes(node, dir);
+        stampScenes(node, root.isArray() ? document[i] : document, dir);
         continue;
       }
-      items_.push_back(Item{kind, node, dir, -1, node.text("name")});
+      items_.push_back(Item{kind, node, &dir, -1, node.text("name")});
     }
-  }
-}
-
-// A layout and its stamps: each stamp is the layout with the stamp's own top-level keys put in
-// place of the layout's, then each value of its "set" written at the JSON pointer that names it
-// (an object key may be new; a list index must exist). The scenes made this way are read like
-// any other; a complaint about one names the stamp it came from.
-void PackerImpl::stampScenes(const JsonNode& node, const fs::path& dir) {
-  node.expectObject({"layout", "stamps"});
-  const JsonNode layout = node.at("layout");
-  layout.expectMap();
-  const std::vector<JsonNode> stamps = node.at("stamps").expectArray().elements();
-  for (const JsonNode& stamp : stamps) {
-    stamp.expectMap();
-    Json scene = layout.json();
-    for (const auto& [key, value] : stamp.json().items()) {
-      if (key != "set") scene[key] = value;
-    }
-    if (const auto set = stamp.find("set")) {
-      set->expectMap();
-      for (const auto& [place, value] : set->json().items()) {
-        const JsonNode at = set->at(place);
-        Json::json_pointer pointer;
-        try {
-          pointer = Json::json_pointer(place);
-        } catch (const nlohmann::json::exception&) {
-          at.fail("\"" + place + "\" is not a JSON pointer");
-        }
-        if (pointer.empty()) at.fail("a stamp cannot replace the whole layout");
-        const Json::json_pointer parent = pointer.parent_pointer();
-        if (!scene.contains(parent)) at.fail("the layout has no " + parent.to_string());
-        Json& holder = scene[parent];
-        const std::string last = pointer.back();
-        if (holder.is_object()) {
-          holder[last] = value;
-        } else if (holder.is_array()) {
-          size_t index = 0;
-          const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), index);
-          if (error != std::errc() || end != last.data() + last.size() || index >= holder.size()) {
-            at.fail("the layout's list " + parent.to_string() + " has no element " + last);
-          }
-          holder[index] = value;
-        } else {
-          at.fail("the layout's " + parent.to_string() + " holds no keys or elements");
-        }
-      }
-    }
-    documents_.push_back(std::move(scene));
-    JsonNode made(documents_.back(), stamp.file(), stamp.pointer());
-    items_.push_back(Item{Kind::Scene, made, dir, -1, made.text("name")});
   }
 }
 
@@ -482,7 +428,7 @@ fs::path PackerImpl::sourcePath(const Item& owner, const JsonNode& pathNode) con
   const fs::path p(rel);
   if (rel.empty() || p.is_absolute()) pathNode.fail("expected a path relative to the description file");
   std::error_code ec;
-  const fs::path full = fs::weakly_canonical(owner.dir / p, ec);
+  const fs::path full = fs::weakly_canonical(*owner.dir / p, ec);
   if (ec) pathNode.fail("the path \"" + rel + "\" cannot be followed: " + ec.message());
   const fs::path root = fs::weakly_canonical(src_);
   auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());

@@ -49,13 +49,21 @@ enum class Kind { Tileset, Sprite, Actor, Background, Font, Sound, Behavior, Sce
 
 const char* kindName(Kind kind);  // "tileset", "actor type", ...
 
+// A scene stamped from a layout, as read: the layout and the stamp, where their file's
+// document holds them. The scene itself is made only while it is written (PackStamps.cpp).
+struct Stamp {
+  Json* layout;
+  Json* stamp;
+};
+
 // One description: an object of a file in a kind folder.
 struct Item {
   Kind kind;
-  JsonNode node;
-  fs::path dir;  // folder of its file, for the images and sounds it names
+  JsonNode node;  // of a stamped scene: only its id, name and description
+  const fs::path* dir;  // folder of its file, for the images and sounds it names (shared by its items)
   int32_t id = -1;
   std::string name;
+  const Stamp* stamp = nullptr;  // a stamped scene's layout and stamp
 };
 
 // A behaviour definition's attribute, as instances check their values against it.
@@ -100,7 +108,7 @@ class PackerImpl {
  private:
   void readDescriptions();
   void readKind(const std::string& folder, Kind kind);
-  void stampScenes(const JsonNode& node, const fs::path& dir);
+  void stampScenes(const JsonNode& node, Json& object, const fs::path& dir);
   void assignIds();
   void readGroups();
   void readBehaviorDefs();
@@ -111,6 +119,7 @@ class PackerImpl {
   void writeBehaviorFile();
   void writeScenes();
   void writeScene(const Item& scene);
+  void writeStampedScene(const Item& scene);
   void writeListsAndManifest();
 
   void writeTileset(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
@@ -122,6 +131,8 @@ class PackerImpl {
 
   fs::path src_, out_, tmp_;
   std::deque<Json> documents_;
+  std::deque<Stamp> stamps_;
+  std::deque<fs::path> folders_;  // the kind folders read
   std::unique_ptr<Item> game_;
   Json emptyGame_ = Json::object();
   std::vector<Item> items_;

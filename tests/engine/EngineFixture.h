@@ -3,6 +3,8 @@
 // headless host, and the start-up run up to a constructed engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -98,8 +100,23 @@ class EngineTest : public ::testing::Test {
 
   virelon::Engine& engine() { return *virelon::Engine::engine; }
   platform::HeadlessPlatform& platform() { return host->platform(); }
-  // Advances the clock and delivers one frame.
-  void frame(int64_t ms) { platform().frame(ms); }
+  // Advances the clock and delivers one frame (none once the game has ended). A frame that
+  // leaves the process fails the test: the exit status would otherwise read as a success.
+  void frame(int64_t ms) {
+    static const int guard = std::atexit([] {
+      if (!insideFrame()) return;
+      std::fputs("the program was ended from inside a frame\n", stderr);
+      std::_Exit(1);
+    });
+    (void)guard;
+    insideFrame() = true;
+    platform().frame(ms);
+    insideFrame() = false;
+  }
+  static bool& insideFrame() {
+    static bool inside = false;
+    return inside;
+  }
 
   GameFolder folder;
   std::unique_ptr<virelon::app::HeadlessHost> host;

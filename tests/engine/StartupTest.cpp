@@ -156,7 +156,7 @@ TEST_F(Startup, AScriptEndingTheGameEndsTheLoopAfterItsFrameAndTheExitSaveRuns) 
   EXPECT_EQ(framesAfterTheCall, 1);
   EXPECT_EQ(Engine::engine, nullptr);
   EXPECT_TRUE(std::filesystem::exists(saves / "Progress.sol"));
-  EXPECT_FALSE(virelon::behavior::Script::exitHook);  // nothing refers to the host once it is gone
+  EXPECT_EQ(virelon::app::Universal::host, nullptr);  // nothing refers to the host once it is gone
   TearDown();
 }
 

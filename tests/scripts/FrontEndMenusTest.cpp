@@ -157,6 +157,33 @@ TEST_F(FrontEndMenus, game_TitleMenuStepsWithoutWrappingAndEscJumpsToExit) {
   EXPECT_EQ(cursor->getScreenX(), play->getScreenX() - 16);
 }
 
+TEST_F(FrontEndMenus, game_TitleExitEndsTheFrameLoopAndTheProgramEndsAsAfterClosingTheWindow) {
+  bootInto(45);
+  setSceneValue(kTitleMenu, "_Position", Value(6));
+  tap("Enter");
+  ASSERT_TRUE(host->exitCode().has_value()) << "Exit on the title ends the game";
+  EXPECT_EQ(*host->exitCode(), 0);
+  // The frame that asked was the last: the clock stands and the title stays.
+  const int32_t time = host->getTimer();
+  step(20);
+  EXPECT_EQ(host->getTimer(), time);
+  EXPECT_EQ(Script::getCurrentScene(), 45);
+  // The program's own end follows: the exit save and the teardown of the engine and its tables.
+  virelon::Input::store->getLocal("Probe")->data().set("Left", Value(true));
+  stop();
+  EXPECT_EQ(Engine::engine, nullptr);
+  EXPECT_TRUE(fs::exists(storeFolder / "Probe.sol"));
+}
+
+TEST_F(FrontEndMenus, game_TheProcessMayEndWhileTheGameIsLoaded) {
+  // Ended from outside a frame with the title's sprites and animations loaded, the process
+  // destroys its statics in whatever order: none may touch a table already destroyed (under the
+  // sanitizers a read of freed memory fails the exit).
+  bootInto(45);
+  step(5);
+  EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FrontEndMenus, game_TitleStartLeadsToTheIntroUntilTheFirstLevelIsWon) {
   for (const bool won : {false, true}) {
     SCOPED_TRACE(won ? "won" : "fresh");

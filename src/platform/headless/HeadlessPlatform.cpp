@@ -56,10 +56,12 @@ HeadlessPlatform::HeadlessPlatform(int width, int height, std::filesystem::path 
       assets_(std::move(assetRoot)),
       input_(*stage_) {}
 
-void HeadlessPlatform::frame(int64_t elapsedMs) {
+bool HeadlessPlatform::frame(int64_t elapsedMs) {
+  if (exitCode_) return false;
   clock_.advance(elapsedMs);
   runBetweenFramesHooks();
   stage_->broadcast(events::kEnterFrame);
+  return true;
 }
 
 void HeadlessPlatform::keyDown(uint32_t keyCode, uint32_t charCode, bool repeat) {

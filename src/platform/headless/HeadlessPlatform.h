@@ -83,9 +83,11 @@ class HeadlessPlatform final : public Application {
   int32_t getTimer() const override { return clock_.getTimer(); }
 
   // One frame: advances the clock, runs the between-frames hooks and broadcasts "enterFrame".
-  void frame(int64_t elapsedMs = 0);
+  // Once the application has quit there are no more frames: nothing happens and the answer is
+  // false.
+  bool frame(int64_t elapsedMs = 0);
 
-  // Records the exit code; the test decides what happens next.
+  // Ends the application: the frame that asked is the last one.
   void quit(int exitCode) override { exitCode_ = exitCode; }
   const std::optional<int>& exitCode() const { return exitCode_; }
   // Prints "Error: <message>" to standard error and keeps the text.

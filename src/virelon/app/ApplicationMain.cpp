@@ -1,6 +1,9 @@
 #include "virelon/app/ApplicationMain.h"
 
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
@@ -32,6 +35,22 @@
 
 namespace virelon::app {
 
+namespace {
+
+// What a process that ends with the game loaded leaves to the system (see create).
+std::vector<std::shared_ptr<void>>* leftAtExit = nullptr;
+
+}  // namespace
+
+void ApplicationMain::leaveLoadedGameAtExit() {
+  if (!engine && retired_.empty() && !universal && !rootClip) return;
+  leftAtExit = new std::vector<std::shared_ptr<void>>();
+  leftAtExit->push_back(std::move(engine));
+  for (auto& old : retired_) leftAtExit->push_back(std::move(old));
+  leftAtExit->push_back(std::move(universal));
+  leftAtExit->push_back(std::move(rootClip));
+}
+
 VirelonPreloader::VirelonPreloader() {
   addEventListener(platform::events::kComplete, [this](platform::Event&) { onLoaded(); });
 }
@@ -39,11 +58,9 @@ VirelonPreloader::VirelonPreloader() {
 void VirelonPreloader::onLoaded() { [[maybe_unused]] SplashBox box; }
 
 int ApplicationMain::run(Host& host) {
+  // A script that ends the game ends the host's main loop after the current frame, so the exit
+  // save and the teardown below run in order.
   Universal::host = &host;
-  // A script that ends the game ends the main loop after the current frame, so the exit save and
-  // the teardown below run in order (leaving from inside a frame would tear the engine down from
-  // the exit handlers, while the frame still uses it).
-  behavior::Script::exitHook = [&host](int exitCode) { host.quit(exitCode); };
   int code = -1;
   try {
     main();
@@ -155,6 +172,12 @@ std::vector<std::string> ApplicationMain::preloadPaths(std::string_view text, st
 }
 
 void ApplicationMain::create(const core::Value& config) {
+  // A process that ends while the game is loaded, anywhere but through the end of run() (a
+  // test's std::exit, say), leaves the engine and its display tree to the system: torn down
+  // during static destruction they would use tables already destroyed. Registered after those
+  // tables were made, the handler runs before any of them goes.
+  static const int leaving = std::atexit(leaveLoadedGameAtExit);
+  (void)leaving;
   Host& host = *Universal::host;
   meta.clear();
   meta.set("build", "1");

@@ -66,6 +66,7 @@ class ApplicationMain {
   static void resetSceneStatics();
 
  private:
+  static void leaveLoadedGameAtExit();
   static inline std::vector<std::shared_ptr<Engine>> retired_;
 };
 

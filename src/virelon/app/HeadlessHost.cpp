@@ -83,6 +83,11 @@ int HeadlessHost::exec() {
   return *exitCode_;
 }
 
+void HeadlessHost::quit(int code) {
+  exitCode_ = code;
+  platform_->quit(code);
+}
+
 void HeadlessHost::restoreWindow() {
   platform_->window().setMinimized(false);
   if (window_.onRestore) window_.onRestore();

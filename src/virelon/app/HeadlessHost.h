@@ -49,7 +49,11 @@ class HeadlessHost : public Host {
   void setCursorVisible(bool visible) override { platform_->window().setCursorVisible(visible); }
   // Runs frames in real time, about `frameRate` per second, until quit() or the stop request.
   int exec() override;
-  void quit(int code) override { exitCode_ = code; }
+  // Ends the main loop: exec() returns, and the platform runs no more frames, whoever drives them
+  // (a test's or a benchmark's own loop included).
+  void quit(int code) override;
+  // The code quit() was given; none while the game runs.
+  const std::optional<int>& exitCode() const { return exitCode_; }
 
   platform::HeadlessPlatform& platform() { return *platform_; }
   FakeJoysticks& fakeJoysticks() { return joysticks_; }

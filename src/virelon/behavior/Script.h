@@ -346,8 +346,11 @@ class Script : public core::Object {
   static void unpause();
   static void pauseAll();
   static void unpauseAll();
-  // Ends the program with exit code 0: through the exit hook, which the running application sets
-  // to end its main loop (and a test to watch the call); with no hook set, at once.
+  // Ends the program with exit code 0: the host's main loop ends after the current frame, and
+  // the program returns through its normal end (the exit save, the teardown), wherever the
+  // engine runs. Leaving the process from inside a frame would tear the engine and the static
+  // tables down while the frame still uses them. A test may set the exit hook to watch the call
+  // instead; with neither a hook nor a host there is no loop to end and nothing happens.
   static void exitGame();
   static inline std::function<void(int)> exitHook;
   static void setTimeScale(double scale);

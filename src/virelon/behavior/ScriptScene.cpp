@@ -1,9 +1,9 @@
 // The scripting interface's scene switching, camera, screen and stage sizes, screen shake, pause,
 // time scale, atlases and program end.
-#include <cstdlib>
-
 #include "platform/display/Stage.h"
 #include "virelon/Data.h"
+#include "virelon/app/Host.h"
+#include "virelon/app/Universal.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/graphics/transitions/TransitionFactories.h"
@@ -100,9 +100,9 @@ void Script::unpauseAll() { Engine::paused = false; }
 void Script::exitGame() {
   if (exitHook) {
     exitHook(0);
-    return;
+  } else if (app::Universal::host != nullptr) {
+    app::Universal::host->quit(0);
   }
-  std::exit(0);
 }
 
 void Script::setTimeScale(double scale) { Engine::timeScale = scale; }

@@ -67,10 +67,15 @@ Animation::Animation(int32_t id, std::string name, Sprite* owner, std::map<int32
   }
   const Atlas* atlas = GameModel::instance() != nullptr ? GameModel::instance()->atlas(parent->atlasID) : nullptr;
   if (atlas != nullptr && atlas->active) loadGraphics();
-  if (frameCount > 1 && looping) all_.push_back(this);
+  if (frameCount > 1 && looping) all().push_back(this);
 }
 
-Animation::~Animation() { std::erase(all_, this); }
+Animation::~Animation() { std::erase(all(), this); }
+
+std::vector<Animation*>& Animation::all() {
+  static std::vector<Animation*>* const table = new std::vector<Animation*>();
+  return *table;
+}
 
 void Animation::loadGraphics() {
   if (graphicsLoaded || parent == nullptr) return;
@@ -175,11 +180,11 @@ void Animation::update(double elapsed) {
 void Animation::updateAll(double elapsed) {
   // An update only advances the animation's own clock: it makes and drops no animation, so the
   // list stays as it is during the walk.
-  for (Animation* a : all_) a->update(elapsed);
+  for (Animation* a : all()) a->update(elapsed);
 }
 
 void Animation::resetStatics() {
-  all_.clear();
+  all().clear();
   visit_ = 0;
   restart_ = false;
 }

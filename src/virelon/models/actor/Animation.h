@@ -93,7 +93,7 @@ class Animation {
   // it of the same scene (a restarted level keeps what its last run showed).
   bool shownLately() const;
   static const std::shared_ptr<platform::BitmapData>& unloadedImage();
-  static const std::vector<Animation*>& allAnimations() { return all_; }
+  static const std::vector<Animation*>& allAnimations() { return all(); }
 
   int32_t animID;
   std::string animName;
@@ -122,7 +122,9 @@ class Animation {
   uint64_t lastShownVisit = 0;
 
  private:
-  static inline std::vector<Animation*> all_;
+  // The looping animations whose clocks updateAll advances. Never destroyed: an animation held by
+  // a static of its own may go after any other static at the program's end, and still leaves it.
+  static std::vector<Animation*>& all();
   static inline uint64_t visit_ = 0;
   static inline bool restart_ = false;
 };

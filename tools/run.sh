@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the project and starts the game on its bundled content
-# (the configuration and data files the build lays next to the program). Close the window to end.
+# Installs what the build needs, builds the game and starts it on its bundled content (the
+# configuration and data files the build lays next to the program). Close the window to end.
+# Only what starts the game is built: the program, the content packer and the packed content;
+# the test programs, the other tools and the benchmarks are built by tools/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/ci/install-deps.sh
 cmake --preset default
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "$(nproc)" --target vosk
 exec build/default/game/vosk

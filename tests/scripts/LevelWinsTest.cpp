@@ -2,7 +2,7 @@
 // description carries wins it from its start within ten seconds of game time, with no death on the
 // way; the same level with no input is not won, nor with its table cut short by its last press.
 // Beside them, the level scenes themselves: 150 of them, numbered 1 to 150, no two with the same
-// solid tiles.
+// solid tiles, and among them every level object that once stood only in the gallery.
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +18,18 @@ namespace {
 
 class LevelWins : public LevelRunScenario {
  protected:
+  // The types (by id) and behaviours (by name) of the actors in play, noted for the scene.
+  void noteObjects(int32_t scene) {
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive()) continue;
+      levelsOf[std::to_string(actor->typeID)].insert(scene);
+      for (const char* behaviour : {"Platform Motion 2", "Hide Sprite"}) {
+        if (actor->hasBehavior(behaviour)) levelsOf[behaviour].insert(scene);
+      }
+    }
+  }
+  std::map<std::string, std::set<int32_t>> levelsOf;
+
   // The solid cells of the scene shown, layer by layer, as text: each cell's tile id where the tile
   // has a collision shape, whatever its tileset (a look of its own does not make a layout new, and
   // nor do decorations).
@@ -52,7 +64,10 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     ASSERT_TRUE(table.has_value()) << "no control table in the description";
     ASSERT_FALSE(table->empty());
 
-    const LevelOutcome won = runLevel(level.id, *table);
+    const LevelOutcome won = runLevel(level.id, *table, kLevelStepLimit, [&](int t) {
+      if (t == 1) noteObjects(level.id);
+      return false;
+    });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
     EXPECT_FALSE(won.died);
@@ -63,6 +78,15 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
 
     EXPECT_LT(runLevel(level.id, {}).wonAt, 0) << "won with no input";
     EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
+  }
+  // Each of these level objects stands in some level (the runs above visit level scenes only,
+  // not the gallery or the lab), as an actor of its type or a behaviour on one.
+  for (const int32_t type : {501, 738, 740, 840, 522, 534, 538, 1053, 1269, 1392, 844, 846, 856, 862, 876, 1160,
+                             1162, 1164, 850}) {
+    EXPECT_TRUE(levelsOf.contains(std::to_string(type))) << "type " << type << " stands in no level";
+  }
+  for (const char* behaviour : {"Platform Motion 2", "Hide Sprite"}) {
+    EXPECT_TRUE(levelsOf.contains(behaviour)) << behaviour << " is on no actor of a level";
   }
   EXPECT_EQ(sceneOfNumber.size(), 150u);
   EXPECT_EQ(sceneOfLayout.size(), 150u) << "distinct solid layouts";

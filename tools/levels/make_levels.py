@@ -404,7 +404,11 @@ def obj_rock_vent(room, ctx):
 
 
 def obj_minecart(room, ctx):
-    c = ctx["goal"][-1]
+    # in the middle of the room, on a floor of its own, clear of the start and the goal
+    c = room.rng.randint(7, 10)
+    for cc in (c - 1, c, c + 1):
+        if room.floor[cc] >= 8:
+            room.set_floor(cc, 7)
     room.add("Looping Minecart", c * T, (floor_top(room, c) - 1) * T)
 
 
@@ -440,18 +444,69 @@ def obj_spike_block(room, ctx):
     room.add(1267, c * T, 3 * T + 4)
 
 
+def obj_switch(kind, doors=0):
+    """A floor switch on the goal's floor, one cell before the goal; doors (type 734) it opens or
+    shuts stand against the back wall."""
+    def place(room, ctx):
+        c = ctx["goal"][0] if ctx["goal"][0] >= 8 else ctx["goal"][1]
+        top = floor_top(room, c)
+        if top < 8:
+            room.add(kind, c * T, (top - 1) * T)
+        for _ in range(doors):
+            room.add(734, room.rng.randint(4, 11) * T, room.rng.randint(2, 4) * T)
+    return place
+
+
+def obj_pusher(kind):
+    """A pusher standing on the floor in the way: a dash into it ends with a shove."""
+    def place(room, ctx):
+        c = room.rng.randint(5, 10)
+        top = floor_top(room, c)
+        if top >= 8:
+            room.set_floor(c, 7)
+            top = 7
+        room.add(kind, c * T, (top - 1) * T)
+    return place
+
+
+def obj_marker(kind):
+    def place(room, ctx):
+        c = room.rng.randint(3, 12)
+        room.add(kind, c * T, (floor_top(room, c) - 1) * T)
+    return place
+
+
+def obj_wagon_stop(room, ctx):
+    obj_wagon(room, ctx)
+    wagon = next(a for a in room.actors if a["type"] == "Ore Wagon")
+    room.add("Cart Stop", wagon["x"] + 100, wagon["y"] - 3)
+
+
+def obj_hanging_balls(room, ctx):
+    obj_water_switch(room, ctx)
+    pool = next(a for a in room.actors if a["type"] == "Water")
+    room.add("Hanging Spike Ball", pool["x"] + 22, 2 * T)
+
+
 LESSONS = {
     1: [("spikes", obj_spikes), ("falling spikes", obj_falling_spikes), ("breakable 516", obj_breakable("Breakable Block 516")),
-        ("water", obj_water), ("breakable 536", obj_breakable("Breakable Block 536")), ("breakable 522", obj_breakable("Breakable Block 522"))],
+        ("water", obj_water), ("breakable 536", obj_breakable("Breakable Block 536")), ("breakable 522", obj_breakable("Breakable Block 522")),
+        ("floor switch", obj_switch("Floor Switch"))],
     2: [("mover", obj_mover("Temple Mover")), ("plank", obj_plank), ("sinking", obj_sinking),
         ("flip", obj_flip("Flipping Platform")), ("path", obj_mover("Path Mover")), ("side flip", obj_flip("Side Flipping Platform")),
-        ("spike ball", obj_spike_ball), ("drift", obj_mover("Drifting Slab")), ("slide box", obj_slide_box)],
+        ("spike ball", obj_spike_ball), ("drift", obj_mover("Drifting Slab")), ("slide box", obj_slide_box),
+        ("slab left", obj_mover("Slab Mover Left")), ("slab slow", obj_mover("Slab Mover Slow")),
+        ("slab crawl", obj_mover("Slab Mover Crawl")), ("slab swing", obj_mover("Slab Mover Swing")),
+        ("doors up", obj_switch("Door Switch Up", doors=2)), ("doors down", obj_switch("Door Switch Down", doors=2))],
     3: [("water switch", obj_water_switch), ("slide box", obj_slide_box), ("breakable 534", obj_breakable("Breakable Block 534")),
         ("timed 1041", obj_timed("Timed Block 1041")), ("timed 1055", obj_timed("Timed Block 1055")),
-        ("breakable 538", obj_breakable("Breakable Block 538")), ("timed 1053", obj_timed("Timed Block 1053"))],
+        ("breakable 538", obj_breakable("Breakable Block 538")), ("timed 1053", obj_timed("Timed Block 1053")),
+        ("spike balls", obj_hanging_balls), ("pusher left", obj_pusher("Pusher Left")), ("pusher right", obj_pusher("Pusher Right"))],
     4: [("sprouter", obj_sprouter("Lava Sprouter")), ("rock vent", obj_rock_vent), ("minecart", obj_minecart),
-        ("wagon", obj_wagon), ("late sprouter", obj_sprouter("Lava Sprouter Late")), ("quick sprouter", obj_sprouter("Lava Sprouter Quick"))],
-    5: [("crystal", obj_crystal), ("ceiling trap", obj_ceiling_trap), ("spike block", obj_spike_block)],
+        ("wagon", obj_wagon), ("late sprouter", obj_sprouter("Lava Sprouter Late")), ("quick sprouter", obj_sprouter("Lava Sprouter Quick")),
+        ("cart stop", obj_wagon_stop), ("pusher left", obj_pusher("Pusher Left 2")), ("pusher right", obj_pusher("Pusher Right 2"))],
+    5: [("crystal", obj_crystal), ("ceiling trap", obj_ceiling_trap), ("spike block", obj_spike_block),
+        ("quake switch", obj_switch("Quake Switch")), ("marker", obj_marker("Hidden Marker"))],
 }
 
 
@@ -477,7 +532,8 @@ def lay_out(scene, temple, look, place, seed):
             kept.append(a)
     room = Room(rng)
     for region in scene.get("regions", []):
-        room.keep_box(region["x"], region["y"], region["box"][0], region["box"][1], up=True)
+        # the region, the space above it and a cell round it stay as the scene script found them
+        room.keep_box(region["x"] - T, region["y"] - T, region["box"][0] + 2 * T, region["box"][1] + T, up=True)
     for a in kept:
         if a["type"] == 1267:
             # the spike block rests on a shelf under it

@@ -14,6 +14,7 @@ done
 wait
 cat "$work"/*.out > "$work/tables.txt"
 python3 tools/levels/write_tables.py "$work/tables.txt" || true
-grep -v " controls:" "$work/tables.txt" | cut -d' ' -f1 | tr '\n' ' '
+# the scenes without a table: unsolved, or with no line at all (a solver that did not finish)
+for id in $ids; do grep -q "^$id controls:" "$work/tables.txt" || printf '%s ' "$id"; done
 echo
 rm -rf "$work"

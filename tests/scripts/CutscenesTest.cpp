@@ -246,16 +246,6 @@ class CutsceneScenario : public GameScenario {
     const auto all = soundsPlayed();
     return static_cast<int>(std::count(all.begin(), all.end(), std::make_pair(sound, channel)));
   }
-  int loops(int32_t sound, int32_t channel) const {
-    int n = 0;
-    for (const platform::NullAudioCall& call : audio->calls()) {
-      if (call.kind == platform::NullAudioCall::Kind::Play && call.repeats > 0 && call.channel == channel &&
-          call.sound.find("sound-" + std::to_string(sound) + ".") != std::string::npos) {
-        ++n;
-      }
-    }
-    return n;
-  }
 
   std::vector<Switch> switches;
   std::shared_ptr<virelon::utils::MemorySaveStores> saves;

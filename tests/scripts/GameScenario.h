@@ -287,6 +287,18 @@ class GameScenario : public behaviortest::BehaviorWorld {
     return v.isNumber() ? v.asFloat() : std::nan("");
   }
 
+  // How many times a sound was started looping on a channel.
+  int loops(int32_t sound, int32_t channel) const {
+    int n = 0;
+    for (const platform::NullAudioCall& call : audio->calls()) {
+      if (call.kind == platform::NullAudioCall::Kind::Play && call.repeats > 0 && call.channel == channel &&
+          call.sound.find("sound-" + std::to_string(sound) + ".") != std::string::npos) {
+        ++n;
+      }
+    }
+    return n;
+  }
+
   // The sounds started so far, as (sound id, channel), in order.
   std::vector<std::pair<int32_t, int32_t>> soundsPlayed() const {
     std::vector<std::pair<int32_t, int32_t>> out;

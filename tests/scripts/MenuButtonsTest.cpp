@@ -77,16 +77,6 @@ class MenuButtons : public FrontEndScenario {
     const auto* in = dynamic_cast<const virelon::graphics::FadeInTransition*>(e.enter.get());
     return Asked{e.sceneToEnter, out ? out->getDuration() : 0, in ? in->getDuration() : 0};
   }
-  int loops(int32_t sound, int32_t channel) const {
-    int n = 0;
-    for (const platform::NullAudioCall& call : audio->calls()) {
-      if (call.kind == platform::NullAudioCall::Kind::Play && call.repeats > 0 && call.channel == channel &&
-          call.sound.find("sound-" + std::to_string(sound) + ".") != std::string::npos) {
-        ++n;
-      }
-    }
-    return n;
-  }
   // The fade running on a channel's volume: its length in ms, 0 when none runs.
   static int32_t channelFade(int channel) {
     const auto& tween = Engine::engine->channels[size_t(channel)]->tweenVolume;

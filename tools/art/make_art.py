@@ -170,18 +170,8 @@ def ground_tile(img, x0, y0, top, left, right, bottom, seed, inner=False):
         img.set(x0 + TILE - 2, y0 + TILE - 2, P['k'])
 
 
-SPIKES = [
-    "..........",
-    "....k.....",
-    "...khk....",
-    "...khk....",
-    "..khlmk...",
-    "..khlmk...",
-    ".khllmsk..",
-    ".khllmsk..",
-    "khhlmmssk.",
-    "kkkkkkkkkk",
-]
+# One spike outline serves every look.
+SPIKES = looks.SPIKE
 
 
 def spikes_image():

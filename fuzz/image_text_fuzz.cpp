@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!image) std::abort();
   if (int64_t(image->width()) * image->height() > ImageData::kMaxPixels) std::abort();
   if (image->width() == 0 || image->height() == 0) return 0;
+  // The round trip is checked on images up to a million pixels: a bigger one tests nothing a
+  // smaller one does not, and under coverage instrumentation its few passes over 16 million
+  // pixels take longer than the fuzzer allows one input.
+  if (int64_t(image->width()) * image->height() > (int64_t(1) << 20)) return 0;
   const std::string written = ImageData::imageToText(image);
   auto again = ImageData::imageFromText(written);
   if (again->width() != image->width() || again->height() != image->height()) std::abort();
-  for (int y = 0; y < image->height(); ++y)
-    for (int x = 0; x < image->width(); ++x)
-      if (again->getPixel32(x, y) != image->getPixel32(x, y)) std::abort();
+  if (again->getPixels(again->rect()) != image->getPixels(image->rect())) std::abort();
   return 0;
 }

@@ -332,15 +332,18 @@ std::vector<uint8_t> BitmapData::getPixels(const Rectangle& r) const {
   if (!readable_) return out;
   IntRect c = toIntRect(r).intersection({0, 0, width_, height_});
   if (c.isEmpty()) return out;
-  out.reserve(size_t(c.width) * c.height * 4);
-  for (int y = c.y; y < c.bottom(); ++y)
-    for (int x = c.x; x < c.right(); ++x) {
-      uint32_t p = pixels_[size_t(y) * width_ + x];
-      out.push_back(uint8_t(p >> 24));
-      out.push_back(uint8_t(p >> 16));
-      out.push_back(uint8_t(p >> 8));
-      out.push_back(uint8_t(p));
+  out.resize(size_t(c.width) * c.height * 4);
+  uint8_t* to = out.data();
+  for (int y = c.y; y < c.bottom(); ++y) {
+    const uint32_t* row = pixels_.data() + size_t(y) * width_;
+    for (int x = c.x; x < c.right(); ++x, to += 4) {
+      const uint32_t p = row[x];
+      to[0] = uint8_t(p >> 24);
+      to[1] = uint8_t(p >> 16);
+      to[2] = uint8_t(p >> 8);
+      to[3] = uint8_t(p);
     }
+  }
   return out;
 }
 

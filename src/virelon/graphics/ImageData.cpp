@@ -229,21 +229,24 @@ void ImageData::imageSwapColor(const Image& img, int32_t fromColor, int32_t toCo
 }
 
 std::string ImageData::toBase64(std::span<const uint8_t> bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  char* to = out.data();
   size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
+  for (; i + 3 <= bytes.size(); i += 3, to += 4) {
     const uint32_t n = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-    for (int k = 18; k >= 0; k -= 6) out += kAlphabet[(n >> k) & 63];
+    to[0] = kAlphabet[n >> 18];
+    to[1] = kAlphabet[(n >> 12) & 63];
+    to[2] = kAlphabet[(n >> 6) & 63];
+    to[3] = kAlphabet[n & 63];
   }
+  // The last one or two bytes make two or three characters; the padding '=' is already there.
   const size_t rest = bytes.size() - i;
   if (rest > 0) {
     uint32_t n = uint32_t(bytes[i]) << 16;
     if (rest == 2) n |= uint32_t(bytes[i + 1]) << 8;
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
-    out += '=';
+    to[0] = kAlphabet[n >> 18];
+    to[1] = kAlphabet[(n >> 12) & 63];
+    if (rest == 2) to[2] = kAlphabet[(n >> 6) & 63];
   }
   return out;
 }
@@ -252,8 +255,8 @@ std::vector<uint8_t> ImageData::fromBase64(std::string_view text) {
   std::array<int8_t, 256> value{};
   value.fill(-1);
   for (size_t k = 0; k < kAlphabet.size(); ++k) value[static_cast<uint8_t>(kAlphabet[k])] = int8_t(k);
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 4 * 3 + 3);
+  std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
+  size_t written = 0;
   uint32_t bits = 0;
   int count = 0;
   for (char c : text) {
@@ -263,9 +266,10 @@ std::vector<uint8_t> ImageData::fromBase64(std::string_view text) {
     count += 6;
     if (count >= 8) {
       count -= 8;
-      out.push_back(uint8_t(bits >> count));
+      out[written++] = uint8_t(bits >> count);
     }
   }
+  out.resize(written);
   return out;
 }
 

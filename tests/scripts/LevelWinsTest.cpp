@@ -2,7 +2,8 @@
 // description carries wins it from its start within ten seconds of game time, with no death on the
 // way; the same level with no input is not won, nor with its table cut short by its last press.
 // Beside them, the level scenes themselves: 150 of them, numbered 1 to 150, no two with the same
-// solid tiles, and among them every level object that once stood only in the gallery.
+// solid tiles, among them every level object that once stood only in the gallery, and a spike
+// tile under every spike trap.
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,24 @@ class LevelWins : public LevelRunScenario {
     }
   }
   std::map<std::string, std::set<int32_t>> levelsOf;
+
+  // The spike trap's own sprite shows only a glint: its spikes are the tile of its cell, in the
+  // temple's look. A trap over any other cell would kill unseen.
+  static void expectSpikeTilesUnderTraps() {
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive() || actor->typeID != kSpikeTrap) continue;
+      const int col = int(actor->getX()) / 20;
+      const int row = int(actor->getY()) / 20;
+      const virelon::models::Tile* tile = nullptr;
+      for (const auto& layer : Engine::engine->interactiveLayers) {
+        if (layer->tiles && layer->tiles->layerID == actor->getLayerID()) tile = layer->tiles->getTileAt(row, col);
+      }
+      EXPECT_TRUE(tile && tile->metadata == "spikes")
+          << "spike trap at (" << actor->getX() << ", " << actor->getY() << ") over "
+          << (tile ? "tile \"" + tile->metadata + "\"" : std::string("no tile"));
+    }
+  }
+  static constexpr int32_t kSpikeTrap = 512;
 
   // The solid cells of the scene shown, layer by layer, as text: each cell's tile id where the tile
   // has a collision shape, whatever its tileset (a look of its own does not make a layout new, and
@@ -65,7 +84,10 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     ASSERT_FALSE(table->empty());
 
     const LevelOutcome won = runLevel(level.id, *table, kLevelStepLimit, [&](int t) {
-      if (t == 1) noteObjects(level.id);
+      if (t == 1) {
+        noteObjects(level.id);
+        expectSpikeTilesUnderTraps();
+      }
       return false;
     });
     ASSERT_FALSE(HasFatalFailure());

@@ -1,6 +1,6 @@
 """The pieces of the level rooms with scripted events: the crystal temple's ceiling traps, the
 stones they drop, the sliding spike block, the crystal clusters; the lava room's fire jets and
-debris; the water temple's falling platform; the pyramid's door; the slide box stuck in its slot.
+debris; the water temple's falling platform; the slide box stuck in its slot.
 
     crystal.write(save)    # save(kind, file name, image), as make_art.write_all gives it
 """
@@ -121,20 +121,6 @@ def platform():
     return img
 
 
-def door(stage):
-    """The pyramid door, 20 x 40: closed, raised, lowered."""
-    img = Image(20, 40)
-    top = {"Closed": 0, "Up": 30, "Down": 0}[stage]
-    for y in range(40 - top):
-        for x in range(20):
-            edge = x in (0, 19) or y in (0, 39 - top)
-            img.set(x, y, P['k'] if edge else P['Y'] if x in (9, 10) else P['y'])
-    if stage == "Down":
-        for x in range(20):
-            img.set(x, 20, P['k'])
-    return img
-
-
 def stuck_box():
     """The slide box wedged in its slot: darker, with a crack."""
     img = Image(20, 20)
@@ -155,6 +141,4 @@ def write(save):
         save("sprites", f"fire-jet-{s.lower()}.png", jet(s))
     save("sprites", "ceiling-debris.png", debris())
     save("sprites", "falling-platform.png", platform())
-    for s in ("Closed", "Up", "Down"):
-        save("sprites", f"temple-door-{s.lower()}.png", door(s))
     save("sprites", "slide-box-stuck.png", stuck_box())

@@ -28,6 +28,7 @@ import frontend  # noqa: E402
 import lab  # noqa: E402
 import levels  # noqa: E402
 import looks  # noqa: E402
+import objects  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 
@@ -84,7 +85,7 @@ def body_animations():
 
 
 # ---------------------------------------------------------------- temple stone
-# The stone pieces the level objects are cut from (slide box, falling spikes, the spike trap) and
+# The stone pieces the level objects are cut from (slide box, falling spikes) and
 # the lit doorway that each temple look recolours (looks.py draws the tilesets themselves).
 
 def bricks(img, x0, y0, w, h, face, top, bottom, mortar, seed):
@@ -358,20 +359,6 @@ def cover():
     return Image(32, 24, (0, 0, 0, 255))
 
 
-def hazard_frames():
-    """The spike trap as an actor: the same spikes as the tile, with a glint
-    that runs along the points."""
-    base = spikes_image()
-    frames = [base]
-    for i in range(2):
-        f = Image(TILE, TILE)
-        f.blit(base, 0, 0)
-        f.set(3 + i * 10, 12, P['w'])
-        f.set(3 + i * 10, 13, P['w'])
-        frames.append(f)
-    return frames
-
-
 # ---------------------------------------------------------------- water
 
 WATER_W, WATER_H = 60, 40
@@ -548,7 +535,6 @@ def write_all(root):
             save("sprites", f"{kind}-{i}.png", grid(grids[i - 1]))
     save("sprites", "goal.png", grid(IDOL))
     save("sprites", "cover.png", cover())
-    save("sprites", "hazard.png", strip(hazard_frames()))
     save("sprites", "water.png", strip(water_frames()))
     save("sprites", "water-edge.png", water_edge())
     save("sprites", "falling-spikes.png", falling_spikes())
@@ -567,6 +553,7 @@ def write_all(root):
     crystal.write(save)
     lab.write(save)
     looks.write(save, door_tiles)
+    objects.write(save)
     return written
 
 

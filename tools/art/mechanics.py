@@ -1,6 +1,7 @@
-"""The level objects of the water and lava temples: lava sprouters and their blobs, the water
-switch and spike ball, the minecart, breakable blocks and their rubble, falling debris of the
-two temples, the rubble emitters' ceiling cracks and the temple milestone gems.
+"""The level objects of the water and lava temples: lava sprouters and their blobs, the spike
+ball, the minecart, the breakable blocks' pillar (objects.py colours it for its temples) and
+their rubble, falling debris of the two temples, the rubble emitters' ceiling cracks and the
+temple milestone gems.
 
     images() -> {file name: Image}
 
@@ -71,42 +72,6 @@ LAVA_BLOB = [
     ".kffffk.",
     "..kkkk..",
 ]
-
-SWITCH = [
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "....................",
-    "......kkkkkkkk......",
-    ".....kcCCCCCCck.....",
-    "....kcCwCCCCCCck....",
-    "....kBccccccccBk....",
-    "..kkkkkkkkkkkkkkkk..",
-    ".kmlllllllllllllmk..",
-    "kasmmmmmmmmmmmmmmsak",
-    "kkkkkkkkkkkkkkkkkkkk",
-]
-
-
-def switch_frames():
-    """A round water-blue button on a stone base: up ("1") and pressed flat ("2")."""
-    up = grid(SWITCH)
-    down = Image(TILE, TILE)
-    for y in range(16, TILE):
-        for x in range(TILE):
-            down.set(x, y, up.get(x, y))
-    for x in range(5, 15):
-        down.set(x, 15, P['k'] if x in (5, 14) else P['c'])
-    return strip([up]), strip([down])
-
 
 SPIKE_BALL = [
     "........k.......",
@@ -263,17 +228,10 @@ def images():
     out["sprouter-1.png"] = erupt
     out["sprouter-2.png"] = rest
     out["lava-blob.png"] = grid(LAVA_BLOB)
-    up, down = switch_frames()
-    out["water-switch-1.png"] = up
-    out["water-switch-2.png"] = down
     out["spike-ball.png"] = grid(SPIKE_BALL)
     carts = minecart_frames()
     out["minecart.png"] = strip([carts[0]])
     out["minecart-rolling.png"] = strip(carts)
-    for name, face, crack in (("block", "l", "k"), ("block-timed", "m", "a")):
-        intact, broken = block_frames(face, crack)
-        out[f"{name}-1.png"] = intact
-        out[f"{name}-2.png"] = broken
     for name, colours, seed in (("rubble", "lhm", 518), ("debris-water", "cCB", 940), ("debris-lava", "fYs", 1009)):
         for i, img in enumerate(pieces(colours, seed), start=1):
             out[f"{name}-{i}.png"] = img

@@ -1,5 +1,6 @@
-"""The platforms of the second temple: moving slabs, the one-way plank, the two flipping
-platforms with their turning frames, the sinking slab, and the swinging spike ball.
+"""The platforms of the second temple: the slab the moving ones are drawn on (objects.py), the
+one-way plank, the two flipping platforms with their turning frames, the sinking slab, and the
+swinging spike ball.
 
     platforms.write(save)    # save(kind, file name, image), as make_art.write_all gives it
 
@@ -38,13 +39,6 @@ def slab(img, y0, face, light, trim, seed):
         x = 5 + (seed * 7 + i * 13) % (WIDTH - 10)
         img.set(x, y0 + 2 + i % 2, P['s'])
         img.set(x + 1, y0 + 3, P['s'])
-
-
-def mover():
-    """The moving slab: grey stone with a gold band."""
-    img = Image(WIDTH, 10)
-    slab(img, 0, P['m'], P['h'], P['y'], 3)
-    return img
 
 
 def one_way():
@@ -158,7 +152,6 @@ def spike_ball():
 
 
 def write(save):
-    save("sprites", "temple2-mover.png", mover())
     save("sprites", "temple2-one-way.png", one_way())
     for name, img in flip_sets("temple2-flip", P['m'], P['h'], P['r']).items():
         save("sprites", name, img)

@@ -579,11 +579,12 @@ def lay_out(scene, temple, look, place, seed):
         clear_above(room, c, range(2, floor_top(room, c)))
     if sid == 200:
         # The last level's pit goes through the bottom edge, over the region its script empties
-        # of the character, with spikes at its bottom that kill him first.
+        # of the character, with spikes in it that kill him first (in a cell of their own, so
+        # that the temple's spike tile shows under them).
         for c in (8, 9):
             room.solid[ROWS - 2][c] = room.solid[ROWS - 1][c] = False
             room.floor[c] = ROWS
-            room.add("Spike Trap", c * T, 150)
+            room.add("Spike Trap", c * T, (ROWS - 2) * T)
     seen = set()
     spikes = []
     for a in room.actors:

@@ -25,6 +25,8 @@ const MuteSwitch kSwitches[] = {
     {208, 1373, "Mute Music", "2", false}, {208, 1375, "Mute Sounds", "2", false},
     {46, 986, "Mute Music", "3", false},   {46, 988, "Mute Sounds", "3", false},
     {49, 986, "Mute Music", "3", false},   {49, 988, "Mute Sounds", "3", false},
+    {59, 986, "Mute Music", "3", false},   {100, 988, "Mute Sounds", "3", false},
+    {126, 986, "Mute Music", "3", false},  {173, 988, "Mute Sounds", "3", false},
     {14, 728, "Mute Music", "3", true},    {14, 730, "Mute Sounds", "3", true},
 };
 

@@ -135,8 +135,6 @@ def write(save):
     for s in (1, 2, 3):
         save("sprites", f"ceiling-trap-{s}.png", ceiling_trap(s))
     save("sprites", "crystal-stone.png", stone())
-    save("sprites", "spike-block.png", spike_block(False))
-    save("sprites", "spike-block-fall.png", spike_block(True))
     for s in ("Off", "Start", "Lit", "Shut"):
         save("sprites", f"fire-jet-{s.lower()}.png", jet(s))
     save("sprites", "ceiling-debris.png", debris())

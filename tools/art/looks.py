@@ -82,6 +82,13 @@ LOOKS = {
 ORDER = ["Incan", "Pyramid", "Atlantis", "Volcano", "Crystal"]
 
 
+def restone(look):
+    """The colour map that turns a picture drawn in the game palette's stone (a s m l h) into the
+    look's stone, for the level objects drawn once and shown in one temple."""
+    c = LOOKS[look]
+    return {P[key]: c[key] for key in "asmlh"}
+
+
 # ---------------------------------------------------------------- ground textures
 # Each returns a 20 x 20 map: '#' mortar or joint, any other character a stone (its own letter,
 # so stones can be shaded one by one). The maps wrap: the pattern repeats every 20 pixels.

@@ -537,7 +537,8 @@ def write_all(root):
     save("sprites", "cover.png", cover())
     save("sprites", "water.png", strip(water_frames()))
     save("sprites", "water-edge.png", water_edge())
-    save("sprites", "falling-spikes.png", falling_spikes())
+    # the falling spikes stand in the Incan temple only
+    save("sprites", "falling-spikes.png", falling_spikes().recoloured(looks.restone("Incan")))
     save("sprites", "slide-box.png", slide_box())
     save("sprites", "lava-rock.png", lava_rock())
     for name, img in timer_plates().items():

@@ -1,7 +1,7 @@
 """The level objects that stand in one temple only, each drawn in that temple's look: the floor
 switches (Incan, Pyramid, Atlantis, Crystal), the breaking and timed blocks, the pushers of
 Atlantis and the volcano, the volcano's cart stop, the crystal caves' hidden marker, the
-pyramid's doors and moving slabs, plus the glint the spike traps show over their temple's spike tiles.
+pyramid's doors and moving slabs, the crystal caves' spike block, plus the glint the spike traps show over their temple's spike tiles.
 
     objects.write(save)    # save(kind, file name, image), as make_art.write_all gives it
 
@@ -9,11 +9,14 @@ Each picture keeps the frame size of the object it replaced (20 x 20 for switche
 markers, 20 x 40 for blocks and doors, 40 x 10 for slabs), since the bodies' outlines are written against those frames.
 """
 
+import crystal
 import looks
 import mechanics
 import platforms
 from palette import PALETTE
 from pixpng import Image, from_grid, strip
+
+CLEAR = (0, 0, 0, 0)
 
 TILE = 20
 
@@ -294,10 +297,30 @@ def blocks():
     out = {}
     for stem, look, face, crack in (("block", "Incan", 'l', 'k'), ("atlantis-block", "Atlantis", 'l', 'k'),
                                     ("block-timed", "Atlantis", 'm', 'a')):
-        c = looks.LOOKS[look]
-        stone = {PALETTE[key]: c[key] for key in "asmlh"}
-        out[stem] = tuple(f.recoloured(stone) for f in mechanics.block_frames(face, crack))
+        out[stem] = tuple(f.recoloured(looks.restone(look)) for f in mechanics.block_frames(face, crack))
     return out
+
+
+TOOTH = [
+    "kkkkkkkk",
+    "k333222k",
+    ".k3322k.",
+    "..k32k..",
+    "...kk...",
+]
+
+
+def spike_block(falling):
+    """The crystal caves' sliding spike block, 32 x 16, in the caves' stone: four crystal teeth
+    along its underside, where it kills."""
+    img = crystal.spike_block(falling).recoloured(looks.restone("Crystal"))
+    for y in range(11, 16):
+        for x in range(32):
+            img.set(x, y, CLEAR)
+    tooth = from_grid(TOOTH, colours("Crystal"))
+    for x0 in range(0, 32, 8):
+        img.blit(tooth, x0, 11)
+    return img
 
 
 # ---------------------------------------------------------------- spike traps
@@ -338,4 +361,6 @@ def write(save):
     save("sprites", "temple2-slab-mover-left.png", slab_mover(-1, 3))
     for name, count in (("crawl", 1), ("slow", 2), ("swing", 3)):
         save("sprites", f"temple2-slab-mover-{name}.png", slab_mover(1, count))
+    save("sprites", "spike-block.png", spike_block(False))
+    save("sprites", "spike-block-fall.png", spike_block(True))
     save("sprites", "hazard.png", strip(spike_glint()))

@@ -10,6 +10,7 @@ in the middle rows 5-14 and its spikes above or below it, and the ball, 20 x 20.
 
 import math
 
+import looks
 from palette import PALETTE as P
 from pixpng import Image, strip
 
@@ -153,13 +154,15 @@ def spike_ball():
 
 def write(save):
     save("sprites", "temple2-one-way.png", one_way())
+    # the stone platforms stand in the pyramid only: its sandstone
+    sand = looks.restone("Pyramid")
     for name, img in flip_sets("temple2-flip", P['m'], P['h'], P['r']).items():
-        save("sprites", name, img)
+        save("sprites", name, img.recoloured(sand))
     for name, img in flip_sets("temple2-sideflip", P['s'], P['l'], P['y']).items():
-        save("sprites", name, img)
+        save("sprites", name, img.recoloured(sand))
     rest, sinking_frames = sinking()
-    save("sprites", "temple2-sinking-1.png", rest)
-    save("sprites", "temple2-sinking-2.png", sinking_frames)
-    save("sprites", "temple2-spike-ball.png", spike_ball())
+    save("sprites", "temple2-sinking-1.png", rest.recoloured(sand))
+    save("sprites", "temple2-sinking-2.png", sinking_frames.recoloured(sand))
+    save("sprites", "temple2-spike-ball.png", spike_ball().recoloured(sand))
     # the flipping platforms' spike companions are never drawn: one clear picture serves them
     save("sprites", "temple2-spikes-mark.png", Image(WIDTH, 20))

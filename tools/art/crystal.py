@@ -1,6 +1,6 @@
 """The pieces of the level rooms with scripted events: the crystal temple's ceiling traps, the
 stones they drop, the sliding spike block, the crystal clusters; the lava room's fire jets and
-debris; the water temple's falling platform; the slide box stuck in its slot.
+debris; the water temple's falling platform.
 
     crystal.write(save)    # save(kind, file name, image), as make_art.write_all gives it
 """
@@ -121,15 +121,6 @@ def platform():
     return img
 
 
-def stuck_box():
-    """The slide box wedged in its slot: darker, with a crack."""
-    img = Image(20, 20)
-    outlined_box(img, 0, 0, 20, 20, P['n'], P['o'], P['N'])
-    for i in range(14):
-        img.set(3 + i, 3 + (i * 3) // 4, P['k'])
-    return img
-
-
 def write(save):
     save("sprites", "crystal-cluster.png", cluster())
     for s in (1, 2, 3):
@@ -139,4 +130,3 @@ def write(save):
         save("sprites", f"fire-jet-{s.lower()}.png", jet(s))
     save("sprites", "ceiling-debris.png", debris())
     save("sprites", "falling-platform.png", platform())
-    save("sprites", "slide-box-stuck.png", stuck_box())

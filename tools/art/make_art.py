@@ -508,6 +508,15 @@ def slide_box():
     return img
 
 
+def stuck_box():
+    """The slide box wedged in its slot: the same crate a shade darker, split by a crack."""
+    darker = {P['h']: P['l'], P['l']: P['m'], P['m']: P['s'], P['s']: P['a']}
+    img = slide_box().recoloured(darker)
+    for i in range(14):
+        img.set(3 + i, 3 + (i * 3) // 4, P['k'])
+    return img
+
+
 def lava_rock():
     return grid(LAVA_ROCK)
 
@@ -540,6 +549,7 @@ def write_all(root):
     # the falling spikes stand in the Incan temple only
     save("sprites", "falling-spikes.png", falling_spikes().recoloured(looks.restone("Incan")))
     save("sprites", "slide-box.png", slide_box())
+    save("sprites", "slide-box-stuck.png", stuck_box())
     save("sprites", "lava-rock.png", lava_rock())
     for name, img in timer_plates().items():
         save("sprites", name, img)

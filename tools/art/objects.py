@@ -258,35 +258,41 @@ EYE = [
 
 
 def pyramid_door(stage):
-    """The pyramid's door, 20 x 40: a sandstone slab in a blue frame with a painted eye and a
-    gold-shod foot. "Closed" and "Down" fill the doorway ("Down", lowered again, shows the seam
-    of its two leaves); "Up" is drawn into the lintel, its foot alone showing at the top."""
+    """The pyramid's door, 20 x 40, standing on a floor: a doorway of two blue posts under a
+    gold lintel, and in it a sandstone slab with a painted eye and a gold-shod foot. "Closed" and
+    "Down" fill the doorway ("Down", lowered again, shows the seam of its two leaves); "Up" has
+    the slab raised into the lintel, its foot alone showing, the way under it open."""
     c = looks.LOOKS["Pyramid"]
-    full = Image(TILE, 2 * TILE)
-    for y in range(2 * TILE):
-        for x in range(TILE):
-            if x in (0, TILE - 1) or y in (0, 2 * TILE - 1) or y == 35:
+    img = Image(TILE, 2 * TILE)
+    slab = Image(TILE, 2 * TILE)
+    for y in range(4, 2 * TILE):
+        for x in range(2, TILE - 2):
+            if y == 35 or x in (2, TILE - 3):
                 col = looks.OUTLINE
-            elif x in (1, TILE - 2):
-                col = c['Y']
             elif y > 35:
                 col = PALETTE['y'] if y < 38 else PALETTE['Y']
             elif y % 9 == 8:
                 col = c['s']
             else:
-                col = c['l'] if x == 2 else c['s'] if x == TILE - 3 else c['m']
-            full.set(x, y, col)
-    full.blit(from_grid(EYE, colours("Pyramid", B=c['y'])), 5, 12)
+                col = c['l'] if x == 3 else c['s'] if x == TILE - 4 else c['m']
+            slab.set(x, y, col)
+    slab.blit(from_grid(EYE, colours("Pyramid", B=c['y'])), 5, 14)
     if stage == "Up":
-        raised = Image(TILE, 2 * TILE)
-        for y in range(10):
+        for y in range(4, 12):
             for x in range(TILE):
-                raised.set(x, y, full.get(x, y + 30))
-        return raised
-    if stage == "Down":
-        for x in range(1, TILE - 1):
-            full.set(x, 20, looks.OUTLINE)
-    return full
+                img.set(x, y, slab.get(x, y + 28))
+    else:
+        img.blit(slab, 0, 0)
+        if stage == "Down":
+            for x in range(3, TILE - 3):
+                img.set(x, 22, looks.OUTLINE)
+    for y in range(2 * TILE):
+        for x, col in ((0, looks.OUTLINE), (1, c['y']), (TILE - 2, c['Y']), (TILE - 1, looks.OUTLINE)):
+            img.set(x, y, col)
+    for x in range(TILE):
+        for y, col in ((0, looks.OUTLINE), (1, PALETTE['y']), (2, PALETTE['Y']), (3, looks.OUTLINE)):
+            img.set(x, y, col)
+    return img
 
 
 # ---------------------------------------------------------------- blocks

@@ -444,9 +444,23 @@ def obj_spike_block(room, ctx):
     room.add(1267, c * T, 3 * T + 4)
 
 
+def stand_doors(room):
+    """Puts each door of the room (type 734, drawn 20 x 40, no body) on a floor: in its own
+    column or the nearest one whose floor is no pit and has two open cells above it."""
+    for a in room.actors:
+        if a["type"] != 734:
+            continue
+        c0 = a["x"] // T
+        for c in sorted(range(3, COLS - 3), key=lambda c: (abs(c - c0), c)):
+            top = floor_top(room, c)
+            if 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c]:
+                a["x"], a["y"] = c * T, (top - 2) * T
+                break
+
+
 def obj_switch(kind, doors=0):
     """A floor switch on the goal's floor, one cell before the goal; doors (type 734) it opens or
-    shuts stand against the back wall."""
+    shuts stand on floors of the room (stand_doors)."""
     def place(room, ctx):
         c = ctx["goal"][0] if ctx["goal"][0] >= 8 else ctx["goal"][1]
         top = floor_top(room, c)
@@ -602,6 +616,7 @@ def lay_out(scene, temple, look, place, seed):
     goal_actor = next((a for a in kept if a["type"] == "Level Goal"), None)
     if goal_actor is None:
         room.add("Level Goal", gc * T, (floor_top(room, gc) - 1) * T)
+    stand_doors(room)
     room.decorate()
     water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)
     pads = [{"type": "Swim Pad Left" if water else "Pad Left", "x": 0, "y": 0, "layer": "Front"},

@@ -102,9 +102,14 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
   }
   // Each of these level objects stands in some level (the runs above visit level scenes only,
-  // not the gallery or the lab), as an actor of its type or a behaviour on one.
+  // not the gallery or the lab), as an actor of its type or a behaviour on one: the switches,
+  // blocks, markers, pushers, movers and spike balls, then the temples' props (torches, statues,
+  // vines, coral, fish, lava, crystal lanterns and the rest, the lamps the floor switch lights
+  // and the heat of the lava pits among them).
   for (const int32_t type : {501, 738, 740, 840, 522, 534, 538, 1053, 1269, 1392, 844, 846, 856, 862, 876, 1160,
-                             1162, 1164, 850}) {
+                             1162, 1164, 850,
+                             493, 499, 520, 524, 702, 708, 710, 732, 838, 848, 854, 860, 864, 868, 874, 878,
+                             964, 1025, 1047, 1065, 1127, 1135, 1206, 1216, 1237, 1243, 1253, 1261, 1271}) {
     EXPECT_TRUE(levelsOf.contains(std::to_string(type))) << "type " << type << " stands in no level";
   }
   for (const char* behaviour : {"Platform Motion 2", "Hide Sprite"}) {

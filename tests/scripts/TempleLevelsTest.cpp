@@ -24,6 +24,15 @@ ActorPtr first(int32_t type) {
   return all->empty() ? nullptr : (*all)[0].objectAs<Actor>();
 }
 
+// Whether every actor of the type is in play and shows the animation (and there is one).
+bool allShow(int32_t type, const std::string& animation) {
+  const core::ListRef all = Script::getActorsOfType(Value(Script::getActorType(type)));
+  return !all->empty() && std::all_of(all->begin(), all->end(), [&](const Value& v) {
+    const ActorPtr a = v.objectAs<Actor>();
+    return a && a->isAlive() && a->getAnimation() == animation;
+  });
+}
+
 // One level object of the temples: a test of whether it did its part by a level's win (read on
 // the level when the goal is reached), the sounds that must then have been heard, and the type
 // whose presence in a level's description makes the level one of the object's.
@@ -94,6 +103,12 @@ TEST_P(TempleLevel, TheObjectDoesItsPartInALevelOfItsTemple) {
 INSTANTIATE_TEST_SUITE_P(
     game_TempleObjects, TempleLevel,
     ::testing::Values(
+        // The floor switches: pressed, each shows "2" with its click; the Incan one lights every
+        // lamp of its level, the Pyramid ones raise or lower the doors.
+        LevelObject{"FloorSwitch", 501, [](double, size_t) { return first(501)->getAnimation() == "2" && allShow(499, "2"); }, {503}},
+        LevelObject{"DoorSwitchUp", 738, [](double, size_t) { return first(738)->getAnimation() == "2" && allShow(734, "Up"); }, {503}},
+        LevelObject{"DoorSwitchDown", 740, [](double, size_t) { return first(740)->getAnimation() == "2" && allShow(734, "Down"); }, {503}},
+        LevelObject{"QuakeSwitch", 840, [](double, size_t) { return first(840)->getAnimation() == "2"; }, {503}},
         // Atlantis: the switch drains the pool; the crate is shoved; the pillars break at a
         // dash and burst into fragments.
         LevelObject{"WaterSwitch", 925, [](double, size_t) { return first(925)->getAnimation() == "2" && first(921)->getY() >= 148; }, {503, 927}},
@@ -107,6 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
         LevelObject{"LoopingCart", 1131, [](double, size_t) { return first(1131)->getXVelocity() == -6 && live(1259) > 0; }, {}},
         LevelObject{"PushingCart", 1273, [](double x, size_t) { return std::abs(first(1273)->getX(false) - x) >= 20; }, {}}),
     [](const ::testing::TestParamInfo<LevelObject>& info) { return std::string(info.param.name); });
+
+// The volcano's lava pits: the pool is drawn where the spikes would stand (its type moves it
+// 28 px below where the level places it, onto the heat), and the unseen heat under it kills the
+// explorer who drops into the pit.
+class LavaPit : public LevelRunScenario {};
+
+TEST_F(LavaPit, game_TheHeatUnderTheLavaKills) {
+  startPacked(samplePackedGame());
+  const std::vector<int32_t> scenes = levelsWith(1127);
+  ASSERT_FALSE(scenes.empty()) << "no level has a lava pit";
+  for (const int32_t scene : scenes) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    const LevelOutcome run = runLevel(scene, {}, 300, [&](int t) {
+      if (t != 1) return false;
+      const ActorPtr heat = first(1127), pool = first(964), explorer = first(kCharacterType);
+      EXPECT_TRUE(heat && pool && explorer);
+      if (!heat || !pool || !explorer) return true;
+      EXPECT_EQ(pool->getX(false), heat->getX(false));
+      EXPECT_EQ(pool->getY(false), heat->getY(false));
+      explorer->setX(heat->getX(false));
+      explorer->setY(heat->getY(false) - 20);
+      return false;
+    });
+    EXPECT_TRUE(run.died);
+  }
+}
 
 // Falling pieces in a level as big as the screen: each falls out through the bottom edge on its
 // own speed and leaves play 16 px below it. Off the screen a piece's body must still be simulated

@@ -21,6 +21,7 @@ import crystal  # noqa: E402
 import cutscenes  # noqa: E402
 import explorer  # noqa: E402
 import platforms  # noqa: E402
+import props  # noqa: E402
 import mechanics  # noqa: E402
 import options  # noqa: E402
 import timetrial  # noqa: E402
@@ -562,6 +563,7 @@ def write_all(root):
     frontend.write(save)
     levels.write(save)
     crystal.write(save)
+    props.write(save)
     lab.write(save)
     looks.write(save, door_tiles)
     objects.write(save)

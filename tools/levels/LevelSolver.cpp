@@ -11,11 +11,15 @@
 // while a shorter one still wins. One line per scene goes to FILE (default level-tables.txt):
 // "<id> <table>" or "<id> unsolved". A table is kept only when it also wins with every control a
 // few steps late and not with its last press cut.
+//     level-solver --start "controls: 5+Right 7-Right" SCENE_ID...
+// searches only tables that begin with the presses given (for a level whose author wants the
+// way to pass something the shortest way would miss, such as a floor switch by the start).
 //     level-solver --try "controls: 5+Right 7-Right" SCENE_ID...
 // plays the table given instead and traces the character's position and speed (for writing tables
 // that must lose, such as a death); LEVEL_SOLVER_TRIAL=1 plays it as in a time trial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,7 @@ std::vector<int32_t> gScenes;
 int gBudget = 1500;
 std::string gOut = "level-tables.txt";
 std::string gTry;
+std::vector<scripttest::ControlEvent> gStart;
 
 struct Point {
   double priority;
@@ -98,7 +103,10 @@ class Solver : public scripttest::LevelRunScenario {
       return "tried: won at " + std::to_string(outcome.wonAt) + (outcome.died ? " died" : "");
     }
     if (const auto given = scripttest::parseControlTable(description)) {
-      if (wins(scene, *given) && robust(scene, *given)) {
+      const bool begins = given->size() >= gStart.size() && std::equal(gStart.begin(), gStart.end(), given->begin(), [](const auto& a, const auto& b) {
+        return a.step == b.step && a.control == b.control && a.down == b.down;
+      });
+      if (begins && wins(scene, *given) && robust(scene, *given)) {
         return scripttest::formatControlTable(*given);
       }
     }
@@ -147,7 +155,9 @@ class Solver : public scripttest::LevelRunScenario {
       });
       return outcome.wonAt > 0;
     };
-    sampleRun({}, 0, 0);
+    int startPresses = 0;
+    for (const auto& e : gStart) startPresses += e.down;
+    sampleRun(gStart, gStart.empty() ? 0 : gStart.back().step, startPresses);
     int runs = 0;
     while (!open.empty() && runs < gBudget) {
       const Point p = open.top();
@@ -192,6 +202,13 @@ int main(int argc, char** argv) {
       gBudget = std::atoi(argv[++i]);
     } else if (arg == "--try" && i + 1 < argc) {
       gTry = argv[++i];
+    } else if (arg == "--start" && i + 1 < argc) {
+      const auto start = scripttest::parseControlTable(argv[++i]);
+      if (!start) {
+        std::fprintf(stderr, "level-solver: --start takes a control table (\"controls: 5+Right 7-Right\")\n");
+        return 2;
+      }
+      gStart = *start;
     } else if (arg == "--out" && i + 1 < argc) {
       gOut = argv[++i];
     } else {

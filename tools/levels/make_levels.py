@@ -13,7 +13,9 @@ objects. A room comes from a seed and the level's recipe: the temple's objects, 
 level in the first levels of a temple and combined in the later ones, within floor profiles,
 pits of spikes, pillars, hanging walls and ledges that grow with the level's place in its temple.
 The rooms of scenes whose scripts need regions and named actors keep those, with the space the
-scripts use left open. Given scene ids, only those scenes are laid out again, each with its next
+scripts use left open. Last, each room gets props of its temple (things that take no part in
+play), placed with a random generator of their own so that the room stays as it was; a table
+found for a room is kept when only its props change. Given scene ids, only those scenes are laid out again, each with its next
 seed (for a room the solver found no table for). Seeds live in tools/levels/seeds.json.
 Standard library only.
 """
@@ -446,24 +448,40 @@ def obj_spike_block(room, ctx):
 
 def stand_doors(room):
     """Puts each door of the room (type 734, drawn 20 x 40, no body) on a floor: in its own
-    column or the nearest one whose floor is no pit and has two open cells above it."""
+    column or the nearest one whose floor is no pit and has two open cells above it, and where no
+    other door or a floor switch stands; a door that finds none is left out."""
+    taken = {a["x"] // T for a in room.actors if "Switch" in str(a["type"])}
+    stood = []
     for a in room.actors:
         if a["type"] != 734:
+            stood.append(a)
             continue
         c0 = a["x"] // T
         for c in sorted(range(3, COLS - 3), key=lambda c: (abs(c - c0), c)):
             top = floor_top(room, c)
-            if 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c]:
+            if c not in taken and 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c]:
                 a["x"], a["y"] = c * T, (top - 2) * T
+                taken.add(c)
+                stood.append(a)
                 break
+    room.actors = stood
 
 
 def obj_switch(kind, doors=0):
-    """A floor switch on the goal's floor, one cell before the goal; doors (type 734) it opens or
-    shuts stand on floors of the room (stand_doors)."""
+    """A floor switch on the start's floor, the cell after the start, where a dash from the start
+    along the floor presses it (a second switch of the room stands one cell before the goal);
+    doors (type 734) it opens or shuts stand on floors of the room (stand_doors)."""
     def place(room, ctx):
-        c = ctx["goal"][0] if ctx["goal"][0] >= 8 else ctx["goal"][1]
-        top = floor_top(room, c)
+        start = ctx["start"]
+        c = start[-1] + 1 if start[0] < COLS // 2 else start[0] - 1
+        if any(a["x"] == c * T and "Switch" in str(a["type"]) for a in room.actors):
+            c = ctx["goal"][0] if ctx["goal"][0] >= 8 else ctx["goal"][1]
+            top = floor_top(room, c)
+        else:
+            top = floor_top(room, start[0])
+            if top >= 8:
+                top = 7
+            room.set_floor(c, top)
         if top < 8:
             room.add(kind, c * T, (top - 1) * T)
         for _ in range(doors):
@@ -524,6 +542,121 @@ LESSONS = {
 }
 
 
+# ---- the temples' props: things that stand, hang, drift and glow in a room without taking part in
+# play (no body, or one that touches nothing). Each level gets two of its temple's, taken in turn,
+# so that every prop stands in several levels; the Incan levels with a floor switch get the lamps
+# it lights, and a few volcano levels have lava in their pits instead of spikes. Props are placed
+# with a random generator of their own, after the room is laid out, so the room stays as it was.
+# (name, how it stands, width, height): "floor" on a floor top, "ceiling" hanging from a solid
+# cell, "air" in open space with room round it to move, "back" from the ceiling down behind the
+# walls and floors.
+PROPS = {
+    1: [("Incan Torch", "floor", 20, 40), ("Hanging Vines", "ceiling", 20, 40), ("Sun Stele", "floor", 20, 40)],
+    2: [("Jackal Statue", "floor", 20, 40), ("Hanging Censer", "ceiling", 20, 40), ("Scarab", "floor", 12, 8),
+        ("Desert Bat", "air", 20, 12)],
+    3: [("Coral", "floor", 20, 20), ("Kelp", "floor", 20, 40), ("Pufferfish", "air", 14, 12),
+        ("Broken Column", "floor", 20, 40), ("Hanging Seaweed", "ceiling", 20, 40), ("Bubble Stream", "floor", 20, 40),
+        ("Jellyfish", "air", 16, 20), ("Sea Grass", "floor", 20, 20)],
+    4: [("Lava Fall", "back", 20, 160), ("Steam Vent", "floor", 20, 40), ("Hanging Chain", "ceiling", 20, 60),
+        ("Embers", "air", 20, 40)],
+    5: [("Crystal Lantern", "floor", 20, 20), ("Cave Bat", "air", 20, 12), ("Crystal Drip", "ceiling", 20, 40),
+        ("Crystal Shards", "floor", 20, 20), ("Glow Moth", "air", 12, 12), ("Floating Crystal", "air", 20, 20),
+        ("Shimmer", "air", 20, 20)],
+}
+SWITCH_LAMP = ("Switch Lamp", "floor", 20, 20)
+# Props that draw themselves above the rest of their layer, kept out of the rooms whose scene
+# script puts its own actors there (the last Incan level's block and falling spikes).
+FOREGROUND = {"Hanging Vines", "Kelp", "Hanging Seaweed", "Sea Grass", "Hanging Chain", "Crystal Shards"}
+LAYER_ORDERED = {44}
+PROP_NAMES = {name for props in PROPS.values() for name, _, _, _ in props} | {SWITCH_LAMP[0]}
+# Volcano levels whose pits hold lava (the pool's look, drawn 28 px above its place, which its
+# script moves down, and the heat that kills in the spikes' place).
+LAVA_LEVELS = {134, 137}
+# the sizes of the objects props keep clear of (default one cell), and the objects that drop or
+# throw things straight down their column
+SIZES = {734: (20, 40), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
+         "Slab Mover Slow": (40, 10), "Slab Mover Crawl": (40, 10), "Slab Mover Swing": (40, 10),
+         "Drifting Slab": (40, 10), "Path Mover": (40, 10), "Sinking Platform": (60, 20), "One Way Plank": (40, 10)}
+DROPPERS = {"Falling Spikes", 1239, "Lava Sprouter", "Lava Sprouter Late", "Lava Sprouter Quick", "Lava Rock Vent",
+            "Spike Ball", "Hanging Spike Ball"}
+
+
+def lava_pits(room):
+    """The spikes of the room's pits become lava: a pool to see and a heat that kills."""
+    kept = []
+    for a in room.actors:
+        if a["type"] == "Spike Trap" and a["y"] == (ROWS - 2) * T:
+            kept.append({"type": "Lava Pool", "x": a["x"], "y": a["y"] - 28, "layer": "Middle"})
+            kept.append({"type": "Lava Heat", "x": a["x"], "y": a["y"], "layer": "Middle"})
+        else:
+            kept.append(a)
+    room.actors = kept
+
+
+def place_props(room, sid, temple, place, actors, start, goal, switch):
+    rng = random.Random(sid * 104729 + 17)
+    busy = [[room.solid[r][c] for c in range(COLS)] for r in range(ROWS)]
+    for c in start + goal:
+        for r in range(ROWS):
+            busy[r][c] = True
+    for a in actors:
+        if a["type"] in ("Spike Trap", "Lava Pool", "Lava Heat") or is_pad(a):
+            continue
+        w, h = SIZES.get(a["type"], (20, 20))
+        c0, c1 = int(a["x"]) // T - 1, (int(a["x"]) + w - 1) // T + 1
+        r0, r1 = int(a["y"]) // T - 1, (int(a["y"]) + h - 1) // T + 1
+        if a["type"] in DROPPERS:
+            r0, r1 = 0, ROWS - 1
+        for r in range(max(0, r0), min(ROWS, r1 + 1)):
+            for c in range(max(0, c0), min(COLS, c1 + 1)):
+                busy[r][c] = True
+
+    def spot(style, w, h):
+        cells = (h + T - 1) // T
+        columns = list(range(1, COLS - 1))
+        rng.shuffle(columns)
+        for c in columns:
+            if style == "floor":
+                top = floor_top(room, c)
+                if top >= ROWS - 1:
+                    continue
+                rows = range(top - cells, top)
+                y = top * T - h
+            elif style == "ceiling":
+                r = next((r for r in range(1, ROWS - 1) if not room.solid[r][c]), None)
+                if r is None or not room.solid[r - 1][c]:
+                    continue
+                rows = range(r, r + cells + 1)
+                y = r * T
+            elif style == "back":
+                if room.solid[1][c] or any(busy[r][c] for r in range(1, 3)):
+                    continue
+                return c * T, T
+            else:
+                r = rng.randint(2, 4)
+                rows = range(r - 1, r + cells + 1)
+                y = r * T + (T - h) // 2
+            if all(1 <= r < ROWS - 1 and not busy[r][c] for r in rows):
+                for r in rows:
+                    busy[r][c] = True
+                return c * T + (T - w) // 2, y
+        return None
+
+    wanted = []
+    if switch:
+        wanted += [SWITCH_LAMP, SWITCH_LAMP]
+    props = PROPS[temple]
+    wanted += [props[(2 * place) % len(props)], props[(2 * place + 1) % len(props)]]
+    placed = []
+    for name, style, w, h in wanted:
+        if name in FOREGROUND and sid in LAYER_ORDERED:
+            continue
+        at = spot(style, w, h)
+        if at is not None:
+            placed.append({"type": name, "x": at[0], "y": at[1], "layer": "Middle"})
+    return placed
+
+
 def is_pad(actor):
     return isinstance(actor["type"], str) and (actor["type"].startswith("Pad") or actor["type"].startswith("Swim"))
 
@@ -536,7 +669,7 @@ def lay_out(scene, temple, look, place, seed):
     kept = []
     for a in scene.get("actors", []):
         t = a["type"]
-        if is_pad(a):
+        if is_pad(a) or t in PROP_NAMES or t in ("Lava Pool", "Lava Heat"):
             continue
         if t in keep_types or (isinstance(t, str) and t in {"Falling Spikes"} and 531 in keep_types) \
                 or (t == "Breakable Block 536" and 536 in keep_types) or (t == "Slide Box" and 706 in keep_types) \
@@ -617,6 +750,8 @@ def lay_out(scene, temple, look, place, seed):
     if goal_actor is None:
         room.add("Level Goal", gc * T, (floor_top(room, gc) - 1) * T)
     stand_doors(room)
+    if sid in LAVA_LEVELS:
+        lava_pits(room)
     room.decorate()
     water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)
     pads = [{"type": "Swim Pad Left" if water else "Pad Left", "x": 0, "y": 0, "layer": "Front"},
@@ -638,9 +773,15 @@ def lay_out(scene, temple, look, place, seed):
     actors = kept + [a for a in room.actors]
     with_ids = [a for a in actors if "id" in a]
     out["actors"] = with_ids + [a for a in actors if "id" not in a] + pads
+    switch = any(a["type"] == "Floor Switch" for a in actors)
+    out["actors"] += place_props(room, sid, temple, place, actors, start, goal, switch)
     order = ["id", "name", "description", "atlases", "width", "height", "tileWidth", "tileHeight", "gravity", "background",
              "legend", "layers", "terrain", "regions", "actors", "behaviors", "events"]
     return {k: out[k] for k in order if k in out} | {k: v for k, v in out.items() if k not in order}
+
+
+def in_play(scene):
+    return [a for a in scene["actors"] if a["type"] not in PROP_NAMES]
 
 
 def main():
@@ -666,9 +807,9 @@ def main():
                 seeds[sid] = seeds.get(sid, 0) + 1
                 again.add(sid)
             layouts.add(solid)
-            # a table written for this very room is kept
             old = scenes[sid]
-            if "description" in old and old.get("layers") == laid["layers"] and old.get("actors") == laid["actors"]:
+            # a table written for this very room is kept (props take no part in play)
+            if "description" in old and old.get("layers") == laid["layers"] and in_play(old) == in_play(laid):
                 laid["description"] = old["description"]
                 laid = {k: laid[k] for k in ["id", "name", "description"] + [k for k in laid if k not in ("id", "name", "description")]}
             out.append(laid)

@@ -215,7 +215,14 @@ def hanging_censer(i):
     c = LOOKS["Pyramid"]
     img = Image(T, 2 * T)
     for y in range(0, 22):
-        img.set(10, y, c['Y'] if y % 3 else OUTLINE)
+        # a chain of links, each an outlined ring two pixels wide
+        if y % 4 == 3:
+            img.set(9, y, OUTLINE)
+            img.set(10, y, OUTLINE)
+        else:
+            img.set(9, y, c['y'] if y % 4 == 0 else c['Y'])
+            img.set(10, y, c['Y'])
+            img.set(8 if y % 8 < 4 else 11, y, OUTLINE)
     for y in range(22, 31):
         half = 6 - abs(y - 26) // 2 if y >= 24 else 2 + (y - 22)
         for dx in range(-half, half):
@@ -612,7 +619,7 @@ def shimmer(i):
 def cave_bat(i):
     """A crystal-cave bat, 20 x 12, wings up or down."""
     c = LOOKS["Crystal"]
-    return bat(i, c['s'], c['m'], c['y'])
+    return bat(i, c['l'], c['h'], c['y'])
 
 
 # ---------------------------------------------------------------- output

@@ -595,51 +595,54 @@ def lava_pits(room):
 
 def place_props(room, sid, temple, place, actors, start, goal, switch):
     rng = random.Random(sid * 104729 + 17)
+    # busy: cells no prop takes; a prop drawn in front of the explorer also keeps out of the
+    # columns things drop down (busy_front)
     busy = [[room.solid[r][c] for c in range(COLS)] for r in range(ROWS)]
+    busy_front = [row[:] for row in busy]
     for c in start + goal:
         for r in range(ROWS):
-            busy[r][c] = True
+            busy[r][c] = busy_front[r][c] = True
     for a in actors:
         if a["type"] in ("Spike Trap", "Lava Pool", "Lava Heat") or is_pad(a):
             continue
         w, h = SIZES.get(a["type"], (20, 20))
         c0, c1 = int(a["x"]) // T - 1, (int(a["x"]) + w - 1) // T + 1
         r0, r1 = int(a["y"]) // T - 1, (int(a["y"]) + h - 1) // T + 1
-        if a["type"] in DROPPERS:
-            r0, r1 = 0, ROWS - 1
-        for r in range(max(0, r0), min(ROWS, r1 + 1)):
+        for r in range(ROWS):
             for c in range(max(0, c0), min(COLS, c1 + 1)):
-                busy[r][c] = True
+                if r0 <= r <= r1:
+                    busy[r][c] = busy_front[r][c] = True
+                elif a["type"] in DROPPERS:
+                    busy_front[r][c] = True
 
-    def spot(style, w, h):
+    def spot(style, w, h, front):
         cells = (h + T - 1) // T
+        taken = busy_front if front else busy
         columns = list(range(1, COLS - 1))
         rng.shuffle(columns)
         for c in columns:
-            if style == "floor":
-                top = floor_top(room, c)
-                if top >= ROWS - 1:
-                    continue
-                rows = range(top - cells, top)
-                y = top * T - h
-            elif style == "ceiling":
-                r = next((r for r in range(1, ROWS - 1) if not room.solid[r][c]), None)
-                if r is None or not room.solid[r - 1][c]:
-                    continue
-                rows = range(r, r + cells + 1)
-                y = r * T
-            elif style == "back":
-                if room.solid[1][c] or any(busy[r][c] for r in range(1, 3)):
+            if style == "back":
+                if room.solid[1][c] or any(taken[r][c] for r in range(1, 3)):
                     continue
                 return c * T, T
+            places = []  # (top pixel, the rows it keeps)
+            if style == "floor":
+                top = floor_top(room, c)
+                if top < ROWS - 1:
+                    places.append((top * T - h, range(top - cells, top)))
+            elif style == "ceiling":
+                r = next((r for r in range(1, ROWS - 1) if not room.solid[r][c]), None)
+                if r is not None and room.solid[r - 1][c]:
+                    places.append((r * T, range(r, r + cells + 1)))
             else:
-                r = rng.randint(2, 4)
-                rows = range(r - 1, r + cells + 1)
-                y = r * T + (T - h) // 2
-            if all(1 <= r < ROWS - 1 and not busy[r][c] for r in rows):
-                for r in rows:
-                    busy[r][c] = True
-                return c * T + (T - w) // 2, y
+                heights = [2, 3, 4]
+                rng.shuffle(heights)
+                places = [(r * T + (T - h) // 2, range(r - 1, r + cells + 1)) for r in heights]
+            for y, rows in places:
+                if all(1 <= r < ROWS - 1 and not taken[r][c] for r in rows):
+                    for r in rows:
+                        busy[r][c] = busy_front[r][c] = True
+                    return c * T + (T - w) // 2, y
         return None
 
     wanted = []
@@ -651,7 +654,7 @@ def place_props(room, sid, temple, place, actors, start, goal, switch):
     for name, style, w, h in wanted:
         if name in FOREGROUND and sid in LAYER_ORDERED:
             continue
-        at = spot(style, w, h)
+        at = spot(style, w, h, name in FOREGROUND)
         if at is not None:
             placed.append({"type": name, "x": at[0], "y": at[1], "layer": "Middle"})
     return placed

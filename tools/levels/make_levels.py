@@ -449,19 +449,21 @@ def obj_spike_block(room, ctx):
 def stand_doors(room):
     """Puts each door of the room (type 734, drawn 20 x 40, no body) on a floor: in its own
     column or the nearest one whose floor is no pit and has two open cells above it, and where no
-    other door or a floor switch stands; a door that finds none is left out."""
-    taken = {a["x"] // T for a in room.actors if "Switch" in str(a["type"])}
+    other door stands, and no floor switch unless there is no other; a door that finds none is left
+    out."""
+    switches = {a["x"] // T for a in room.actors if "Switch" in str(a["type"])}
+    doors = set()
     stood = []
     for a in room.actors:
         if a["type"] != 734:
             stood.append(a)
             continue
         c0 = a["x"] // T
-        for c in sorted(range(3, COLS - 3), key=lambda c: (abs(c - c0), c)):
+        for c in sorted(range(3, COLS - 3), key=lambda c: (c in switches, abs(c - c0), c)):
             top = floor_top(room, c)
-            if c not in taken and 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c]:
+            if c not in doors and 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c]:
                 a["x"], a["y"] = c * T, (top - 2) * T
-                taken.add(c)
+                doors.add(c)
                 stood.append(a)
                 break
     room.actors = stood

@@ -638,6 +638,84 @@ TEST(GlRenderer, AWholeTargetOpaqueFillDrawnFirstIsTheClear) {
   }
 }
 
+// Turned and scaled images sample only their own texels however their atlas page packs them
+// against their neighbours: whole images are drawn without a clamp from a place with a border of
+// their edge texels, tiles of a sheet with the clamp, and both share one draw call with images
+// drawn straight, whose sampling stays exact. The straight image (two shades of magenta) is
+// uploaded first, so the green image's place on the page lies next to it; no pixel of the green
+// images and tile may take any red from it or from the sheet's magenta frame.
+TEST(GlRenderer, TurnedAndScaledImagesSampleOnlyTheirOwnTexels) {
+  VIRELON_REQUIRE_GL(app);
+  constexpr int kW = 192, kH = 160;
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
+  auto straight = BitmapData::create(8, 8, true, 0xFFFF00FF);
+  straight->fillRect({4, 0, 4, 8}, 0xFF800080);
+  auto green = BitmapData::create(8, 8, true, 0xFF00E000);
+  green->fillRect({0, 0, 8, 1}, 0xFF008000);
+  auto sheet = BitmapData::create(16, 8, true, 0xFF00A040);
+  sheet->fillRect({8, 0, 8, 8}, 0xFFFF00FF);
+  auto set = std::make_shared<Tileset>(sheet);
+  set->addRect({0, 0, 8, 8});
+  set->addRect({8, 0, 8, 8});
+
+  for (const bool smoothing : {false, true}) {
+    SCOPED_TRACE(smoothing ? "smoothed" : "unsmoothed");
+    Stage stage(kW, kH, 0x000000);
+    auto first = std::make_shared<Bitmap>(straight);
+    first->setX(2);
+    first->setY(2);
+    stage.addChild(first);
+    struct Turn {
+      double rotation, scale;
+    };
+    const Turn turns[] = {{10, 1}, {33, 2.5}, {77, 0.6}, {150, 1.7}, {200, 3.2}, {290, 1.3},
+                          {45, 4}, {123, 0.9}, {311, 2.2}, {5, 3.9}, {260, 1}, {181, 2}};
+    for (size_t i = 0; i < std::size(turns); ++i) {
+      auto holder = std::make_shared<Sprite>();
+      auto b = std::make_shared<Bitmap>(green);
+      b->setSmoothing(smoothing);
+      b->setX(-4);
+      b->setY(-4);
+      holder->addChild(b);
+      holder->setX(24 + double(i % 6) * 30);
+      holder->setY(30 + double(i / 6) * 40);
+      holder->setRotation(turns[i].rotation);
+      holder->setScaleX(turns[i].scale);
+      holder->setScaleY(turns[i].scale);
+      stage.addChild(holder);
+    }
+    auto map = std::make_shared<Tilemap>(kW, kH, set, smoothing);
+    for (int i = 0; i < 6; ++i)
+      map->addTile(std::make_shared<Tile>(0, 24 + i * 30, 120, 1 + i * 0.5, 1 + i * 0.5, 17 + i * 53, 4, 4));
+    stage.addChild(map);
+    auto last = std::make_shared<Bitmap>(straight);
+    last->setX(kW - 10);
+    last->setY(kH - 10);
+    stage.addChild(last);
+
+    own->resetStats();
+    auto shot = own.draw(stage);
+    // Smoothed images and tiles sample linearly, the straight ones between them not.
+    EXPECT_EQ(own->stats().drawCalls, smoothing ? 3u : 1u);
+    int leaks = 0;
+    for (int y = 14; y < kH - 12; ++y)
+      for (int x = 0; x < kW; ++x)
+        if ((shot->getPixel32(x, y) >> 16 & 0xFF) != 0) ++leaks;
+    EXPECT_EQ(leaks, 0) << "pixels of the turned images with red in them";
+    // The straight images, drawn before and after the clamped tiles joined their call, are the
+    // software renderer's pixel for pixel.
+    render::SoftwareRenderer cpu;
+    render::Surface expected;
+    cpu.renderStage(stage, expected);
+    auto cpuShot = expected.toBitmapData();
+    for (const IntRect& r : {IntRect{2, 2, 8, 8}, IntRect{kW - 10, kH - 10, 8, 8}})
+      for (int y = r.y; y < r.bottom(); ++y)
+        for (int x = r.x; x < r.right(); ++x)
+          ASSERT_EQ(shot->getPixel32(x, y), cpuShot->getPixel32(x, y)) << x << ", " << y;
+  }
+}
+
 // The texture cache is trimmed as frames end: an image with CPU pixels that is not drawn for a
 // while loses its texture and is uploaded again, unchanged, when next drawn; an image whose
 // pixels live only in its texture (dropped after the upload, or later) keeps it however long it

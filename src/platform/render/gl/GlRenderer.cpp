@@ -221,8 +221,8 @@ void GlRenderer::restoreState() {
   GLint maxAttribs = 0;
   gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttribs);
   for (GLint i = kAttributeCount; i < maxAttribs; ++i) gl.DisableVertexAttribArray(GLuint(i));
-  imageFormat_ = true;
-  useVertexFormat(false);
+  vertexFormat_ = VertexFormat::Image;
+  useVertexFormat(VertexFormat::General);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_STENCIL_TEST);
   gl.Disable(GL_CULL_FACE);
@@ -243,16 +243,23 @@ void GlRenderer::restoreState() {
   bindTarget(current());
 }
 
-void GlRenderer::useVertexFormat(bool image) {
-  if (image == imageFormat_) return;
-  imageFormat_ = image;
+void GlRenderer::useVertexFormat(VertexFormat format) {
+  if (format == vertexFormat_) return;
+  vertexFormat_ = format;
   const GlApi& gl = shared_->gl;
   auto attribute = [&](GLuint i, GLint size, int stride, size_t offset) {
     gl.EnableVertexAttribArray(i);
     gl.VertexAttribPointer(i, size, GL_FLOAT, GL_FALSE, GLsizei(stride * sizeof(float)),
                            reinterpret_cast<const void*>(offset * sizeof(float)));
   };
-  if (image) {
+  if (format == VertexFormat::CompactImage) {
+    attribute(kPos, 2, kCompactImageFloatsPerVertex, 0);
+    attribute(kTex, 2, kCompactImageFloatsPerVertex, 2);
+    attribute(kMul, 1, kCompactImageFloatsPerVertex, 4);
+    for (GLuint i : {kMask, kRect, kAdd, kMode}) gl.DisableVertexAttribArray(i);
+    return;
+  }
+  if (format == VertexFormat::Image) {
     attribute(kPos, 2, kImageFloatsPerVertex, 0);
     attribute(kTex, 2, kImageFloatsPerVertex, 2);
     attribute(kRect, 4, kImageFloatsPerVertex, 4);
@@ -568,8 +575,23 @@ void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads)
   if (want.readsDestination) copyDestination(dstArea);
   if (!batchOpen_) {
     batch_ = want;
+    batch_.compact = want.program == ProgramKind::Image && want.clamp == ImageClamp::None;
     batchOpen_ = true;
   } else {
+    if (batch_.compact && want.clamp != ImageClamp::None) {
+      // A quad that needs the clamp joins quads that need none: their vertices take a rectangle
+      // the clamp never acts on (texture coordinates stay inside 0..1).
+      static constexpr float kNoClamp[4] = {-1, -1, 2, 2};
+      const size_t count = vertices_.size() / kCompactImageFloatsPerVertex;
+      vertices_.resize(count * kImageFloatsPerVertex);
+      for (size_t i = count; i-- > 0;) {
+        const float* from = vertices_.data() + i * kCompactImageFloatsPerVertex;
+        const float v[kImageFloatsPerVertex] = {from[0], from[1], from[2], from[3], kNoClamp[0],
+                                                kNoClamp[1], kNoClamp[2], kNoClamp[3], from[4]};
+        std::copy(v, v + kImageFloatsPerVertex, vertices_.data() + i * kImageFloatsPerVertex);
+      }
+      batch_.compact = false;
+    }
     if (!batch_.texture && want.texture) {
       batch_.texture = want.texture;
       batch_.paintMap = want.paintMap;
@@ -580,9 +602,17 @@ void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads)
 }
 
 void GlRenderer::pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha) {
-  const float vtx[kImageFloatsPerVertex] = {float(x), float(y), float(u), float(v), rect[0], rect[1],
-                                            rect[2],  rect[3],  alpha};
-  vertices_.insert(vertices_.end(), vtx, vtx + kImageFloatsPerVertex);
+  const size_t at = vertices_.size();
+  if (batch_.compact) {
+    vertices_.resize(at + kCompactImageFloatsPerVertex);
+    float* p = vertices_.data() + at;
+    p[0] = float(x), p[1] = float(y), p[2] = float(u), p[3] = float(v), p[4] = alpha;
+    return;
+  }
+  vertices_.resize(at + kImageFloatsPerVertex);
+  float* p = vertices_.data() + at;
+  p[0] = float(x), p[1] = float(y), p[2] = float(u), p[3] = float(v);
+  p[4] = rect[0], p[5] = rect[1], p[6] = rect[2], p[7] = rect[3], p[8] = alpha;
 }
 
 void GlRenderer::pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color) {
@@ -664,7 +694,7 @@ bool GlRenderer::applyBatch() {
     gl.UseProgram(p.id);
     boundProgram_ = p.id;
   }
-  useVertexFormat(image);
+  useVertexFormat(!image ? VertexFormat::General : batch_.compact ? VertexFormat::CompactImage : VertexFormat::Image);
   if (p.viewSet != viewVersion_) {
     const IntRect& a = current().area;
     float w = float(std::max(a.width, 1)), h = float(std::max(a.height, 1));

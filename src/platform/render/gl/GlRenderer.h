@@ -210,7 +210,11 @@ class GlRenderer final : public ImageRenderer {
     // The most any quad of the batch needs (image program only); the batch draws with the image
     // program of that clamp.
     ImageClamp clamp = ImageClamp::Both;
+    // Its vertices leave the clamp rectangle out (image program only, while every quad is
+    // unclamped).
+    bool compact = false;
   };
+  enum class VertexFormat : uint8_t { General, Image, CompactImage };
   // Colour work of one item, as vertex values.
   struct VertexColor {
     std::array<float, 4> mul{1, 1, 1, 1};
@@ -272,8 +276,9 @@ class GlRenderer final : public ImageRenderer {
   // normalised rectangle sampling is clamped to, the alpha multiplier.
   void pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha);
   bool compatible(const Batch& want, int quads) const;
-  // The vertex attributes of the image program, or of the others.
-  void useVertexFormat(bool image);
+  // The vertex attributes of the image program (with or without the clamp rectangle), or of
+  // the others.
+  void useVertexFormat(VertexFormat format);
   // Binds the open batch's program and state; false when its program cannot be built.
   bool applyBatch();
   // Blending for the open batch: fixed-function, or off where the shader blends itself.
@@ -317,7 +322,7 @@ class GlRenderer final : public ImageRenderer {
   // GL state as last set (restoreState forgets it).
   GLuint boundProgram_ = 0, boundPaint_ = 0;
   int blendState_ = -1;
-  bool imageFormat_ = false;
+  VertexFormat vertexFormat_ = VertexFormat::General;
   uint64_t viewVersion_ = 1;
 
   Rasterizer raster_;

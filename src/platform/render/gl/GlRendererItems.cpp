@@ -91,27 +91,38 @@ void GlRenderer::drawImage(const DrawItem& item) {
   const Target& t = current();
   IntRect area = item.bounds.intersection(t.area);
   if (area.isEmpty() || !item.image) return;
-  Matrix inv = item.matrix;
-  if (!inv.invert()) return;
-  TextureInfo tex = shared_->cache->get(*item.image);
-  if (!tex.id) return;
+  // A matrix that cannot be inverted maps the image onto a line or a point: nothing to draw.
+  const double det = item.matrix.determinant();
+  if (det == 0.0 || !std::isfinite(det)) return;
   const double W = item.source.width, H = item.source.height;
   Batch want;
-  want.texture = tex.id;
-  want.paintMap = tex.paintMap();
   want.blend = normalised(item.blend);
   want.readsDestination = readsDestination(want.blend);
   VertexColor col = colorFor(item.color, item.filters);
   want.filters = col.filters;
-  const bool smooth = item.smooth && !texelAligned(item.matrix);
+  const bool aligned = texelAligned(item.matrix);
+  const bool smooth = item.smooth && !aligned;
   const bool imageProgram = col.mode == 0 && imageProgramBlend(want.blend);
 
   // The software renderer draws the pixels whose centres map into [0, W) x [0, H) of the
   // source. GL breaks ties on edges its own way (and differently per framebuffer), so the quad
   // is moved back by a hair along both source axes, its texture coordinates with it: a centre
   // on the first row or column is then inside, one on the far edge outside, as on the CPU.
-  const double scale = std::max(std::hypot(item.matrix.a, item.matrix.b), std::hypot(item.matrix.c, item.matrix.d));
+  const Matrix& m = item.matrix;
+  const double scale = std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
   const double hair = (1.0 / 128) / std::max(scale, 1e-9);
+  // Pixel centres inside the quad map at most the hair (and the interpolation's float error)
+  // outside the source, so a whole image whose texture repeats its edge texels around it needs
+  // no clamp at any transform down to a scale where the hair stays well under a texel, smoothed
+  // or not: its sampling past the edges reads the edges, as the clamp would. Such images ask
+  // the cache for that border; others draw from their place as it is.
+  const bool whole = item.source.x == 0 && item.source.y == 0 && item.source.width == item.image->width() &&
+                     item.source.height == item.image->height();
+  const bool unclampedWhole = imageProgram && !aligned && whole && scale >= 1.0 / 32;
+  TextureInfo tex = shared_->cache->get(*item.image, unclampedWhole);
+  if (!tex.id) return;
+  want.texture = tex.id;
+  want.paintMap = tex.paintMap();
   ImagePoint pts[12];
   const double lx[4] = {-hair, W - hair, W - hair, -hair}, ly[4] = {-hair, -hair, H - hair, H - hair};
   for (int i = 0; i < 4; ++i) {
@@ -122,9 +133,12 @@ void GlRenderer::drawImage(const DrawItem& item) {
   // itself, so images of every clip share one draw call.
   int n = 4;
   IntRect clip = item.clip.intersection(t.area);
-  Rectangle ext = item.matrix.transformRect({0, 0, W, H});
-  if (ext.x < clip.x || ext.y < clip.y || ext.right() > clip.right() || ext.bottom() > clip.bottom())
-    n = clipPolygon(pts, 4, clip);
+  double left = pts[0].x, right = left, top = pts[0].y, bottom = top;
+  for (int i = 1; i < 4; ++i) {
+    left = std::min(left, pts[i].x), right = std::max(right, pts[i].x);
+    top = std::min(top, pts[i].y), bottom = std::max(bottom, pts[i].y);
+  }
+  if (left < clip.x || top < clip.y || right > clip.right() || bottom > clip.bottom()) n = clipPolygon(pts, 4, clip);
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return;
   if (n == 0) return;
@@ -137,12 +151,12 @@ void GlRenderer::drawImage(const DrawItem& item) {
     want.linear = smooth;
     const auto& pm = want.paintMap;
     // A whole-pixel move, flip or quarter turn puts every pixel centre on a texel centre of the
-    // source (the hair moves the quad and its texture coordinates together): no clamp acts.
-    // Otherwise, unsmoothed, a pixel centre inside the quad lies within the source or a hair
+    // source (the hair moves the quad and its texture coordinates together): no clamp acts; nor
+    // on a whole image whose texture reads its edges past them (above). Otherwise, unsmoothed, a pixel centre inside the quad lies within the source or a hair
     // before its first row or column, never past its last: only the clamp below the first
     // texel centres acts, where texture coordinates grow with the source's and the hair stays
     // well above the interpolation's float error (up to a scale of 4, a 500th of a texel).
-    if (!smooth && texelAligned(item.matrix))
+    if (aligned || (unclampedWhole && tex.bordered))
       want.clamp = ImageClamp::None;
     else if (!smooth && pm[0] > 0 && pm[1] > 0 && scale <= 4)
       want.clamp = ImageClamp::Below;

@@ -22,6 +22,9 @@ inline constexpr int kFloatsPerVertex = 20;
 // normalised (kTex), the rectangle sampling is clamped to, normalised (kRect) and the alpha
 // multiplier (kMul, one value: the image programs' colour work is alpha only).
 inline constexpr int kImageFloatsPerVertex = 9;
+// The same without the rectangle (position, texture coordinate, alpha multiplier), for quads
+// that need no clamp, drawn by the image program that has none.
+inline constexpr int kCompactImageFloatsPerVertex = 5;
 
 // Paint kinds (vertex attribute kMode.x).
 enum PaintKind {

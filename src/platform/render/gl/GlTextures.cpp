@@ -222,9 +222,14 @@ bool TextureCache::growPage(size_t index, int width, int height) {
   return true;
 }
 
-bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
+bool TextureCache::placeInAtlas(int w, int h, bool border, Entry& e) {
   const int largest = std::min(kPageSide, maxSize_);
-  if (w > kAtlasImageSide || h > kAtlasImageSide || w > largest || h > largest) return false;
+  if (w > kAtlasImageSide || h > kAtlasImageSide) return false;
+  const int inner = border ? 1 : 0;
+  const int ih = h;
+  w += 2 * inner;
+  h += 2 * inner;
+  if (w > largest || h > largest) return false;
   int x = 0, y = 0;
   size_t page = pages_.size();
   // Room on a page as it is, else on a page made larger, else on a new page.
@@ -269,11 +274,11 @@ bool TextureCache::placeInAtlas(int w, int h, Entry& e) {
   p.liveArea += e.area;
   p.placedArea += e.area;
   e.page = int(page);
-  e.tex = {p.id, p.width, p.height, h, false, x, y};
+  e.tex = {p.id, p.width, p.height, ih, false, x + inner, y + inner, border};
   return true;
 }
 
-TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
+TextureCache::Entry* TextureCache::upload(const BitmapData& image, bool border) {
   const int w = image.width(), h = image.height();
   if (w > maxSize_ || h > maxSize_) {
     if (tooLarge_.insert(image.id()).second)
@@ -285,7 +290,7 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
   Entry& e = entries_[image.id()];
   // Uploads use their own texture unit so the renderer's bindings stay as they are.
   gl_.ActiveTexture(GL_TEXTURE3);
-  if (e.tex.id == 0 && placeInAtlas(w, h, e)) {
+  if (e.tex.id == 0 && placeInAtlas(w, h, border, e)) {
     gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
   } else if (e.tex.id == 0) {
     e.tex.id = gl_.newTexture(GL_TEXTURE3);
@@ -294,7 +299,7 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
   }
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (e.page >= 0) {
-    uploadPremultiplied(image, e.tex.x, e.tex.y);
+    uploadPremultiplied(image, e.tex.x, e.tex.y, e.tex.bordered);
   } else {
     if (e.tex.texWidth != w || e.tex.texHeight != h)
       gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
@@ -303,6 +308,8 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
     e.tex.texHeight = h;
     e.tex.height = h;
     e.tex.flipped = false;
+    // A texture of its own is clamped to its edges.
+    e.tex.bordered = true;
   }
   e.version = image.version();
   ++uploads_;
@@ -312,7 +319,7 @@ TextureCache::Entry* TextureCache::upload(const BitmapData& image) {
   return &e;
 }
 
-void TextureCache::uploadPremultiplied(const BitmapData& image, int x, int y) {
+void TextureCache::uploadPremultiplied(const BitmapData& image, int x, int y, bool border) {
   // The texture takes premultiplied pixels. They are made a band of rows at a time, so no
   // premultiplied copy of the whole image is kept beside its CPU pixels.
   const int w = image.width(), h = image.height();
@@ -326,27 +333,53 @@ void TextureCache::uploadPremultiplied(const BitmapData& image, int x, int y) {
     for (size_t i = 0; i < count; ++i) uploadBand_[i] = px::premultiply(from[i]);
     gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y + row, w, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, uploadBand_.data());
   }
+  if (!border) return;
+  // The first and last rows once more below and above the image, then the first and last
+  // columns (those rows' ends included) once more beside it.
+  uploadBand_.resize(size_t(std::max(w, h + 2)));
+  for (const int row : {0, h - 1}) {
+    const uint32_t* from = source + size_t(row) * size_t(w);
+    for (int i = 0; i < w; ++i) uploadBand_[size_t(i)] = px::premultiply(from[i]);
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, row == 0 ? y - 1 : y + h, w, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      uploadBand_.data());
+  }
+  for (const int column : {0, w - 1}) {
+    for (int i = 0; i < h + 2; ++i) {
+      const int row = std::clamp(i - 1, 0, h - 1);
+      uploadBand_[size_t(i)] = px::premultiply(source[size_t(row) * size_t(w) + size_t(column)]);
+    }
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, column == 0 ? x - 1 : x + w, y - 1, 1, h + 2, GL_BGRA,
+                      GL_UNSIGNED_INT_8_8_8_8_REV, uploadBand_.data());
+  }
 }
 
-TextureInfo TextureCache::get(const BitmapData& image) {
+TextureInfo TextureCache::get(const BitmapData& image, bool border) {
   auto it = entries_.find(image.id());
   if (it != entries_.end()) {
     Entry& e = it->second;
     e.lastUsed = frame_;
     // Without CPU pixels the texture is all there is.
     if (!image.readable()) e.remakeable = false;
-    if (e.external || !image.readable() || e.version == image.version()) return e.tex;
+    const bool moveToBorder = border && !e.tex.bordered && e.page >= 0 && !e.external;
+    if (e.external || !image.readable() || (e.version == image.version() && !moveToBorder)) return e.tex;
+    if (moveToBorder) {
+      // The place without a border is given up (its page may go): what is queued with it is
+      // sent first.
+      if (beforePageChange_) beforePageChange_();
+      release(e);
+      e = Entry{};
+    }
   } else if (!image.readable()) {
     return {};
   }
-  Entry* e = upload(image);
+  Entry* e = upload(image, border);
   if (e) e->lastUsed = frame_;
   return e ? e->tex : TextureInfo{};
 }
 
 void TextureCache::uploadAndDrop(BitmapData& image) {
   if (!image.readable() || image.width() == 0) return;
-  if (Entry* e = upload(image)) {
+  if (Entry* e = upload(image, false)) {
     e->remakeable = false;
     image.dropPixels();
   }
@@ -358,12 +391,13 @@ void TextureCache::clear(const BitmapData& image) {
   const Entry& e = it->second;
   const int w = image.width(), h = image.height();
   if (w <= 0 || h <= 0) return;
-  const std::vector<uint32_t> zeros(size_t(w) * size_t(h), 0);
+  const int b = e.tex.bordered ? 1 : 0;
+  const std::vector<uint32_t> zeros(size_t(w + 2 * b) * size_t(h + 2 * b), 0);
   gl_.ActiveTexture(GL_TEXTURE3);
   gl_.BindTexture(GL_TEXTURE_2D, e.tex.id);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl_.TexSubImage2D(GL_TEXTURE_2D, 0, e.page >= 0 ? e.tex.x : 0, e.page >= 0 ? e.tex.y : 0, w, h, GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, zeros.data());
+  gl_.TexSubImage2D(GL_TEXTURE_2D, 0, e.page >= 0 ? e.tex.x - b : 0, e.page >= 0 ? e.tex.y - b : 0, w + 2 * b,
+                    h + 2 * b, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, zeros.data());
 }
 
 void TextureCache::registerExternal(uint64_t imageId, const TextureInfo& texture) {

@@ -24,6 +24,10 @@ struct TextureInfo {
   int height = 0;
   bool flipped = false;
   int x = 0, y = 0;
+  // Sampling that strays up to a texel past the image's edges reads its edge texels: an atlas
+  // place asked for with a border (the edge texels repeated around it), or a texture of its own
+  // (clamped to its edges).
+  bool bordered = false;
   // (sx, sy, ox, oy): texture coordinate = (texel + 0.5) * (sx, sy) + (ox, oy).
   std::array<float, 4> paintMap() const;
 };
@@ -74,8 +78,11 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // The image's texture, uploaded now when missing or stale; id 0 when there is none.
-  TextureInfo get(const BitmapData& image);
+  // The image's texture, uploaded now when missing or stale; id 0 when there is none. With
+  // `border`, an image that goes into an atlas page gets a place with a border of its edge
+  // texels (moved to one if it has a place without, when its pixels can be read); drawings
+  // that only ever sample inside the image leave it out, so it costs nothing there.
+  TextureInfo get(const BitmapData& image, bool border = false);
   // Uploads the image's current pixels, then drops its CPU copy: it stays drawable here.
   void uploadAndDrop(BitmapData& image);
   // Makes the image's texture transparent (nothing for an image without one).
@@ -145,11 +152,13 @@ class TextureCache {
   std::vector<bool> pinnedPages() const;
   // Lets go of the textures that can be made again and that `which` picks.
   void dropRemakeable(const std::function<bool(const Entry&)>& which);
-  Entry* upload(const BitmapData& image);
-  // Writes the image's pixels, premultiplied, at (x, y) of the bound texture.
-  void uploadPremultiplied(const BitmapData& image, int x, int y);
-  // A place in an atlas page for w x h; false when the image does not go into one.
-  bool placeInAtlas(int w, int h, Entry& e);
+  Entry* upload(const BitmapData& image, bool border);
+  // Writes the image's pixels, premultiplied, at (x, y) of the bound texture; with `border`,
+  // also its edge rows and columns once more on the texels around them.
+  void uploadPremultiplied(const BitmapData& image, int x, int y, bool border = false);
+  // A place in an atlas page for w x h (with a one-texel border around it when asked); false
+  // when the image does not go into one.
+  bool placeInAtlas(int w, int h, bool border, Entry& e);
   // Moves the page into a texture `side` texels a side, its contents copied.
   bool growPage(size_t page, int width, int height);
   GLuint makePageTexture(int width, int height);

@@ -206,8 +206,12 @@ class Room:
             if not self.solid[1][c] and rng.random() < 0.25:
                 self.front[1][c] = rng.choice(["v", "c"])
         for _ in range(rng.randint(1, 3)):
-            r, c = rng.randint(2, 5), rng.randint(2, COLS - 3)
-            if all(not self.solid[rr][c] for rr in range(r, r + 3)) and all(self.back[rr][c] == "." for rr in range(r, r + 3)):
+            # a pillar of three cells standing on the floor of its column (the first row drawn
+            # is only a choice among the heights kept for the generator's sequence)
+            rng.randint(2, 5)
+            c = rng.randint(2, COLS - 3)
+            r = floor_top(self, c) - 3
+            if 1 <= r < ROWS - 4 and all(not self.solid[rr][c] for rr in range(r, r + 3)) and all(self.back[rr][c] == "." for rr in range(r, r + 3)):
                 self.back[r][c], self.back[r + 1][c], self.back[r + 2][c] = "P", "|", "_"
         for _ in range(rng.randint(1, 3)):
             r, c = rng.randint(1, 4), rng.randint(1, COLS - 2)
@@ -785,6 +789,10 @@ def lay_out(scene, temple, look, place, seed):
     return {k: out[k] for k in order if k in out} | {k: v for k, v in out.items() if k not in order}
 
 
+def solid_of(scene):
+    return [layer for layer in scene.get("layers", []) if layer.get("name") == "Middle"], scene.get("terrain")
+
+
 def in_play(scene):
     return [a for a in scene["actors"] if a["type"] not in PROP_NAMES]
 
@@ -813,8 +821,9 @@ def main():
                 again.add(sid)
             layouts.add(solid)
             old = scenes[sid]
-            # a table written for this very room is kept (props take no part in play)
-            if "description" in old and old.get("layers") == laid["layers"] and in_play(old) == in_play(laid):
+            # a table written for this very room is kept (the decoration layers in front and behind,
+            # whose tiles have no collision, and the props take no part in play)
+            if "description" in old and solid_of(old) == solid_of(laid) and in_play(old) == in_play(laid):
                 laid["description"] = old["description"]
                 laid = {k: laid[k] for k in ["id", "name", "description"] + [k for k in laid if k not in ("id", "name", "description")]}
             out.append(laid)

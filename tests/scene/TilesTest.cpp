@@ -51,6 +51,42 @@ TEST_F(Tiles, PaddedCopyRepeatsEachCellsEdgeAndDropsPartialCells) {
   EXPECT_EQ(wide->getImageSourceForTile(99, 16, 16), platform::Rectangle(0, 0, 32, 32));
 }
 
+// Loaded from its files, the sheet, its padded copy and an animated tile's strip can each give
+// their CPU pixels up (a texture holds what is drawn) and read the same once made again from the
+// files; a padded copy of a sheet that came from no file keeps its pixels.
+TEST_F(Tiles, LoadedSheetsAndStripsGiveUpTheirPixelsAndReadTheSameAgain) {
+  writePng("assets/graphics/1x/tileset-7.png",
+           *picture(32, 16, [](int x, int y) { return x < 16 ? 0xFFFF0000u | uint32_t(y) : 0xFF00FF00u | uint32_t(x); }));
+  writePng("assets/graphics/1x/tileset-7-1.png", *picture(32, 16, [](int x, int) { return 0xFF000080u | uint32_t(x); }));
+  auto ts = tileset(16, 2, 1);
+  ts->tiles.push_back(still(*ts, 1, {100, 100}));
+  ts->loadGraphics();
+  ASSERT_TRUE(ts->flTileset && ts->flTileset->bitmapData());
+  const std::shared_ptr<platform::BitmapData> padded = ts->flTileset->bitmapData();
+  const std::shared_ptr<platform::BitmapData> strip = ts->tiles[1]->pixels;
+  ASSERT_TRUE(strip);
+  const auto paddedBefore = padded->clone(), stripBefore = strip->clone();
+
+  EXPECT_TRUE(ts->giveUpDecodedSheet());
+  EXPECT_FALSE(padded->pixelsHeld());
+  EXPECT_FALSE(strip->pixelsHeld());
+  EXPECT_FALSE(ts->giveUpDecodedSheet()) << "nothing left to give up";
+  for (const auto& [image, before] : {std::pair{padded, paddedBefore}, std::pair{strip, stripBefore}}) {
+    ASSERT_EQ(image->width(), before->width());
+    int differing = 0;
+    for (int y = 0; y < image->height(); ++y)
+      for (int x = 0; x < image->width(); ++x) differing += image->getPixel32(x, y) != before->getPixel32(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(image->pixelsHeld());
+  }
+
+  auto made = tileset(16, 2, 2);
+  made->pixels = picture(32, 16, [](int, int) { return 0xFF102030u; });
+  made->setupFLTileset();
+  EXPECT_FALSE(made->giveUpDecodedSheet());
+  EXPECT_TRUE(made->flTileset->bitmapData()->pixelsHeld());
+}
+
 TEST_F(Tiles, FrameClockHoldsTheFirstFrameOneStepLongerAndStopsWhilePaused) {
   auto ts = tileset(16, 1, 0);
   auto t = still(*ts, 0, {100, 200});

@@ -852,6 +852,36 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_TRUE(near(*before, *draw(), "scene_release_texture_only", 0));
 }
 
+// A program built at its first use goes once it has drawn nothing for a while, and what needs it
+// draws the same from the one built again; the two programs made at the start stay.
+TEST(GlRenderer, ProgramsBuiltOnFirstUseGoWhenIdleAndAreBuiltAgain) {
+  VIRELON_REQUIRE_GL(app);
+  constexpr int kW = 160, kH = 96;
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
+  ASSERT_EQ(own->programsBuilt(), 2u);
+  Stage stage(kW, kH);
+  stage.setColor(0x102030);
+  auto tinted = std::make_shared<Shape>();  // a gradient: the general program's work
+  tinted->graphics().beginGradientFill(GradientType::Linear, {0xFF8000, 0x0080FF}, {1.0, 0.7}, {0, 255});
+  tinted->graphics().drawRect(10, 10, 120, 60);
+  tinted->graphics().endFill();
+  stage.addChild(tinted);
+  const auto first = own.draw(stage);
+  EXPECT_TRUE(matchesSoftware(stage, *first, "program_first_build"));
+  ASSERT_GT(own->programsBuilt(), 2u);
+
+  stage.removeChild(tinted.get());
+  for (uint64_t i = 0; i + 1 < GlRenderer::kProgramIdleFrames; ++i) own.draw(stage);
+  EXPECT_GT(own->programsBuilt(), 2u) << "not idle long enough yet";
+  own.draw(stage);
+  EXPECT_EQ(own->programsBuilt(), 2u);
+
+  stage.addChild(tinted);
+  EXPECT_TRUE(near(*first, *own.draw(stage), "program_built_again", 0));
+  EXPECT_GT(own->programsBuilt(), 2u);
+}
+
 // An atlas page starts small and grows when an image finds no room on it: the images already on
 // it, one queued in the same draw list and one kept only as its texture, still draw as they were;
 // the page grows rather than a full-size one being made.

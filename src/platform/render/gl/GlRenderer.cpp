@@ -129,7 +129,9 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   }
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
-  vertices_.reserve(size_t(4096) * 4 * kFloatsPerVertex);
+  // Room for a modest batch; a larger one grows the buffer once, and it keeps that size (a
+  // game-sized frame's batches need far less than the 1.3 MB a 4096-quad reserve took).
+  vertices_.reserve(size_t(512) * 4 * kFloatsPerVertex);
 
   auto makeTexture = [&](GLuint& id, GLint internal, int w, int h, GLenum format, GLenum type, const void* data) {
     id = gl.newTexture(GL_TEXTURE3);
@@ -453,6 +455,23 @@ void GlRenderer::endFrame() {
   shared_->cache->endFrame();
   // Layers idle for a while are freed (none is in use between frames).
   freeLayersIdleFor(kLayerIdleFrames);
+  freeProgramsIdleFor(kProgramIdleFrames);
+}
+
+size_t GlRenderer::programsBuilt() const {
+  size_t n = 0;
+  for (const Program* p : {&simple_, &full_, &dstProgram_, &image_, &imageBelow_, &imageAligned_}) n += p->id != 0;
+  return n;
+}
+
+void GlRenderer::freeProgramsIdleFor(uint64_t frames) {
+  const GlApi& gl = shared_->gl;
+  for (Program* p : {&full_, &dstProgram_, &imageBelow_, &imageAligned_}) {
+    if (!p->id || frame_ - p->lastUsed <= frames) continue;
+    if (boundProgram_ == p->id) boundProgram_ = 0;
+    gl.DeleteProgram(p->id);
+    *p = Program{};
+  }
 }
 
 void GlRenderer::freeLayersIdleFor(uint64_t frames) {
@@ -694,6 +713,7 @@ bool GlRenderer::applyBatch() {
     gl.UseProgram(p.id);
     boundProgram_ = p.id;
   }
+  p.lastUsed = frame_;
   useVertexFormat(!image ? VertexFormat::General : batch_.compact ? VertexFormat::CompactImage : VertexFormat::Image);
   if (p.viewSet != viewVersion_) {
     const IntRect& a = current().area;

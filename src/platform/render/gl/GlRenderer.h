@@ -172,14 +172,21 @@ class GlRenderer final : public ImageRenderer {
   int coverageAtlasWidth() const { return maskWidth_; }
   int coverageAtlasHeight() const { return maskHeight_; }
   void resetStats() { stats_ = {}; }
+  // Drawing programs built now: the simple and image programs from the start, the others from
+  // their first use until they have drawn nothing for kProgramIdleFrames frames (on a software
+  // driver each holds one to two megabytes of compiled code and state, and a scene that needed
+  // one, for a blend mode or a colour transform, would otherwise leave it to every later scene).
+  size_t programsBuilt() const;
+  static constexpr uint64_t kProgramIdleFrames = 300;
 
  private:
   struct Program {
     GLuint id = 0;
     GLint view = -1, paint = -1, mask = -1, paintMap = -1, matrixCount = -1, matrix = -1, matrixOffset = -1,
           output = -1, dst = -1, dstMap = -1, blend = -1;
-    uint64_t viewSet = 0;  // the target its view uniform was set for
-    bool failed = false;   // could not be built
+    uint64_t viewSet = 0;   // the target its view uniform was set for
+    bool failed = false;    // could not be built
+    uint64_t lastUsed = 0;  // the frame it last drew in
   };
   struct Layer {
     GLuint texture = 0, framebuffer = 0;
@@ -291,6 +298,9 @@ class GlRenderer final : public ImageRenderer {
   void resizeMaskAtlas(int width, int height);
   // Deletes the layers not in use that were last used at least `frames` frames ago.
   void freeLayersIdleFor(uint64_t frames);
+  // Deletes the programs built on first use that have drawn nothing for `frames` frames; each
+  // is built again when next needed.
+  void freeProgramsIdleFor(uint64_t frames);
 
   std::shared_ptr<GlShared> shared_;
   std::string version_;

@@ -25,10 +25,53 @@ const core::ClassInfo& Tile::staticClassInfo() {
 
 std::string graphicsPath(const std::string& name) { return "assets/graphics/" + EngineState::IMG_BASE + "/" + name; }
 
+std::string Tileset::sheetPath() const { return graphicsPath("tileset-" + core::formatInt(ID) + ".png"); }
+
+bool Tileset::giveUpDecodedSheet() {
+  bool any = pixels && pixels->dropDecodedCopy();
+  if (flTileset && flTileset->bitmapData()) any |= flTileset->bitmapData()->dropDecodedCopy();
+  for (const auto& t : tiles) {
+    if (t && t->pixels) any |= t->pixels->dropDecodedCopy();
+  }
+  return any;
+}
+
 namespace {
 
 std::shared_ptr<platform::BitmapData> loadImage(const std::string& path) {
   return Media::readImage(path);
+}
+
+// The padded copy of a sheet of cw x ch pixel cells (see Tileset::convertPixels).
+std::shared_ptr<platform::BitmapData> padCells(const platform::BitmapData& source, int32_t cw, int32_t ch) {
+  const int32_t across = cw > 0 ? source.width() / cw : 0;
+  const int32_t down = ch > 0 ? source.height() / ch : 0;
+  auto result = platform::BitmapData::create(source.width() + 2 * across, source.height() + 2 * down, true, 0);
+  for (int32_t r = 0; r < down; ++r) {
+    for (int32_t c = 0; c < across; ++c) {
+      result->copyPixels(source, platform::Rectangle(double(c) * cw, double(r) * ch, cw, ch),
+                         platform::Point(1 + c * (cw + 2), 1 + r * (ch + 2)));
+    }
+  }
+  // Each frame's border takes the colour of the frame's edge beside it and keeps its own alpha
+  // (the corners stay as they are); every place lies inside the image.
+  uint32_t* px = result->mutablePixels();
+  const size_t stride = size_t(result->width());
+  auto extend = [px](size_t to, size_t from) { px[to] = (px[to] & 0xFF000000u) | (px[from] & 0xFFFFFFu); };
+  for (int32_t r = 0; r < down; ++r) {
+    for (int32_t c = 0; c < across; ++c) {
+      const size_t x0 = size_t(1 + c * (cw + 2)), y0 = size_t(1 + r * (ch + 2));
+      for (size_t x = x0; x < x0 + size_t(cw); ++x) {
+        extend((y0 - 1) * stride + x, y0 * stride + x);
+        extend((y0 + size_t(ch)) * stride + x, (y0 + size_t(ch) - 1) * stride + x);
+      }
+      for (size_t y = y0; y < y0 + size_t(ch); ++y) {
+        extend(y * stride + x0 - 1, y * stride + x0);
+        extend(y * stride + x0 + size_t(cw), y * stride + x0 + size_t(cw) - 1);
+      }
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -156,7 +199,7 @@ Tileset::Tileset(int32_t id, int32_t atlas, std::string tilesetName, int32_t acr
 
 void Tileset::loadGraphics() {
   if (graphicsLoaded) return;
-  pixels = loadImage(graphicsPath("tileset-" + core::formatInt(ID) + ".png"));
+  pixels = loadImage(sheetPath());
   for (auto& t : tiles) {
     if (t) t->loadGraphics();
   }
@@ -168,7 +211,18 @@ void Tileset::loadGraphics() {
 void Tileset::setupFLTileset() {
   sheetMap.clear();
   if (!pixels) return;
-  flTileset = std::make_shared<platform::Tileset>(convertPixels(*pixels));
+  std::shared_ptr<platform::BitmapData> padded = convertPixels(*pixels);
+  // A copy of the sheet as decoded from its file can be made again the same way, so a texture
+  // holding it lets its CPU pixels go like those of any image decoded from a file.
+  if (pixels->remakeable() && Media::assets) {
+    padded->setSource([library = Media::assets, path = sheetPath(),
+                       cw = core::toInt32(EngineState::SCALE * tileWidth),
+                       ch = core::toInt32(EngineState::SCALE * tileHeight)]() -> std::shared_ptr<platform::BitmapData> {
+      const std::shared_ptr<platform::BitmapData> sheet = library->getBitmapData(path, false);
+      return sheet ? padCells(*sheet, cw, ch) : nullptr;
+    });
+  }
+  flTileset = std::make_shared<platform::Tileset>(std::move(padded));
   for (auto& t : tiles) {
     if (!t) continue;
     sheetMap[t->tileID] = flTileset->addRect(getImageSourceForTile(t->tileID, tileWidth, tileHeight));
@@ -176,36 +230,7 @@ void Tileset::setupFLTileset() {
 }
 
 std::shared_ptr<platform::BitmapData> Tileset::convertPixels(const platform::BitmapData& source) const {
-  const int32_t cw = core::toInt32(EngineState::SCALE * tileWidth);
-  const int32_t ch = core::toInt32(EngineState::SCALE * tileHeight);
-  const int32_t across = cw > 0 ? source.width() / cw : 0;
-  const int32_t down = ch > 0 ? source.height() / ch : 0;
-  auto result = platform::BitmapData::create(source.width() + 2 * across, source.height() + 2 * down, true, 0);
-  for (int32_t r = 0; r < down; ++r) {
-    for (int32_t c = 0; c < across; ++c) {
-      result->copyPixels(source, platform::Rectangle(double(c) * cw, double(r) * ch, cw, ch),
-                         platform::Point(1 + c * (cw + 2), 1 + r * (ch + 2)));
-    }
-  }
-  // Each frame's border takes the colour of the frame's edge beside it and keeps its own alpha
-  // (the corners stay as they are); every place lies inside the image.
-  uint32_t* px = result->mutablePixels();
-  const size_t stride = size_t(result->width());
-  auto extend = [px](size_t to, size_t from) { px[to] = (px[to] & 0xFF000000u) | (px[from] & 0xFFFFFFu); };
-  for (int32_t r = 0; r < down; ++r) {
-    for (int32_t c = 0; c < across; ++c) {
-      const size_t x0 = size_t(1 + c * (cw + 2)), y0 = size_t(1 + r * (ch + 2));
-      for (size_t x = x0; x < x0 + size_t(cw); ++x) {
-        extend((y0 - 1) * stride + x, y0 * stride + x);
-        extend((y0 + size_t(ch)) * stride + x, (y0 + size_t(ch) - 1) * stride + x);
-      }
-      for (size_t y = y0; y < y0 + size_t(ch); ++y) {
-        extend(y * stride + x0 - 1, y * stride + x0);
-        extend(y * stride + x0 + size_t(cw), y * stride + x0 + size_t(cw) - 1);
-      }
-    }
-  }
-  return result;
+  return padCells(source, core::toInt32(EngineState::SCALE * tileWidth), core::toInt32(EngineState::SCALE * tileHeight));
 }
 
 platform::Rectangle Tileset::getImageSourceForTile(int32_t id, int32_t width, int32_t height) const {

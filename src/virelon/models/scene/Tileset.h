@@ -77,9 +77,12 @@ class Tileset : public Resource {
 
   void loadGraphics() override;
   void unloadGraphics() override;
-  // Lets the sheet decoded from the tileset's file give up its CPU copy (it is decoded again
-  // when read): the tiles are drawn from the padded copy. Answers whether it did.
-  bool giveUpDecodedSheet() { return pixels && pixels->dropDecodedCopy(); }
+  // Lets the sheet decoded from the tileset's file, the padded copy made from it and the tiles'
+  // frame strips decoded from theirs give up their CPU copies (each is made again the same way
+  // when read; a texture holds what is drawn). Answers whether any did.
+  bool giveUpDecodedSheet();
+  // The sheet's file at the current asset scale.
+  std::string sheetPath() const;
   // -1 reloads everything and marks every tile for a new source; a tile id reloads that tile.
   // Either way every tile layer redraws at the next frame.
   void reloadGraphics(int32_t subID) override;

@@ -2,7 +2,8 @@
 // in alternating pairs, so load from other programs falls on both sides alike:
 //
 // - frame: the program (its real start-up, window and frame loop, paced to 65 frames a second)
-//   taken to a level of the sample game, against a hand loop drawing the quads of that level's
+//   taken to a level of the sample game (by default the busiest level of each of the five
+//   temples, one after the other), against a hand loop drawing the quads of that level's
 //   frame (the same images, the same background pieces at the same scale, as plain textured
 //   quads of one program, one texture per image, the vertex buffer rebuilt each frame, paced the
 //   same way and waiting for each frame as the program does), and against the same loop once a
@@ -14,13 +15,15 @@
 //   frame (the game's configuration and the data files the engine opens for the first screen,
 //   noted through inotify on a run of the program) and draws the images among them.
 //
-// Prints a table per measure with a "ratio" column (program / hand) and the medians; the load
-// (uptime) before and after. Floors: the frame within 1.25x the hand loop and 1.5x the minimal
-// loop, start-up within 1.3x.
+// Prints a table per level and one for start-up with a "ratio" column (program / hand) and the
+// medians, then a row per level of its medians; the load (uptime) before and after. Floors: the
+// frame within 1.25x the hand loop and 1.5x the minimal loop on every level (the last line gives
+// the worst level's), start-up within 1.3x.
 //
 // Built beside the program (the game's files are found in the program's folder).
-// Usage: game/bench_game_frame [pairs] [seconds] [scene]   (defaults: 7 pairs of 6 s, the busiest
-// level of the sample). SDL's offscreen driver unless SDL_VIDEODRIVER names another.
+// Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 5 pairs of 4 s on each
+// temple's busiest level); game/bench_game_frame scan scene... prints what each scene draws.
+// SDL's offscreen driver unless SDL_VIDEODRIVER names another.
 #include <SDL2/SDL.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -67,8 +70,10 @@ namespace {
 
 using platform::render::gl::GlApi;
 
-// The level with the most to draw in the sample game (counted with the "scan" mode).
-constexpr int32_t kBusiestLevel = 14;
+// The level of each temple with the most to draw (most quads once entered, counted with the
+// "scan" mode over the levels with the most actors and tiles): Level 28 of the Incan temple, 43
+// of the Pyramid, 75 of Atlantis, 112 of the Volcano and 142 of the Crystal caves.
+constexpr int32_t kBusiestLevels[] = {42, 71, 106, 148, 195};
 constexpr double kFrameRate = 65;
 constexpr double kWarmUpSeconds = 2;
 constexpr int kWidth = 1136, kHeight = 640;
@@ -721,44 +726,67 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  const double seconds = argc > 2 ? std::atof(argv[2]) : 6;
-  const int32_t scene = argc > 3 ? int32_t(std::atoi(argv[3])) : kBusiestLevel;
-  const std::string sceneText = std::to_string(scene), secondsText = std::to_string(seconds);
+  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 4;
+  std::vector<int32_t> scenes;
+  for (int i = 3; i < argc; ++i) scenes.push_back(int32_t(std::atoi(argv[i])));
+  if (scenes.empty()) scenes.assign(std::begin(kBusiestLevels), std::end(kBusiestLevels));
+  const std::string secondsText = std::to_string(seconds);
   std::printf("load before: %s\n", load().c_str());
-  // The program's picture of the level, for the hand loop (and the file list for start-up).
-  std::string dump = runChild({"bench_game_frame", "program", "dump", sceneText, "1"});
-  if (std::isnan(field(dump, "quads"))) {
-    std::fprintf(stderr, "the program's run failed:\n%s\n", dump.c_str());
-    return 1;
+  struct LevelRow {
+    int32_t scene;
+    double program, hand, minimal, ratio, minimalRatio, programFps, handFps, minimalFps;
+    bool clears;
+  };
+  std::vector<LevelRow> levels;
+  for (const int32_t scene : scenes) {
+    const std::string sceneText = std::to_string(scene);
+    // The program's picture of the level, for the hand loop.
+    std::string dump = runChild({"bench_game_frame", "program", "dump", sceneText, "1"});
+    if (std::isnan(field(dump, "quads"))) {
+      std::fprintf(stderr, "the program's run on level %d failed:\n%s\n", scene, dump.c_str());
+      return 1;
+    }
+    std::printf("\nlevel %d: %s", scene, dump.substr(dump.find("per frame")).c_str());
+    std::printf("frame (the program on level %d against a hand loop of the same quads, and the minimal loop that "
+                "clears to a first whole-stage opaque fill, %.0f s each)\n",
+                scene, seconds);
+    std::printf("%4s %14s %14s %14s %8s %8s %11s %11s %11s\n", "run", "program ms/f", "hand ms/f", "minimal ms/f",
+                "ratio", "minimal", "program fps", "hand fps", "minimal fps");
+    std::vector<double> ratios, minimalRatios, pf, hf, mf, pfps, hfps, mfps;
+    bool lastClears = false;
+    for (int i = 0; i < pairs; ++i) {
+      const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
+                                                 {"bench_game_frame", "hand-frames", secondsText},
+                                                 {"bench_game_frame", "hand-frames", secondsText, "clear"}};
+      std::string out[3];
+      for (int k = 0; k < 3; ++k) out[(i + k) % 3] = runChild(sides[(i + k) % 3]);
+      const double a = field(out[0], "cpu_ms"), b = field(out[1], "cpu_ms"), c = field(out[2], "cpu_ms");
+      ratios.push_back(a / b), minimalRatios.push_back(a / c), pf.push_back(a), hf.push_back(b), mf.push_back(c);
+      pfps.push_back(field(out[0], "fps")), hfps.push_back(field(out[1], "fps")), mfps.push_back(field(out[2], "fps"));
+      lastClears = field(out[2], "fill_as_clear") == 1;
+      std::printf("%4d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", i + 1, a, b, c, a / b, a / c,
+                  pfps.back(), hfps.back(), mfps.back());
+    }
+    LevelRow row{scene,          median(pf),   median(hf),   median(mf),   median(ratios), median(minimalRatios),
+                 median(pfps), median(hfps), median(mfps), lastClears};
+    std::printf("%4s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", "med", row.program, row.hand,
+                row.minimal, row.ratio, row.minimalRatio, row.programFps, row.handFps, row.minimalFps);
+    std::fflush(stdout);
+    levels.push_back(row);
   }
-  std::printf("level %d: %s", scene, dump.substr(dump.find("per frame")).c_str());
-
-  std::printf("\nframe (the program on level %d against a hand loop of the same quads, and the minimal loop that "
-              "clears to a first whole-stage opaque fill, %.0f s each)\n",
-              scene, seconds);
-  std::printf("%4s %14s %14s %14s %8s %8s %11s %11s %11s\n", "run", "program ms/f", "hand ms/f", "minimal ms/f",
-              "ratio", "minimal", "program fps", "hand fps", "minimal fps");
-  std::vector<double> ratios, minimalRatios, pf, hf, mf, pfps, hfps, mfps;
-  bool lastClears = false;
-  for (int i = 0; i < pairs; ++i) {
-    const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
-                                               {"bench_game_frame", "hand-frames", secondsText},
-                                               {"bench_game_frame", "hand-frames", secondsText, "clear"}};
-    std::string out[3];
-    for (int k = 0; k < 3; ++k) out[(i + k) % 3] = runChild(sides[(i + k) % 3]);
-    const double a = field(out[0], "cpu_ms"), b = field(out[1], "cpu_ms"), c = field(out[2], "cpu_ms");
-    ratios.push_back(a / b), minimalRatios.push_back(a / c), pf.push_back(a), hf.push_back(b), mf.push_back(c);
-    pfps.push_back(field(out[0], "fps")), hfps.push_back(field(out[1], "fps")), mfps.push_back(field(out[2], "fps"));
-    lastClears = field(out[2], "fill_as_clear") == 1;
-    std::printf("%4d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", i + 1, a, b, c, a / b, a / c,
-                pfps.back(), hfps.back(), mfps.back());
+  std::printf("\nframe per level (medians of %d runs of %.0f s; floors: ratio 1.25, minimal 1.50)\n", pairs, seconds);
+  std::printf("%6s %14s %14s %14s %8s %8s %11s %11s %11s  %s\n", "level", "program ms/f", "hand ms/f",
+              "minimal ms/f", "ratio", "minimal", "program fps", "hand fps", "minimal fps", "first quad");
+  double frameRatio = 0, minimalRatio = 0;
+  for (const LevelRow& r : levels) {
+    std::printf("%6d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f  %s\n", r.scene, r.program, r.hand,
+                r.minimal, r.ratio, r.minimalRatio, r.programFps, r.handFps, r.minimalFps,
+                r.clears ? "a whole-stage opaque fill" : "no whole-stage opaque fill");
+    frameRatio = std::max(frameRatio, r.ratio);
+    minimalRatio = std::max(minimalRatio, r.minimalRatio);
   }
-  const double frameRatio = median(ratios), minimalRatio = median(minimalRatios);
-  std::printf("(the level's first quad %s a whole-stage opaque fill)\n", lastClears ? "is" : "is not");
-  std::printf("%4s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f   (floors: ratio 1.25, minimal 1.50)\n",
-              "med", median(pf), median(hf), median(mf), frameRatio, minimalRatio, median(pfps), median(hfps),
-              median(mfps));
+  const std::string sceneText = std::to_string(scenes.front());
 
   const size_t startupFiles = recordStartupFiles();
   std::printf("\nstartup (process start to the first frame shown; %zu files of the game read before it)\n",
@@ -781,6 +809,7 @@ int main(int argc, char** argv) {
   const double startupRatio = median(sr);
   std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
   std::printf("\nload after: %s\n", load().c_str());
+  // The frame ratios are the worst level's.
   std::printf("frame ratio %.2f %s the floor 1.25; startup ratio %.2f %s the floor 1.30; minimal-loop ratio %.2f %s "
               "the floor 1.50\n",
               frameRatio, frameRatio <= 1.25 ? "within" : "ABOVE", startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE",

@@ -639,8 +639,9 @@ TEST(GlRenderer, AWholeTargetOpaqueFillDrawnFirstIsTheClear) {
 }
 
 // Turned and scaled images sample only their own texels however their atlas page packs them
-// against their neighbours: whole images are drawn without a clamp from a place with a border of
-// their edge texels, tiles of a sheet with the clamp, and both share one draw call with images
+// against their neighbours: whole images and scaled repeats of them are drawn without a clamp
+// from a place with a border of their edge texels, tiles of a sheet with the clamp, and all
+// share one draw call with images
 // drawn straight, whose sampling stays exact. The straight image (two shades of magenta) is
 // uploaded first, so the green image's place on the page lies next to it; no pixel of the green
 // images and tile may take any red from it or from the sheet's magenta frame.
@@ -653,6 +654,9 @@ TEST(GlRenderer, TurnedAndScaledImagesSampleOnlyTheirOwnTexels) {
   straight->fillRect({4, 0, 4, 8}, 0xFF800080);
   auto green = BitmapData::create(8, 8, true, 0xFF00E000);
   green->fillRect({0, 0, 8, 1}, 0xFF008000);
+  auto neighbour = BitmapData::create(8, 8, true, 0xFFFF00FF);
+  auto repeated = BitmapData::create(8, 8, true, 0xFF00E000);
+  repeated->fillRect({0, 7, 8, 1}, 0xFF008000);
   auto sheet = BitmapData::create(16, 8, true, 0xFF00A040);
   sheet->fillRect({8, 0, 8, 8}, 0xFFFF00FF);
   auto set = std::make_shared<Tileset>(sheet);
@@ -666,6 +670,12 @@ TEST(GlRenderer, TurnedAndScaledImagesSampleOnlyTheirOwnTexels) {
     first->setX(2);
     first->setY(2);
     stage.addChild(first);
+    // Uploaded next, it takes the page's room beside the first: the fill's image, placed without
+    // a border, would go next to it.
+    auto second = std::make_shared<Bitmap>(neighbour);
+    second->setX(20);
+    second->setY(2);
+    stage.addChild(second);
     struct Turn {
       double rotation, scale;
     };
@@ -685,6 +695,15 @@ TEST(GlRenderer, TurnedAndScaledImagesSampleOnlyTheirOwnTexels) {
       holder->setScaleY(turns[i].scale);
       stage.addChild(holder);
     }
+    // A green image repeated as a fill at a scale off whole texels, its seams a 250th of a pixel
+    // after pixel centres: those pixels sample a hair before the image's first texels.
+    auto fill = std::make_shared<Shape>();
+    Matrix scaled(2.5, 0, 0, 2.5, 0.504, 0.504);
+    fill->graphics().beginBitmapFill(repeated, &scaled, true, false);
+    fill->graphics().drawRect(0, 0, 53, 9);
+    fill->setX(130);
+    fill->setY(96);
+    stage.addChild(fill);
     auto map = std::make_shared<Tilemap>(kW, kH, set, smoothing);
     for (int i = 0; i < 6; ++i)
       map->addTile(std::make_shared<Tile>(0, 24 + i * 30, 120, 1 + i * 0.5, 1 + i * 0.5, 17 + i * 53, 4, 4));
@@ -696,8 +715,9 @@ TEST(GlRenderer, TurnedAndScaledImagesSampleOnlyTheirOwnTexels) {
 
     own->resetStats();
     auto shot = own.draw(stage);
-    // Smoothed images and tiles sample linearly, the straight ones between them not.
-    EXPECT_EQ(own->stats().drawCalls, smoothing ? 3u : 1u);
+    // Smoothed images and tiles sample linearly, the straight images and the fill between them
+    // not.
+    EXPECT_EQ(own->stats().drawCalls, smoothing ? 5u : 1u);
     int leaks = 0;
     for (int y = 14; y < kH - 12; ++y)
       for (int x = 0; x < kW; ++x)
@@ -709,7 +729,7 @@ TEST(GlRenderer, TurnedAndScaledImagesSampleOnlyTheirOwnTexels) {
     render::Surface expected;
     cpu.renderStage(stage, expected);
     auto cpuShot = expected.toBitmapData();
-    for (const IntRect& r : {IntRect{2, 2, 8, 8}, IntRect{kW - 10, kH - 10, 8, 8}})
+    for (const IntRect& r : {IntRect{2, 2, 8, 8}, IntRect{20, 2, 8, 8}, IntRect{kW - 10, kH - 10, 8, 8}})
       for (int y = r.y; y < r.bottom(); ++y)
         for (int x = r.x; x < r.right(); ++x)
           ASSERT_EQ(shot->getPixel32(x, y), cpuShot->getPixel32(x, y)) << x << ", " << y;

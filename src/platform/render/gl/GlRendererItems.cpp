@@ -392,13 +392,19 @@ bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill
     // A small image repeated many times is cheaper as quads of the general program.
     if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096) return false;
   }
-  TextureInfo tex = shared_->cache->get(*img);
+  // Repeats (whose seams moved back by the hair) and a single image covering the rectangle
+  // sample at most half a texel past the image's edges: from a texture that reads the edges
+  // there (an atlas place with a border, or a texture of its own) they need no clamp.
+  const bool nearEdges = fill.repeat ? std::abs(t.a) >= 1.0 / 32 && std::abs(t.d) >= 1.0 / 32
+                                     : u0 >= -0.5 && u1 <= W + 0.5 && v0 >= -0.5 && v1 <= H + 0.5;
+  TextureInfo tex = shared_->cache->get(*img, nearEdges);
   if (!tex.id) return false;
   want.texture = tex.id;
   want.paintMap = tex.paintMap();
   want.filters = col.filters;
   want.program = ProgramKind::Image;
   want.linear = false;
+  want.clamp = nearEdges && tex.bordered ? ImageClamp::None : ImageClamp::Both;
   const auto& pm = want.paintMap;
   // Beyond a single (unrepeated) image its edge texels go on, as the clamp to texel centres
   // gives.

@@ -213,10 +213,18 @@ class Room:
             r = floor_top(self, c) - 3
             if 1 <= r < ROWS - 4 and all(not self.solid[rr][c] for rr in range(r, r + 3)) and all(self.back[rr][c] == "." for rr in range(r, r + 3)):
                 self.back[r][c], self.back[r + 1][c], self.back[r + 2][c] = "P", "|", "_"
+        # lights and plaques hang on walls (the back of the room is open sky): in front of a
+        # solid cell under another one, with open space beside it; the room's side walls too, but
+        # not in the corner of the pause button
+        def open_beside(r, c):
+            return (c > 0 and not self.solid[r][c - 1]) or (c < COLS - 1 and not self.solid[r][c + 1])
+        walls = [(r, c) for r in range(1, 7) for c in range(COLS) if self.solid[r][c] and self.solid[r - 1][c]
+                 and open_beside(r, c) and not (c == COLS - 1 and r < 3)]
         for _ in range(rng.randint(1, 3)):
-            r, c = rng.randint(1, 4), rng.randint(1, COLS - 2)
-            if not self.solid[r][c] and self.back[r][c] == ".":
-                self.back[r][c] = rng.choice(["*", "a", "b"])
+            if walls:
+                r, c = rng.choice(walls)
+                if self.front[r][c] == ".":
+                    self.front[r][c] = rng.choice(["*", "a", "b"])
 
 
 def stand_y(top_row):

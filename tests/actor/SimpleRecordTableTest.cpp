@@ -1,5 +1,5 @@
 // The simple-physics record table against a plain ordered map doing the same work: records filed,
-// replaced and taken at random over tables small enough to be walked and large enough to be
+// replaced, filed again under a new key and taken at random over tables small enough to be walked and large enough to be
 // indexed (the terrain actor's). After every few operations the two agree on size, order, lookups
 // and the first record of every pair of masks.
 #include <gtest/gtest.h>
@@ -77,6 +77,18 @@ TEST(SimpleRecordTable, AgreesWithAnOrderedMapWhetherWalkedOrIndexed) {
         auto r = makeRecord();
         table.put(at->first, r);
         at->second = r;
+      } else if (op == 7 && !ref.empty()) {  // a record filed again under the next key
+        auto at = ref.begin();
+        std::advance(at, random() % ref.size());
+        // The last record (its key changes in place) as often as any other.
+        if (random() % 3 == 0) at = std::prev(ref.end());
+        const CollisionPtr r = at->second;
+        // Now and then its masks changed while it was filed.
+        if (random() % 4 == 0) r->maskB = masks[random() % masks.size()];
+        table.refile(r, nextKey);
+        ref.erase(at);
+        ref[nextKey] = r;
+        ++nextKey;
       } else if (!ref.empty()) {  // a record taken out
         auto at = ref.begin();
         std::advance(at, random() % ref.size());

@@ -434,17 +434,14 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // ---- fields ----------------------------------------------------------------------------------
   // Those every step of a moving actor reads and writes (updateActors, innerUpdate,
   // internalUpdate, the moves and their records) come first, side by side, from engine to
-  // simpleCollisions: the step finds them on a few lines of memory instead of lines spread over
-  // the whole object. The others follow in the order the data model gives them.
+  // tweenProps' started flag: a step over many actors finds each one's state on a few lines of
+  // memory instead of lines spread over the whole object. The others follow in the order the
+  // data model gives them.
   SceneWorld* engine;
-  double createTime = 0;
   int32_t ID;
   int32_t groupID;
-  Layer* cachedLayer = nullptr;  // layers outlive the actors on them (cleanup empties them first)
-  Layer* layer = nullptr;
   int32_t typeID;
-  std::shared_ptr<ActorType> type;
-  std::optional<std::vector<int32_t>> groupsToCollideWith;
+  int32_t physicsMode;
   bool recycled = false;
   bool paused = false;
   bool isRegion = false;
@@ -456,7 +453,6 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool alwaysSimulate = false;
   bool isCamera = false;
   bool killLeaveScreen = false;
-  int32_t physicsMode;
   bool autoScale;
   bool dead = false;
   bool dying = false;
@@ -466,39 +462,64 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool collidable = true;
   bool solid;
   bool resetOrigin = true;
+  bool continuousCollision = false;
+  bool updateMatrix = true;
+  bool isOnScreenCache = false;
   double realX = 0, realY = 0, realAngle = 0;
   double realScaleX = 1, realScaleY = 1;
   double lastX = -1000, lastY = -1000, lastAngle = 0;
   platform::Point lastScale{1, 1};
   double colX = 0, colY = 0;
   double xSpeed = 0, ySpeed = 0, rSpeed = 0;
-  bool continuousCollision = false;
-  ActorTweenProperties tweenProps;
   double cacheWidth = 0, cacheHeight = 0;
+  platform::Point currOffset;
   graphics::BitmapAnimationPtr currAnimation;
-  platform::Point currOrigin, currOffset;
-  bool updateMatrix = true;
-  // At most one text label, following the actor's alpha and anchor.
-  std::shared_ptr<graphics::Label> label;
-  core::ListRef whenUpdatedListeners, mouseOverListeners;
+  b2Body* body = nullptr;  // made by the physics world; see the header comment
+  int32_t collisionsCount = 0;
   int32_t positionListenerCount = 0;
   int32_t collisionListenerCount = 0;
+  int32_t listChecked = 0;
+  core::ListRef whenUpdatedListeners, mouseOverListeners;
+  // At most one text label, following the actor's alpha and anchor.
+  std::shared_ptr<graphics::Label> label;
+  std::optional<std::vector<int32_t>> groupsToCollideWith;
+  // The actor's own box mask: a plain mask, or the mask list of the current animation.
+  std::shared_ptr<collision::Mask> HITBOX;
+
+ private:
+  // The mask in use (see shape()).
+  std::shared_ptr<collision::Mask> mask_;
+  // The records a move's start took out as stale, each with its stale mirror (or null), held
+  // uncleared until the move ends: a new record of the same pair takes one over with its
+  // handles as they are. The move's end recycles the rest. No script runs during a move, so no
+  // one sees them meanwhile.
+  struct SpareRecord {
+    CollisionPtr record, mirror;
+  };
+  std::vector<SpareRecord> spareRecords_;
+  // A weak handle on this actor, made once, to fill and compare records' actor handles with.
+  std::weak_ptr<Actor> selfHandle_;
+  // Whether handleCollisionsSimple is delivering (a listener may move the actor meanwhile).
+  bool delivering_ = false;
+
+ public:
+  // The other mask of the last hit.
+  std::shared_ptr<collision::Mask> colMask;
+  // Actors hit since the list was last emptied, in the order first hit; listChecked counts how
+  // many of them were already turned into records.
+  std::vector<ActorPtr> collidedList;
+  // Simple physics: the records by key; keys only grow, so key order is filing order.
+  SimpleRecordTable simpleCollisions;
+  ActorTweenProperties tweenProps;
+  // Read by no step.
+  std::shared_ptr<ActorType> type;
+  Layer* cachedLayer = nullptr;  // layers outlive the actors on them (cleanup empties them first)
+  Layer* layer = nullptr;
+  double createTime = 0;
+  platform::Point currOrigin;
   int32_t mouseState = 0;
   bool lastScreenState = false;
   bool lastSceneState = false;
-  bool isOnScreenCache = false;
-  b2Body* body = nullptr;  // made by the physics world; see the header comment
-  int32_t collisionsCount = 0;
-  // The actor's own box mask: a plain mask, or the mask list of the current animation.
-  std::shared_ptr<collision::Mask> HITBOX;
-  // The other mask of the last hit.
-  std::shared_ptr<collision::Mask> colMask;
-  // Actors hit since the list was last emptied, in the order first hit; how many of them were
-  // already turned into records.
-  std::vector<ActorPtr> collidedList;
-  int32_t listChecked = 0;
-  // Simple physics: the records by key; keys only grow, so key order is filing order.
-  SimpleRecordTable simpleCollisions;
   std::string currAnimationName;
   std::map<std::string, graphics::BitmapAnimationPtr> animationMap;
   std::optional<platform::FilterList> bitmapFilters;
@@ -584,25 +605,14 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void startMoveRecords();
   // Recycles every record and takes the mirrors out of the other actors' tables.
   void dropAllRecords();
-  // The records a move's start took out as stale, each with its stale mirror (or null), held
-  // uncleared until the move ends: a new record of the same pair takes one over with its
-  // handles as they are. The move's end recycles the rest. No script runs during a move, so no
-  // one sees them meanwhile.
-  struct SpareRecord {
-    CollisionPtr record, mirror;
-  };
-  std::vector<SpareRecord> spareRecords_;
   // The spare whose record was last filed against `other` with its mask, taken out; or none.
   SpareRecord takeSpareRecord(const ActorPtr& other, const collision::Mask* otherMask);
   void recycleSpareRecords();
-  // A weak handle on this actor, made once, to fill and compare records' actor handles with.
+  // selfHandle_, made on first use.
   const std::weak_ptr<Actor>& selfHandle();
-  std::weak_ptr<Actor> selfHandle_;
-  std::shared_ptr<collision::Mask> mask_;
   // handleCollisionsSimple's copy of the current records, kept for its capacity; a delivery
   // inside a delivery (a listener moving this actor) uses a copy of its own.
   std::vector<std::pair<int32_t, CollisionPtr>> deliveryScratch_;
-  bool delivering_ = false;
   std::shared_ptr<BodyDefinition> ownBodyDef_;  // the definition initBody made
   // The body from an actor type's definition, with its placeholder fixture until the first
   // animation's shapes replace it.

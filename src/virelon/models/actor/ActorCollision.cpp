@@ -354,15 +354,14 @@ CollisionPtr Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, cons
   // The pair becomes the new record and mirror: refilled where they are and filed again under
   // the next keys of both tables, where the new pair would be. The stale pair's objects are then
   // the only ones the step touches, instead of those and a spare pair refilled beside them.
-  CollisionPtr record = simpleCollisions.takeRecord(*first.record);
+  CollisionPtr record = first.record;  // held: refiling may move the table's entries
   record->clearValues();
   fillRecord(*record, other, xDir, yDir, responded);
-  fileRecord(collisionsCount, record);
+  simpleCollisions.refile(record, collisionsCount);
   ++collisionsCount;
   mirror->clearValues();
   Collision::switchData(record, mirror);
-  other->simpleCollisions.takeRecord(*mirror);
-  other->fileRecord(other->collisionsCount, mirror);
+  other->simpleCollisions.refile(mirror, other->collisionsCount);
   ++other->collisionsCount;
   return record;
 }

@@ -54,11 +54,12 @@ struct ActorTweenProperties {
     for (utils::motion::TweenObject* t : all()) t->paused = p;
   }
 
+  // First: the flag is all a step reads, and the actor keeps it next to its other per-step state.
+  bool anyStarted_ = false;
   std::shared_ptr<utils::motion::TweenFloat2> xy_;
   std::shared_ptr<utils::motion::TweenFloat> angle_;
   std::shared_ptr<utils::motion::TweenFloat> alpha_;
   std::shared_ptr<utils::motion::TweenFloat2> realScaleXY_;
-  bool anyStarted_ = false;
 };
 
 }  // namespace virelon::models

@@ -141,6 +141,45 @@ class SimpleRecordTable {
     return record;
   }
 
+  // Files this very record again under key, as takeRecord and then put(key) would.
+  // A key above every key of the table (the next key of its owner, as a renewed record takes)
+  // moves nothing when the record is the table's last entry (the key changes in place), and
+  // leaves the pair index alone when the record is its pair's last one there. Anything else
+  // takes the record out and puts it back.
+  void refile(const CollisionPtr& handle, int32_t key) {
+    Collision& record = *handle;
+    if (!holds(record) || key <= entries_.back().key) {
+      const CollisionPtr keep = handle;  // the handle may be the entry taken out
+      takeRecord(record);
+      put(key, keep);
+      return;
+    }
+    size_t i = size_t(record.tableSlot);
+    bool listed = false;  // stays where it is in its pair's list
+    if (indexed_) {
+      const std::vector<const Collision*>* list = listOf(record.tableIndexedAs);
+      listed = list != nullptr && !list->empty() && list->back() == &record &&
+               pairOf(record.maskA.get(), record.maskB.get()) == record.tableIndexedAs;
+      if (!listed) indexRemove(entries_[i]);
+    }
+    if (i + 1 != entries_.size()) {
+      // A hole where it was, and the record appended (after the squeeze an append may make).
+      CollisionPtr r = std::move(entries_[i].record);
+      entries_[i].record = nullptr;
+      --live_;
+      ++holes_;
+      if (holes_ > live_ + kSlack) compact();
+      i = entries_.size();
+      entries_.push_back({key, std::move(r)});
+      ++live_;
+      record.tableSlot = int32_t(i);
+    }
+    entries_[i].key = key;
+    record.tableKey = key;
+    if (indexed_ && !listed) indexAdd(entries_[i]);
+    if (!indexed_ && live_ > kIndexFrom) buildIndex();
+  }
+
   // The entry of the first record (in key order) between these two masks, in either order, or
   // null when there is none.
   const Entry* firstOf(const collision::Mask* a, const collision::Mask* b) const {
@@ -400,15 +439,16 @@ class SimpleRecordTable {
     }
   }
 
+  // What a small table's walk reads comes first, on the line the table starts on.
   std::vector<Entry> entries_;
+  size_t live_ = 0, holes_ = 0;
+  bool indexed_ = false;
   mutable PairIndex index_;
   // The list of the pair looked up last: a record is looked for by its pair and then filed or
   // taken out under the same pair, so the next look-up is most often the same. The memo goes
   // whenever lists may move (a new pair, empty pairs dropped).
   mutable MaskPair lastPair_{nullptr, nullptr};
   mutable std::vector<const Collision*>* lastList_ = nullptr;
-  size_t live_ = 0, holes_ = 0;
-  bool indexed_ = false;
 };
 
 }  // namespace virelon::models

@@ -96,12 +96,16 @@ void Grid::setRect(int32_t column, int32_t row, int32_t width, int32_t height, b
 }
 
 bool Grid::scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
-  const auto columnOf = [&](double v) { return cellOf(perTile(v, _tile.width, knownTileWidth_, inverseTileWidth_)); };
-  const auto rowOf = [&](double v) { return cellOf(perTile(v, _tile.height, knownTileHeight_, inverseTileHeight_)); };
-  const int32_t lastColumn = std::min(columnOf(w + x - 1), columns - 1);
-  const int32_t lastRow = std::min(rowOf(h + y - 1), rows - 1);
-  const int32_t firstColumn = std::max(columnOf(x), 0);
-  const int32_t firstRow = std::max(rowOf(y), 0);
+  // The sizes are looked at once per scan, and the rows only when some column is inside.
+  const double tw = _tile.width, th = _tile.height;
+  const double iw = inverseOf(tw, knownTileWidth_, inverseTileWidth_);
+  const double ih = inverseOf(th, knownTileHeight_, inverseTileHeight_);
+  const auto along = [](double v, double size, double inverse) { return cellOf(inverse != 0 ? v * inverse : v / size); };
+  const int32_t firstColumn = std::max(along(x, tw, iw), 0);
+  const int32_t lastColumn = std::min(along(w + x - 1, tw, iw), columns - 1);
+  if (firstColumn > lastColumn) return false;
+  const int32_t firstRow = std::max(along(y, th, ih), 0);
+  const int32_t lastRow = std::min(along(h + y - 1, th, ih), rows - 1);
   for (int32_t r = firstRow; r <= lastRow; ++r) {
     const uint8_t* line = data_.data() + size_t(r) * size_t(columns);
     for (int32_t c = firstColumn; c <= lastColumn; ++c) {

@@ -15,7 +15,7 @@
 
 namespace virelon::models::collision {
 
-class Grid : public Hitbox {
+class Grid final : public Hitbox {
   CORE_REFLECTED_CLASS()
  public:
   // No grid has more cells than this: no scene is that large, and the cell table must never
@@ -70,15 +70,16 @@ class Grid : public Hitbox {
   }
   // The first solid cell of the scene-pixel box (x, y, w, h); false when there is none.
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const;
-  // A pixel value over the tile size: by the inverse when the size is a power of two (the same
-  // result, a multiplication being cheaper than a division), kept until the size changes.
-  double perTile(double v, double size, double& knownSize, double& inverse) const {
+  // The inverse of a tile size when the size is a power of two (a pixel value times it is the
+  // same as the value over the size, and a multiplication is cheaper than a division), else 0;
+  // kept until the size changes.
+  static double inverseOf(double size, double& knownSize, double& inverse) {
     if (size != knownSize) {
       knownSize = size;
       int e = 0;
       inverse = size > 0 && std::isfinite(size) && std::frexp(size, &e) == 0.5 ? 1 / size : 0;
     }
-    return inverse != 0 ? v * inverse : v / size;
+    return inverse;
   }
   mutable double knownTileWidth_ = 0, knownTileHeight_ = 0, inverseTileWidth_ = 0, inverseTileHeight_ = 0;
 

@@ -415,6 +415,14 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   // taken at; rebuilt only when the table changed.
   std::vector<std::pair<int32_t, models::Actor*>> updateOrder_;
   uint64_t actorsVersion_ = 0, updateOrderVersion_ = ~uint64_t(0);
+  // The step's walk updates each actor through that pointer, taking no reference of its own: an
+  // actor that leaves the table while a walk is under way (taken out, replaced under its id, the
+  // scene emptied) is held here until the walk ends, so the walk's pointer to it stays good.
+  void holdDuringWalk(const std::shared_ptr<models::Actor>& actor) {
+    if (actorWalks_ > 0 && actor) heldDuringWalk_.push_back(actor);
+  }
+  std::vector<std::shared_ptr<models::Actor>> heldDuringWalk_;
+  int actorWalks_ = 0;
   // The storage of the step's walk over the regions, kept between steps.
   std::vector<std::shared_ptr<models::Region>> regionWalk_;
   // The same for the frame's walks over the actors (refreshing and drawing).

@@ -161,21 +161,24 @@ void Engine::updateActors(double elapsed) {
   }
   const uint64_t version = actorsVersion_;
   // The walk goes over the table as it was when the step began; an actor that an earlier
-  // actor's update took out of play (or replaced under its id) is not updated. Each one is held
-  // while it updates, as its update may take it out of the table.
+  // actor's update took out of play (or replaced under its id) is not updated. The walk's
+  // pointers stay good while it runs: whatever leaves the table meanwhile is held until it ends.
+  ++actorWalks_;
+  struct EndWalk {
+    Engine& engine;
+    ~EndWalk() {
+      if (--engine.actorWalks_ == 0) engine.heldDuringWalk_.clear();
+    }
+  } endWalk{*this};
   const size_t count = updateOrder_.size();
   for (size_t i = 0; i < count && i < updateOrder_.size(); ++i) {
-    const auto [id, raw] = updateOrder_[i];
-    if (raw == nullptr) continue;
-    models::ActorPtr actor;
-    if (version == actorsVersion_) {
-      actor = std::static_pointer_cast<models::Actor>(raw->shared_from_this());
-    } else {
+    const auto [id, actor] = updateOrder_[i];
+    if (actor == nullptr) continue;
+    if (version != actorsVersion_) {
       const auto it = allActors.find(id);
-      if (it == allActors.end() || it->second.get() != raw) continue;
-      actor = it->second;
+      if (it == allActors.end() || it->second.get() != actor) continue;
     }
-    if (!actor || actor->dead || actor->recycled) continue;
+    if (actor->dead || actor->recycled) continue;
     const bool bodiless = actor->physicsMode == models::kNormalPhysics && actor->body == nullptr;
     const bool active = actor->physicsMode != models::kNormalPhysics || (!bodiless && actor->body->IsEnabled());
     const bool onScreen = !bodiless && active && actor->colX + actor->cacheWidth >= left &&
@@ -183,14 +186,14 @@ void Engine::updateActors(double elapsed) {
     actor->isOnScreenCache = onScreen || actor->isHUD;
     if (!bodiless) {
       if (actor->killLeaveScreen && !onScreen) {
-        recycleActor(actor);
+        recycleActor(std::static_pointer_cast<models::Actor>(actor->shared_from_this()));
       } else {
         // Normal physics: updated while the world keeps its body active, even off screen.
         const bool update = actor->physicsMode == models::kNormalPhysics ? active : onScreen;
         if (update || actor->alwaysSimulate || actor->isHUD) actor->innerUpdate(elapsed, false);
       }
     }
-    if (actor->dead) disableCollisionList.push_back(actor);
+    if (actor->dead) disableCollisionList.push_back(std::static_pointer_cast<models::Actor>(actor->shared_from_this()));
   }
 }
 

@@ -83,6 +83,7 @@ void Engine::cleanup() {
   for (const auto& [id, actor] : allActors) {
     if (actor) actor->destroy();
   }
+  for (const auto& [id, actor] : allActors) holdDuringWalk(actor);
   allActors.clear();
   actorsChanged();
   // Every joint and body goes with the world; the terrain actors and the regions with it.

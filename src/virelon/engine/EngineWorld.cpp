@@ -129,6 +129,7 @@ models::ActorPtr Engine::createActor(const models::ActorInstance& instance) {
   } else {
     nextID = std::max(nextID, instance.elementID);
   }
+  if (const auto it = allActors.find(actor->ID); it != allActors.end()) holdDuringWalk(it->second);
   allActors[actor->ID] = actor;
   actorsChanged();
   actor->internalUpdate(0, false);
@@ -198,7 +199,10 @@ void Engine::recycleActor(const models::ActorPtr& actor) {
   for (const auto& task : tasks) {
     if (task && task->actor() == actor) task->finish();
   }
-  if (const auto it = allActors.find(actor->ID); it != allActors.end() && it->second == actor) allActors.erase(it);
+  if (const auto it = allActors.find(actor->ID); it != allActors.end() && it->second == actor) {
+    holdDuringWalk(it->second);
+    allActors.erase(it);
+  }
   actorsChanged();
 }
 
@@ -213,6 +217,7 @@ models::ActorPtr Engine::getRecycledActorOfTypeOnLayer(const std::shared_ptr<mod
   if (found == pool.end()) return createActorOfType(type, x, y, layerID);
   const models::ActorPtr actor = *found;
   actor->createTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : 0.0;
+  if (const auto it = allActors.find(actor->ID); it != allActors.end()) holdDuringWalk(it->second);
   allActors[actor->ID] = actor;
   actorsChanged();
   actor->dead = actor->dying = actor->recycled = actor->killLeaveScreen = false;
@@ -255,7 +260,10 @@ models::ActorPtr Engine::getRecycledActorOfType(const std::shared_ptr<models::Ac
 
 void Engine::removeActor(const models::ActorPtr& actor) {
   if (!actor) return;
-  if (const auto it = allActors.find(actor->ID); it != allActors.end() && it->second == actor) allActors.erase(it);
+  if (const auto it = allActors.find(actor->ID); it != allActors.end() && it->second == actor) {
+    holdDuringWalk(it->second);
+    allActors.erase(it);
+  }
   actorsChanged();
   removeActorFromLayer(actor, actor->layer);
   if (models::GroupPtr group = groupOf(actor->getGroupID())) group->removeChild(actor);

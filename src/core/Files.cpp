@@ -1,25 +1,67 @@
 #include "core/Files.h"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace core {
 
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return std::nullopt;
+namespace {
+
+// Closes the descriptor when it goes.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Reads up to n bytes, retrying an interrupted call; -1 on an error.
+ssize_t readSome(int fd, uint8_t* to, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, to, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+std::optional<std::vector<uint8_t>> readOpened(int fd, const struct stat& info) {
   std::vector<uint8_t> bytes;
-  // The size as the file system reports it, then whatever more there is (a file still growing,
-  // or one whose size is not known in advance).
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > 0 && size < (uint64_t(1) << 40)) bytes.resize(size_t(size));
-  size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
-  bytes.resize(got);
-  uint8_t chunk[65536];
-  while (size_t n = std::fread(chunk, 1, sizeof chunk, f.get())) bytes.insert(bytes.end(), chunk, chunk + n);
-  if (std::ferror(f.get())) return std::nullopt;
+  // The size as the file system reports it, and one byte more: a regular file that gives less
+  // than asked has ended, so a file of the size it reports takes one read. Whatever more there
+  // is (a file still growing, or one whose size is not known in advance) is read after it.
+  const bool sized = S_ISREG(info.st_mode) && info.st_size >= 0 && uint64_t(info.st_size) < (uint64_t(1) << 40);
+  size_t want = sized ? size_t(info.st_size) + 1 : 65536;
+  size_t have = 0;
+  for (;;) {
+    bytes.resize(have + want);
+    const ssize_t got = readSome(fd, bytes.data() + have, want);
+    if (got < 0) return std::nullopt;
+    have += size_t(got);
+    if (got == 0 || (sized && size_t(got) < want)) break;
+    want = 65536;
+  }
+  bytes.resize(have);
   return bytes;
 }
+
+std::optional<std::vector<uint8_t>> readFile(const char* path, bool regularOnly) {
+  // Not blocking on the open: a pipe asked for as a regular file is refused, not waited on.
+  Descriptor file{::open(path, O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0))};
+  if (file.fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode) || (regularOnly && !S_ISREG(info.st_mode))) return std::nullopt;
+  return readOpened(file.fd, info);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path) {
+  return readFile(path.c_str(), false);
+}
+
+std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path) { return readFile(path.c_str(), true); }
 
 }  // namespace core

@@ -1,10 +1,13 @@
 // A whole scene loaded from its data file and tile file through the game data registry: its
 // layers, tiles (an animated tile, an autotile), an image background and a scrolling one, its
-// plain background, behaviours, joints and atlases; drawn to a golden picture.
+// plain background, placed actors, behaviours, joints and atlases; drawn to a golden picture.
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 
 #include "platform/GoldenImage.h"
 #include "SceneData.h"
+#include "virelon/models/actor/ActorType.h"
 #include "virelon/models/background/BackgroundLayer.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/Tileset.h"
@@ -84,7 +87,13 @@ class SceneLoad : public AssetFolder {
           scrolling->setXVelocity(10);
           auto block = make<MbsCustomBlock>(w);
           block->setId(40);
-          return std::vector<Obj>{Obj(ts), Obj(plain), Obj(scrolling), Obj(block)};
+          auto thing = make<MbsActorType>(w);
+          thing->setId(30);
+          thing->setAtlasID(-1);
+          thing->setName("Thing");
+          thing->setSprite(-1);
+          thing->setGroupID(6);
+          return std::vector<Obj>{Obj(ts), Obj(plain), Obj(scrolling), Obj(block), Obj(thing)};
         },
         {{1, "Level 1"}});
     writePng("assets/graphics/1x/tileset-7.png", *picture(48, 16, [](int x, int y) {
@@ -151,6 +160,26 @@ class SceneLoad : public AssetFolder {
             auto& joints = s->createJoints(2);
             joints.writeObject(Obj(stick));
             joints.writeObject(Obj(make<MbsJoint>(w)));
+            // Placed actors, out of id order: element 5 twice (the later one holds), one of a
+            // type the game lacks (left out), a tileset placed as an actor (kept without a
+            // type) and one with a scale of 0 (both scales become 1).
+            struct Placed {
+              int32_t aid, type, x;
+              double scaleX, scaleY;
+            };
+            const Placed placed[] = {{5, 30, 10, 2, 3}, {2, 30, 20, 1, 1}, {5, 30, 30, 1, 1},
+                                     {9, 99, 40, 1, 1}, {3, 7, 50, 1, 1},  {7, 30, 60, 0, 4}};
+            auto& instances = s->createActorInstances(int32_t(std::size(placed)));
+            for (const Placed& p : placed) {
+              MbsActorInstance& a = instances.getNextObject();
+              a.setAid(p.aid);
+              a.setId(p.type);
+              a.setX(p.x);
+              a.setScaleX(float(p.scaleX));
+              a.setScaleY(float(p.scaleY));
+              a.setZ(3);
+              a.setGroupID(1);
+            }
             auto& atlases = s->createAtlasMembers(2);
             atlases.writeInt(1);
             atlases.writeInt(9);
@@ -199,6 +228,24 @@ TEST_F(SceneLoad, ASceneLoadsItsLayersTilesAndBackgroundsAndDraws) {
   EXPECT_FALSE(stick->localAnchorA.has_value());
   EXPECT_TRUE(traced(traces, "Error: unsuppported joint type: MbsJoint"));
   EXPECT_EQ(scene->atlases, std::vector<int32_t>{9});  // atlas 1 is wanted in every scene
+  std::vector<int32_t> placedIDs, placedX;
+  for (const auto& [id, instance] : *scene->actors) {
+    EXPECT_EQ(id, instance.elementID);
+    placedIDs.push_back(id);
+    placedX.push_back(instance.x);
+  }
+  EXPECT_EQ(placedIDs, (std::vector<int32_t>{2, 3, 5, 7}));
+  EXPECT_EQ(placedX, (std::vector<int32_t>{20, 50, 30, 60}));
+  EXPECT_EQ(scene->actors->find(9), nullptr);
+  EXPECT_EQ(scene->actors->at(2).groupID, 6);  // the type's group, not the stored one
+  EXPECT_EQ(scene->actors->at(2).actorType->name, "Thing");
+  EXPECT_EQ(scene->actors->at(3).actorType, nullptr);
+  EXPECT_EQ(scene->actors->at(3).groupID, 1);
+  EXPECT_TRUE(traced(traces, "Error: resource 7 placed in a scene is not an actor type"));
+  EXPECT_DOUBLE_EQ(scene->actors->at(7).scaleX, 1);
+  EXPECT_DOUBLE_EQ(scene->actors->at(7).scaleY, 1);
+  EXPECT_DOUBLE_EQ(scene->actors->at(5).scaleX, 1);
+  EXPECT_THROW(scene->actors->at(4), std::out_of_range);
   ASSERT_NE(dynamic_cast<ColorBackground*>(scene->colorBackground.get()), nullptr);
   ASSERT_EQ(scene->layers->size(), 4u);
   auto empty = std::dynamic_pointer_cast<Layer>(scene->layers->at(4));
@@ -235,9 +282,12 @@ TEST_F(SceneLoad, ASceneLoadsItsLayersTilesAndBackgroundsAndDraws) {
   scene->unload();
   EXPECT_FALSE(scene->layers.has_value());
   EXPECT_FALSE(scene->animatedTiles.has_value());
+  EXPECT_FALSE(scene->actors.has_value());
   EXPECT_EQ(scene->sceneWidth, 128);
   scene->load();  // a second visit reads the files anew
   EXPECT_EQ(scene->layers->size(), 4u);
+  EXPECT_EQ(scene->actors->size(), 4u);
+  EXPECT_EQ(scene->actors->at(5).x, 30);
 }
 
 TEST_F(SceneLoad, MissingOrDamagedSceneFilesFailWithoutHarm) {

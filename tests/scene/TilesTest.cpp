@@ -42,6 +42,18 @@ TEST_F(Tiles, PaddedCopyRepeatsEachCellsEdgeAndDropsPartialCells) {
   EXPECT_EQ(padded->getPixel(18, 5), 0x00FF00u);  // its left border repeats its own column
   EXPECT_EQ(padded->getPixel(17, 5), 0xFF0000u);  // cell 0's right border repeats cell 0
   EXPECT_EQ(padded->getPixel32(40, 5), 0u);       // the partial cell is not copied
+  // Borders keep alpha 0, corners and whatever is past the last whole cell stay clear, and the
+  // interiors are the sheet's.
+  for (int y = 0; y < 18; ++y) {
+    for (int x = 0; x < 44; ++x) {
+      const int cell = x / 18, cx = x % 18;
+      const bool inside = cell < 2 && cx >= 1 && cx <= 16 && y >= 1 && y <= 16;
+      const bool border = cell < 2 && (cx >= 1 && cx <= 16) != (y >= 1 && y <= 16);
+      const uint32_t colour = cell == 0 ? 0xFF0000u : 0x00FF00u;
+      const uint32_t want = inside ? 0xFF000000u | colour : border ? colour : 0u;
+      ASSERT_EQ(padded->getPixel32(x, y), want) << x << ", " << y;
+    }
+  }
   const auto r = ts->getImageSourceForTile(1, 16, 16);
   EXPECT_EQ(r, platform::Rectangle(19, 1, 16, 16));
   Engine::SCALE = 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "core/Trace.h"
 #include "platform/display/Filters.h"
@@ -162,6 +163,21 @@ void BitmapData::copyPixels(const BitmapData& src, const Rectangle& srcRect, con
     ay0 = ap.y + (a.sy - sr.y);
   }
   bool srcOpaque = !src.transparent_;
+  if (!alphaBitmap && !mergeAlpha) {
+    // A plain copy: each pixel as it is, with alpha forced to opaque when either image is.
+    const uint32_t opaque = srcOpaque || !transparent_ ? 0xFF000000u : 0u;
+    for (int j = 0; j < a.h; ++j) {
+      const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;
+      uint32_t* d = pixels_.data() + size_t(a.dy + j) * width_ + a.dx;
+      if (opaque == 0) {
+        std::memmove(d, s, size_t(a.w) * sizeof(uint32_t));
+      } else {
+        for (int i = 0; i < a.w; ++i) d[i] = s[i] | opaque;
+      }
+    }
+    ++version_;
+    return;
+  }
   for (int j = 0; j < a.h; ++j) {
     const uint32_t* s = sp + size_t(a.sy + j) * src.width_ + a.sx;
     uint32_t* d = pixels_.data() + size_t(a.dy + j) * width_ + a.dx;

@@ -1,5 +1,7 @@
 #include "platform/headless/AssetLibrary.h"
 
+#include <algorithm>
+
 #include "core/Files.h"
 #include "platform/display/Png.h"
 
@@ -7,16 +9,25 @@ namespace platform {
 
 AssetLibrary::AssetLibrary(std::filesystem::path root) : root_(std::move(root)) {}
 
-std::optional<std::filesystem::path> AssetLibrary::resolve(std::string_view id) const {
-  if (id.empty()) return std::nullopt;
-  std::filesystem::path rel{std::string(id)};
-  if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
-  for (const auto& part : rel)
-    if (part == "..") return std::nullopt;
-  std::filesystem::path full = root_ / rel;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+std::optional<std::string> AssetLibrary::locate(std::string_view id) const {
+  if (id.empty() || id.front() == '/') return std::nullopt;
+  for (size_t at = 0; at <= id.size();) {
+    const size_t end = std::min(id.find('/', at), id.size());
+    if (id.substr(at, end - at) == "..") return std::nullopt;
+    at = end + 1;
+  }
+  std::string full = root_.native();
+  if (!full.empty() && full.back() != '/') full += '/';
+  full += id;
   return full;
+}
+
+std::optional<std::filesystem::path> AssetLibrary::resolve(std::string_view id) const {
+  std::optional<std::string> full = locate(id);
+  if (!full) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*full, ec)) return std::nullopt;
+  return std::filesystem::path(std::move(*full));
 }
 
 bool AssetLibrary::exists(std::string_view id) const {
@@ -30,9 +41,10 @@ std::optional<std::string> AssetLibrary::getPath(std::string_view id) const {
 }
 
 std::optional<std::vector<uint8_t>> AssetLibrary::getBytes(std::string_view id) const {
-  auto p = resolve(id);
-  if (!p) return std::nullopt;
-  return core::readWholeFile(*p);
+  // Opened straight away: the check for a regular file comes with the open, not before it.
+  std::optional<std::string> full = locate(id);
+  if (!full) return std::nullopt;
+  return core::readRegularFile(*full);
 }
 
 std::optional<std::string> AssetLibrary::getText(std::string_view id) const {

@@ -39,6 +39,9 @@ class AssetLibrary {
   void clearCache() { cache_.clear(); }
 
  private:
+  // The file an id names below the folder, whether there or not; none for an id that is empty,
+  // absolute or climbs out with "..".
+  std::optional<std::string> locate(std::string_view id) const;
   std::optional<std::filesystem::path> resolve(std::string_view id) const;
 
   std::filesystem::path root_;

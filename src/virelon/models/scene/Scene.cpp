@@ -1,5 +1,6 @@
 #include "virelon/models/scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -21,6 +22,14 @@
 namespace virelon::models {
 
 using namespace virelon::io::mbs;
+
+namespace {
+// The storage of the last actor table, emptied, kept for the next scene's: every visit builds
+// the table anew, and filling room that is already there costs less than having fresh memory
+// handed out and touched on each scene switch. It holds no actors, only room for as many as the
+// largest table so far (one scene is loaded at a time).
+std::vector<utils::SortedIdTable<ActorInstance>::Entry> spareActorStorage;
+}  // namespace
 
 Scene::Scene(int32_t id, std::string sceneName) : ID(id), name(std::move(sceneName)) {}
 
@@ -48,15 +57,17 @@ void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* til
   animatedTiles.emplace();
   tilesets_.clear();
 
-  std::map<int32_t, ActorInstance> placed;
+  std::vector<utils::SortedIdTable<ActorInstance>::Entry> placed = std::move(spareActorStorage);
+  placed.clear();
   auto& instances = r->getActorInstances();
+  placed.reserve(size_t(std::max(instances.length(), 0)));
   for (int32_t i = 0, n = instances.length(); i < n; ++i) {
     if (auto instance = readActorInstance(instances.getNextObject())) {
       const int32_t key = instance->elementID;
-      placed.insert_or_assign(key, std::move(*instance));
+      placed.emplace_back(key, std::move(*instance));
     }
   }
-  actors = std::move(placed);
+  actors.emplace(std::move(placed));
 
   behaviorValues = io::AttributeValues::readBehaviors(r->getSnippets());
   if (const int32_t eventID = r->getEventSnippetID(); eventID >= 0) {
@@ -97,6 +108,7 @@ void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* til
 
 void Scene::unload() {
   colorBackground = nullptr;
+  if (actors) spareActorStorage = actors->takeStorage();
   actors.reset();
   behaviorValues.reset();
   layers.reset();
@@ -118,15 +130,23 @@ std::optional<ActorInstance> Scene::readActorInstance(MbsActorInstance& record) 
   std::optional<BehaviorValues> values;
   if (customized) values = io::AttributeValues::readBehaviors(record.getSnippets());
   if (scaleX == 0 || scaleY == 0) scaleX = scaleY = 1;
-  if (!Data::get().resources.get(id)) return std::nullopt;
-  ActorInstance instance(aid, x, y, scaleX, scaleY, z, angle, groupID, id, std::move(values), customized);
-  if (instance.actorType) instance.groupID = instance.actorType->groupID;
+  ResourcePtr resource = Data::get().resources.get(id);
+  if (!resource) return std::nullopt;
+  std::optional<ActorInstance> instance(std::in_place, aid, x, y, scaleX, scaleY, z, angle, groupID, id,
+                                        std::move(values), customized, std::move(resource));
+  if (instance->actorType) instance->groupID = instance->actorType->groupID;
   return instance;
 }
 
 ActorInstance::ActorInstance(int32_t element, int32_t px, int32_t py, double sx, double sy, int32_t layer,
                              int32_t a, int32_t group, int32_t actor, std::optional<BehaviorValues> values,
                              bool customized)
+    : ActorInstance(element, px, py, sx, sy, layer, a, group, actor, std::move(values), customized,
+                    Data::get().resources.get(actor)) {}
+
+ActorInstance::ActorInstance(int32_t element, int32_t px, int32_t py, double sx, double sy, int32_t layer,
+                             int32_t a, int32_t group, int32_t actor, std::optional<BehaviorValues> values,
+                             bool customized, ResourcePtr resource)
     : elementID(element),
       x(px),
       y(py),
@@ -138,7 +158,6 @@ ActorInstance::ActorInstance(int32_t element, int32_t px, int32_t py, double sx,
       actorID(actor),
       isCustomized(customized),
       behaviorValues(std::move(values)) {
-  ResourcePtr resource = Data::get().resources.get(actorID);
   actorType = std::dynamic_pointer_cast<ActorType>(resource);
   if (resource && !actorType) {
     core::trace("Error: resource " + core::formatInt(actorID) + " placed in a scene is not an actor type");

@@ -15,6 +15,7 @@
 #include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/SceneElements.h"
 #include "virelon/models/scene/TileLayer.h"
+#include "virelon/utils/SortedIdTable.h"
 
 namespace mbs {
 class MbsDynamicList;
@@ -39,11 +40,22 @@ class TileFileReader {
   explicit TileFileReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   int32_t readInt();
   int16_t readShort();
-  // Four int16 in a row (a run of cells), with one check of the bytes left.
-  void readShorts4(int16_t out[4]);
+  // Four int16 in a row (a run of cells), with one check of the bytes left. Inline: it is read
+  // once per run of a tile file, tens of thousands of times per scene.
+  void readShorts4(int16_t out[4]) {
+    if (bytes_.size() - at_ < 8 || at_ > bytes_.size()) endOfFile();
+    const uint8_t* p = bytes_.data() + at_;
+    const auto at = [p](int i) { return int16_t(uint16_t(uint16_t(p[2 * i]) << 8 | p[2 * i + 1])); };
+    out[0] = at(0);
+    out[1] = at(1);
+    out[2] = at(2);
+    out[3] = at(3);
+    at_ += 8;
+  }
   size_t position() const { return at_; }
 
  private:
+  [[noreturn]] static void endOfFile();
   std::span<const uint8_t> bytes_;
   size_t at_ = 0;
 };
@@ -86,7 +98,8 @@ class Scene : public core::Object {
   int32_t eventID = 0;
   std::shared_ptr<Background> colorBackground;
   std::optional<std::map<int32_t, RegularLayerPtr>> layers;
-  std::optional<std::map<int32_t, ActorInstance>> actors;
+  // By element id, walked in ascending id order.
+  std::optional<utils::SortedIdTable<ActorInstance>> actors;
   std::optional<BehaviorValues> behaviorValues;
   std::vector<int32_t> atlases;
   bool retainsAtlases = false;

@@ -19,6 +19,7 @@
 namespace virelon::models {
 
 class ActorType;
+class Resource;
 
 using BehaviorValues = io::KeyedTable<io::BehaviorInstanceData>;
 
@@ -27,6 +28,10 @@ struct ActorInstance {
   // that id is of another kind, which is traced).
   ActorInstance(int32_t elementID, int32_t x, int32_t y, double scaleX, double scaleY, int32_t layerID, int32_t angle,
                 int32_t groupID, int32_t actorID, std::optional<BehaviorValues> behaviorValues, bool isCustomized);
+  // The same with the resource of actorID already looked up (null: none).
+  ActorInstance(int32_t elementID, int32_t x, int32_t y, double scaleX, double scaleY, int32_t layerID, int32_t angle,
+                int32_t groupID, int32_t actorID, std::optional<BehaviorValues> behaviorValues, bool isCustomized,
+                std::shared_ptr<Resource> resource);
 
   int32_t elementID;
   int32_t x, y;  // pixels

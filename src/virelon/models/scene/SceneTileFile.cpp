@@ -36,10 +36,7 @@ int16_t TileFileReader::readShort() {
   return int16_t(v);
 }
 
-void TileFileReader::readShorts4(int16_t out[4]) {
-  if (bytes_.size() - at_ < 8 || at_ > bytes_.size()) throw std::runtime_error(kEndOfFile);
-  for (int i = 0; i < 4; ++i, at_ += 2) out[i] = int16_t(uint16_t(uint16_t(bytes_[at_]) << 8 | bytes_[at_ + 1]));
-}
+void TileFileReader::endOfFile() { throw std::runtime_error(kEndOfFile); }
 
 std::map<int32_t, TileLayerPtr> Scene::readRawLayers(const std::vector<uint8_t>* bytes, int32_t count) {
   std::map<int32_t, TileLayerPtr> result;

@@ -97,7 +97,14 @@ void TileLayer::fillRun(int64_t first, int64_t end, Tile* tile, int32_t autotile
     std::fill(autotileData_.begin() + first, autotileData_.begin() + end, piece);
   }
   if (tile == nullptr || tile->collisionID < 0 || !grid) return;
-  for (int64_t p = first; p < end; ++p) grid->setTile(int32_t(p % numCols), int32_t(p / numCols), true);
+  int32_t row = int32_t(first / numCols), col = int32_t(first % numCols);
+  for (int64_t p = first; p < end; ++p) {
+    grid->setTile(col, row, true);
+    if (++col == numCols) {
+      col = 0;
+      ++row;
+    }
+  }
 }
 
 void TileLayer::updateAutotile(int32_t row, int32_t col) {

@@ -46,31 +46,48 @@ std::shared_ptr<platform::BitmapData> loadImage(const std::string& path) {
 std::shared_ptr<platform::BitmapData> padCells(const platform::BitmapData& source, int32_t cw, int32_t ch) {
   const int32_t across = cw > 0 ? source.width() / cw : 0;
   const int32_t down = ch > 0 ? source.height() / ch : 0;
-  auto result = platform::BitmapData::create(source.width() + 2 * across, source.height() + 2 * down, true, 0);
-  for (int32_t r = 0; r < down; ++r) {
-    for (int32_t c = 0; c < across; ++c) {
-      result->copyPixels(source, platform::Rectangle(double(c) * cw, double(r) * ch, cw, ch),
-                         platform::Point(1 + c * (cw + 2), 1 + r * (ch + 2)));
-    }
-  }
-  // Each frame's border takes the colour of the frame's edge beside it and keeps its own alpha
-  // (the corners stay as they are); every place lies inside the image.
-  uint32_t* px = result->mutablePixels();
+  auto result = platform::BitmapData::createForOverwrite(source.width() + 2 * across, source.height() + 2 * down, true);
   const size_t stride = size_t(result->width());
-  auto extend = [px](size_t to, size_t from) { px[to] = (px[to] & 0xFF000000u) | (px[from] & 0xFFFFFFu); };
-  for (int32_t r = 0; r < down; ++r) {
-    for (int32_t c = 0; c < across; ++c) {
-      const size_t x0 = size_t(1 + c * (cw + 2)), y0 = size_t(1 + r * (ch + 2));
-      for (size_t x = x0; x < x0 + size_t(cw); ++x) {
-        extend((y0 - 1) * stride + x, y0 * stride + x);
-        extend((y0 + size_t(ch)) * stride + x, (y0 + size_t(ch) - 1) * stride + x);
-      }
-      for (size_t y = y0; y < y0 + size_t(ch); ++y) {
-        extend(y * stride + x0 - 1, y * stride + x0);
-        extend(y * stride + x0 + size_t(cw), y * stride + x0 + size_t(cw) - 1);
-      }
+  if (stride == 0) return result;
+  uint32_t* out = result->mutablePixels();
+  // Every pixel is written once, row by row: each cell's interior as in the sheet, its border
+  // the colour of the cell's edge beside it with alpha 0, the corners and whatever lies past the
+  // last whole cell (a partial cell) clear.
+  const uint32_t* in = source.readable() && across > 0 && down > 0 ? source.pixels() : nullptr;
+  const size_t inStride = size_t(source.width());
+  const uint32_t opaque = source.transparent() ? 0u : 0xFF000000u;
+  const size_t cells = in ? size_t(across) : 0, w = size_t(std::max(cw, 0)), block = w + 2;
+  // A row of cells: the border ring's row (rgb of the sheet row `from`, alpha 0) or an interior row.
+  auto borderRow = [&](uint32_t* row, const uint32_t* from) {
+    for (size_t c = 0; c < cells; ++c) {
+      uint32_t* d = row + c * block;
+      const uint32_t* s = from + c * w;
+      d[0] = 0;
+      for (size_t x = 0; x < w; ++x) d[1 + x] = s[x] & 0xFFFFFFu;
+      d[w + 1] = 0;
+    }
+    std::fill(row + cells * block, row + stride, 0u);
+  };
+  auto interiorRow = [&](uint32_t* row, const uint32_t* from) {
+    for (size_t c = 0; c < cells; ++c) {
+      uint32_t* d = row + c * block;
+      const uint32_t* s = from + c * w;
+      d[0] = s[0] & 0xFFFFFFu;
+      for (size_t x = 0; x < w; ++x) d[1 + x] = s[x] | opaque;
+      d[w + 1] = s[w - 1] & 0xFFFFFFu;
+    }
+    std::fill(row + cells * block, row + stride, 0u);
+  };
+  size_t y = 0;
+  if (in) {
+    for (int32_t r = 0; r < down; ++r) {
+      const uint32_t* first = in + size_t(r) * size_t(ch) * inStride;
+      borderRow(out + y++ * stride, first);
+      for (int32_t j = 0; j < ch; ++j) interiorRow(out + y++ * stride, first + size_t(j) * inStride);
+      borderRow(out + y++ * stride, first + size_t(ch - 1) * inStride);
     }
   }
+  std::fill(out + y * stride, out + size_t(result->height()) * stride, 0u);
   return result;
 }
 

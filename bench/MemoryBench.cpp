@@ -22,18 +22,32 @@
 //   "atlas images"  every image of every atlas loaded for the scene, decoded or not (read from the
 //                   PNG headers of the packed files), plus the default font.
 // Each "ratio" is the resident memory above the baseline before it divided by the scene images
-// (the goal holds it at 2 or less); the last is above the bare window over the atlas images. The
-// last line compares the memory after the switches with the first visit of the same scene:
+// (the goal holds it at 2 or less); the last is above the bare window over the atlas images. A
+// line then compares the memory after the switches with the first visit of the same scene:
 // nothing kept per scene gives a ratio near 1.
+// Then two accounts, item by item: the first visit above the drawing baseline, and what was added
+// from the first visit to the last one. The mappings come from /proc/self/smaps of the program and
+// of the probe (code and data pages of the program, of the GL driver's libraries and of the rest;
+// heap and anonymous memory; other mappings); within the heap, what the program can count of its
+// own: the renderer's textures and vertex buffers by their storage sizes (a software driver keeps
+// them in the process's heap), its drawing programs by what each takes when the drawing probe
+// builds it alone, the pixels images hold, the data files; the rest of malloc's count (the engine's
+// objects and the driver's draw state) and what is resident but not handed out by malloc (free
+// blocks it keeps, stacks, the driver's own mappings) close the sum. The last two lines are the figures the memory goals are set in:
+//   above the one-triangle window on the first visit: X MiB
+//   growth over the switches: Y MB    (from the first visit to the last, 10^6 bytes)
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_memory [seconds of play] [--stop-after N]
 // --stop-after N ends the process at once (no clean-up) after the Nth moment of the table, so that
 // a heap profiler's "leaked" figures are what was live at that moment.
 #include <SDL2/SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,11 +56,14 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/display/BitmapData.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlApi.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/sdl/SdlApplication.h"
@@ -74,6 +91,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kTitle = 45;       // where the start-up road rests
 constexpr int32_t kFirstLevel = 14;  // "Level 01"
+constexpr int kProgramKinds = 6;     // the renderer's DrawProgram kinds
+const char* const kProgramNames[kProgramKinds] = {"simple", "full", "reads-destination", "image",
+                                                  "image-clamped-below", "image-aligned"};
 
 struct Resident {
   long totalKb = 0, anonKb = 0, fileKb = 0;
@@ -92,6 +112,65 @@ Resident residentNow() {
     std::getline(in, key);
   }
   return r;
+}
+
+// Resident kB of the process's mappings by what they hold, read from /proc/self/smaps, and the
+// heap as malloc counts it (every arena).
+struct MapAccount {
+  long programCode = 0, programData = 0;  // the executable's own pages
+  long driverCode = 0, driverData = 0;    // the GL driver's libraries (its compiler among them)
+  long libraryCode = 0, libraryData = 0;  // every other shared library
+  long heap = 0;                          // the main arena's heap
+  long anonymous = 0;                     // other anonymous memory: large blocks, arenas, stacks, driver buffers
+  long other = 0;                         // other files, shared memory, the main stack
+  long mallocInUse = 0, mallocFree = 0;   // malloc's own count: bytes handed out, free bytes it holds (kB)
+  long heapAndAnonymous() const { return heap + anonymous; }
+  long total() const { return programCode + programData + driverCode + driverData + libraryCode + libraryData +
+                              heap + anonymous + other; }
+};
+
+bool isDriverLibrary(const std::string& path) {
+  static const char* const kDriver[] = {"libLLVM", "_dri.so", "libgallium", "libglapi", "libGL", "libEGL",
+                                        "libGLX", "libdrm", "libz3", "libelf", "libedit", "libxml2", "libicu",
+                                        "libsensors", "libxshmfence", "libLLVM"};
+  for (const char* name : kDriver)
+    if (path.find(name) != std::string::npos) return true;
+  return false;
+}
+
+MapAccount mapAccount() {
+  MapAccount a;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string exe = n > 0 ? std::string(self, size_t(n)) : std::string();
+  std::ifstream in("/proc/self/smaps");
+  std::string line, path;
+  bool code = false;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      // "start-end perms offset dev inode [path]"
+      std::istringstream head(line);
+      std::string range, perms, offset, dev, inode;
+      head >> range >> perms >> offset >> dev >> inode;
+      std::getline(head >> std::ws, path);
+      code = perms.find('x') != std::string::npos;
+      continue;
+    }
+    if (line.rfind("Rss:", 0) != 0) continue;
+    const long kb = std::atol(line.c_str() + 4);
+    if (path.empty()) a.anonymous += kb;
+    else if (path == "[heap]") a.heap += kb;
+    else if (!exe.empty() && path == exe) (code ? a.programCode : a.programData) += kb;
+    else if (path.find(".so") != std::string::npos && path[0] == '/') {
+      if (isDriverLibrary(path)) (code ? a.driverCode : a.driverData) += kb;
+      else (code ? a.libraryCode : a.libraryData) += kb;
+    } else a.other += kb;
+  }
+  const struct mallinfo2 m = mallinfo2();
+  a.mallocInUse = long((m.uordblks + m.hblkhd) / 1024);
+  a.mallocFree = long(m.fordblks / 1024);
+  return a;
 }
 
 // Draws one flat triangle into the current context's back buffer and shows it.
@@ -150,29 +229,67 @@ int probe(bool draw) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   const Resident r = residentNow();
+  const MapAccount a = mapAccount();
   std::printf("%ld %ld %ld\n", r.totalKb, r.anonKb, r.fileKb);
+  std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld\n", a.programCode, a.programData, a.driverCode,
+              a.driverData, a.libraryCode, a.libraryData, a.heap, a.anonymous, a.other, a.mallocInUse, a.mallocFree);
+  if (draw) {
+    // What each of the renderer's drawing programs takes once linked, on this driver after its
+    // first triangle: built, measured by malloc's count and deleted, one at a time.
+    namespace gl = platform::render::gl;
+    gl::GlApi api;
+    std::string missing;
+    api.load([](const char* name) { return SDL_GL_GetProcAddress(name); }, &missing);
+    const char* version = reinterpret_cast<const char*>(api.GetString(GL_VERSION));
+    const bool es = version && std::strstr(version, "OpenGL ES");
+    for (int kind = 0; kind < kProgramKinds; ++kind) {
+      const long before = mapAccount().mallocInUse;
+      std::string log;
+      const GLuint program = gl::buildDrawProgram(api, gl::DrawProgram(kind), es, &log);
+      std::printf("%ld ", program ? mapAccount().mallocInUse - before : 0L);
+      if (program) api.DeleteProgram(program);
+    }
+    std::printf("\n");
+  }
   return 0;
 }
 
+// A probe's reading: its resident memory, its map and (drawing probe) what each drawing program
+// takes, in kB by DrawProgram.
+struct Probe {
+  Resident resident;
+  MapAccount map;
+  std::array<long, kProgramKinds> programKb{};
+};
+
 // The probe in `mode`, run three times: the run of the median total (the driver's share varies
 // by a megabyte or two between runs).
-Resident baseline(const char* mode) {
+Probe baseline(const char* mode) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
   self[n] = 0;
   const std::string command = "'" + std::string(self) + "' " + mode;
-  std::vector<Resident> runs;
+  std::vector<Probe> runs;
   for (int i = 0; i < 3; ++i) {
-    Resident r;
+    Probe r;
     if (FILE* p = popen(command.c_str(), "r")) {
-      if (std::fscanf(p, "%ld %ld %ld", &r.totalKb, &r.anonKb, &r.fileKb) != 3) r = {};
+      Resident& t = r.resident;
+      MapAccount& a = r.map;
+      if (std::fscanf(p, "%ld %ld %ld", &t.totalKb, &t.anonKb, &t.fileKb) != 3 ||
+          std::fscanf(p, "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &a.programCode, &a.programData,
+                      &a.driverCode, &a.driverData, &a.libraryCode, &a.libraryData, &a.heap, &a.anonymous, &a.other,
+                      &a.mallocInUse, &a.mallocFree) != 11)
+        t = {};
+      for (long& kb : r.programKb)
+        if (std::fscanf(p, "%ld", &kb) != 1) kb = 0;
       pclose(p);
     }
-    if (r.totalKb == 0) return {};
+    if (r.resident.totalKb == 0) return {};
     runs.push_back(r);
   }
-  std::sort(runs.begin(), runs.end(), [](const Resident& a, const Resident& b) { return a.totalKb < b.totalKb; });
+  std::sort(runs.begin(), runs.end(),
+            [](const Probe& a, const Probe& b) { return a.resident.totalKb < b.resident.totalKb; });
   return runs[1];
 }
 
@@ -247,7 +364,67 @@ struct Row {
   Resident resident;
   uint64_t assets;       // atlas images
   uint64_t sceneImages;  // images the scene has loaded
+  MapAccount map;
+  platform::render::gl::GlStorage gl;  // the renderer's GL objects
+  int64_t pixels = 0;                  // image pixels held in memory
+  int64_t dataFiles = 0;               // the game's data files, held whole
 };
+
+// One side of an account: a moment of the run, or a probe (which has none of the program's own).
+struct Side {
+  long residentKb = 0;
+  MapAccount map;
+  long texturesKb = 0, verticesKb = 0, shadersKb = 0, pixelsKb = 0, dataFilesKb = 0;
+  std::string programs;
+};
+
+Side sideOf(const Probe& probe) { return {probe.resident.totalKb, probe.map, 0, 0, 0, 0, 0, "none of its own"}; }
+
+Side sideOf(const Row& row, const Probe& drawing) {
+  Side s{row.resident.totalKb, row.map, long(row.gl.textures() / 1024), long(row.gl.vertices() / 1024), 0,
+         long(row.pixels / 1024), long(row.dataFiles / 1024), ""};
+  for (const auto kind : row.gl.programs) {
+    s.shadersKb += drawing.programKb[size_t(kind)];
+    s.programs += std::string(s.programs.empty() ? "" : ", ") + kProgramNames[size_t(kind)];
+  }
+  return s;
+}
+
+// The difference a - b, item by item, in MiB. The heap's owners are what the program itself can
+// count (the renderer's textures and buffers, the programs' size measured beside the window,
+// pixels, data files); the rest of malloc's count is the engine's objects and the driver's
+// per-draw state together, and what is resident but not handed out is stacks, the driver's own
+// mappings, page rounding and the free blocks malloc keeps resident.
+void printAccount(const std::string& title, const Side& a, const Side& b) {
+  const auto mib = [](long kb) { return kb / 1024.0; };
+  const auto line = [&](int indent, const std::string& what, long kb, const std::string& note = "") {
+    std::printf("%*s%-*s %+8.2f MiB%s%s\n", indent, "", 52 - indent, what.c_str(), mib(kb), note.empty() ? "" : "   ",
+                note.c_str());
+  };
+  const MapAccount &x = a.map, &y = b.map;
+  std::printf("\n%s\n", title.c_str());
+  line(2, "the program's code pages", x.programCode - y.programCode);
+  line(2, "the program's data pages", x.programData - y.programData);
+  line(2, "GL driver libraries' code pages", x.driverCode - y.driverCode, "(LLVM, the driver, their own libraries)");
+  line(2, "GL driver libraries' data pages", x.driverData - y.driverData);
+  line(2, "other libraries", x.libraryCode + x.libraryData - y.libraryCode - y.libraryData);
+  line(2, "heap and anonymous memory", x.heapAndAnonymous() - y.heapAndAnonymous(), "of which:");
+  line(4, "textures (in the driver's heap)", a.texturesKb - b.texturesKb);
+  line(4, "shader programs", a.shadersKb - b.shadersKb, "(" + a.programs + ")");
+  line(4, "vertex and index buffers", a.verticesKb - b.verticesKb);
+  line(4, "decoded images' CPU pixels", a.pixelsKb - b.pixelsKb);
+  line(4, "game data files", a.dataFilesKb - b.dataFilesKb);
+  const long owned = a.texturesKb + a.shadersKb + a.verticesKb + a.pixelsKb + a.dataFilesKb -
+                     (b.texturesKb + b.shadersKb + b.verticesKb + b.pixelsKb + b.dataFilesKb);
+  line(4, "engine objects and driver draw state", x.mallocInUse - y.mallocInUse - owned,
+       "(the rest of malloc's count: scene model, actors, physics, scripts, fonts, compiled draw states)");
+  line(4, "resident but not handed out by malloc", x.heapAndAnonymous() - y.heapAndAnonymous() -
+                                                       (x.mallocInUse - y.mallocInUse),
+       "(free blocks still resident, thread stacks, the driver's own mappings; malloc's free total " +
+           std::to_string((x.mallocFree - y.mallocFree) / 1024) + " MiB counts trimmed pages too)");
+  line(2, "other mappings", x.other - y.other, "(other files, shared memory, the main stack)");
+  line(2, "resident in all", a.residentKb - b.residentKb);
+}
 
 class MemoryRun {
  public:
@@ -320,7 +497,8 @@ class MemoryRun {
     return false;
   }
 
-  void print(const Resident& bare, const Resident& drawing) const {
+  void print(const Probe& bareProbe, const Probe& drawingProbe) const {
+    const Resident &bare = bareProbe.resident, &drawing = drawingProbe.resident;
     const auto mb = [](long kb) { return kb / 1024.0; };
     std::printf("baseline (bare window, same driver, nothing drawn): %.1f MB resident (%.1f anonymous, %.1f files)\n",
                 mb(bare.totalKb), mb(bare.anonKb), mb(bare.fileKb));
@@ -350,8 +528,36 @@ class MemoryRun {
                   mb(firstVisit_.resident.totalKb - bare.totalKb),
                   double(last.resident.totalKb - bare.totalKb) / double(firstVisit_.resident.totalKb - bare.totalKb));
     }
+    if (rows_.size() < 4) return;
+    const Row& last = rows_.back();
+    std::printf("\nthe window's drawing programs, each built alone beside the one-triangle window:");
+    for (int kind = 0; kind < kProgramKinds; ++kind)
+      std::printf(" %s %.2f MiB;", kProgramNames[kind], drawingProbe.programKb[size_t(kind)] / 1024.0);
+    std::printf("\n");
+    const auto storage = [](const Row& r) {
+      const auto& g = r.gl;
+      const auto m = [](int64_t bytes) { return double(bytes) / (1 << 20); };
+      std::printf("textures at %s: atlas pages %.2f, own textures %.2f, render targets %.2f, layers %.2f, "
+                  "coverage atlas %.2f, other %.2f MiB; vertices: staging %.2f, buffer %.2f, indices %.2f MiB\n",
+                  r.moment.c_str(), m(g.atlasPages), m(g.imageTextures), m(g.targetTextures), m(g.layers),
+                  m(g.coverage), m(g.other), m(g.vertexStaging), m(g.vertexBuffer), m(g.indexBuffer));
+    };
+    storage(firstVisit_);
+    storage(last);
+    std::printf("sounds: %s\n", models::Media::audio && models::Media::audio->kind() == "null"
+                                      ? "no output device opened, so none is decoded (the silent device reads "
+                                        "only their lengths)"
+                                      : "decoded into the sound library's buffers (not itemised)");
+    printAccount("Level 01, first visit, above the one-triangle window:", sideOf(firstVisit_, drawingProbe),
+                 sideOf(drawingProbe));
+    printAccount("growth from the first visit to Level 01 " + last.moment + ":", sideOf(last, drawingProbe),
+                 sideOf(firstVisit_, drawingProbe));
+    std::printf("\nabove the one-triangle window on the first visit: %.2f MiB\n",
+                (firstVisit_.resident.totalKb - drawing.totalKb) / 1024.0);
+    std::printf("growth over the switches: %.2f MB\n", (last.resident.totalKb - firstVisit_.resident.totalKb) * 1024.0 / 1e6);
   }
   bool complete() const { return rows_.size() == 4; }
+  void setRenderer(const platform::render::gl::GlRenderer* renderer) { renderer_ = renderer; }
 
  private:
   enum class Phase { StartUp, FirstVisit, Play, Switches, Back };
@@ -398,7 +604,15 @@ class MemoryRun {
     assets += defaultFontBytes_;
     const uint64_t sceneImages =
         loadedSceneImageBytes(imageBytes_) + (models::Font::defaultFont != nullptr ? defaultFontBytes_ : 0);
-    rows_.push_back({moment, scene, residentNow(), assets, sceneImages});
+    int64_t dataFiles = 0;
+    if (const Data* data = Data::instance()) {
+      for (const auto* reader : {data->gameMbs.get(), data->resourceListMbs.get(), data->sceneListMbs.get(),
+                                 data->behaviorListMbs.get()})
+        if (reader) dataFiles += reader->imageSize();
+    }
+    rows_.push_back({moment, scene, residentNow(), assets, sceneImages, mapAccount(),
+                     renderer_ ? renderer_->storage() : platform::render::gl::GlStorage{},
+                     platform::pixelBytesHeld.load(), dataFiles});
     std::fprintf(stderr, "%s: scene %d, %ld kB resident\n", moment.c_str(), scene, rows_.back().resident.totalKb);
     if (rows_.size() == stopAfter_) {
       std::fflush(nullptr);
@@ -408,6 +622,7 @@ class MemoryRun {
 
   double playSeconds_;
   size_t stopAfter_;
+  const platform::render::gl::GlRenderer* renderer_ = nullptr;
   bool counted_ = false;
   std::map<int32_t, uint64_t> imageBytes_;
   uint64_t wholeGame_ = 0, defaultFontBytes_ = 0;
@@ -436,6 +651,7 @@ class MeasuredHost final : public app::Host {
   void setCursorVisible(bool visible) override { inner_.setCursorVisible(visible); }
   int exec() override {
     if (auto* app = inner_.application()) {
+      run_.setRenderer(app->glRenderer());
       app->addBetweenFramesHook([this] {
         if (!done_ && !run_.step()) {
           done_ = true;
@@ -465,9 +681,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--stop-after") == 0 && i + 1 < argc) stopAfter = size_t(std::atoi(argv[++i]));
     else seconds = std::max(5.0, std::atof(argv[i]));
   }
-  const Resident bare = baseline("--probe"), drawing = baseline("--probe-draw");
-  if (bare.totalKb == 0 || drawing.totalKb == 0) {
-    std::fprintf(stderr, "the %s probe did not run\n", bare.totalKb == 0 ? "bare-window" : "drawing");
+  const Probe bare = baseline("--probe"), drawing = baseline("--probe-draw");
+  if (bare.resident.totalKb == 0 || drawing.resident.totalKb == 0) {
+    std::fprintf(stderr, "the %s probe did not run\n", bare.resident.totalKb == 0 ? "bare-window" : "drawing");
     return 1;
   }
   MemoryRun run(seconds, stopAfter);

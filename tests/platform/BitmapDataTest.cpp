@@ -311,6 +311,23 @@ TEST(BitmapData, CloneDisposeAndDropPixels) {
   EXPECT_EQ(img->getPixel32(1, 1), 0u);
 }
 
+// What images hold in pixels is counted as it is taken and given back (the memory benchmark's
+// account of decoded images reads it): the pixels, their premultiplied copy, and nothing once
+// disposed or gone.
+TEST(BitmapData, HeldPixelBytesAreCounted) {
+  const int64_t before = pixelBytesHeld.load();
+  auto img = BitmapData::create(10, 4, true, 0);
+  EXPECT_EQ(pixelBytesHeld.load() - before, 160);
+  EXPECT_EQ(img->premultiplied()[0], 0u);
+  EXPECT_EQ(pixelBytesHeld.load() - before, 320);
+  auto copy = img->clone();
+  EXPECT_EQ(pixelBytesHeld.load() - before, 480);
+  img->dispose();
+  EXPECT_EQ(pixelBytesHeld.load() - before, 160);
+  copy.reset();
+  EXPECT_EQ(pixelBytesHeld.load(), before);
+}
+
 TEST(BitmapData, VersionChangesWithEveryWrite) {
   auto img = BitmapData::create(2, 2, true, 0);
   uint64_t v = img->version();

@@ -839,10 +839,26 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_EQ(own->coverageAtlasHeight(), 1024);
   EXPECT_EQ(own->atlasPages(), 1u);
 
+  // A batch of many quads grows the vertex stream; the release takes it back to its first size.
+  const int64_t firstStaging = own->storage().vertexStaging;
+  auto many = std::make_shared<Sprite>();
+  const auto dotImage = testing::testPattern(4, 4);
+  for (int i = 0; i < 3000; ++i) {
+    auto dot = std::make_shared<Bitmap>(dotImage);
+    dot->setX(i % 300 * 4);
+    dot->setY(i / 300 * 4);
+    many->addChild(dot);
+  }
+  stage.addChild(many);
+  draw();
+  EXPECT_GT(own->storage().vertexStaging, firstStaging);
+  stage.removeChild(many.get());
+
   own->releaseSceneStorage();
   EXPECT_EQ(own->coverageAtlasWidth(), 2);
   EXPECT_EQ(own->coverageAtlasHeight(), 2);
   EXPECT_EQ(own->atlasPages(), 0u);
+  EXPECT_EQ(own->storage().vertexStaging, firstStaging);
   stage.removeChild(large.get());
   stage.addChild(small);
   const uint64_t uploads = own->textureUploads();

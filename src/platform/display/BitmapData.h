@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +20,12 @@ namespace platform {
 class BitmapFilter;
 class DisplayObject;
 
+// Bytes of image pixels held in memory now, over every image (their premultiplied copies too).
+inline std::atomic<int64_t> pixelBytesHeld{0};
+
 // Allocates pixel storage without clearing it: every way an image is made writes its pixels
-// itself (a fill, a copy or a decoder), so clearing first would only cost time.
+// itself (a fill, a copy or a decoder), so clearing first would only cost time. What it holds
+// is counted in pixelBytesHeld.
 template <class T>
 struct PixelAllocator : std::allocator<T> {
   template <class U>
@@ -30,6 +35,15 @@ struct PixelAllocator : std::allocator<T> {
   PixelAllocator() = default;
   template <class U>
   PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    T* p = std::allocator<T>::allocate(n);
+    pixelBytesHeld.fetch_add(int64_t(n * sizeof(T)), std::memory_order_relaxed);
+    return p;
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    pixelBytesHeld.fetch_sub(int64_t(n * sizeof(T)), std::memory_order_relaxed);
+    std::allocator<T>::deallocate(p, n);
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

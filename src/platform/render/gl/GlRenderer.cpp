@@ -129,9 +129,9 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   }
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
-  // Room for a modest batch; a larger one grows the buffer once, and it keeps that size (a
-  // game-sized frame's batches need far less than the 1.3 MB a 4096-quad reserve took).
-  vertices_.reserve(size_t(512) * 4 * kFloatsPerVertex);
+  // Room for a modest batch; a larger one grows the buffer, which keeps that size until the next
+  // scene (a game-sized frame's batches need far less than the 1.3 MB a 4096-quad reserve took).
+  vertices_.reserve(kFirstVertexFloats);
 
   auto makeTexture = [&](GLuint& id, GLint internal, int w, int h, GLenum format, GLenum type, const void* data) {
     id = gl.newTexture(GL_TEXTURE3);
@@ -464,6 +464,27 @@ size_t GlRenderer::programsBuilt() const {
   return n;
 }
 
+GlStorage GlRenderer::storage() const {
+  GlStorage s;
+  const TextureCache& cache = *shared_->cache;
+  s.atlasPages = cache.atlasPageTexels() * 4;
+  s.imageTextures = cache.ownTextureTexels() * 4;
+  s.targetTextures = cache.externalTextureTexels() * 4;
+  for (const Layer& l : layers_) s.layers += int64_t(l.width) * l.height * 4;
+  s.coverage = int64_t(maskWidth_) * maskHeight_;
+  s.other = 4 + int64_t(kRampWidth) * kRampRows * 4 + (dstTexture_ ? int64_t(dstWidth_) * dstHeight_ * 4 : 0);
+  s.vertexStaging = int64_t(vertices_.capacity() * sizeof(float));
+  s.vertexBuffer = lastVertexUpload_;
+  s.indexBuffer = int64_t(kMaxQuads) * 6 * 2;
+  const std::pair<const Program*, DrawProgram> programs[] = {
+      {&simple_, DrawProgram::Simple}, {&full_, DrawProgram::Full},
+      {&dstProgram_, DrawProgram::ReadsDestination}, {&image_, DrawProgram::Image},
+      {&imageBelow_, DrawProgram::ImageClampedBelow}, {&imageAligned_, DrawProgram::ImageAligned}};
+  for (const auto& [p, kind] : programs)
+    if (p->id) s.programs.push_back(kind);
+  return s;
+}
+
 void GlRenderer::freeProgramsIdleFor(uint64_t frames) {
   const GlApi& gl = shared_->gl;
   for (Program* p : {&full_, &dstProgram_, &imageBelow_, &imageAligned_}) {
@@ -494,6 +515,12 @@ void GlRenderer::releaseSceneStorage() {
   else
     resetMasks();
   std::vector<uint8_t>().swap(coverage_);
+  // The vertex stream goes back to its first size too: the largest batch of an earlier scene
+  // would otherwise stay reserved for the rest of the game.
+  if (vertices_.capacity() > kFirstVertexFloats) {
+    std::vector<float>().swap(vertices_);
+    vertices_.reserve(kFirstVertexFloats);
+  }
   freeLayersIdleFor(0);
   shared_->cache->releaseRemakeable();
 }
@@ -804,6 +831,7 @@ void GlRenderer::flush() {
   if (quads_ > 0 && applyBatch()) {
     const GlApi& gl = shared_->gl;
     gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(float)), vertices_.data(), GL_STREAM_DRAW);
+    lastVertexUpload_ = int64_t(vertices_.size() * sizeof(float));
     gl.DrawElements(GL_TRIANGLES, quads_ * 6, GL_UNSIGNED_SHORT, nullptr);
     ++stats_.drawCalls;
     stats_.quads += uint64_t(quads_);

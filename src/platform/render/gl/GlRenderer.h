@@ -14,6 +14,7 @@
 #include "platform/render/Rasterizer.h"
 #include "platform/render/Surface.h"
 #include "platform/render/gl/GlApi.h"
+#include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/GlTextures.h"
 
 namespace platform {
@@ -79,6 +80,23 @@ struct GlStats {
   uint64_t maskRasterizations = 0;
   uint64_t destinationCopies = 0;
   uint64_t targetSwitches = 0;
+};
+
+// What the renderer's GL objects take, in bytes of their storage (a software driver keeps all of
+// it in the process's memory), and the drawing programs built at the moment.
+struct GlStorage {
+  int64_t atlasPages = 0;      // the atlas pages small images share
+  int64_t imageTextures = 0;   // the own textures of larger images
+  int64_t targetTextures = 0;  // render targets images are drawn from
+  int64_t layers = 0;          // group layers
+  int64_t coverage = 0;        // the shapes' coverage atlas (one byte a texel)
+  int64_t other = 0;           // gradient ramps, the destination copy, the white texel
+  int64_t vertexStaging = 0;   // the CPU side of the vertex stream (its capacity)
+  int64_t vertexBuffer = 0;    // the last vertex upload, which the buffer object holds
+  int64_t indexBuffer = 0;     // the fixed quad indices
+  std::vector<DrawProgram> programs;
+  int64_t textures() const { return atlasPages + imageTextures + targetTextures + layers + coverage + other; }
+  int64_t vertices() const { return vertexStaging + vertexBuffer + indexBuffer; }
 };
 
 // Draws flattened display lists with OpenGL (a GL 2.1 compatibility or GLES 2 context): the
@@ -177,6 +195,7 @@ class GlRenderer final : public ImageRenderer {
   // driver each holds one to two megabytes of compiled code and state, and a scene that needed
   // one, for a blend mode or a colour transform, would otherwise leave it to every later scene).
   size_t programsBuilt() const;
+  GlStorage storage() const;
   static constexpr uint64_t kProgramIdleFrames = 300;
 
  private:
@@ -314,6 +333,7 @@ class GlRenderer final : public ImageRenderer {
   GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
   int maskWidth_ = 0, maskHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;
+  int64_t lastVertexUpload_ = 0;
   ShelfPacker maskPacker_;
   std::unordered_map<uint64_t, MaskEntry> masks_;
   std::unordered_map<uint64_t, int> ramps_;

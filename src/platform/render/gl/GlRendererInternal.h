@@ -13,6 +13,7 @@
 #include "platform/display/BlendMode.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/gl/GlApi.h"
+#include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/GlTextures.h"
 
 namespace platform::render::gl {
@@ -41,6 +42,8 @@ inline constexpr int kMaskAtlasSide = 2048;
 inline constexpr int kFirstMaskSide = 256;
 inline constexpr double kTexelEdgeBias = 1.0 / 1024;
 inline constexpr uint64_t kLayerIdleFrames = 600;
+// The vertex stream's first reserve: 512 quads of the widest vertex.
+inline constexpr size_t kFirstVertexFloats = size_t(512) * 4 * kFloatsPerVertex;
 
 // Items whose colour work is done on the CPU (mode 0) combine with any filter uniforms.
 inline const FilterList kAnyFiltersList;

@@ -128,6 +128,20 @@ int64_t TextureCache::atlasPageTexels() const {
   return texels;
 }
 
+int64_t TextureCache::ownTextureTexels() const {
+  int64_t texels = 0;
+  for (const auto& [id, e] : entries_)
+    if (!e.external && e.page < 0 && e.tex.id != 0) texels += int64_t(e.tex.texWidth) * e.tex.texHeight;
+  return texels;
+}
+
+int64_t TextureCache::externalTextureTexels() const {
+  int64_t texels = 0;
+  for (const auto& [id, e] : entries_)
+    if (e.external && e.tex.id != 0) texels += int64_t(e.tex.texWidth) * e.tex.texHeight;
+  return texels;
+}
+
 void TextureCache::endFrame() {
   if (++frame_ % kTrimFrames == 0) trim();
 }

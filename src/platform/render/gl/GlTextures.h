@@ -110,6 +110,10 @@ class TextureCache {
   size_t atlasPages() const;
   // Texels of every live atlas page, added up (what the pages' storage takes is 4 bytes each).
   int64_t atlasPageTexels() const;
+  // Texels of the images' own textures (those too large for a page), and of the textures owned
+  // elsewhere (render targets) the cache draws images with.
+  int64_t ownTextureTexels() const;
+  int64_t externalTextureTexels() const;
 
   // Sets the texture's filtering (linear or nearest) unless it has it already. The texture
   // must be bound to the active unit.

@@ -10,7 +10,7 @@
 // a record (its direction flags and the obstacle's bounds) found by its pair in the box's own
 // table or filed there under a growing key, its mirror found by the pair in the terrain's table
 // or filed there, and each move first dropping the records its previous move left stale and
-// marking the rest. The engine is held to 5x of that row.
+// marking the rest. The engine is held to 4x of that row.
 //
 // Usage: bench_simple_physics [rounds] [steps-per-round]
 #include <algorithm>
@@ -358,8 +358,8 @@ int main(int argc, char** argv) {
               median(recordRatios));
   std::printf("records held after the run: %zu (%.2f per actor); the records floor holds %zu\n", records,
               double(records) / kActors, recordFloor.held());
-  std::printf("ratio to the records floor %.1f against 5: %s\n", median(recordRatios),
-              median(recordRatios) <= 5 ? "within" : "above");
+  std::printf("ratio to the records floor %.1f against 4: %s\n", median(recordRatios),
+              median(recordRatios) <= 4 ? "within" : "above");
   app::ApplicationMain::resetForTests();
   Config::resetStatics();
   Input::joysticks = nullptr;

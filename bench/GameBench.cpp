@@ -13,10 +13,11 @@
 //
 // Allocation: every operator new of the program is counted, apart for the fixed step and for the
 // rest of the frame. Over the last 1000 frames of the run (the steady state) the table prints the
-// allocations per step and per frame and how the heap in use changed; with "sites" as the third
-// argument it also names the functions that allocated there, per step and per frame: each
-// allocation's call chain, demangled, from the first function that is neither the allocator nor
-// the standard library's.
+// allocations per step and per frame and how the heap in use changed, over all of them and over
+// the frames no scene change touched (a level that is reloaded after a death builds a new scene:
+// that is no steady state). With "sites" as the third argument it also names the functions that
+// allocated there, per step and per frame, and then frame by frame: each allocation's call chain,
+// demangled, from the first function that is neither the allocator nor the standard library's.
 //
 // Usage: bench_game [level-scene] [frames] [sites]
 #include <cxxabi.h>
@@ -65,23 +66,26 @@ std::atomic<uint64_t> allocationCount{0};
 // While set, each allocation's callers are noted (by the allocating thread, outside the noting),
 // under the phase the frame is in.
 bool noteSites = false;
-int phase = 0;  // 0: the fixed step, 1: the rest of the frame
+int phase = 0;  // 0: the fixed step, 1: the rest of the frame, 2: neither (the bench's own work)
+int frameNow = 0;
 thread_local bool noting = false;
 constexpr int kSiteDepth = 16;
 struct Site {
   void* frames[kSiteDepth];
   int depth;
   int phase;
+  int frame;
 };
 std::vector<Site>* sites = nullptr;
 
 void* countedAllocation(std::size_t n) {
   allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (noteSites && !noting && sites != nullptr) {
+  if (noteSites && phase < 2 && !noting && sites != nullptr) {
     noting = true;
     Site s{};
     s.depth = backtrace(s.frames, kSiteDepth);
     s.phase = phase;
+    s.frame = frameNow;
     if (sites->size() < sites->capacity()) sites->push_back(s);
     noting = false;
   }
@@ -276,13 +280,25 @@ int main(int argc, char** argv) {
   size_t steadyHeapStart = 0, steadyHeapEnd = 0, steadyHeapMost = 0;
   long steadyKbStart = 0;
   const int steadyFrom = frames - 1000;
+  // Each steady frame's allocations and whether a scene change touched it (a transition running
+  // at its start or end, or a new scene built in it: the camera actor is made anew by each load).
+  struct FrameNote {
+    uint64_t step, rest;
+    bool changing;
+  };
+  std::vector<FrameNote> notes;
+  notes.reserve(1000);
+  std::weak_ptr<models::Actor> sceneCamera = engine.camera;
   for (int f = 0; f < frames; ++f) {
+    frameNow = f;
     const bool steady = f >= steadyFrom;
     if (f == steadyFrom) {
       steadyHeapStart = heapInUse();
       steadyKbStart = residentKb();
       noteSites = wantSites;
     }
+    const bool changingBefore = engine.isTransitioning();
+    phase = 2;
     applyControls(f);
     // The fixed step, then the rest of the frame with no step of its own left to run.
     phase = 0;
@@ -297,12 +313,16 @@ int main(int argc, char** argv) {
     host->platform().frame(10);
     const double t2 = threadCpuMs();
     const uint64_t n2 = allocationCount.load();
+    phase = 2;
     if (bare) bare->Step(physics::PhysicsWorld::kStep, 3, 3);
     const double t3 = threadCpuMs();
     stepCpu += t1 - t0;
     frameCpu += t2 - t1;
     floorCpu += t3 - t2;
+    const bool reloaded = sceneCamera.expired() || sceneCamera.lock() != engine.camera;
+    if (reloaded) sceneCamera = engine.camera;
     if (steady) {
+      notes.push_back({n1 - n0, n2 - n1, changingBefore || reloaded || engine.isTransitioning()});
       stepAllocations += n1 - n0;
       frameAllocations += n2 - n1;
       allocatingSteps += n1 != n0;
@@ -339,6 +359,20 @@ int main(int argc, char** argv) {
               long(steadyHeapMost) - long(steadyHeapStart), grew > 0 ? "grew" : "no growth", endKb - steadyKbStart);
   std::printf("steps that allocated at all: %d of 1000; rests of the frame that did: %d of 1000\n", allocatingSteps,
               allocatingFrames);
+  {
+    int quiet = 0, quietSteps = 0, quietRests = 0;
+    uint64_t quietStepAllocations = 0;
+    for (const FrameNote& n : notes) {
+      if (n.changing) continue;
+      ++quiet;
+      quietSteps += n.step != 0;
+      quietRests += n.rest != 0;
+      quietStepAllocations += n.step;
+    }
+    std::printf("outside scene changes (%d of the 1000 frames): steps that allocated %d, rests of the frame %d; %.2f "
+                "allocations per step\n",
+                quiet, quietSteps, quietRests, quiet > 0 ? double(quietStepAllocations) / quiet : 0.0);
+  }
   if (wantSites && !siteList.empty()) {
     // Each phase's allocations, counted by call chain. A chain is symbolised once per distinct
     // list of return addresses.
@@ -358,6 +392,30 @@ int main(int argc, char** argv) {
                   p == 0 ? "the fixed step" : "the rest of the frame");
       for (size_t i = 0; i < ranked.size() && i < 20; ++i) {
         std::printf("  %7.2f  %s\n", double(ranked[i].first) / 1000.0, ranked[i].second.c_str());
+      }
+    }
+    // Frame by frame: each allocating frame's chains in the order they first allocated.
+    std::printf("allocating frames of the steady state (s: the fixed step, r: the rest of the frame; * during a scene "
+                "change):\n");
+    for (size_t i = 0; i < siteList.size();) {
+      const int frame = siteList[i].frame;
+      std::vector<std::pair<std::string, size_t>> inFrame;
+      for (; i < siteList.size() && siteList[i].frame == frame; ++i) {
+        const Site& s = siteList[i];
+        const std::string& where = chains[std::vector<void*>(s.frames, s.frames + s.depth)];
+        const std::string tagged = (s.phase == 0 ? "s " : "r ") + where;
+        auto it = std::find_if(inFrame.begin(), inFrame.end(), [&](const auto& e) { return e.first == tagged; });
+        if (it == inFrame.end()) {
+          inFrame.emplace_back(tagged, 1);
+        } else {
+          ++it->second;
+        }
+      }
+      const FrameNote& note = notes[size_t(frame - steadyFrom)];
+      std::printf("  frame %d%s: %llu in the step, %llu in the rest\n", frame, note.changing ? " *" : "",
+                  static_cast<unsigned long long>(note.step), static_cast<unsigned long long>(note.rest));
+      for (size_t k = 0; k < inFrame.size() && k < 8; ++k) {
+        std::printf("    %4zu  %s\n", inFrame[k].second, inFrame[k].first.c_str());
       }
     }
   }

@@ -21,12 +21,20 @@ TraceState& state() {
 }
 
 void printLine(std::string_view file, int line, std::string_view message) {
-  std::string text = formatTraceLine(file, line, message);
-  text.push_back('\n');
-  // One write per line so lines from different threads never interleave; flushed so that a
-  // program that is stopped from outside still leaves every line it traced.
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  // The line's parts are written with the stream held, so lines from different threads never
+  // interleave, and without putting the line together first (a game may trace on every step);
+  // flushed so that a program that is stopped from outside still leaves every line it traced.
+  char number[16];
+  const int digits = std::snprintf(number, sizeof number, "%d", line);
+  flockfile(stdout);
+  std::fwrite(file.data(), 1, file.size(), stdout);
+  std::fputc(':', stdout);
+  std::fwrite(number, 1, digits > 0 ? size_t(digits) : 0, stdout);
+  std::fwrite(": ", 1, 2, stdout);
+  std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
+  funlockfile(stdout);
 }
 
 }  // namespace

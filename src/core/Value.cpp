@@ -13,10 +13,11 @@ namespace core {
 
 // ---- Function ------------------------------------------------------------------------------------
 
-Value Function::operator()(std::span<const Value> args) const { return fn_(args); }
+Value Function::operator()(std::span<const Value> args) const { return invoke(args); }
+Value Function::invoke(std::span<const Value> args) const { return fn_(args); }
 
 Value Function::operator()(std::initializer_list<Value> args) const {
-  return fn_(std::span<const Value>(args.begin(), args.size()));
+  return invoke(std::span<const Value>(args.begin(), args.size()));
 }
 
 // ---- Value: construction -------------------------------------------------------------------------

@@ -41,6 +41,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/Pool.h"
+
 namespace core {
 
 class Object;
@@ -90,13 +92,35 @@ class Function {
   using Callable = std::function<Value(std::span<const Value> args)>;
 
   explicit Function(Callable fn) : fn_(std::move(fn)) {}
+  virtual ~Function() = default;
+  Function(const Function&) = delete;
+  Function& operator=(const Function&) = delete;
 
   Value operator()(std::span<const Value> args) const;
   Value operator()(std::initializer_list<Value> args) const;
 
+ protected:
+  Function() = default;
+
  private:
+  virtual Value invoke(std::span<const Value> args) const;
   Callable fn_;
 };
+
+namespace detail {
+
+// A function that holds its closure itself: made with its reference counts in one pooled block
+// (Value::function of a lambda), so that a closure made and dropped every step takes nothing
+// from the heap, whatever its size.
+template <class F>
+class FunctionOf;
+
+template <class F>
+concept InlineCallable = std::is_class_v<std::decay_t<F>> &&
+                         !std::same_as<std::decay_t<F>, std::function<Value(std::span<const Value>)>> &&
+                         std::invocable<std::decay_t<F>&, std::span<const Value>>;
+
+}  // namespace detail
 
 class Value {
  public:
@@ -134,6 +158,10 @@ class Value {
   static Value map(std::initializer_list<std::pair<std::string, Value>> entries);
   // A Function value around `fn`; an empty callable gives Null.
   static Value function(Function::Callable fn);
+  template <detail::InlineCallable F>
+  static Value function(F&& fn) {
+    return Value(FunctionRef(makePooled<detail::FunctionOf<std::decay_t<F>>>(std::forward<F>(fn))));
+  }
   // Int when `n` fits an int32_t, otherwise Float (exact up to 2^53).
   static Value fromInt64(int64_t n) noexcept;
 
@@ -251,6 +279,18 @@ class Map {
   std::vector<Entry> entries_;
   std::unordered_map<std::string, size_t, detail::StringHash, std::equal_to<>> index_;
 };
+
+namespace detail {
+template <class F>
+class FunctionOf final : public Function {
+ public:
+  explicit FunctionOf(F f) : f_(std::move(f)) {}
+
+ private:
+  Value invoke(std::span<const Value> args) const override { return f_(args); }
+  mutable F f_;
+};
+}  // namespace detail
 
 // New, empty containers and functions.
 inline ListRef makeList(std::initializer_list<Value> items = {}) {

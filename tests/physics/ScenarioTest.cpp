@@ -165,6 +165,45 @@ TEST_F(PhysicsScene, PointsHeldFromAnEarlierStepKeepTheirValues) {
   EXPECT_NE(record->points->front()->x, x);
 }
 
+// A contact that ends takes its record out of the actor's table; the records of later contacts
+// are other ones while a script still holds the old, and the held records keep what they said.
+TEST_F(PhysicsScene, RecordsHeldAfterTheirContactsEndedAreNotTheNextContactsRecords) {
+  startGame(crateGame(sceneJson(kDrop)));
+  const ActorPtr crate = actorNamed("Crate");
+  ASSERT_TRUE(crate && crate->body);
+  Records records;
+  records.listen(*crate);
+  step(200);
+  ASSERT_EQ(crate->collisions.size(), 2u) << "resting on the floor's two boxes";
+  std::vector<std::shared_ptr<virelon::models::Collision>> held;
+  std::vector<std::shared_ptr<virelon::models::CollisionPoints>> heldPoints;
+  for (const auto& [key, record] : crate->collisions) {
+    held.push_back(record);
+    heldPoints.push_back(record->points);
+    ASSERT_FALSE(record->points->empty());
+  }
+  records.seen.clear();  // only this test holds the records now
+  crate->setXY(100, 20);
+  crate->setYVelocity(0);
+  for (int i = 0; i < 3 && !crate->collisions.empty(); ++i) step();
+  ASSERT_TRUE(crate->collisions.empty()) << "lifted off the floor";
+  for (int i = 0; i < 300 && crate->collisions.size() < 2; ++i) step();
+  ASSERT_EQ(crate->collisions.size(), 2u) << "landed again";
+  records.seen.clear();
+  for (const auto& [key, record] : crate->collisions) {
+    for (size_t i = 0; i < held.size(); ++i) {
+      EXPECT_NE(record, held[i]);
+      EXPECT_NE(record->points, heldPoints[i]);
+    }
+  }
+  for (size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(held[i]->thisActor.lock(), crate);
+    EXPECT_TRUE(held[i]->thisCollidedWithTerrain && held[i]->thisFromBottom);
+    EXPECT_EQ(held[i]->points, heldPoints[i]);
+    EXPECT_EQ(heldPoints[i]->size(), 2u);
+  }
+}
+
 const char* kJoints = R"(
     "actors": [ { "type": "Post", "x": 100, "y": 100, "layer": "Main", "id": 1 },
                 { "type": "Plank", "x": 80, "y": 60, "layer": "Main", "id": 2 },

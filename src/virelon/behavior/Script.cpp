@@ -324,7 +324,8 @@ TimedTaskPtr makeTask(double ms, const Value& fn, bool repeats, const std::share
     core::trace("Timed task without a function ignored");
     return nullptr;
   }
-  auto task = std::make_shared<TimedTask>(fn, core::toInt32(ms), repeats, actor);
+  // Tasks come and go with every delay a script asks for: their blocks come from the pool.
+  auto task = core::makePooled<TimedTask>(fn, core::toInt32(ms), repeats, actor);
   if (Script::engine != nullptr) Script::engine->addTask(task);
   return task;
 }

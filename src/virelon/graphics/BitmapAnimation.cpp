@@ -114,20 +114,16 @@ void BitmapAnimation::framesUpdated() {
   updateBitmap();
 }
 
-void BitmapAnimation::setFilter(std::optional<platform::FilterList> filters) {
+void BitmapAnimation::setFilter(const std::optional<platform::FilterList>& filters) {
   // A list without a filter in it would show blank copies: it shows the frames themselves.
-  if (filters && std::none_of(filters->begin(), filters->end(), [](const auto& f) { return f != nullptr; })) {
-    filters.reset();
-  }
-  filter_ = std::move(filters);
-  if (hasFilteredFrames_) {
-    if (filteredFrames_.size() < size_t(numFrames)) filteredFrames_.resize(size_t(numFrames));
-    std::fill(filteredFrames_.begin(), filteredFrames_.end(), false);
+  if (filters && std::any_of(filters->begin(), filters->end(), [](const auto& f) { return f != nullptr; })) {
+    filter_ = filters;
   } else {
-    filteredFrames_.assign(size_t(numFrames), false);
-    frames_.assign(size_t(numFrames), nullptr);
-    hasFilteredFrames_ = true;
+    filter_.reset();
   }
+  // Copies filtered before are stale; the lists of copies grow as frames are first filtered, so
+  // an animation that is never filtered keeps none.
+  std::fill(filteredFrames_.begin(), filteredFrames_.end(), false);
   updateBitmap();
 }
 

@@ -43,7 +43,7 @@ class BitmapAnimation : public platform::Bitmap, public AbstractAnimation {
   // After the model's images were reloaded: re-centre for the current asset scale and show again.
   void framesUpdated();
   // Sets (or with none clears) the filters shown on every frame.
-  void setFilter(std::optional<platform::FilterList> filters);
+  void setFilter(const std::optional<platform::FilterList>& filters);
   const std::optional<platform::FilterList>& filter() const { return filter_; }
   static std::shared_ptr<platform::BitmapData> applyFilters(std::shared_ptr<platform::BitmapData> bitmap,
                                                             const platform::BitmapData& source,
@@ -65,7 +65,6 @@ class BitmapAnimation : public platform::Bitmap, public AbstractAnimation {
   std::optional<platform::FilterList> filter_;
   std::vector<std::shared_ptr<platform::BitmapData>> frames_;
   std::vector<bool> filteredFrames_;
-  bool hasFilteredFrames_ = false;
 };
 
 using BitmapAnimationPtr = std::shared_ptr<BitmapAnimation>;

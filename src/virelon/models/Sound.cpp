@@ -1,5 +1,7 @@
 #include "virelon/models/Sound.h"
 
+#include <cstdio>
+
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/models/GameModel.h"
@@ -40,7 +42,16 @@ std::shared_ptr<platform::Sound> Sound::getStreamingSource() const {
 std::shared_ptr<platform::SoundHandle> Sound::start(int32_t channelNum, double at, int32_t repeats) {
   if (streaming && !src) src = getStreamingSource();
   if (!src || !Media::audio) {
-    core::trace("Trying to play uninitialized sound: " + name + " - " + core::formatInt(ID));
+    // A game may ask for such a sound on every step: the line is put together on the stack
+    // (a name too long for it takes a string).
+    char line[256];
+    const int n = std::snprintf(line, sizeof line, "Trying to play uninitialized sound: %.*s - %d", int(name.size()),
+                                name.data(), int(ID));
+    if (n >= 0 && size_t(n) < sizeof line) {
+      core::trace(std::string_view(line, size_t(n)));
+    } else {
+      core::trace("Trying to play uninitialized sound: " + name + " - " + core::formatInt(ID));
+    }
     return nullptr;
   }
   platform::PlayRequest request;

@@ -13,6 +13,7 @@
 
 #include <box2d/b2_world_callbacks.h>
 
+#include "core/Pool.h"
 #include "virelon/physics/PhysicsRecords.h"
 
 class b2Contact;
@@ -90,10 +91,17 @@ class ContactListener final : public b2ContactListener {
  private:
   ContactEvent describe(b2Contact* contact, ContactEvent::Type type, int64_t key);
 
+  template <class K, class V>
+  using PooledHashMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, core::PoolAllocator<std::pair<const K, V>>>;
+
   static inline int64_t nextKey_ = 0;
-  std::unordered_map<const b2Contact*, int64_t> live_;
-  std::unordered_map<int64_t, b2Contact*> byKey_;
-  std::map<std::pair<void*, void*>, int32_t> regionPairs_;  // (region, owner) -> touching contacts
+  // Contacts start and end all the time: the tables' nodes come from the pool.
+  PooledHashMap<const b2Contact*, int64_t> live_;
+  PooledHashMap<int64_t, b2Contact*> byKey_;
+  // (region, owner) -> touching contacts
+  std::map<std::pair<void*, void*>, int32_t, std::less<std::pair<void*, void*>>,
+           core::PoolAllocator<std::pair<const std::pair<void*, void*>, int32_t>>>
+      regionPairs_;
   std::vector<ContactEvent> events_;
   PreSolveHook preSolve_;
   bool preSolveActive_ = true;

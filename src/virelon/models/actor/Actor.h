@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Pool.h"
 #include "core/Value.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Matrix.h"
@@ -551,10 +552,13 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // the scale the fixtures have now.
   std::optional<b2MassData> md;
   platform::Point bodyScale{1, 1};
-  // Contact keys of the body's touching contacts (ordinary ones, and those with regions).
-  std::set<int64_t> contacts, regionContacts;
+  // Contact keys of the body's touching contacts (ordinary ones, and those with regions). These
+  // tables change with every contact that starts or ends: their nodes come from the pool.
+  std::set<int64_t, std::less<int64_t>, core::PoolAllocator<int64_t>> contacts, regionContacts;
   // This actor's collision record of each ordinary contact, by contact key.
-  std::map<int64_t, std::shared_ptr<Collision>> collisions;
+  std::map<int64_t, std::shared_ptr<Collision>, std::less<int64_t>,
+           core::PoolAllocator<std::pair<const int64_t, std::shared_ptr<Collision>>>>
+      collisions;
   bool handlesCollisions = true;
   int32_t contactCount = 0;
   void fileRecord(int32_t key, const CollisionPtr& record);

@@ -395,6 +395,36 @@ void Actor::releaseBody() {
   clearContacts();
 }
 
+namespace {
+
+// Records of ended contacts that nothing but their actor's table held any more: a new contact
+// takes one of them (with the points list and points it had) instead of a new record, which no
+// one can tell apart. Shared by every actor, at most kSpareRecords of them. Never destroyed: an
+// actor may end its contacts while the program exits.
+constexpr size_t kSpareRecords = 64;
+std::vector<CollisionPtr>& spareRecords() {
+  static auto* const spare = new std::vector<CollisionPtr>();
+  return *spare;
+}
+
+void keepSpare(CollisionPtr&& record) {
+  std::vector<CollisionPtr>& spare = spareRecords();
+  if (record == nullptr || record.use_count() != 1 || spare.size() >= kSpareRecords) return;
+  record->resetKeepingPoints();
+  record->thisShape = record->otherShape = nullptr;
+  spare.push_back(std::move(record));
+}
+
+CollisionPtr newRecord() {
+  std::vector<CollisionPtr>& spare = spareRecords();
+  if (spare.empty()) return Collision::make();
+  CollisionPtr record = std::move(spare.back());
+  spare.pop_back();
+  return record;
+}
+
+}  // namespace
+
 void Actor::addContact(int64_t key) {
   contacts.insert(key);
   contactCount = int32_t(contacts.size());
@@ -402,7 +432,11 @@ void Actor::addContact(int64_t key) {
 
 void Actor::removeContact(int64_t key) {
   contacts.erase(key);
-  collisions.erase(key);
+  if (const auto found = collisions.find(key); found != collisions.end()) {
+    CollisionPtr record = std::move(found->second);
+    collisions.erase(found);
+    keepSpare(std::move(record));
+  }
   contactCount = int32_t(contacts.size());
   collisionsCount = int32_t(collisions.size());
 }
@@ -410,6 +444,7 @@ void Actor::removeContact(int64_t key) {
 void Actor::clearContacts() {
   contacts.clear();
   regionContacts.clear();
+  for (auto& [key, record] : collisions) keepSpare(std::move(record));
   collisions.clear();
   contactCount = collisionsCount = 0;
 }
@@ -511,7 +546,7 @@ void Actor::handleCollisions() {
       Actor* a2 = ownerOf(contact->GetFixtureB());
       const bool thisIsA = a1 == this;
       Actor* other = thisIsA ? a2 : a1;
-      CollisionPtr c = Collision::make();
+      CollisionPtr c = newRecord();
       c->thisShape = thisIsA ? contact->GetFixtureA() : contact->GetFixtureB();
       c->otherShape = thisIsA ? contact->GetFixtureB() : contact->GetFixtureA();
       c->thisActor = shared(this);

@@ -126,6 +126,22 @@ Collision::Collision() : points(std::make_shared<CollisionPoints>()) { clear(); 
 
 void Collision::clearValues() {
   while (!points->empty()) points->pop_back();
+  clearFlags();
+}
+
+void Collision::resetKeepingPoints() {
+  clearFlags();
+  thisActor.reset();
+  otherActor.reset();
+  actorA.reset();
+  actorB.reset();
+  maskA = nullptr;
+  maskB = nullptr;
+  linkedCollision.reset();
+  groupA = groupB = 0;
+}
+
+void Collision::clearFlags() {
   thisFromTop = thisFromLeft = thisFromBottom = thisFromRight = false;
   thisCollidedWithActor = thisCollidedWithTile = thisCollidedWithSensor = thisCollidedWithTerrain = false;
   otherFromTop = otherFromLeft = otherFromBottom = otherFromRight = false;

@@ -90,6 +90,10 @@ class Collision : public core::Object {
   // reference counting.
   static const CollisionPtr& switchData(const CollisionPtr& self, const CollisionPtr& c);
 
+  // A record as new (every flag, actor, shape, mask, link, bound and group cleared) whose points
+  // list keeps the points it holds, for a caller that refills them in place.
+  void resetKeepingPoints();
+
   // What clear does, except that the actors, masks and the mirror link stay: simple physics
   // refills a record for the same pair, and a handle that stays the same is not reassigned.
   void clearValues();
@@ -154,6 +158,10 @@ class Collision : public core::Object {
   // ---- statics -------------------------------------------------------------------------------
   static inline std::vector<CollisionPtr> recycledCollisions;
   static inline std::map<int32_t, std::map<int32_t, std::string>> collisionResponses;
+
+ private:
+  // Every flag, shape and bound cleared; the points list, actors, masks and links left alone.
+  void clearFlags();
 };
 
 }  // namespace virelon::models

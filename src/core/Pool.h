@@ -1,0 +1,68 @@
+#pragma once
+// Storage for small blocks that are made and let go all the time (the nodes of small tables, shared
+// records and their reference counts). A block let go is kept on a free list of its size class and
+// handed out again, so that a steady state that keeps making and dropping such blocks takes nothing
+// from the heap. Blocks are never given back: the lists hold at most what was in use at once.
+//
+// The lists are shared by every thread under one lock. Under the address sanitizer every block goes
+// straight to and from the heap instead, so that a use after release is still caught there.
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace core {
+namespace pool {
+
+// Blocks of up to kLargest bytes are pooled, in classes of kGrain bytes.
+inline constexpr std::size_t kGrain = 16;
+inline constexpr std::size_t kLargest = 512;
+
+// A block of at least `bytes` (1 to kLargest), aligned as operator new aligns.
+void* take(std::size_t bytes);
+// Gives back a block that take(bytes) handed out, with the same `bytes`.
+void give(void* block, std::size_t bytes) noexcept;
+
+}  // namespace pool
+
+// An allocator for containers and allocate_shared that serves small requests from the pool (larger
+// or over-aligned ones go to the heap). All of them are interchangeable.
+template <class T>
+class PoolAllocator {
+ public:
+  using value_type = T;
+
+  PoolAllocator() noexcept = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (pooled(n)) return static_cast<T*>(pool::take(n * sizeof(T)));
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (pooled(n)) {
+      pool::give(p, n * sizeof(T));
+    } else {
+      std::allocator<T>().deallocate(p, n);
+    }
+  }
+
+  template <class U>
+  bool operator==(const PoolAllocator<U>&) const noexcept {
+    return true;
+  }
+
+ private:
+  static bool pooled(std::size_t n) noexcept {
+    return alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && n <= pool::kLargest / sizeof(T);
+  }
+};
+
+// A shared object whose block (the object with its reference counts) comes from the pool.
+template <class T, class... Args>
+std::shared_ptr<T> makePooled(Args&&... args) {
+  return std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
+}
+
+}  // namespace core

@@ -239,7 +239,9 @@ void VoskControls::onContact(const Collision& c, Contact kind) {
     if (member_.publishesDashState) actor->setActorValue("Falling", false);
     const bool stop = member_.stopDashFromBelow == M::StopDashFromBelow::Always ||
                       (member_.stopDashFromBelow == M::StopDashFromBelow::WhileDashing && _DashingSideways);
-    if (stop) actor->shout("_customEvent_StopDash");
+    // The message is sent on every landing: its text is made once.
+    static const std::string kStopDash = "_customEvent_StopDash";
+    if (stop) actor->shout(kStopDash);
   }
   // Falling onto something is a landing, not a wall: the rest is for dashes and walls.
   if (member_.publishesDashState && flagOf(actor, "Falling")) return;

@@ -1,6 +1,7 @@
 // The behaviours of one owner and the messages, attribute access and enabling that reach them.
 #include "virelon/behavior/BehaviorManager.h"
 
+#include "core/Scratch.h"
 #include "core/ScriptError.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
@@ -32,6 +33,9 @@ std::optional<Value> deliver(Script& script, const std::string& message, const V
   return std::nullopt;
 }
 
+// The storage of the receivers a message walks over, kept between messages.
+core::ScratchSpare<BehaviorPtr> spareReceivers;
+
 }  // namespace
 
 void BehaviorManager::add(const BehaviorPtr& behavior) {
@@ -51,8 +55,9 @@ Value BehaviorManager::call(const std::string& message, const Value& args) {
   Value result;
   // Behaviours added during the call do not receive it; the list is copied so that changes to it
   // cannot invalidate the walk.
-  const std::vector<BehaviorPtr> receivers = behaviors_;
-  for (const BehaviorPtr& b : receivers) {
+  core::ScratchList receivers(spareReceivers);
+  receivers->assign(behaviors_.begin(), behaviors_.end());
+  for (const BehaviorPtr& b : *receivers) {
     if (!b->enabled || !b->script) continue;
     const std::shared_ptr<Script> script = b->script;
     if (std::optional<Value> r = deliver(*script, message, args)) result = std::move(*r);

@@ -337,11 +337,13 @@ const core::ClassInfo& registerScriptClass(const char* dottedName) {
     using Base = typename T::ScriptBase;
     core::ClassInfo built =
         core::ClassBuilder<T>(dottedName, &Base::staticClassInfo())
+            // A recycled actor gets new scripts every time it comes back: their blocks come
+            // from the pool.
             .factory([](std::span<const core::Value> args) -> std::shared_ptr<core::Object> {
               if constexpr (std::derived_from<T, ActorScript>) {
-                return std::make_shared<T>(detail::argAt(args, 1).objectAs<models::Actor>());
+                return core::makePooled<T>(detail::argAt(args, 1).objectAs<models::Actor>());
               } else {
-                return std::make_shared<T>();
+                return core::makePooled<T>();
               }
             })
             .build();

@@ -81,6 +81,8 @@ class ContactListener final : public b2ContactListener {
   // whose storage the listener goes on recording into.
   void takeEvents(std::vector<ContactEvent>& into) {
     into.clear();
+    // Both lists keep the room of the larger, so neither grows again until a step outdoes them.
+    if (into.capacity() < events_.capacity()) into.reserve(events_.capacity());
     into.swap(events_);
   }
   bool hasEvents() const { return !events_.empty(); }

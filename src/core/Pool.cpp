@@ -60,7 +60,8 @@ void give(void* block, std::size_t bytes) noexcept {
   FreeBlock*& head = l.heads[classOf(bytes)];
   head = new (block) FreeBlock{head};
 #else
-  ::operator delete(block, (classOf(bytes) + 1) * kGrain);
+  (void)bytes;
+  ::operator delete(block);
 #endif
 }
 

@@ -131,6 +131,11 @@ void Collision::clearValues() {
 
 void Collision::resetKeepingPoints() {
   clearFlags();
+  clearLinks();
+  groupA = groupB = 0;
+}
+
+void Collision::clearLinks() {
   thisActor.reset();
   otherActor.reset();
   actorA.reset();
@@ -138,7 +143,6 @@ void Collision::resetKeepingPoints() {
   maskA = nullptr;
   maskB = nullptr;
   linkedCollision.reset();
-  groupA = groupB = 0;
 }
 
 void Collision::clearFlags() {
@@ -153,13 +157,7 @@ void Collision::clearFlags() {
 
 void Collision::clear() {
   clearValues();
-  thisActor.reset();
-  otherActor.reset();
-  actorA.reset();
-  actorB.reset();
-  maskA = nullptr;
-  maskB = nullptr;
-  linkedCollision.reset();
+  clearLinks();
 }
 
 CollisionPtr Collision::get() {

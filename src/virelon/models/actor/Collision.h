@@ -162,6 +162,8 @@ class Collision : public core::Object {
  private:
   // Every flag, shape and bound cleared; the points list, actors, masks and links left alone.
   void clearFlags();
+  // Lets go of the actors, masks and mirror record the collision names.
+  void clearLinks();
 };
 
 }  // namespace virelon::models

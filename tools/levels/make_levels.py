@@ -376,14 +376,6 @@ def obj_spike_ball(room, ctx):
     room.add("Spike Ball", room.rng.randint(5, 11) * T, 10)
 
 
-def obj_slide_box(room, ctx):
-    c = room.rng.randint(5, 10)
-    top = floor_top(room, c)
-    if top >= 8:
-        room.set_floor(c, 7)
-        top = 7
-    room.add("Slide Box", c * T, (top - 1) * T)
-
 
 def obj_water_switch(room, ctx):
     rng = room.rng
@@ -503,8 +495,9 @@ def obj_switch(kind, doors=0):
     return place
 
 
-def obj_pusher(kind):
-    """A pusher standing on the floor in the way: a dash into it ends with a shove."""
+def obj_on_floor(kind):
+    """An object standing on the floor in the way (a slide box, or a pusher whose dash into it ends
+    with a shove); a pit under it is filled to make its floor."""
     def place(room, ctx):
         c = room.rng.randint(5, 10)
         top = floor_top(room, c)
@@ -540,17 +533,17 @@ LESSONS = {
         ("floor switch", obj_switch("Floor Switch"))],
     2: [("mover", obj_mover("Temple Mover")), ("plank", obj_plank), ("sinking", obj_sinking),
         ("flip", obj_flip("Flipping Platform")), ("path", obj_mover("Path Mover")), ("side flip", obj_flip("Side Flipping Platform")),
-        ("spike ball", obj_spike_ball), ("drift", obj_mover("Drifting Slab")), ("slide box", obj_slide_box),
+        ("spike ball", obj_spike_ball), ("drift", obj_mover("Drifting Slab")), ("slide box", obj_on_floor("Slide Box")),
         ("slab left", obj_mover("Slab Mover Left")), ("slab slow", obj_mover("Slab Mover Slow")),
         ("slab crawl", obj_mover("Slab Mover Crawl")), ("slab swing", obj_mover("Slab Mover Swing")),
         ("doors up", obj_switch("Door Switch Up", doors=2)), ("doors down", obj_switch("Door Switch Down", doors=2))],
-    3: [("water switch", obj_water_switch), ("slide box", obj_slide_box), ("breakable 534", obj_breakable("Breakable Block 534")),
+    3: [("water switch", obj_water_switch), ("slide box", obj_on_floor("Slide Box")), ("breakable 534", obj_breakable("Breakable Block 534")),
         ("timed 1041", obj_timed("Timed Block 1041")), ("timed 1055", obj_timed("Timed Block 1055")),
         ("breakable 538", obj_breakable("Breakable Block 538")), ("timed 1053", obj_timed("Timed Block 1053")),
-        ("spike balls", obj_hanging_balls), ("pusher left", obj_pusher("Pusher Left")), ("pusher right", obj_pusher("Pusher Right"))],
+        ("spike balls", obj_hanging_balls), ("pusher left", obj_on_floor("Pusher Left")), ("pusher right", obj_on_floor("Pusher Right"))],
     4: [("sprouter", obj_sprouter("Lava Sprouter")), ("rock vent", obj_rock_vent), ("minecart", obj_minecart),
         ("wagon", obj_wagon), ("late sprouter", obj_sprouter("Lava Sprouter Late")), ("quick sprouter", obj_sprouter("Lava Sprouter Quick")),
-        ("cart stop", obj_wagon_stop), ("pusher left", obj_pusher("Pusher Left 2")), ("pusher right", obj_pusher("Pusher Right 2"))],
+        ("cart stop", obj_wagon_stop), ("pusher left", obj_on_floor("Pusher Left 2")), ("pusher right", obj_on_floor("Pusher Right 2"))],
     5: [("crystal", obj_crystal), ("ceiling trap", obj_ceiling_trap), ("spike block", obj_spike_block),
         ("quake switch", obj_switch("Quake Switch")), ("marker", obj_marker("Hidden Marker"))],
 }

@@ -2,8 +2,8 @@
 // description carries wins it from its start within ten seconds of game time, with no death on the
 // way; the same level with no input is not won, nor with its table cut short by its last press.
 // Beside them, the level scenes themselves: 150 of them, numbered 1 to 150, no two with the same
-// solid tiles, among them every level object that once stood only in the gallery, and a spike
-// tile under every spike trap.
+// solid tiles, among them every level object that once stood only in the gallery, a spike tile
+// under every spike trap and the exit door over the goal.
 #include <map>
 #include <set>
 #include <string>
@@ -49,6 +49,29 @@ class LevelWins : public LevelRunScenario {
   }
   static constexpr int32_t kSpikeTrap = 512;
 
+  // The goal is never drawn, so the way out must be shown by the room: the tileset's exit door,
+  // its lower cell on the goal's cell and its upper cell above it, on some layer.
+  static void expectExitDoorAtGoal() {
+    int goals = 0;
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive() || actor->typeID != kGoal) continue;
+      ++goals;
+      const int col = int(actor->getX()) / 20;
+      const int row = int(actor->getY()) / 20;
+      auto shown = [&](int r, const char* part) {
+        for (const auto& layer : Engine::engine->interactiveLayers) {
+          const virelon::models::Tile* tile = layer->tiles ? layer->tiles->getTileAt(r, col) : nullptr;
+          if (tile && tile->metadata == part) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(shown(row, "door bottom") && shown(row - 1, "door top"))
+          << "no exit door at the goal (" << actor->getX() << ", " << actor->getY() << ")";
+    }
+    EXPECT_EQ(goals, 1);
+  }
+  static constexpr int32_t kGoal = 510;
+
   // The solid cells of the scene shown, layer by layer, as text: each cell's tile id where the tile
   // has a collision shape, whatever its tileset (a look of its own does not make a layout new, and
   // nor do decorations).
@@ -87,6 +110,7 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
       if (t == 1) {
         noteObjects(level.id);
         expectSpikeTilesUnderTraps();
+        expectExitDoorAtGoal();
       }
       return false;
     });

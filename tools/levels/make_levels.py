@@ -8,10 +8,11 @@
 
 Every level scene keeps what it is (id, name, level behaviour, scene script, its regions and the
 actors its scene script names); the script writes its rooms: the walls and floors (tiles and the
-matching terrain outlines), the decorations, the character's start, the goal and the level's
-objects. A room comes from a seed and the level's recipe: the temple's objects, taught one per
-level in the first levels of a temple and combined in the later ones, within floor profiles,
-pits of spikes, pillars, hanging walls and ledges that grow with the level's place in its temple.
+matching terrain outlines), the decorations, the character's start, the goal with the exit door
+drawn behind it and the level's objects. A room comes from a seed and the level's recipe: the
+temple's objects, taught one per level in the first levels of a temple and combined in the later
+ones, within floor profiles, pits of spikes, pillars, hanging walls and ledges that grow with the
+level's place in its temple.
 The rooms of scenes whose scripts need regions and named actors keep those, with the space the
 scripts use left open. Last, each room gets props of its temple (things that take no part in
 play), placed with a random generator of their own so that the room stays as it was; a table
@@ -225,6 +226,18 @@ class Room:
                 r, c = rng.choice(walls)
                 if self.front[r][c] == ".":
                     self.front[r][c] = rng.choice(["*", "a", "b"])
+
+
+def mark_exit(room, goal):
+    """The way out shown: the goal itself is never drawn, so the tileset's exit door (an archway
+    two cells high) stands on the back layer behind it, its lower cell the goal's. A pillar in
+    that column gives way to the door. Drawn after the decorations, it takes nothing from the
+    room's random sequence."""
+    c, r = int(goal["x"]) // T, int(goal["y"]) // T
+    for row in room.back:
+        if row[c] in "P|_":
+            row[c] = "."
+    room.back[r - 1][c], room.back[r][c] = "D", "d"
 
 
 def stand_y(top_row):
@@ -763,6 +776,7 @@ def lay_out(scene, temple, look, place, seed):
     if sid in LAVA_LEVELS:
         lava_pits(room)
     room.decorate()
+    mark_exit(room, goal_actor or next(a for a in room.actors if a["type"] == "Level Goal"))
     water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)
     pads = [{"type": "Swim Pad Left" if water else "Pad Left", "x": 0, "y": 0, "layer": "Front"},
             {"type": "Pad Down" if water else "Pad Up", "x": 0, "y": 0, "layer": "Front"},

@@ -204,6 +204,56 @@ TEST_F(PhysicsScene, RecordsHeldAfterTheirContactsEndedAreNotTheNextContactsReco
   }
 }
 
+// A listener that recycles its own actor ends the contacts being delivered: the record it kept
+// from that delivery is not a later contact's record, and it keeps what it said.
+TEST_F(PhysicsScene, ARecordKeptWhileItsContactEndedInItsDeliveryIsNotReused) {
+  startGame(crateGame(sceneJson(kDrop)));
+  auto& e = engine();
+  const ActorPtr crate = actorNamed("Crate");
+  ASSERT_TRUE(crate && crate->body && crate->layer);
+  const int32_t layerID = crate->layer->ID;
+  Records records;
+  records.listen(*crate);
+  step(200);
+  ASSERT_EQ(crate->collisions.size(), 2u) << "resting on the floor's two boxes";
+  records.seen.clear();
+  std::shared_ptr<virelon::models::Collision> kept;
+  const core::Value recycleOnce = core::Value::function([&](std::span<const core::Value> a) {
+    if (kept) return core::Value();
+    kept = std::dynamic_pointer_cast<virelon::models::Collision>(a[0].asObject());
+    e.recycleActor(crate);
+    return core::Value();
+  });
+  crate->collisionListeners->push_back(recycleOnce);
+  ++crate->collisionListenerCount;
+  step();
+  ASSERT_TRUE(kept && crate->recycled);
+  EXPECT_TRUE(crate->collisions.empty());
+  const std::shared_ptr<virelon::models::CollisionPoints> keptPoints = kept->points;
+  ASSERT_TRUE(keptPoints);
+  ASSERT_EQ(keptPoints->size(), 2u);
+  const auto keptPoint = keptPoints->front();
+  const double keptX = keptPoint->x;
+
+  const ActorPtr again = e.getRecycledActorOfTypeOnLayer(crate->type, 100, 20, layerID);
+  ASSERT_EQ(again, crate);
+  records.listen(*crate);  // recycling took the listeners away
+  for (int i = 0; i < 300 && crate->collisions.size() < 2; ++i) step();
+  ASSERT_EQ(crate->collisions.size(), 2u) << "landed again";
+  for (int i = 0; i < 5; ++i) step();
+  for (const auto& [key, record] : crate->collisions) {
+    EXPECT_NE(record, kept);
+    EXPECT_NE(record->points, keptPoints);
+    for (const auto& point : *record->points) EXPECT_NE(point, keptPoint);
+  }
+  EXPECT_EQ(kept->thisActor.lock(), crate);
+  EXPECT_TRUE(kept->thisCollidedWithTerrain && kept->thisFromBottom);
+  EXPECT_EQ(kept->points, keptPoints);
+  EXPECT_EQ(keptPoints->size(), 2u);
+  EXPECT_EQ(keptPoints->front(), keptPoint);
+  EXPECT_EQ(keptPoint->x, keptX);
+}
+
 const char* kJoints = R"(
     "actors": [ { "type": "Post", "x": 100, "y": 100, "layer": "Main", "id": 1 },
                 { "type": "Plank", "x": 80, "y": 60, "layer": "Main", "id": 2 },

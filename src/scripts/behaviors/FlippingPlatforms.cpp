@@ -128,8 +128,10 @@ class Design_803_803_FlipPlatformVosk : public ActorBehavior<Design_803_803_Flip
  private:
   // A box touched on its left side goes right, and on its right side left; both when both.
   static void push(const Collision& c, const ActorPtr& box) {
-    if (c.otherFromLeft) box->shout("_customEvent_SlideRight");
-    if (c.otherFromRight) box->shout("_customEvent_SlideLeft");
+    // Sent at every dash into a box: the texts are made once.
+    static const std::string kSlideRight = "_customEvent_SlideRight", kSlideLeft = "_customEvent_SlideLeft";
+    if (c.otherFromLeft) box->shout(kSlideRight);
+    if (c.otherFromRight) box->shout(kSlideLeft);
   }
 
   template <class F>

@@ -86,6 +86,7 @@ class ContactListener final : public b2ContactListener {
     into.swap(events_);
   }
   bool hasEvents() const { return !events_.empty(); }
+  void reserveEvents(size_t count) { events_.reserve(count); }
 
   // Forgets every contact without events (the world is going away).
   void clear();

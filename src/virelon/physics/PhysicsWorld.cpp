@@ -77,6 +77,10 @@ PhysicsWorld::PhysicsWorld(b2Vec2 gravity, b2Vec2 screenSize, const CollisionMap
   world_->SetContactFilter(&filter_);
   world_->SetContactListener(&listener_);
   world_->SetDestructionListener(&goodbye_);
+  // Room for the contact events of a busy step from the start, so that the first steps of a new
+  // scene to begin or end several contacts at once do not grow the lists.
+  listener_.reserveEvents(kEventRoom);
+  delivery_.reserve(kEventRoom);
   screen_.lowerBound.Set(0, 0);
   screen_.upperBound = screenSize;
   b2BodyDef ground;

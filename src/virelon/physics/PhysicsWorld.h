@@ -41,6 +41,8 @@ class PhysicsWorld {
   static constexpr float kStep = 0.01f;
   static constexpr int32_t kVelocityIterations = 3;
   static constexpr int32_t kPositionIterations = 3;
+  // The contact events a step may record before their lists grow.
+  static constexpr size_t kEventRoom = 32;
 
   // A world with the given gravity, sleeping not allowed, continuous collision off, a screen box
   // from (0, 0) to the screen size, and a fixture-less static ground body as its oldest body.

@@ -403,8 +403,43 @@ namespace {
 // actor may end its contacts while the program exits.
 constexpr size_t kSpareRecords = 64;
 std::vector<CollisionPtr>& spareRecords() {
-  static auto* const spare = new std::vector<CollisionPtr>();
+  static auto* const spare = [] {
+    auto* list = new std::vector<CollisionPtr>();
+    list->reserve(kSpareRecords);
+    return list;
+  }();
   return *spare;
+}
+
+// Points that fell out of a record's list (its contact now has fewer points, or none) and that
+// nothing else holds: a contact that gains points again takes them instead of new ones. Kept
+// like the spare records, at most kSparePoints of them.
+constexpr size_t kSparePoints = 64;
+std::vector<CollisionPointPtr>& sparePoints() {
+  static auto* const spare = [] {
+    auto* list = new std::vector<CollisionPointPtr>();
+    list->reserve(kSparePoints);
+    return list;
+  }();
+  return *spare;
+}
+
+void keepSparePoint(CollisionPointPtr&& point) {
+  std::vector<CollisionPointPtr>& spare = sparePoints();
+  if (point == nullptr || point.use_count() != 1 || spare.size() >= kSparePoints) return;
+  spare.push_back(std::move(point));
+}
+
+CollisionPointPtr newPoint(double x, double y, double normalX, double normalY) {
+  std::vector<CollisionPointPtr>& spare = sparePoints();
+  if (spare.empty()) return std::make_shared<CollisionPoint>(x, y, normalX, normalY);
+  CollisionPointPtr point = std::move(spare.back());
+  spare.pop_back();
+  point->x = x;
+  point->y = y;
+  point->normalX = normalX;
+  point->normalY = normalY;
+  return point;
 }
 
 void keepSpare(CollisionPtr&& record) {
@@ -462,9 +497,12 @@ ActorPtr shared(Actor* a) {
 
 // A record's points list for this step, empty. A record gets a new list every step, so that a
 // list seen earlier keeps what it held; when nothing but the record holds its list (no mirror
-// shares it), no one can tell the old list from a new one, and it is emptied and kept instead.
+// shares it), no one can tell the old list from a new one, and it is emptied and kept instead;
+// the points it held become spare (a record taken for a sensor contact brings points it does
+// not need).
 CollisionPoints& freshPoints(std::shared_ptr<CollisionPoints>& points) {
   if (points != nullptr && points.use_count() == 1) {
+    for (CollisionPointPtr& point : *points) keepSparePoint(std::move(point));
     points->clear();
   } else {
     points = std::make_shared<CollisionPoints>();
@@ -483,6 +521,7 @@ void fillPoints(std::shared_ptr<CollisionPoints>& points, b2Contact* contact, b2
   }
   CollisionPoints& list = freshPoints(points);
   const int32 count = contact->GetManifold()->pointCount;
+  for (int32 i = count; i < b2_maxManifoldPoints; ++i) keepSparePoint(std::move(old[i]));
   normal.SetZero();
   if (count == 0) return;
   b2WorldManifold m;
@@ -497,7 +536,7 @@ void fillPoints(std::shared_ptr<CollisionPoints>& points, b2Contact* contact, b2
       reuse->normalY = m.normal.y;
       list.push_back(std::move(reuse));
     } else {
-      list.push_back(std::make_shared<CollisionPoint>(m.points[i].x, m.points[i].y, m.normal.x, m.normal.y));
+      list.push_back(newPoint(m.points[i].x, m.points[i].y, m.normal.x, m.normal.y));
     }
   }
 }
@@ -592,8 +631,14 @@ void Actor::handleCollisions() {
     if (!mine || !theirs || !mine->handlesCollisions || !theirs->handlesCollisions) continue;
     lastCollided = theirs;
     core::invokeListeners(collisionListeners, core::Value(std::static_pointer_cast<core::Object>(record)));
-    if (destroyed) return;
+    if (destroyed) break;
     if (engineCollisionHandler != nullptr) engineCollisionHandler(engine, self, record);
+  }
+  // A record whose contact ended while it was being delivered (a listener killed or recycled an
+  // actor, or rebuilt a body) left its table then, while this walk still held it; if nothing
+  // else holds it now, it is spare like any other ended contact's.
+  for (auto& [key, record] : records) {
+    if (record.use_count() == 1) keepSpare(std::move(record));
   }
 }
 

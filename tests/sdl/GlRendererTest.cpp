@@ -888,34 +888,61 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_TRUE(near(*before, *draw(), "scene_release_texture_only", 0));
 }
 
-// A program built at its first use goes once it has drawn nothing for a while, and what needs it
-// draws the same from the one built again; the two programs made at the start stay.
-TEST(GlRenderer, ProgramsBuiltOnFirstUseGoWhenIdleAndAreBuiltAgain) {
+// Drawing programs go when unused and are built again when needed, drawing the same: one that
+// has drawn nothing for a while (those made at the start included), and at a new scene, once it
+// has drawn a few frames, each one that scene has not drawn with.
+TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   VIRELON_REQUIRE_GL(app);
+  using render::gl::DrawProgram;
   constexpr int kW = 160, kH = 96;
   OwnRenderer own(*app, kW, kH);
   ASSERT_TRUE(own);
-  ASSERT_EQ(own->programsBuilt(), 2u);
+  const auto built = [&] { return own->storage().programs; };
+  using Kinds = std::vector<DrawProgram>;
+  ASSERT_EQ(built(), (Kinds{DrawProgram::Simple, DrawProgram::Image}));
+  constexpr int64_t kWhiteTexel = 4, kRamps = 256 * 256 * 4;
+  EXPECT_EQ(own->storage().other, kWhiteTexel) << "no gradient ramps before the first gradient";
   Stage stage(kW, kH);
   stage.setColor(0x102030);
   auto tinted = std::make_shared<Shape>();  // a gradient: the general program's work
   tinted->graphics().beginGradientFill(GradientType::Linear, {0xFF8000, 0x0080FF}, {1.0, 0.7}, {0, 255});
   tinted->graphics().drawRect(10, 10, 120, 60);
   tinted->graphics().endFill();
+  auto plain = std::make_shared<Bitmap>(testing::testPattern(16, 16));  // on whole pixels: no clamp
+  plain->setX(130);
+  plain->setY(70);
   stage.addChild(tinted);
+  stage.addChild(plain);
   const auto first = own.draw(stage);
   EXPECT_TRUE(matchesSoftware(stage, *first, "program_first_build"));
-  ASSERT_GT(own->programsBuilt(), 2u);
+  EXPECT_EQ(built(), (Kinds{DrawProgram::Simple, DrawProgram::Full, DrawProgram::Image, DrawProgram::ImageAligned}));
+  EXPECT_EQ(own->storage().other, kWhiteTexel + kRamps);
 
+  // Idle: the general program and the two never drawn with go after the idle time, not before.
   stage.removeChild(tinted.get());
   for (uint64_t i = 0; i + 1 < GlRenderer::kProgramIdleFrames; ++i) own.draw(stage);
-  EXPECT_GT(own->programsBuilt(), 2u) << "not idle long enough yet";
+  EXPECT_EQ(built().size(), 4u) << "not idle long enough yet";
   own.draw(stage);
-  EXPECT_EQ(own->programsBuilt(), 2u);
-
+  EXPECT_EQ(built(), Kinds{DrawProgram::ImageAligned});
   stage.addChild(tinted);
   EXPECT_TRUE(near(*first, *own.draw(stage), "program_built_again", 0));
-  EXPECT_GT(own->programsBuilt(), 2u);
+  EXPECT_EQ(built(), (Kinds{DrawProgram::Full, DrawProgram::ImageAligned}));
+
+  // A new scene draws only the gradient: the image program goes at its kSceneProgramFrames-th
+  // frame, long before it would be idle, and the gradient's program stays.
+  own->releaseSceneStorage();
+  EXPECT_EQ(own->storage().other, kWhiteTexel) << "the ramps go with the scene";
+  stage.removeChild(plain.get());
+  for (uint64_t i = 0; i + 1 < GlRenderer::kSceneProgramFrames; ++i) own.draw(stage);
+  EXPECT_EQ(built().size(), 2u) << "the scene has not drawn long enough yet";
+  const auto scene = own.draw(stage);
+  EXPECT_EQ(built(), Kinds{DrawProgram::Full});
+  EXPECT_TRUE(matchesSoftware(stage, *scene, "program_scene_gradient"));
+  // Later scene frames let programs go only once idle again.
+  stage.addChild(plain);
+  for (uint64_t i = 0; i < 2 * GlRenderer::kSceneProgramFrames; ++i) own.draw(stage);
+  EXPECT_EQ(built(), (Kinds{DrawProgram::Full, DrawProgram::ImageAligned}));
+  EXPECT_TRUE(near(*first, *own.draw(stage), "program_scene_built_again", 0));
 }
 
 // An atlas page starts small and grows when an image finds no room on it: the images already on

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/Trace.h"
 #include "platform/display/DisplayObject.h"
@@ -115,7 +118,8 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
     boundPaint_ = 0;
   });
   // The general and destination-reading programs are built when first drawn with: a game
-  // that never needs them does not wait for them at start.
+  // that never needs them does not wait for them at start. The two built here show that the
+  // context can run the renderer; like the others they go when unused (freePrograms).
   if (!buildProgram(simple_, int(DrawProgram::Simple), error) || !buildProgram(image_, int(DrawProgram::Image), error))
     return false;
 
@@ -147,7 +151,7 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   maskWidth_ = maskHeight_ = 2;
   makeTexture(maskTexture_, GL_ALPHA, 2, 2, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
   resetMasks();
-  makeTexture(rampTexture_, GL_RGBA8, kRampWidth, kRampRows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  // The gradient ramps' texture is made at the first gradient (rampRow).
 
   base_ = {0, {0, 0, 0, 0}, nullptr, -1};
   targets_ = {base_};
@@ -455,13 +459,22 @@ void GlRenderer::endFrame() {
   shared_->cache->endFrame();
   // Layers idle for a while are freed (none is in use between frames).
   freeLayersIdleFor(kLayerIdleFrames);
-  freeProgramsIdleFor(kProgramIdleFrames);
+  freePrograms();
 }
 
 size_t GlRenderer::programsBuilt() const {
   size_t n = 0;
   for (const Program* p : {&simple_, &full_, &dstProgram_, &image_, &imageBelow_, &imageAligned_}) n += p->id != 0;
   return n;
+}
+
+std::array<std::pair<GlRenderer::Program*, DrawProgram>, 6> GlRenderer::programTable() {
+  return {{{&simple_, DrawProgram::Simple},
+           {&full_, DrawProgram::Full},
+           {&dstProgram_, DrawProgram::ReadsDestination},
+           {&image_, DrawProgram::Image},
+           {&imageBelow_, DrawProgram::ImageClampedBelow},
+           {&imageAligned_, DrawProgram::ImageAligned}}};
 }
 
 GlStorage GlRenderer::storage() const {
@@ -472,7 +485,7 @@ GlStorage GlRenderer::storage() const {
   s.targetTextures = cache.externalTextureTexels() * 4;
   for (const Layer& l : layers_) s.layers += int64_t(l.width) * l.height * 4;
   s.coverage = int64_t(maskWidth_) * maskHeight_;
-  s.other = 4 + int64_t(kRampWidth) * kRampRows * 4 + (dstTexture_ ? int64_t(dstWidth_) * dstHeight_ * 4 : 0);
+  s.other = 4 + (rampTexture_ ? int64_t(kRampWidth) * kRampRows * 4 : 0) + (dstTexture_ ? int64_t(dstWidth_) * dstHeight_ * 4 : 0);
   s.vertexStaging = int64_t(vertices_.capacity() * sizeof(float));
   s.vertexBuffer = lastVertexUpload_;
   s.indexBuffer = int64_t(kMaxQuads) * 6 * 2;
@@ -485,14 +498,33 @@ GlStorage GlRenderer::storage() const {
   return s;
 }
 
-void GlRenderer::freeProgramsIdleFor(uint64_t frames) {
+void GlRenderer::freePrograms() {
   const GlApi& gl = shared_->gl;
-  for (Program* p : {&full_, &dstProgram_, &imageBelow_, &imageAligned_}) {
-    if (!p->id || frame_ - p->lastUsed <= frames) continue;
-    if (boundProgram_ == p->id) boundProgram_ = 0;
+  // The scene's first frames have shown what it draws with: the programs only earlier scenes
+  // needed go now rather than kProgramIdleFrames after their last use.
+  const bool sceneCheck = sceneProgramsPending_ && frame_ - sceneStart_ >= kSceneProgramFrames;
+  if (sceneCheck) sceneProgramsPending_ = false;
+  bool freed = false;
+  for (auto [p, kind] : programTable()) {
+    const bool idle = frame_ - p->lastUsed > kProgramIdleFrames || (sceneCheck && p->lastUsed < sceneStart_);
+    if (!p->id || !idle) continue;
+    // A program still in use is only marked for deletion: it is unbound first so that the
+    // driver lets go of it now.
+    if (boundProgram_ == p->id) {
+      gl.UseProgram(0);
+      boundProgram_ = 0;
+    }
     gl.DeleteProgram(p->id);
     *p = Program{};
+    freed = true;
   }
+#if defined(__GLIBC__)
+  // What the driver held for them is spread over its heap between live blocks: the free pages go
+  // back to the system now rather than at the next scene.
+  if (freed) malloc_trim(0);
+#else
+  (void)freed;
+#endif
 }
 
 void GlRenderer::freeLayersIdleFor(uint64_t frames) {
@@ -523,6 +555,18 @@ void GlRenderer::releaseSceneStorage() {
   }
   freeLayersIdleFor(0);
   shared_->cache->releaseRemakeable();
+  // The gradient ramps go too; the texture is made again at the next gradient.
+  if (rampTexture_) {
+    const GlApi& gl = shared_->gl;
+    if (boundPaint_ == rampTexture_) boundPaint_ = 0;
+    shared_->cache->forgetTexture(rampTexture_);
+    gl.DeleteTextures(1, &rampTexture_);
+    rampTexture_ = 0;
+    ramps_.clear();
+    rampRows_ = 0;
+  }
+  sceneStart_ = frame_;
+  sceneProgramsPending_ = true;
 }
 
 void GlRenderer::frameShown() {
@@ -729,7 +773,10 @@ bool GlRenderer::applyBatch() {
     // Built on first use; one the driver refuses leaves its quads undrawn, said once.
     if (p.failed) return false;
     std::string log;
-    if (!buildProgram(p, int(&p == &dstProgram_ ? DrawProgram::ReadsDestination : DrawProgram::Full), &log)) {
+    DrawProgram kind = DrawProgram::Simple;
+    for (auto [q, k] : programTable())
+      if (q == &p) kind = k;
+    if (!buildProgram(p, int(kind), &log)) {
       p.failed = true;
       core::trace("GL " + log + "; what needs it is not drawn");
       return false;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/display/BlendMode.h"
@@ -166,7 +167,9 @@ class GlRenderer final : public ImageRenderer {
   // next masked shape makes it again at its first size, and it grows only as far as the new
   // scene's masks need) and its CPU scratch is freed; layers not in use are deleted; the texture
   // cache lets go of every texture it can make again (releaseRemakeable), so that empty pages
-  // go. What is drawn next is made again as it is needed: no picture changes.
+  // go; the gradient ramps go; and the programs the new scene has not drawn with by its
+  // kSceneProgramFrames-th frame go then. What is drawn next is made again as it is needed: no
+  // picture changes.
   void releaseSceneStorage();
 
   // Called once a frame has been handed to the window (after the swap): waits until the GL
@@ -190,13 +193,17 @@ class GlRenderer final : public ImageRenderer {
   int coverageAtlasWidth() const { return maskWidth_; }
   int coverageAtlasHeight() const { return maskHeight_; }
   void resetStats() { stats_ = {}; }
-  // Drawing programs built now: the simple and image programs from the start, the others from
-  // their first use until they have drawn nothing for kProgramIdleFrames frames (on a software
-  // driver each holds one to two megabytes of compiled code and state, and a scene that needed
-  // one, for a blend mode or a colour transform, would otherwise leave it to every later scene).
+  // Drawing programs built now. The simple and image programs are built at the start (a context
+  // that cannot run them gets no renderer), the others at their first use; each is built again
+  // when needed after it went. A program goes once it has drawn nothing for kProgramIdleFrames
+  // frames, and one the current scene has not drawn with by its kSceneProgramFrames-th frame
+  // goes then (on a software driver each holds about one to two megabytes of compiled code and
+  // state, and a scene that needed one, for its blend modes, shapes or colour transforms, would
+  // otherwise leave it to the next scene for seconds, or for good).
   size_t programsBuilt() const;
   GlStorage storage() const;
   static constexpr uint64_t kProgramIdleFrames = 300;
+  static constexpr uint64_t kSceneProgramFrames = 60;
 
  private:
   struct Program {
@@ -317,9 +324,12 @@ class GlRenderer final : public ImageRenderer {
   void resizeMaskAtlas(int width, int height);
   // Deletes the layers not in use that were last used at least `frames` frames ago.
   void freeLayersIdleFor(uint64_t frames);
-  // Deletes the programs built on first use that have drawn nothing for `frames` frames; each
-  // is built again when next needed.
-  void freeProgramsIdleFor(uint64_t frames);
+  // Deletes the programs that have drawn nothing for kProgramIdleFrames frames, and once the
+  // scene has drawn kSceneProgramFrames frames those it has not drawn with; each is built again
+  // when next needed.
+  void freePrograms();
+  // Every drawing program with its kind.
+  std::array<std::pair<Program*, DrawProgram>, 6> programTable();
 
   std::shared_ptr<GlShared> shared_;
   std::string version_;
@@ -327,9 +337,12 @@ class GlRenderer final : public ImageRenderer {
   int maxTextureSize_ = 0;
   int windowWidth_ = 0, windowHeight_ = 0;
 
-  // The image programs by clamp: image_ always, the other two built at their first use (image_
-  // stands in for one the driver refuses).
+  // The image programs by clamp: image_ stands in for one of the other two the driver refuses.
   Program simple_, full_, dstProgram_, image_, imageBelow_, imageAligned_;
+  // The frame the current scene began with (releaseSceneStorage), and whether the programs it
+  // has not drawn with are still to be let go.
+  uint64_t sceneStart_ = 0;
+  bool sceneProgramsPending_ = false;
   GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
   int maskWidth_ = 0, maskHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;

@@ -540,6 +540,11 @@ int GlRenderer::rampRow(const std::array<uint32_t, 256>& ramp) {
   }
   int row = rampRows_++;
   const GlApi& gl = shared_->gl;
+  if (!rampTexture_) {
+    // Made at the first gradient: a game drawing none never pays for it.
+    rampTexture_ = gl.newTexture(GL_TEXTURE3);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRampWidth, kRampRows, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  }
   gl.ActiveTexture(GL_TEXTURE3);
   gl.BindTexture(GL_TEXTURE_2D, rampTexture_);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);

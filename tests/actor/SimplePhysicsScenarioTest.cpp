@@ -12,14 +12,17 @@
 #include "packer/Packer.h"
 #include "platform/display/BitmapData.h"
 #include "virelon/Config.h"
+#include "virelon/Data.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/input/Input.h"
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/HeadlessHost.h"
 #include "virelon/app/ProgramFolder.h"
 #include "virelon/app/Universal.h"
+#include "virelon/behavior/Script.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/actor/ActorType.h"
 #include "virelon/models/actor/Collision.h"
 #include "virelon/models/actor/Region.h"
 #include "virelon/models/collision/Mask.h"
@@ -596,6 +599,74 @@ TEST_F(SimplePhysics, AnActorKilledByAListenerMidStepLeavesNoRecordsBehind) {
   EXPECT_EQ(heard, 1);
   EXPECT_EQ(a->getX(false), 76);
   EXPECT_TRUE(a->simpleCollisions.empty());
+}
+
+// Once out of play, an actor is held only where the rules keep it: a removed one stays in its
+// type's reuse pool (never to be reused), and a parked one the pool lets go of is held by nothing.
+// Neither the actor that ran into it, nor its group, nor a task bound to it whose function holds
+// it may keep it past the next step. Each target is hit first, so both sides file records.
+TEST_F(SimplePhysics, AnActorOutOfPlayIsHeldOnlyByItsTypesPoolAfterTheNextStep) {
+  enum class Leave { Removed, Dies, ParkedThenLetGo };
+  const std::shared_ptr<models::ActorType> floater = std::dynamic_pointer_cast<models::ActorType>(
+      Data::get().resources.get(21));
+  ASSERT_NE(floater, nullptr);
+  int row = 0;
+  for (const Leave leave : {Leave::Removed, Leave::Dies, Leave::ParkedThenLetGo}) {
+    SCOPED_TRACE(row);
+    const double y = 20 + 20 * row++;
+    // The target is made first: the scripting interface keeps the last actor made, by rule.
+    ActorPtr target = engine().createActorOfType(floater, 200, y, -1);
+    const ActorPtr hitter = engine().createActorOfType(floater, 180, y, -1);
+    ASSERT_TRUE(target && hitter);
+    target->setXY(200, y);
+    hitter->setXY(180, y);
+    hitter->setXVelocity(100);
+    step();
+    ASSERT_FALSE(hitter->simpleCollisions.empty());
+    ASSERT_FALSE(target->simpleCollisions.empty());
+    bool ran = false;
+    behavior::Script::runLater(
+        30, core::Value::function([&ran, held = target](std::span<const core::Value>) {
+          ran = true;
+          return core::Value();
+        }),
+        target);
+    const models::Actor* raw = target.get();
+    const std::weak_ptr<models::Actor> gone = target;
+    switch (leave) {
+      case Leave::Removed: engine().removeActor(target); break;
+      case Leave::Dies: target->die(); break;
+      case Leave::ParkedThenLetGo:
+        engine().recycleActor(target);
+        engine().optimizePool();
+        break;
+    }
+    target = nullptr;
+    host->platform().frame(11);  // a step, then the frame takes dying actors out of play
+    for (int i = 0; i < 4; ++i) step();
+    EXPECT_FALSE(ran);
+    const std::vector<ActorPtr>* pool = engine().getRecycledActorsOfType(floater);
+    ASSERT_NE(pool, nullptr);
+    const auto inPool = std::find_if(pool->begin(), pool->end(), [raw](const ActorPtr& a) { return a.get() == raw; });
+    if (leave == Leave::ParkedThenLetGo) {
+      EXPECT_EQ(inPool, pool->end());
+      EXPECT_TRUE(gone.expired());
+      continue;
+    }
+    ASSERT_NE(inPool, pool->end());
+    EXPECT_TRUE((*inPool)->destroyed);
+    EXPECT_FALSE((*inPool)->recycled);  // so never reused
+    // The pool's handle is the only one left.
+    engine().recycledActorsOfType[21].erase(inPool);
+    EXPECT_TRUE(gone.expired());
+  }
+  // A region taken out of the scene is held by nothing either (without the physics world it
+  // was also in the regions' group).
+  std::weak_ptr<models::Region> region = engine().getRegion(0);
+  ASSERT_FALSE(region.expired());
+  engine().removeRegion(0);
+  step();
+  EXPECT_TRUE(region.expired());
 }
 
 }  // namespace

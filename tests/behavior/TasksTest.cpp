@@ -106,13 +106,20 @@ TEST_F(Tasks, ActorsAndThePauseHoldTheirTasks) {
   EXPECT_EQ(onStill, (std::vector<int>{1, 2, 6}));
   EXPECT_EQ(onRestless, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 
-  // A killed actor's task is never called again and leaves the list at the next walk.
+  // A killed actor's task is never called again and leaves the list at the next walk; so is the
+  // task of an actor taken out of play while still alive.
+  std::vector<int> onRemoved;
   auto task = Script::runLater(30, recorder(onKilled), restless);
+  auto removedTask = Script::runLater(30, recorder(onRemoved), still);
   restless->die();
+  engine().removeActor(still);
   run(5);
   EXPECT_TRUE(onKilled.empty());
-  EXPECT_TRUE(task->done());
-  EXPECT_EQ(std::count(engine().tasks.begin(), engine().tasks.end(), task), 0);
+  EXPECT_TRUE(onRemoved.empty());
+  for (const auto& t : {task, removedTask}) {
+    EXPECT_TRUE(t->done());
+    EXPECT_EQ(std::count(engine().tasks.begin(), engine().tasks.end(), t), 0);
+  }
 }
 
 TEST_F(Tasks, RecyclingEndsAnActorsTasksEvenWhenItIsReusedAtOnce) {

@@ -86,6 +86,42 @@ TEST_F(FrameLoop, OneStepRunsItsPartsInOrder) {
   EXPECT_EQ(tween.time, 10);
 }
 
+TEST_F(FrameLoop, AnActorTakenOutByItsOwnUpdateLivesUntilTheStepsWalkEnds) {
+  start();
+  auto type = std::make_shared<virelon::models::ActorType>(
+      901, -1, "Leaver", 3, -1, virelon::io::KeyedTable<virelon::io::BehaviorInstanceData>{},
+      virelon::models::BodyDefinition{}, virelon::models::kSimplePhysics, true, true, true);
+  std::weak_ptr<virelon::models::Actor> leaver;
+  bool aliveAfterRemoval = false;
+  int laterUpdates = 0;
+  {
+    auto first = engine().createActorOfType(type, 10, 10, -1);
+    auto second = engine().createActorOfType(type, 20, 10, -1);
+    ASSERT_TRUE(first && second);
+    ASSERT_LT(first->ID, second->ID);  // the walk goes by id: the leaver updates first
+    leaver = first;
+    first->whenUpdatedListeners->push_back(core::Value::function([&](std::span<const core::Value>) {
+      if (const auto self = leaver.lock()) engine().removeActor(self);
+      // The listener's own handle is gone here: only the step's walk can still hold the actor.
+      aliveAfterRemoval = !leaver.expired();
+      return core::Value();
+    }));
+    second->whenUpdatedListeners->push_back(core::Value::function([&](std::span<const core::Value>) {
+      ++laterUpdates;
+      return core::Value();
+    }));
+    // The type's pool keeps a removed actor by rule; it lets go of the leaver here, so that once
+    // removed it is held by nothing but the walk.
+    std::erase(engine().recycledActorsOfType[type->ID], first);
+  }
+  frame(11);
+  // The walk still reads the leaver after its update: it is held until the walk is over, then
+  // goes, and the actor after it is updated as usual.
+  EXPECT_TRUE(aliveAfterRemoval);
+  EXPECT_TRUE(leaver.expired());
+  EXPECT_EQ(laterUpdates, 1);
+}
+
 struct CountdownTask : virelon::ScheduledTask {
   explicit CountdownTask(int runs, int& advanced) : left(runs), advanced(advanced) {}
   bool done() const override { return left <= 0; }

@@ -13,6 +13,9 @@
 #include <box2d/b2_revolute_joint.h>
 
 #include "physics/SceneFixture.h"
+#include "virelon/Data.h"
+#include "virelon/behavior/Script.h"
+#include "virelon/models/actor/ActorType.h"
 #include "virelon/models/actor/Collision.h"
 
 namespace {
@@ -252,6 +255,77 @@ TEST_F(PhysicsScene, ARecordKeptWhileItsContactEndedInItsDeliveryIsNotReused) {
   EXPECT_EQ(keptPoints->size(), 2u);
   EXPECT_EQ(keptPoints->front(), keptPoint);
   EXPECT_EQ(keptPoint->x, keptX);
+}
+
+// Once out of play, a crate is held only where the rules keep it: a removed one stays in its
+// type's reuse pool (never to be reused), and a parked one the pool lets go of is held by nothing.
+// Its contact with the crate under it, the region it rests in, the records a listener kept, its
+// group and a task bound to it whose function holds it let go of it by the next step.
+TEST_F(PhysicsScene, ACrateOutOfPlayIsHeldOnlyByItsTypesPoolAfterTheNextStep) {
+  startGame(crateGame(sceneJson(R"(
+    "actors": [ { "type": "Crate", "x": 60, "y": 190, "layer": "Main", "id": 1 },
+                { "type": "Crate", "x": 160, "y": 190, "layer": "Main", "id": 2 },
+                { "type": "Crate", "x": 260, "y": 190, "layer": "Main", "id": 3 } ],
+    "regions": [ { "id": 0, "name": "Zone", "x": 0, "y": 150, "box": [320, 50] } ],
+    "terrainRegions": [ { "name": "Floor", "x": 0, "y": 200, "box": [320, 20], "group": "Terrain" } ])")));
+  enum class Leave { Removed, Dies, ParkedThenLetGo };
+  const auto crateType = std::dynamic_pointer_cast<virelon::models::ActorType>(virelon::Data::get().resources.get(30));
+  ASSERT_NE(crateType, nullptr);
+  const auto region = engine().getRegion(0);
+  ASSERT_NE(region, nullptr);
+  int row = 0;
+  for (const Leave leave : {Leave::Removed, Leave::Dies, Leave::ParkedThenLetGo}) {
+    SCOPED_TRACE(row);
+    const ActorPtr below = engine().getActor(++row);
+    ASSERT_NE(below, nullptr);
+    ActorPtr crate = engine().createActorOfType(crateType, below->getX(), 170, engine().getLayerByOrder(0)->ID);
+    ASSERT_TRUE(crate && crate->body);
+    // The scripting interface keeps the last actor made, by rule: one more is made after it.
+    ASSERT_TRUE(engine().createActorOfType(crateType, below->getX(), 20, -1));
+    Records records;
+    records.listen(*crate);
+    step(60);
+    ASSERT_EQ(crate->contacts.size(), 1u) << "resting on the crate below";
+    ASSERT_FALSE(crate->collisions.empty());
+    ASSERT_TRUE(region->containsActor(crate.get()));
+    ASSERT_FALSE(records.seen.empty());
+    bool ran = false;
+    virelon::behavior::Script::runLater(
+        30, core::Value::function([&ran, held = crate](std::span<const core::Value>) {
+          ran = true;
+          return core::Value();
+        }),
+        crate);
+    const Actor* raw = crate.get();
+    const std::weak_ptr<Actor> gone = crate;
+    switch (leave) {
+      case Leave::Removed: engine().removeActor(crate); break;
+      case Leave::Dies: crate->die(); break;
+      case Leave::ParkedThenLetGo:
+        engine().recycleActor(crate);
+        engine().optimizePool();
+        break;
+    }
+    crate = nullptr;
+    frame(11);  // a step, then the frame takes dying actors out of play
+    step(4);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(region->containsActor(raw));
+    const std::vector<ActorPtr>* pool = engine().getRecycledActorsOfType(crateType);
+    ASSERT_NE(pool, nullptr);
+    const auto inPool = std::find_if(pool->begin(), pool->end(), [raw](const ActorPtr& a) { return a.get() == raw; });
+    if (leave == Leave::ParkedThenLetGo) {
+      EXPECT_EQ(inPool, pool->end());
+      EXPECT_TRUE(gone.expired());
+      continue;
+    }
+    ASSERT_NE(inPool, pool->end());
+    EXPECT_TRUE((*inPool)->destroyed);
+    EXPECT_FALSE((*inPool)->recycled);  // so never reused
+    // The pool's handle is the only one left.
+    engine().recycledActorsOfType[30].erase(inPool);
+    EXPECT_TRUE(gone.expired());
+  }
 }
 
 const char* kJoints = R"(

@@ -12,7 +12,7 @@ TimedTask::TimedTask(core::Value fn, int32_t ms, bool repeat, const std::shared_
 void TimedTask::update(int32_t elapsed) {
   if (isDone) return;
   const std::shared_ptr<models::Actor> a = actor_.lock();
-  if (bound_ && (!a || !a->isAlive())) {
+  if (bound_ && (!a || !a->isAlive() || a->destroyed)) {
     isDone = true;
     return;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // A function with a countdown in game time, advanced once per fixed step by the engine. A task
 // bound to an actor freezes while that actor is paused and ends, without being called, once the
-// actor has left play (the actor is held weakly: a freed actor counts as gone). An unbound task
-// freezes while the game is paused.
+// actor has left play: dead, dying, parked, or removed (destroyed) while still alive. The actor
+// is held weakly, and a freed actor counts as gone. An unbound task freezes while the game is
+// paused.
 #include <cstdint>
 #include <memory>
 

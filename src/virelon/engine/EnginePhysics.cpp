@@ -293,6 +293,9 @@ void Engine::removeRegion(int32_t id) {
   const std::shared_ptr<models::Region> region = it->second;
   regions.erase(it);
   region->destroy();
+  if (NO_PHYSICS) {
+    if (models::GroupPtr group = groupOf(-2)) group->removeChild(region);
+  }
 }
 
 std::shared_ptr<models::Region> Engine::getRegion(int32_t id) const {

@@ -507,7 +507,7 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // The other mask of the last hit.
   std::shared_ptr<collision::Mask> colMask;
   // Actors hit since the list was last emptied, in the order first hit; listChecked counts how
-  // many of them were already turned into records.
+  // many of them were already turned into records. A move empties it as it starts and as it ends.
   std::vector<ActorPtr> collidedList;
   // Simple physics: the records by key; keys only grow, so key order is filing order.
   SimpleRecordTable simpleCollisions;

@@ -102,11 +102,16 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   y = clampMove(y);
   if (x == 0 && y == 0) return;
   startMoveRecords();
-  // The stale records the start kept aside go back to the pool when the move ends, however it ends.
-  struct RecycleSpares {
+  // When the move ends, however it ends, the stale records its start kept aside go back to the
+  // pool, and the actors it hit are let go: the list is the move's own, and an actor it kept
+  // could be removed from play before this one moves again.
+  struct EndMove {
     Actor& actor;
-    ~RecycleSpares() { actor.recycleSpareRecords(); }
-  } recycleSpares{*this};
+    ~EndMove() {
+      actor.recycleSpareRecords();
+      actor.clearCollidedList();
+    }
+  } endMove{*this};
   clearCollidedList();
   if (groups == nullptr) {
     resetReal(realX + x, realY + y);

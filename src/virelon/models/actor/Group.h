@@ -1,7 +1,8 @@
 #pragma once
 // The members of one collision group in the current scene, in the order they were added. The
-// engine makes the groups anew for every scene, so a group's list lives as long as its scene and
-// keeps the actors that left play (readers skip recycled ones).
+// engine makes the groups anew for every scene. A parked (recycled) actor stays in its group's
+// list, and readers skip it; an actor the engine removes from play leaves the list, so the list
+// neither keeps removed actors alive nor makes the simple-physics walks step over them.
 //
 // A group is an object a Value can hold (an "actorgroup" attribute, a group given to a listener
 // adder or returned by the scripting interface); by name it answers "ID", "name" and "list".
@@ -24,8 +25,8 @@ class Group : public core::Object {
       : name(std::move(groupName)), ID(id), sID("[Group " + core::formatInt(id) + "," + name + "]") {}
 
   void addChild(const std::shared_ptr<Actor>& actor) { list.push_back(actor); }
-  // An actor stays in its group's list until the scene ends.
-  void removeChild(const std::shared_ptr<Actor>&) {}
+  // Takes every entry of the actor out, keeping the others' order.
+  void removeChild(const std::shared_ptr<Actor>& actor) { std::erase(list, actor); }
   std::string toString() const override { return sID; }
 
   std::vector<std::shared_ptr<Actor>> list;

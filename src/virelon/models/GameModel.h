@@ -13,6 +13,7 @@
 
 #include "core/Value.h"
 #include "virelon/io/ShapeReader.h"
+#include "virelon/models/CollisionMap.h"
 #include "virelon/models/Resource.h"
 #include "virelon/models/scene/AutotileFormat.h"
 
@@ -37,23 +38,6 @@ struct GroupDef {
 struct CollisionGroupDef {
   int32_t group1;
   int32_t group2;
-};
-
-// Group against group: cell (a, b) is true when groups a and b collide. Rows and columns cover
-// the ids 0 to the largest group id; negative ids and ids beyond have no cell and read false.
-class CollisionMap {
- public:
-  CollisionMap() = default;
-  explicit CollisionMap(int32_t size) : size_(size), cells_(size_t(size) * size_t(size), 0) {}
-  int32_t size() const { return size_; }
-  bool get(int32_t a, int32_t b) const {
-    return a >= 0 && b >= 0 && a < size_ && b < size_ && cells_[size_t(a) * size_t(size_) + size_t(b)] != 0;
-  }
-  void set(int32_t a, int32_t b) { cells_[size_t(a) * size_t(size_) + size_t(b)] = 1; }
-
- private:
-  int32_t size_ = 0;
-  std::vector<uint8_t> cells_;
 };
 
 class GameModel {

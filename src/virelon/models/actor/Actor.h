@@ -125,6 +125,12 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void update(double elapsed) { innerUpdate(elapsed, true); }
   void internalUpdate(double elapsed, bool animate);
   void updateTweenProperties();
+  // A walk over many actors (the engine's step) asks each actor a few places ahead of the one it
+  // updates to fetch the memory its update will read, one stage a place: 2 the actor's own
+  // fields, 1 what they point at (its record table, masks and listener lists), 0 the records and
+  // its masks' parts. Each stage reads only what the stage before fetched, so none of them waits
+  // for memory; the update itself then finds its state in the cache.
+  void prefetchStepState(int stage) const;
   void checkScreenState();
   bool isOnScreen() const;
   bool isInScene() const;
@@ -588,6 +594,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // collideTypes for the mover: whether the groups of the actor's mask added an actor to
   // collidedList (the mover only asks whether one did, so no handle is taken to return).
   bool gathersAt(double x, double y);
+  // Adds to array every actor of members that the box meets where it stands now (not yet there).
+  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array);
   struct TrialPlacement;
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;

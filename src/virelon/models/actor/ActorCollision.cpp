@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "core/Listeners.h"
+#include "virelon/models/GameModel.h"
 #include "virelon/models/SceneWorld.h"
 #include "virelon/utils/EngineState.h"
 #include "virelon/models/actor/Actor.h"
@@ -61,6 +63,46 @@ bool noteRegionAt(Actor& actor, double x, double y, const std::vector<ActorPtr>*
 }
 
 }  // namespace
+
+// Every query and move asks for the members of a group: defined first, so each of them gets it
+// inline.
+inline const std::vector<ActorPtr>* Actor::groupMembers(int32_t id) const {
+  if (engine == nullptr) return nullptr;
+  // Read in place: the group is held by the engine's table for the whole query.
+  const Group* group = engine->groupById(id);
+  return group != nullptr ? &group->list : nullptr;
+}
+
+void Actor::prefetchStepState(int stage) const {
+  const auto fetch = [](const void* p) { __builtin_prefetch(p); };
+  switch (stage) {
+    case 2: {
+      fetch(this);  // the class's table
+      const char* last = reinterpret_cast<const char*>(&simpleCollisions + 1);
+      for (const char* p = reinterpret_cast<const char*>(&engine); p < last; p += 64) fetch(p);
+      break;
+    }
+    case 1:
+      if (simpleCollisions.slots() > 0) fetch(&simpleCollisions.slot(0));
+      if (mask_) fetch(mask_.get());
+      if (HITBOX && HITBOX != mask_) fetch(HITBOX.get());
+      if (mouseOverListeners) fetch(mouseOverListeners.get());
+      if (whenUpdatedListeners) fetch(whenUpdatedListeners.get());
+      break;
+    case 0:
+      for (size_t i = 0; i < simpleCollisions.slots() && i < 2; ++i) {
+        if (const Collision* r = simpleCollisions.slot(i).record.get()) fetch(r);
+      }
+      if (HITBOX && !HITBOX->collideTypes.empty()) fetch(HITBOX->collideTypes.data());
+      if (mask_ && mask_->maskClass() == MaskClass::Masklist) {
+        const auto& members = static_cast<const collision::Masklist&>(*mask_).members();
+        if (!members.empty()) fetch(members.front().get());
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 void Actor::fileRecord(int32_t key, const CollisionPtr& record) {
   record->tableKey = key;
@@ -512,13 +554,6 @@ void Actor::handleCollisionsSimple() {
 
 // ---- overlap queries ---------------------------------------------------------------------------
 
-const std::vector<ActorPtr>* Actor::groupMembers(int32_t id) const {
-  if (engine == nullptr) return nullptr;
-  // Read in place: the group is held by the engine's table for the whole query.
-  const Group* group = engine->groupById(id);
-  return group != nullptr ? &group->list : nullptr;
-}
-
 // The trial placement of an overlap query: the box stands at the trial origin while the query
 // runs and goes back with the origin afterwards, as resetReal places it (the box's half size
 // taken once for both).
@@ -538,14 +573,21 @@ struct Actor::TrialPlacement {
   const double sx, sy, hw, hh;
 };
 
-bool Actor::meets(Actor& q, collision::Mask*& tested) {
+inline bool Actor::meets(Actor& q, collision::Mask*& tested) {
   if (!(q.colX <= colX + cacheWidth && q.colY <= colY + cacheHeight && colX <= q.colX + q.cacheWidth &&
         colY <= q.colY + q.cacheHeight)) {
     return false;
   }
   if (mask_) {
     tested = q.mask_ ? q.mask_.get() : q.HITBOX.get();
-    return tested != nullptr && mask_->collide(*tested);
+    if (tested == nullptr) return false;
+    // An animation's boxes against the tiles, the test of every move over them, without the
+    // dispatch (the list's own test takes this path too).
+    if (tested->maskClass() == MaskClass::Grid && mask_->maskClass() == MaskClass::Masklist) {
+      return static_cast<collision::Masklist&>(*mask_).collideGrid(static_cast<collision::Grid&>(*tested),
+                                                                  GameModel::collisionMap);
+    }
+    return mask_->collide(*tested);
   }
   tested = q.mask_.get();
   if (!q.mask_) return true;
@@ -575,8 +617,12 @@ void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& a
   const std::vector<ActorPtr>* members = groupMembers(id);
   if (members == nullptr) return;
   const TrialPlacement trial(*this, x, y);
-  for (size_t i = 0; i < members->size(); ++i) {
-    const ActorPtr& q = (*members)[i];
+  gatherFrom(*members, array);
+}
+
+inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array) {
+  for (size_t i = 0; i < members.size(); ++i) {
+    const ActorPtr& q = members[i];
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
     collision::Mask* tested = nullptr;
     if (meets(*q, tested) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
@@ -586,11 +632,18 @@ void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& a
 bool Actor::gathersAt(double x, double y) {
   const size_t n = collidedList.size();
   if (!HITBOX) return false;
+  // The box stands at the trial place from the first group with members to the end (mask tests
+  // never move it), as if each group's query placed it and put it back.
+  std::optional<TrialPlacement> trial;
   // The groups are those the actor's mask gathered, read by index: a mask list may grow while
   // it is walked.
   for (size_t i = 0; i < HITBOX->collideTypes.size(); ++i) {
     const int32_t g = HITBOX->collideTypes[i];
-    if (g != collision::kRegionGroup) collideInto(g, x, y, collidedList);
+    if (g == collision::kRegionGroup) continue;
+    const std::vector<ActorPtr>* members = groupMembers(g);
+    if (members == nullptr) continue;
+    if (!trial) trial.emplace(*this, x, y);
+    gatherFrom(*members, collidedList);
   }
   return collidedList.size() > n;
 }

@@ -9,20 +9,6 @@
 #include "core/Trace.h"
 
 namespace virelon::models::collision {
-namespace {
-
-// A cell index from a pixel value: floored, then wrapped to 32 bits as toInt32 does (NaN gives
-// 0). Values inside the range, all the usual ones, take the direct conversion.
-int32_t cellOf(double v) {
-  if (v > -2147483648.0 && v < 2147483647.0) {
-    // Truncated, then one down for a negative fraction: the floor, without a library call.
-    const int32_t t = static_cast<int32_t>(v);
-    return double(t) > v ? t - 1 : t;
-  }
-  return core::toInt32(std::floor(v));
-}
-
-}  // namespace
 
 const core::ClassInfo& Grid::staticClassInfo() {
   static const core::ClassInfo info =
@@ -59,6 +45,8 @@ Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
   data_.assign(size_t(columns) * size_t(rows), 0);
 }
 
+int32_t Grid::wrappedFloor(double v) { return core::toInt32(std::floor(v)); }
+
 int32_t Grid::get_tileWidth() const { return core::toInt32(_tile.width); }
 int32_t Grid::get_tileHeight() const { return core::toInt32(_tile.height); }
 
@@ -93,39 +81,6 @@ void Grid::setRect(int32_t column, int32_t row, int32_t width, int32_t height, b
   for (int64_t r = rFirst; r <= rLast; ++r) {
     for (int64_t c = cFirst; c <= cLast; ++c) setCell(int32_t(c), int32_t(r), isSolid);
   }
-}
-
-bool Grid::scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
-  // The sizes are looked at once per scan, and the rows only when some column is inside.
-  const double tw = _tile.width, th = _tile.height;
-  const double iw = inverseOf(tw, knownTileWidth_, inverseTileWidth_);
-  const double ih = inverseOf(th, knownTileHeight_, inverseTileHeight_);
-  const auto along = [](double v, double size, double inverse) { return cellOf(inverse != 0 ? v * inverse : v / size); };
-  const int32_t firstColumn = std::max(along(x, tw, iw), 0);
-  const int32_t lastColumn = std::min(along(w + x - 1, tw, iw), columns - 1);
-  if (firstColumn > lastColumn) return false;
-  const int32_t firstRow = std::max(along(y, th, ih), 0);
-  const int32_t lastRow = std::min(along(h + y - 1, th, ih), rows - 1);
-  for (int32_t r = firstRow; r <= lastRow; ++r) {
-    const uint8_t* line = data_.data() + size_t(r) * size_t(columns);
-    for (int32_t c = firstColumn; c <= lastColumn; ++c) {
-      if (line[c] != 0) {
-        column = c;
-        row = r;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-bool Grid::collideHitbox(Hitbox& other) {
-  if (other.parent == nullptr) return false;
-  int32_t c = 0, r = 0;
-  if (!scan(other.sceneX(), other.sceneY(), other._width, other._height, c, r)) return false;
-  lastBounds = {c * _tile.width, r * _tile.height, _tile.width, _tile.height};
-  other.lastColID = groupID;
-  return true;
 }
 
 bool Grid::collideMask(Mask& other) {

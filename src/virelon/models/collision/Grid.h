@@ -7,6 +7,7 @@
 // cell of column or row 0), and a scan only visits the cells inside the grid, so a test costs at
 // most the cells the box covers. Sizes come from outside data: zero, negative and oversized
 // grids are refused.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -42,7 +43,16 @@ class Grid final : public Hitbox {
 
   // A box against the cells, the box in scene pixels and the cells from the scene origin. A hit
   // records the cell in lastBounds and this grid's group in the box's lastColID.
-  bool collideHitbox(Hitbox& other) override;
+  bool collideHitbox(Hitbox& other) override { return other.parent != nullptr && meetsBox(other); }
+  // collideHitbox for a caller that knows both classes (the mover's test of an actor's boxes
+  // against the tiles): the same test and marks, inline. The box must be attached.
+  bool meetsBox(Hitbox& box) {
+    int32_t c = 0, r = 0;
+    if (!scan(box.sceneX(), box.sceneY(), box._width, box._height, c, r)) return false;
+    lastBounds = {c * _tile.width, r * _tile.height, _tile.width, _tile.height};
+    box.lastColID = groupID;
+    return true;
+  }
   // The other parent's whole box against the cells, relative to this grid's parent; records
   // nothing.
   bool collideMask(Mask& other) override;
@@ -68,8 +78,54 @@ class Grid final : public Hitbox {
   void setCell(int32_t column, int32_t row, bool solid) {
     if (checkTile(column, row)) data_[size_t(row) * size_t(columns) + size_t(column)] = solid ? 1 : 0;
   }
-  // The first solid cell of the scene-pixel box (x, y, w, h); false when there is none.
-  bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const;
+  // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); false when there is
+  // none. The sizes are looked at once, and the rows only when some column is inside.
+  bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
+    const double iw = inverseOf(_tile.width, knownTileWidth_, inverseTileWidth_);
+    const double ih = inverseOf(_tile.height, knownTileHeight_, inverseTileHeight_);
+    int32_t firstColumn, lastColumn;
+    if (iw != 0) {
+      firstColumn = cellOf(x * iw);
+      lastColumn = cellOf((w + x - 1) * iw);
+    } else {
+      firstColumn = cellOf(x / _tile.width);
+      lastColumn = cellOf((w + x - 1) / _tile.width);
+    }
+    firstColumn = std::max(firstColumn, 0);
+    lastColumn = std::min(lastColumn, columns - 1);
+    if (firstColumn > lastColumn) return false;
+    int32_t firstRow, lastRow;
+    if (ih != 0) {
+      firstRow = cellOf(y * ih);
+      lastRow = cellOf((h + y - 1) * ih);
+    } else {
+      firstRow = cellOf(y / _tile.height);
+      lastRow = cellOf((h + y - 1) / _tile.height);
+    }
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, rows - 1);
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+      const uint8_t* line = data_.data() + size_t(r) * size_t(columns);
+      for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+        if (line[c] != 0) {
+          column = c;
+          row = r;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  // A cell index from a pixel value: floored, then wrapped to 32 bits as toInt32 does (NaN
+  // gives 0). Values inside the range, all the usual ones, take the direct conversion:
+  // truncated, then one down for a negative fraction.
+  static int32_t cellOf(double v) {
+    if (!(std::fabs(v) < 2147483647.0)) return wrappedFloor(v);
+    const int32_t t = static_cast<int32_t>(v);
+    return double(t) > v ? t - 1 : t;
+  }
+  // cellOf outside the range of a direct conversion.
+  static int32_t wrappedFloor(double v);
   // The inverse of a tile size when the size is a power of two (a pixel value times it is the
   // same as the value over the size, and a multiplication is cheaper than a division), else 0;
   // kept until the size changes.

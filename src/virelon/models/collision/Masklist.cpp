@@ -38,10 +38,6 @@ Masklist::~Masklist() {
   }
 }
 
-void Masklist::resolveGroup(Mask& m) const {
-  if (m.groupID == kParentGroup && m.parent != nullptr) m.groupID = m.parent->maskGroupID();
-}
-
 void Masklist::forget(Mask& m) {
   if (lastCheckedMask == &m) lastCheckedMask = nullptr;
 }
@@ -144,27 +140,41 @@ void Masklist::update() {
 }
 
 bool Masklist::collide(Mask& other) {
+  // A box against a grid, the test of every move over tiles, has a path of its own.
+  if (other.maskClass() == MaskClass::Grid) return collideGrid(static_cast<Grid&>(other), GameModel::collisionMap);
   const bool filtered = other.maskClass() != MaskClass::Masklist && other.groupID != kRegionGroup;
-  // A box against a grid, the test of every move over tiles, goes straight to the grid's box test:
-  // the dispatch is keyed by the mask classes, and for these two it finds no test in the box's
-  // table and the grid's box test in the grid's, so the result and the marks are the same.
-  Grid* const grid = other.maskClass() == MaskClass::Grid ? static_cast<Grid*>(&other) : nullptr;
   for (const MaskPtr& mp : _masks) {
     Mask& m = *mp;
     resolveGroup(m);
     // The table's cells are bounds-checked on both sides: a group outside it meets nothing.
     if (filtered && !GameModel::collisionMap.get(m.groupID, other.groupID)) continue;
+    if (m.collide(other)) {
+      lastBounds = m.lastBounds;
+      lastCheckedMask = &m;
+      lastColID = other.groupID;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Masklist::collideGrid(Grid& grid, const CollisionMap& table) {
+  const bool filtered = grid.groupID != kRegionGroup;
+  for (const MaskPtr& mp : _masks) {
+    Mask& m = *mp;
+    resolveGroup(m);
+    if (filtered && !table.get(m.groupID, grid.groupID)) continue;
     bool hit = false;
-    if (grid != nullptr && m.maskClass() == MaskClass::Hitbox) {
+    if (m.maskClass() == MaskClass::Hitbox) {
       m.requireAttached();
-      hit = grid->collideHitbox(static_cast<Hitbox&>(m));
+      hit = grid.meetsBox(static_cast<Hitbox&>(m));
     } else {
-      hit = m.collide(other);
+      hit = m.collide(grid);
     }
     if (hit) {
       lastBounds = m.lastBounds;
       lastCheckedMask = &m;
-      lastColID = other.groupID;
+      lastColID = grid.groupID;
       return true;
     }
   }

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "virelon/models/CollisionMap.h"
+#include "virelon/models/collision/Grid.h"
 #include "virelon/models/collision/Hitbox.h"
 
 namespace virelon::models::collision {
 
-class Masklist : public Hitbox {
+class Masklist final : public Hitbox {
   CORE_REFLECTED_CLASS()
  public:
   explicit Masklist(const std::vector<MaskPtr>& masks = {}, MaskHost* parent = nullptr);
@@ -37,9 +39,16 @@ class Masklist : public Hitbox {
   void update() override;
   bool collide(Mask& other) override;
   bool collideMasklist(Masklist& other) override;
+  // collide against a grid, for a caller that knows the other mask is one (`table`: the game's
+  // group table, GameModel::collisionMap). Each box member's test runs straight on the grid:
+  // the dispatch is keyed by the mask classes, and for a box and a grid it finds no test in the
+  // box's table and the grid's box test in the grid's, so the result and the marks are the same.
+  bool collideGrid(Grid& grid, const CollisionMap& table);
 
  private:
-  void resolveGroup(Mask& m) const;
+  void resolveGroup(Mask& m) const {
+    if (m.groupID == kParentGroup && m.parent != nullptr) m.groupID = m.parent->maskGroupID();
+  }
   void forget(Mask& m);
 
   std::vector<MaskPtr> _masks;

@@ -784,28 +784,30 @@ TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
   EXPECT_EQ(gl.atlasPages(), pages);
 }
 
-// A page grows by doubling its width before its height: two 300 x 300 images take a 1024 x 512
-// page, on which both still draw where they are (the texture's two axes scale apart).
-TEST(GlRenderer, AtlasPageGrowsWideBeforeTall) {
+// A page grows by rows, then, once as tall as a page can be, by doubling its width; every image
+// still draws where it is from the grown page (the texture's two axes scale apart). 300 x 300
+// images, one a shelf on a page 512 wide: two take 512 x 640, seven 1024 x 2048 (the seventh
+// beside the first).
+TEST(GlRenderer, AtlasPageGrowsByRowsThenWidens) {
   VIRELON_REQUIRE_GL(app);
-  constexpr int kW = 620, kH = 310;
+  constexpr int kW = 1240, kH = 620;
   OwnRenderer own(*app, kW, kH);
   ASSERT_TRUE(own);
   Stage stage(kW, kH);
   stage.setColor(0x102030);
-  auto first = std::make_shared<Bitmap>(testing::testPattern(300, 300));
-  first->setY(5);
-  auto pattern = testing::testPattern(300, 300);
-  pattern->fillRect({0, 100, 150, 200}, 0xFF80C040u);
-  auto second = std::make_shared<Bitmap>(pattern);
-  second->setX(310);
-  stage.addChild(first);
-  stage.addChild(second);
-  auto draw = [&] { return own.draw(stage); };
-  draw();  // the first image went out before the page grew; the next frame draws it from the grown page
-  const auto shot = draw();
-  EXPECT_EQ(own->atlasPageTexels(), 1024 * 512);
-  EXPECT_TRUE(matchesSoftware(stage, *shot, "wide_page"));
+  for (int i = 0; i < 7; ++i) {
+    auto pattern = testing::testPattern(300, 300);
+    pattern->fillRect({double(i * 20), 100, 150, 200}, 0xFF80C040u + uint32_t(i * 0x10));
+    auto image = std::make_shared<Bitmap>(pattern);
+    image->setX(5 + (i % 4) * 310);
+    image->setY(5 + (i / 4) * 310);
+    stage.addChild(image);
+    if (i != 1 && i != 6) continue;
+    own.draw(stage);  // images drawn before the page grew; the next frame draws them from the grown page
+    const auto shot = own.draw(stage);
+    EXPECT_EQ(own->atlasPageTexels(), i == 1 ? 512 * 640 : 1024 * 2048);
+    EXPECT_TRUE(matchesSoftware(stage, *shot, i == 1 ? "rows_page" : "wide_page"));
+  }
 }
 
 // At a scene switch the renderer gives back what earlier frames grew: the coverage atlas made
@@ -839,8 +841,9 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_EQ(own->coverageAtlasHeight(), 1024);
   EXPECT_EQ(own->atlasPages(), 1u);
 
-  // A batch of many quads grows the vertex stream; the release takes it back to its first size.
-  const int64_t firstStaging = own->storage().vertexStaging;
+  // A batch of many quads grows the vertex stream and the quad indices, and draws every quad; the
+  // release takes both back to their first size.
+  const int64_t firstStaging = own->storage().vertexStaging, firstIndices = own->storage().indexBuffer;
   auto many = std::make_shared<Sprite>();
   const auto dotImage = testing::testPattern(4, 4);
   for (int i = 0; i < 3000; ++i) {
@@ -850,8 +853,9 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
     many->addChild(dot);
   }
   stage.addChild(many);
-  draw();
+  EXPECT_TRUE(matchesSoftware(stage, *draw(), "scene_release_many_quads"));
   EXPECT_GT(own->storage().vertexStaging, firstStaging);
+  EXPECT_GE(own->storage().indexBuffer, 3000 * 6 * 2);
   stage.removeChild(many.get());
 
   own->releaseSceneStorage();
@@ -859,6 +863,8 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_EQ(own->coverageAtlasHeight(), 2);
   EXPECT_EQ(own->atlasPages(), 0u);
   EXPECT_EQ(own->storage().vertexStaging, firstStaging);
+  EXPECT_EQ(own->storage().indexBuffer, firstIndices);
+  EXPECT_LT(firstIndices, 3000 * 6 * 2);
   stage.removeChild(large.get());
   stage.addChild(small);
   const uint64_t uploads = own->textureUploads();
@@ -977,8 +983,10 @@ TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
   EXPECT_TRUE(near(*queuedReference, *part(0), "grow_queued", 0));
   EXPECT_TRUE(near(*onlyTextureReference, *part(8), "grow_texture_only", 0));
   EXPECT_EQ(shot->getPixel32(12, 4), 0xFF2040C0u);
-  const int64_t side = Cache::kFirstPageSide * 2;
-  EXPECT_LE(gl.atlasPageTexels() - texelsBefore, side * side) << "no page is made larger than it needs";
+  // The page grows by rows as far as the large image needs, not to twice its area.
+  const int64_t side = Cache::kFirstPageSide;
+  EXPECT_LE(gl.atlasPageTexels() - texelsBefore, side * (side + Cache::kPageGrowRows))
+      << "no page is made larger than it needs";
 }
 
 }  // namespace

@@ -125,14 +125,7 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
 
   gl.GenBuffers(1, &vbo_);
   gl.GenBuffers(1, &ibo_);
-  std::vector<uint16_t> idx(size_t(kMaxQuads) * 6);
-  for (int q = 0; q < kMaxQuads; ++q) {
-    uint16_t b = uint16_t(q * 4);
-    uint16_t* p = &idx[size_t(q) * 6];
-    p[0] = b, p[1] = uint16_t(b + 1), p[2] = uint16_t(b + 2), p[3] = b, p[4] = uint16_t(b + 2), p[5] = uint16_t(b + 3);
-  }
-  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+  reserveIndices(kFirstIndexQuads);
   // Room for a modest batch; a larger one grows the buffer, which keeps that size until the next
   // scene (a game-sized frame's batches need far less than the 1.3 MB a 4096-quad reserve took).
   vertices_.reserve(kFirstVertexFloats);
@@ -157,6 +150,21 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   targets_ = {base_};
   restoreState();
   return true;
+}
+
+void GlRenderer::reserveIndices(int quads) {
+  if (quads <= indexQuads_) return;
+  const int n = std::min(kMaxQuads, std::max({quads, 2 * indexQuads_, kFirstIndexQuads}));
+  std::vector<uint16_t> idx(size_t(n) * 6);
+  for (int q = 0; q < n; ++q) {
+    uint16_t b = uint16_t(q * 4);
+    uint16_t* p = &idx[size_t(q) * 6];
+    p[0] = b, p[1] = uint16_t(b + 1), p[2] = uint16_t(b + 2), p[3] = b, p[4] = uint16_t(b + 2), p[5] = uint16_t(b + 3);
+  }
+  const GlApi& gl = shared_->gl;
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+  indexQuads_ = n;
 }
 
 bool GlRenderer::buildProgram(Program& p, int kind, std::string* error) {
@@ -488,7 +496,7 @@ GlStorage GlRenderer::storage() const {
   s.other = 4 + (rampTexture_ ? int64_t(kRampWidth) * kRampRows * 4 : 0) + (dstTexture_ ? int64_t(dstWidth_) * dstHeight_ * 4 : 0);
   s.vertexStaging = int64_t(vertices_.capacity() * sizeof(float));
   s.vertexBuffer = lastVertexUpload_;
-  s.indexBuffer = int64_t(kMaxQuads) * 6 * 2;
+  s.indexBuffer = int64_t(indexQuads_) * 6 * 2;
   const std::pair<const Program*, DrawProgram> programs[] = {
       {&simple_, DrawProgram::Simple}, {&full_, DrawProgram::Full},
       {&dstProgram_, DrawProgram::ReadsDestination}, {&image_, DrawProgram::Image},
@@ -552,6 +560,10 @@ void GlRenderer::releaseSceneStorage() {
   if (vertices_.capacity() > kFirstVertexFloats) {
     std::vector<float>().swap(vertices_);
     vertices_.reserve(kFirstVertexFloats);
+  }
+  if (indexQuads_ > kFirstIndexQuads) {
+    indexQuads_ = 0;
+    reserveIndices(kFirstIndexQuads);
   }
   freeLayersIdleFor(0);
   shared_->cache->releaseRemakeable();
@@ -879,6 +891,7 @@ void GlRenderer::flush() {
     const GlApi& gl = shared_->gl;
     gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(float)), vertices_.data(), GL_STREAM_DRAW);
     lastVertexUpload_ = int64_t(vertices_.size() * sizeof(float));
+    reserveIndices(quads_);
     gl.DrawElements(GL_TRIANGLES, quads_ * 6, GL_UNSIGNED_SHORT, nullptr);
     ++stats_.drawCalls;
     stats_.quads += uint64_t(quads_);

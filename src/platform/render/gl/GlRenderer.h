@@ -309,6 +309,8 @@ class GlRenderer final : public ImageRenderer {
   // normalised rectangle sampling is clamped to, the alpha multiplier.
   void pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha);
   bool compatible(const Batch& want, int quads) const;
+  // Makes the index buffer hold the indices of at least `quads` quads (it is bound by this).
+  void reserveIndices(int quads);
   // The vertex attributes of the image program (with or without the clamp rectangle), or of
   // the others.
   void useVertexFormat(VertexFormat format);
@@ -347,6 +349,7 @@ class GlRenderer final : public ImageRenderer {
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
   int maskWidth_ = 0, maskHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;
   int64_t lastVertexUpload_ = 0;
+  int indexQuads_ = 0;  // quads the index buffer holds indices for
   ShelfPacker maskPacker_;
   std::unordered_map<uint64_t, MaskEntry> masks_;
   std::unordered_map<uint64_t, int> ramps_;

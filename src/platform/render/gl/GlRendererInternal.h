@@ -44,6 +44,8 @@ inline constexpr double kTexelEdgeBias = 1.0 / 1024;
 inline constexpr uint64_t kLayerIdleFrames = 600;
 // The vertex stream's first reserve: 512 quads of the widest vertex.
 inline constexpr size_t kFirstVertexFloats = size_t(512) * 4 * kFloatsPerVertex;
+// The quad indices' first size; a larger batch grows them (up to kMaxQuads) until the next scene.
+inline constexpr int kFirstIndexQuads = 512;
 
 // Items whose colour work is done on the CPU (mode 0) combine with any filter uniforms.
 inline const FilterList kAnyFiltersList;

@@ -251,8 +251,13 @@ bool TextureCache::placeInAtlas(int w, int h, bool border, Entry& e) {
     if (pages_[i].id != 0 && pages_[i].packer.place(w, h, x, y)) page = i;
   for (size_t i = 0; i < pages_.size() && page == pages_.size(); ++i) {
     if (pages_[i].id == 0) continue;
-    // Each step doubles the area: the width first, then the height.
-    const auto larger = [](int& width, int& height) { (width > height ? height : width) *= 2; };
+    // Each step adds kPageGrowRows rows, up to the largest side; then the width doubles.
+    const auto larger = [largest](int& width, int& height) {
+      if (height < largest)
+        height = std::min(largest, height + kPageGrowRows);
+      else
+        width *= 2;
+    };
     int width = pages_[i].width, height = pages_[i].height;
     for (larger(width, height); width <= largest && height <= largest; larger(width, height)) {
       ShelfPacker grown = pages_[i].packer;

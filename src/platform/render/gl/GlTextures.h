@@ -58,10 +58,10 @@ class ShelfPacker {
 // Textures of images, keyed by the image's id and refreshed when its version changes. Images
 // up to kAtlasImageSide pixels a side share atlas pages (so draws of different images can go
 // out in one call); larger ones get a texture each. A page starts at kFirstPageSide texels a
-// side (or the smallest power of two its first image fits) and doubles its width, then its
-// height, up to kPageSide a side, when an image finds no room on it: the texture's storage is
-// all resident under a software driver,
-// so a page is only as large as what it holds needs. Growing moves the page into a new texture
+// side (or the smallest power of two its first image fits) and, when an image finds no room on
+// it, grows by kPageGrowRows rows at a time up to kPageSide rows, then doubles its width up to
+// kPageSide: the texture's storage is all resident under a software driver, so a page is only
+// a few rows larger than what it holds needs. Growing moves the page into a new texture
 // (a copy on the GPU, so textures without CPU pixels keep theirs) after the before-change
 // callback has let the renderer send what it queued with the old one. An image whose CPU pixels were dropped
 // keeps the texture it had. Textures of destroyed or disposed images are freed at the next
@@ -124,6 +124,7 @@ class TextureCache {
   static constexpr int kAtlasImageSide = 512;
   static constexpr int kFirstPageSide = 512;
   static constexpr int kPageSide = 2048;
+  static constexpr int kPageGrowRows = 128;
   static constexpr uint64_t kIdleFrames = 300;
   static constexpr uint64_t kTrimFrames = 60;
 

@@ -153,6 +153,8 @@ MapAccount mapAccount() {
       std::istringstream head(line);
       std::string range, perms, offset, dev, inode;
       head >> range >> perms >> offset >> dev >> inode;
+      // An anonymous mapping has no path (reading it then leaves the string as it was).
+      path.clear();
       std::getline(head >> std::ws, path);
       code = perms.find('x') != std::string::npos;
       continue;

@@ -631,7 +631,7 @@ TEST_F(SimplePhysics, AnActorOutOfPlayIsHeldOnlyByItsTypesPoolAfterTheNextStep) 
           return core::Value();
         }),
         target);
-    const models::Actor* raw = target.get();
+    const int32_t id = target->ID;
     const std::weak_ptr<models::Actor> gone = target;
     switch (leave) {
       case Leave::Removed: engine().removeActor(target); break;
@@ -647,7 +647,7 @@ TEST_F(SimplePhysics, AnActorOutOfPlayIsHeldOnlyByItsTypesPoolAfterTheNextStep) 
     EXPECT_FALSE(ran);
     const std::vector<ActorPtr>* pool = engine().getRecycledActorsOfType(floater);
     ASSERT_NE(pool, nullptr);
-    const auto inPool = std::find_if(pool->begin(), pool->end(), [raw](const ActorPtr& a) { return a.get() == raw; });
+    const auto inPool = std::find_if(pool->begin(), pool->end(), [id](const ActorPtr& a) { return a->ID == id; });
     if (leave == Leave::ParkedThenLetGo) {
       EXPECT_EQ(inPool, pool->end());
       EXPECT_TRUE(gone.expired());

@@ -296,7 +296,7 @@ TEST_F(PhysicsScene, ACrateOutOfPlayIsHeldOnlyByItsTypesPoolAfterTheNextStep) {
           return core::Value();
         }),
         crate);
-    const Actor* raw = crate.get();
+    const int32_t id = crate->ID;
     const std::weak_ptr<Actor> gone = crate;
     switch (leave) {
       case Leave::Removed: engine().removeActor(crate); break;
@@ -310,10 +310,10 @@ TEST_F(PhysicsScene, ACrateOutOfPlayIsHeldOnlyByItsTypesPoolAfterTheNextStep) {
     frame(11);  // a step, then the frame takes dying actors out of play
     step(4);
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(region->containsActor(raw));
+    EXPECT_EQ(region->getContainedActors().count(id), 0u);
     const std::vector<ActorPtr>* pool = engine().getRecycledActorsOfType(crateType);
     ASSERT_NE(pool, nullptr);
-    const auto inPool = std::find_if(pool->begin(), pool->end(), [raw](const ActorPtr& a) { return a.get() == raw; });
+    const auto inPool = std::find_if(pool->begin(), pool->end(), [id](const ActorPtr& a) { return a->ID == id; });
     if (leave == Leave::ParkedThenLetGo) {
       EXPECT_EQ(inPool, pool->end());
       EXPECT_TRUE(gone.expired());

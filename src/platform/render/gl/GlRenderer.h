@@ -168,8 +168,8 @@ class GlRenderer final : public ImageRenderer {
   // scene's masks need) and its CPU scratch is freed; layers not in use are deleted; the texture
   // cache lets go of every texture it can make again (releaseRemakeable), so that empty pages
   // go; the gradient ramps go; and the programs the new scene has not drawn with by its
-  // kSceneProgramFrames-th frame go then. What is drawn next is made again as it is needed: no
-  // picture changes.
+  // kSceneProgramFrames-th frame go then, when the heap's free pages also go back to the system.
+  // What is drawn next is made again as it is needed: no picture changes.
   void releaseSceneStorage();
 
   // Called once a frame has been handed to the window (after the swap): waits until the GL

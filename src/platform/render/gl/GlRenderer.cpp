@@ -512,6 +512,7 @@ void GlRenderer::freePrograms() {
   // needed go now rather than kProgramIdleFrames after their last use.
   const bool sceneCheck = sceneProgramsPending_ && frame_ - sceneStart_ >= kSceneProgramFrames;
   if (sceneCheck) sceneProgramsPending_ = false;
+  bool freed = false;
   for (auto [p, kind] : programTable()) {
     const bool idle = frame_ - p->lastUsed > kProgramIdleFrames || (sceneCheck && p->lastUsed < sceneStart_);
     if (!p->id || !idle) continue;
@@ -523,14 +524,16 @@ void GlRenderer::freePrograms() {
     }
     gl.DeleteProgram(p->id);
     *p = Program{};
+    freed = true;
   }
 #if defined(__GLIBC__)
-  // Once the new scene has drawn its first frames, the heap's free pages go back to the system:
-  // those of the programs just deleted (what the driver held for them lies between live blocks)
-  // and of what was freed since the engine's collection at the switch (the scene's loading and
-  // first frames free as they go). One collection a scene, at a moment near its start: it takes
-  // a few milliseconds on a large heap, too much for every idle program in play.
-  if (sceneCheck) malloc_trim(0);
+  // The heap's free pages go back to the system when programs went (what the driver held for
+  // them lies between live blocks) and once the new scene has drawn its first frames (what was
+  // freed since the engine's collection at the switch: the scene's loading and first frames free
+  // as they go). The collection takes a millisecond or less on the game's heap.
+  if (freed || sceneCheck) malloc_trim(0);
+#else
+  (void)freed;
 #endif
 }
 

@@ -117,8 +117,14 @@ TEST_F(Records, AMirrorLinkNeverKeepsARecordAlive) {
     auto b = Collision::make();
     a->switchData(b);
     watch = b;
+    // The link reaches the mirror without a reference while it lives, also when set from a weak
+    // handle.
+    EXPECT_EQ(a->linkedCollision.get(), b.get());
+    a->linkedCollision = watch;
+    EXPECT_EQ(a->linkedCollision.get(), b.get());
   }
   EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(a->linkedCollision.get(), nullptr);
   EXPECT_EQ(a->getField("linkedCollision"), core::Value());
 }
 

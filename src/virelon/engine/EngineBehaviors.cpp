@@ -79,7 +79,7 @@ void dispatchPair(std::map<int32_t, std::map<int32_t, core::ListRef>>& listeners
 // its own (not from the pool) that points back at the event. The event keeps its own mirror, so
 // the actors' tables keep their pairs.
 models::CollisionPtr switchedView(const models::CollisionPtr& event) {
-  const std::weak_ptr<models::Collision> mirror = event->linkedCollision;
+  const models::CollisionLink mirror = event->linkedCollision;
   models::CollisionPtr view = event->switchData(models::Collision::make());
   event->linkedCollision = mirror;
   return view;

@@ -47,7 +47,7 @@ bool sameOwner(const std::weak_ptr<Actor>& a, const ActorPtr& b) { return !a.own
 // Whether a mirror's link names this record, compared by owner without taking a reference (a
 // record is made on its own, so one owner is one record).
 bool linksTo(const Collision& mirror, const CollisionPtr& record) {
-  return !mirror.linkedCollision.owner_before(record) && !record.owner_before(mirror.linkedCollision);
+  return !mirror.linkedCollision.owner_before(record) && !record.owner_before(mirror.linkedCollision.weak());
 }
 
 // Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
@@ -244,7 +244,7 @@ void Actor::clearCollisionInfoList() {
   for (const auto& [key, record] : simpleCollisions) {
     if (!record) continue;
     record->remove = true;
-    if (CollisionPtr mirror = record->linkedCollision.lock()) mirror->remove = true;
+    if (Collision* mirror = record->linkedCollision.get()) mirror->remove = true;
   }
 }
 
@@ -260,7 +260,7 @@ void Actor::startMoveRecords() {
     if (!entry.record->remove) {
       if (!mark) continue;
       entry.record->remove = true;
-      if (CollisionPtr mirror = entry.record->linkedCollision.lock()) mirror->remove = true;
+      if (Collision* mirror = entry.record->linkedCollision.get()) mirror->remove = true;
       continue;
     }
     CollisionPtr record = simpleCollisions.takeSlot(i);
@@ -362,8 +362,8 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
         other->addCollision(m);
       }
       if (record->solidCollision) result = record;
-    } else if (const CollisionPtr renewed = first != nullptr ? renewStaleRecord(*first, other, xDir, yDir) : nullptr) {
-      if (renewed->solidCollision) result = renewed;
+    } else if (CollisionPtr renewed = first != nullptr ? renewStaleRecord(*first, other, xDir, yDir) : nullptr) {
+      if (renewed->solidCollision) result = std::move(renewed);
     } else {
       // A new record under the next key, with a new mirror: a stale pair kept aside by the
       // move's start serves for both when there is one.
@@ -393,24 +393,28 @@ CollisionPtr Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, cons
   if (yDir == 0 || xDir != 0 || !first.record->remove) return nullptr;
   const int responded = responseTo(*other);
   if (!solidHit(responded)) return nullptr;
-  CollisionPtr mirror = first.record->linkedCollision.lock();
-  if (!mirror || !mirror->remove || !linksTo(*mirror, first.record) || !other->simpleCollisions.holds(*mirror) ||
-      other->mergeableRecord(mask_.get(), colMask.get()) != nullptr) {
+  Collision* const mirror = first.record->linkedCollision.get();
+  if (mirror == nullptr || !mirror->remove || !linksTo(*mirror, first.record) ||
+      !other->simpleCollisions.holds(*mirror) || other->mergeableRecord(mask_.get(), colMask.get()) != nullptr) {
     return nullptr;
   }
   // The pair becomes the new record and mirror: refilled where they are and filed again under
   // the next keys of both tables, where the new pair would be. The stale pair's objects are then
-  // the only ones the step touches, instead of those and a spare pair refilled beside them.
-  CollisionPtr record = first.record;  // held: refiling may move the table's entries
-  record->clearValues();
-  fillRecord(*record, other, xDir, yDir, responded);
+  // the only ones the step touches, instead of those and a spare pair refilled beside them. The
+  // tables hold both records throughout, so no reference is taken; each table's entries stay
+  // put until its own refile, which comes last.
+  const CollisionPtr& record = first.record;
+  const CollisionPtr& mirrored = other->simpleCollisions.handleOf(*mirror);
+  Collision& renewed = *record;
+  renewed.clearValues();
+  fillRecord(renewed, other, xDir, yDir, responded);
+  mirror->clearValues();
+  Collision::switchData(record, mirrored);
+  other->simpleCollisions.refile(mirrored, other->collisionsCount);
+  ++other->collisionsCount;
   simpleCollisions.refile(record, collisionsCount);
   ++collisionsCount;
-  mirror->clearValues();
-  Collision::switchData(record, mirror);
-  other->simpleCollisions.refile(mirror, other->collisionsCount);
-  ++other->collisionsCount;
-  return record;
+  return simpleCollisions.handleOf(renewed);
 }
 
 int Actor::responseTo(const Actor& other) const {

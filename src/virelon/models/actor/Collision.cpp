@@ -116,7 +116,13 @@ const core::ClassInfo& Collision::staticClassInfo() {
           .field("useBounds", &C::useBounds)
           .field("remove", &C::remove)
           .field("solidCollision", &C::solidCollision)
-          .property("linkedCollision", weakGetter(&C::linkedCollision), weakSetter(&C::linkedCollision))
+          .property(
+              "linkedCollision",
+              [](const C& c) -> core::Value {
+                if (auto p = c.linkedCollision.lock()) return core::Value(std::static_pointer_cast<core::Object>(p));
+                return core::Value();
+              },
+              [](C& c, const core::Value& v) { c.linkedCollision = v.objectAs<Collision>(); })
           .factory()
           .build();
   return info;

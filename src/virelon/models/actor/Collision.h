@@ -65,6 +65,46 @@ void sameOrAssign(std::weak_ptr<T>& dst, const P& src) {
   if (dst.owner_before(src) || src.owner_before(dst)) dst = src;
 }
 
+// A record's link to its mirror. The mirror belongs to the other actor's table, so the link is a
+// weak handle; the mirror's address is kept beside it, so the simple-physics moves, which mark or
+// refill the mirror of every record at every step, reach it while the handle is alive without
+// taking a reference (a reference taken and let go costs two atomic operations).
+class CollisionLink {
+ public:
+  CollisionLink& operator=(const CollisionPtr& c) {
+    weak_ = c;
+    address_ = c.get();
+    return *this;
+  }
+  CollisionLink& operator=(const std::weak_ptr<Collision>& w) {
+    weak_ = w;
+    address_ = w.lock().get();
+    return *this;
+  }
+  void reset() {
+    weak_.reset();
+    address_ = nullptr;
+  }
+  CollisionPtr lock() const { return weak_.lock(); }
+  bool expired() const { return weak_.expired(); }
+  // The mirror while the handle is alive, else null; no reference is taken.
+  Collision* get() const { return weak_.expired() ? nullptr : address_; }
+  const std::weak_ptr<Collision>& weak() const { return weak_; }
+  template <class P>
+  bool owner_before(const P& other) const {
+    return weak_.owner_before(other);
+  }
+
+ private:
+  std::weak_ptr<Collision> weak_;
+  Collision* address_ = nullptr;
+};
+
+// sameOrAssign for a mirror link.
+inline void sameOrAssign(CollisionLink& dst, const CollisionPtr& src) {
+  if (dst.owner_before(src) || src.owner_before(dst.weak())) dst = src;
+}
+
 class Collision : public core::Object {
   CORE_REFLECTED_CLASS()
  public:
@@ -128,7 +168,7 @@ class Collision : public core::Object {
   // its position there (kept by the table; -1 when the record is in no table).
   int32_t tableKey = -1;
   int32_t tableSlot = -1;
-  std::weak_ptr<Collision> linkedCollision;
+  CollisionLink linkedCollision;
   // The table the record is filed in (set and reset by the table itself, which resets it for
   // its records when it goes), so a mirror leaves its owner's table without locking the owner.
   SimpleRecordTable* table = nullptr;

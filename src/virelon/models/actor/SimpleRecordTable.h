@@ -78,6 +78,9 @@ class SimpleRecordTable {
            entries_[i].key == record.tableKey;
   }
 
+  // The table's own handle on a record it holds (holds(record) must be true).
+  const CollisionPtr& handleOf(const Collision& record) const { return entries_[size_t(record.tableSlot)].record; }
+
   // Files record under key, in place of any record there; the record learns its key and place.
   void put(int32_t key, CollisionPtr record) {
     if (!record) {

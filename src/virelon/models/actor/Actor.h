@@ -409,7 +409,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   ActorPtr collideTypes(const std::string& group, double x, double y);
   ActorPtr collideWith(const ActorPtr& e, double x, double y);
 
-  void clearCollidedList();
+  // Every move calls it more than once, mostly on an empty list: defined here, so it costs nothing then.
+  void clearCollidedList() {
+    while (!collidedList.empty()) collidedList.pop_back();
+    listChecked = 0;
+  }
   void clearCollisionInfoList();
   CollisionPtr getAllCollisionInfo(double xDir, double yDir);
   void fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir);

@@ -234,11 +234,6 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   resetReal(realX, realY);
 }
 
-void Actor::clearCollidedList() {
-  while (!collidedList.empty()) collidedList.pop_back();
-  listChecked = 0;
-}
-
 void Actor::clearCollisionInfoList() {
   if (collisionsCount <= 0) return;
   for (const auto& [key, record] : simpleCollisions) {

@@ -328,6 +328,27 @@ TEST(BitmapData, HeldPixelBytesAreCounted) {
   EXPECT_EQ(pixelBytesHeld.load(), before);
 }
 
+// A premultiplied copy let go is given back and made again, from the current pixels, when the
+// image is next drawn from; one never made has nothing to let go.
+TEST(BitmapData, DroppedPremultipliedCopyIsMadeAgain) {
+  auto img = BitmapData::create(4, 2, true, 0x80FF0000);
+  EXPECT_FALSE(img->dropPremultipliedCopy());
+  const int64_t before = pixelBytesHeld.load();
+  EXPECT_EQ(img->premultiplied()[0], 0x80800000u);
+  EXPECT_EQ(pixelBytesHeld.load() - before, 32);
+  EXPECT_TRUE(img->dropPremultipliedCopy());
+  EXPECT_EQ(pixelBytesHeld.load(), before);
+  EXPECT_FALSE(img->dropPremultipliedCopy());
+  const PixelBuffer& again = img->premultiplied();
+  ASSERT_EQ(again.size(), 8u);
+  EXPECT_EQ(again[7], 0x80800000u);
+  EXPECT_FALSE(img->fullyOpaque());
+  auto target = BitmapData::create(4, 2, true, 0);
+  img->dropPremultipliedCopy();
+  target->draw(*img);
+  EXPECT_EQ(target->getPixel32(3, 1), 0x80FF0000u) << "drawing from the image makes the copy again";
+}
+
 TEST(BitmapData, VersionChangesWithEveryWrite) {
   auto img = BitmapData::create(2, 2, true, 0);
   uint64_t v = img->version();

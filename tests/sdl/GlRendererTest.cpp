@@ -841,9 +841,11 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_EQ(own->coverageAtlasHeight(), 1024);
   EXPECT_EQ(own->atlasPages(), 1u);
 
-  // A batch of many quads grows the vertex stream and the quad indices, and draws every quad; the
-  // release takes both back to their first size.
+  // A batch of many quads grows the vertex stream, the quad indices and the draw list, and draws
+  // every quad; the release takes the stream and the indices back to their first size and the
+  // list to none.
   const int64_t firstStaging = own->storage().vertexStaging, firstIndices = own->storage().indexBuffer;
+  const int64_t fewItems = own->storage().drawList;
   auto many = std::make_shared<Sprite>();
   const auto dotImage = testing::testPattern(4, 4);
   for (int i = 0; i < 3000; ++i) {
@@ -856,6 +858,8 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_TRUE(matchesSoftware(stage, *draw(), "scene_release_many_quads"));
   EXPECT_GT(own->storage().vertexStaging, firstStaging);
   EXPECT_GE(own->storage().indexBuffer, 3000 * 6 * 2);
+  EXPECT_GE(own->storage().drawList, int64_t(3000 * sizeof(render::DrawItem)));
+  EXPECT_LT(fewItems, own->storage().drawList);
   stage.removeChild(many.get());
 
   own->releaseSceneStorage();
@@ -865,6 +869,7 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   EXPECT_EQ(own->storage().vertexStaging, firstStaging);
   EXPECT_EQ(own->storage().indexBuffer, firstIndices);
   EXPECT_LT(firstIndices, 3000 * 6 * 2);
+  EXPECT_EQ(own->storage().drawList, 0);
   stage.removeChild(large.get());
   stage.addChild(small);
   const uint64_t uploads = own->textureUploads();

@@ -460,6 +460,13 @@ uint32_t* BitmapData::mutablePixels() {
   return pixels_.data();
 }
 
+bool BitmapData::dropPremultipliedCopy() const {
+  if (premultiplied_.capacity() == 0) return false;
+  PixelBuffer().swap(premultiplied_);
+  premultipliedVersion_ = 0;
+  return true;
+}
+
 const PixelBuffer& BitmapData::premultiplied() const {
   hold();
   if (premultipliedVersion_ != version_) {

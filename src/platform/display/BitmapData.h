@@ -172,6 +172,8 @@ class BitmapData : public core::Object {
   uint64_t id() const { return id_; }
   // The pixels premultiplied by alpha, rebuilt lazily after a change; empty when unreadable.
   const PixelBuffer& premultiplied() const;
+  // Lets the premultiplied copy go (it is made again when next asked for); whether it held any.
+  bool dropPremultipliedCopy() const;
   // True when every pixel has alpha 0xFF (kept with the premultiplied copy).
   bool fullyOpaque() const {
     premultiplied();

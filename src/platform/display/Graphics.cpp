@@ -256,6 +256,13 @@ void Graphics::clear() {
   built_ = false;
 }
 
+void Graphics::clearAndRelease() {
+  clear();
+  std::vector<GraphicsCommand>().swap(commands_);
+  std::vector<std::shared_ptr<const FillStyle>>().swap(fills_);
+  std::vector<GraphicsDraw>().swap(draws_);
+}
+
 void Graphics::beginFill(uint32_t rgb, double alpha) {
   auto s = std::make_shared<FillStyle>();
   s->color = rgb & 0xFFFFFF;

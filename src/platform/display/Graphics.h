@@ -116,6 +116,9 @@ struct GraphicsCommand {
 class Graphics {
  public:
   void clear();
+  // clear() that also gives back the room of the lists: for a drawing that is not made again
+  // soon (a drawing redrawn every frame keeps its room with clear()).
+  void clearAndRelease();
 
   void beginFill(uint32_t rgb, double alpha = 1);
   // Alphas are clamped to 0..1 and ratios to 0..255; the shorter of the three lists decides

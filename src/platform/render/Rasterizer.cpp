@@ -16,6 +16,15 @@ void Rasterizer::reset(const IntRect& clip) {
   edges_.clear();
 }
 
+void Rasterizer::releaseStorage() {
+  std::vector<Edge>().swap(edges_);
+  std::vector<Edge*>().swap(active_);
+  std::vector<Crossing>().swap(crossings_);
+  std::vector<int32_t>().swap(cover_);
+  std::vector<int32_t>().swap(run_);
+  std::vector<uint8_t>().swap(row_);
+}
+
 void Rasterizer::addContour(std::span<const Point> pts) {
   size_t n = pts.size();
   if (n < 2 || clip_.isEmpty()) return;

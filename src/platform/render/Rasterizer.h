@@ -22,6 +22,9 @@ class Rasterizer {
   // Adds a closed contour (the last point joins the first).
   void addContour(std::span<const Point> points);
   bool empty() const { return edges_.empty(); }
+  // Gives back the room the largest shape so far left in the working lists (they grow again on
+  // the next shape); the shape under way is dropped.
+  void releaseStorage();
 
   // Calls emit(y, x0, coverage) for every row with coverage, where coverage[i] belongs to
   // pixel x0 + i (zeros may appear inside the span).

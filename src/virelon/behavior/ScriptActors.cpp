@@ -200,19 +200,24 @@ double Script::toPixelUnits(double value) { return value * Engine::physicsScale;
 
 namespace {
 // The surface the physics debug drawing goes to starts empty again after a switch.
-void clearDebugSurface() {
+void clearDebugSurface(bool release) {
   if (Engine::NO_PHYSICS || Script::engine == nullptr || !Script::engine->debugLayer) return;
-  Script::engine->debugLayer->graphics().clear();
+  platform::Graphics& g = Script::engine->debugLayer->graphics();
+  // Turned off, the view is not drawn again: its lists need not keep the room of the last drawing.
+  if (release)
+    g.clearAndRelease();
+  else
+    g.clear();
 }
 }  // namespace
 
 void Script::enableDebugDrawing() {
   Engine::DEBUG_DRAW = true;
-  clearDebugSurface();
+  clearDebugSurface(false);
 }
 void Script::disableDebugDrawing() {
   Engine::DEBUG_DRAW = false;
-  clearDebugSurface();
+  clearDebugSurface(true);
 }
 
 void Script::setOffscreenTolerance(double top, double left, double bottom, double right) {

@@ -18,6 +18,7 @@
 #include "virelon/behavior/Script.h"
 #include "virelon/input/Input.h"
 #include "virelon/io/ShapeReader.h"
+#include "virelon/models/Font.h"
 #include "virelon/models/GameModel.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/ActorType.h"
@@ -262,6 +263,16 @@ void Engine::releaseUnshownGraphics() {
       }
     }
   }
+  // Text drawn into images reads the glyph images premultiplied; that copy was made for the
+  // strings of the scene's start and is made again should the scene draw new ones.
+  const auto dropGlyphCopy = [&releasedAny](const graphics::BitmapFont* font) {
+    if (font == nullptr || !font->getTileset() || !font->getTileset()->bitmapData()) return;
+    releasedAny |= font->getTileset()->bitmapData()->dropPremultipliedCopy();
+  };
+  for (const models::ResourcePtr& r : data->resources.values()) {
+    if (const auto* font = dynamic_cast<const models::Font*>(r.get())) dropGlyphCopy(font->font.get());
+  }
+  dropGlyphCopy(models::Font::defaultFont.get());
 #if defined(__GLIBC__)
   // As after an atlas swap: the freed frames' pages go back to the system.
   if (releasedAny) malloc_trim(0);

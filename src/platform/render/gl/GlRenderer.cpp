@@ -495,6 +495,7 @@ GlStorage GlRenderer::storage() const {
   s.coverage = int64_t(maskWidth_) * maskHeight_;
   s.other = 4 + (rampTexture_ ? int64_t(kRampWidth) * kRampRows * 4 : 0) + (dstTexture_ ? int64_t(dstWidth_) * dstHeight_ * 4 : 0);
   s.vertexStaging = int64_t(vertices_.capacity() * sizeof(float));
+  s.drawList = int64_t(stageList_.items.capacity() * sizeof(DrawItem));
   s.vertexBuffer = lastVertexUpload_;
   s.indexBuffer = int64_t(indexQuads_) * 6 * 2;
   const std::pair<const Program*, DrawProgram> programs[] = {
@@ -557,8 +558,10 @@ void GlRenderer::releaseSceneStorage() {
   else
     resetMasks();
   std::vector<uint8_t>().swap(coverage_);
-  // The vertex stream goes back to its first size too: the largest batch of an earlier scene
-  // would otherwise stay reserved for the rest of the game.
+  raster_.releaseStorage();
+  // The vertex stream and the quad indices go back to their first sizes and the draw list to
+  // none: the largest batch and the longest list of an earlier scene would otherwise stay
+  // reserved for the rest of the game.
   if (vertices_.capacity() > kFirstVertexFloats) {
     std::vector<float>().swap(vertices_);
     vertices_.reserve(kFirstVertexFloats);
@@ -567,6 +570,7 @@ void GlRenderer::releaseSceneStorage() {
     indexQuads_ = 0;
     reserveIndices(kFirstIndexQuads);
   }
+  std::vector<DrawItem>().swap(stageList_.items);
   freeLayersIdleFor(0);
   shared_->cache->releaseRemakeable();
   // The gradient ramps go too; the texture is made again at the next gradient.

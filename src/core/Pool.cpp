@@ -65,4 +65,35 @@ void give(void* block, std::size_t bytes) noexcept {
 #endif
 }
 
+bool pooling() noexcept {
+#if !defined(CORE_POOL_BYPASS)
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::size_t release() noexcept {
+#if !defined(CORE_POOL_BYPASS)
+  std::array<FreeBlock*, kClasses> taken{};
+  {
+    Lists& l = lists();
+    const std::lock_guard<std::mutex> hold(l.lock);
+    taken.swap(l.heads);
+  }
+  std::size_t bytes = 0;
+  for (std::size_t c = 0; c < kClasses; ++c) {
+    for (FreeBlock* block = taken[c]; block != nullptr;) {
+      FreeBlock* next = block->next;
+      ::operator delete(block);
+      bytes += (c + 1) * kGrain;
+      block = next;
+    }
+  }
+  return bytes;
+#else
+  return 0;
+#endif
+}
+
 }  // namespace core::pool

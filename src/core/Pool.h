@@ -2,7 +2,9 @@
 // Storage for small blocks that are made and let go all the time (the nodes of small tables, shared
 // records and their reference counts). A block let go is kept on a free list of its size class and
 // handed out again, so that a steady state that keeps making and dropping such blocks takes nothing
-// from the heap. Blocks are never given back: the lists hold at most what was in use at once.
+// from the heap. The lists hold at most what was in use at once; release() gives every block
+// on them back to the heap (the engine does so at a scene switch, before the heap's free pages
+// go back to the system, so that what one scene used does not stay with the program).
 //
 // The lists are shared by every thread under one lock. Under the address sanitizer every block goes
 // straight to and from the heap instead, so that a use after release is still caught there.
@@ -22,6 +24,10 @@ inline constexpr std::size_t kLargest = 512;
 void* take(std::size_t bytes);
 // Gives back a block that take(bytes) handed out, with the same `bytes`.
 void give(void* block, std::size_t bytes) noexcept;
+// Gives every block on the free lists back to the heap; returns how many bytes they held.
+std::size_t release() noexcept;
+// False under the address sanitizer, where no block is kept.
+bool pooling() noexcept;
 
 }  // namespace pool
 

@@ -106,6 +106,73 @@ TEST_F(Messages, ScriptsAreMadeByClassNameWithTheirAttributesAndTraces) {
   step(3);
 }
 
+// A recycled actor comes back with new scripts: what was bound to the old ones does nothing, and
+// the new ones' tables are as new ones are (empty, the name table holding the class's entries),
+// whether the old tables were as made, changed, or still held by someone else.
+TEST_F(Messages, ARecycledActorComesBackWithNewScriptsWhoseTablesAreAsNew) {
+  start();
+  ASSERT_TRUE(rec->layer);
+  const int32_t layerID = rec->layer->ID;
+  const std::vector<std::string> names{"Actor", "Temple Number", "Items", "Table", "Music", "Other"};
+  struct Row {
+    const char* what;
+    std::function<void(virelon::behavior::Script&)> change;
+    bool hold;  // someone else holds the old name table
+  };
+  const std::vector<Row> rows{
+      {"as made", [](virelon::behavior::Script&) {}, false},
+      {"an entry changed", [](virelon::behavior::Script& s) { s.nameMap->set("Items", Value("_Other")); }, false},
+      {"an entry added", [](virelon::behavior::Script& s) { s.nameMap->set("Extra", Value("_Extra")); }, false},
+      {"an entry removed", [](virelon::behavior::Script& s) { s.nameMap->remove("Other"); }, false},
+      {"held elsewhere", [](virelon::behavior::Script&) {}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::weak_ptr<virelon::behavior::Script> old;
+    Value oldPing;
+    core::MapRef held, heldValues;
+    rec->setActorValue("Score", Value(4));
+    if (row.hold) heldValues = rec->registry;
+    {
+      const auto script = scriptOf("Recorder", rec);
+      ASSERT_TRUE(script);
+      old = script;
+      oldPing = script->getMember("_customEvent_Ping");
+      ASSERT_EQ(oldPing.call({}), Value(1));
+      script->propertyChangeListeners->set("_TemleNumber", Value::list());
+      script->attributeTweens->set("_TemleNumber", Value(1));
+      script->equalityPairs->push_back(Value(2));
+      row.change(*script);
+      if (row.hold) held = script->nameMap;
+    }
+    engine().recycleActor(rec);
+    ASSERT_EQ(engine().getRecycledActorOfTypeOnLayer(rec->type, 16, 16, layerID), rec);
+    EXPECT_TRUE(old.expired());
+    EXPECT_TRUE(oldPing.call({}).isNull()) << "bound to the old script";
+    const auto fresh = std::dynamic_pointer_cast<TestRecorder>(scriptOf("Recorder", rec));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->scriptInit);
+    EXPECT_EQ(fresh->nameMap->keys(), names);
+    for (const auto& [display, field] : std::vector<std::pair<std::string, std::string>>{
+             {"Actor", "actor"}, {"Temple Number", "_TemleNumber"}, {"Items", "_Items"}, {"Other", "_Other"}}) {
+      EXPECT_EQ(fresh->nameMap->get(display), Value(field)) << display;
+    }
+    EXPECT_EQ(fresh->_TemleNumber.get(), 3.0) << "the stored value, through the name table";
+    EXPECT_EQ(fresh->_Other.get(), rec);
+    EXPECT_TRUE(fresh->propertyChangeListeners->empty());
+    EXPECT_TRUE(fresh->attributeTweens->empty());
+    EXPECT_TRUE(fresh->equalityPairs->empty());
+    EXPECT_TRUE(rec->registry->empty()) << "a new empty actor-value table";
+    EXPECT_EQ(rec->say("Recorder", "_customEvent_Ping"), Value(1)) << "the new script's handler";
+    if (row.hold) {
+      EXPECT_NE(fresh->nameMap.get(), held.get()) << "a new table, not the one someone holds";
+      EXPECT_EQ(held->keys(), names) << "the held table keeps what it had";
+      EXPECT_NE(rec->registry.get(), heldValues.get());
+      EXPECT_EQ(heldValues->get("Score"), Value(4));
+    }
+  }
+}
+
 TEST_F(Messages, ShoutSayAndBlocksFollowAttachOrderAndSwallowThrownTexts) {
   start();
   struct Row {

@@ -65,19 +65,20 @@ Value converted(Kind kind, const Value& v) {
 class AttributeOnlyScript : public virelon::behavior::ActorScript {
  public:
   AttributeOnlyScript(const core::ClassInfo* info, const ScriptKind* kind, ActorPtr owner)
-      : ActorScript(std::move(owner)), info_(info), values_(kind->attributes.size()) {
+      : ActorScript(std::move(owner)), info_(info), kind_(kind), values_(kind->attributes.size()) {
     for (size_t i = 0; i < kind->attributes.size(); ++i) {
       const AttributeRow& row = kind->attributes[i];
-      nameMap->set(row.display, Value(row.field));
+      enterName(row.display, row.field);
       values_[i] = defaultOf(row.kind);
       declare(DeclaredMember{row.field, [this, i] { return values_[i]; },
-                             [this, i, k = row.kind](const Value& v) { values_[i] = converted(k, v); }, {}});
+                             [this, i](const Value& v) { values_[i] = converted(kind_->attributes[i].kind, v); }, {}});
     }
   }
   const core::ClassInfo& classInfo() const override { return *info_; }
 
  private:
   const core::ClassInfo* info_;
+  const ScriptKind* kind_;
   std::vector<Value> values_;
 };
 
@@ -94,7 +95,8 @@ void registerAttributeOnlyActorScripts() {
       core::ClassInfo& info =
           records.emplace_back("scripts.ActorEvents_" + std::to_string(number), &virelon::behavior::ActorScript::staticClassInfo());
       info.setFactory([record = &info, kindPtr = &kind](std::span<const Value> args) -> std::shared_ptr<core::Object> {
-        return std::make_shared<AttributeOnlyScript>(record, kindPtr, args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr);
+        return core::makePooled<AttributeOnlyScript>(record, kindPtr,
+                                                     args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr);
       });
       virelon::behavior::describeEventScriptRecord(info, &info);
       core::registry().add(info);

@@ -54,7 +54,8 @@ void registerEventlessActorScripts() {
     // The engine's list is (0, actor, no engine); anything but an actor in second place gives none.
     info.setFactory([record = &info](std::span<const Value> args) -> std::shared_ptr<core::Object> {
       ActorPtr owner = args.size() > 1 ? args[1].objectAs<virelon::models::Actor>() : nullptr;
-      return std::make_shared<EventlessScript>(record, std::move(owner));
+      // A recycled actor gets new scripts every time it comes back: their blocks come from the pool.
+      return core::makePooled<EventlessScript>(record, std::move(owner));
     });
     virelon::behavior::describeEventScriptRecord(info, &info);
     core::registry().add(info);

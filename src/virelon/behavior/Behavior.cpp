@@ -120,6 +120,15 @@ Behavior::Behavior(core::Object* p, Engine* e, int32_t id, std::string n, std::s
 
 void Behavior::usePlaceholder() { script = std::make_shared<SceneScript>(); }
 
+std::shared_ptr<core::Object> Behavior::createTakingOver(std::span<const Value> args) {
+  // The script this one replaces goes with the new one's arrival when nothing else holds it:
+  // the new one may take its tables over.
+  Script::Tables spare;
+  if (script && script.use_count() == 1) script->giveUpTables(spare);
+  const Script::TakeOver takeOver(spare);
+  return cls->create(args);
+}
+
 void Behavior::initScript(bool skipInit) {
   if (cls == nullptr) {
     core::trace("Could not init Behavior: " + name + " with " + classname);
@@ -137,7 +146,7 @@ void Behavior::initScript(bool skipInit) {
       return;
     }
     const Value args[3] = {Value(0), Value(owner), Value()};
-    made = cls->create(args);
+    made = createTakingOver(args);
   } else {
     if (dynamic_cast<models::Actor*>(parent) != nullptr) {
       core::trace("Scene behavior " + name +
@@ -146,9 +155,10 @@ void Behavior::initScript(bool skipInit) {
       return;
     }
     const Value args[2] = {Value(0), Value()};
-    made = cls->create(args);
+    made = createTakingOver(args);
   }
   script = std::dynamic_pointer_cast<Script>(made);
+  if (script) script->settleNames();
   if (!script) {
     // A registered class that is not a script (or has no factory) cannot serve as one.
     core::trace("Could not init Behavior: " + name + " with " + classname);
@@ -175,16 +185,30 @@ std::optional<int32_t> storedId(const Value& v) {
   }
   return std::nullopt;
 }
+
+// Script::toInternalName, read in place: the table's entry under the name when it is text, the
+// name itself when there is none (or null); another entry is printed into `printed`.
+std::string_view internalName(const core::Map* names, const std::string& displayName, std::string& printed) {
+  const Value* entry = names != nullptr ? names->find(displayName) : nullptr;
+  if (entry == nullptr || entry->isNull()) return displayName;
+  if (const std::string* text = entry->getIfString()) return *text;
+  printed = entry->toString();
+  return printed;
+}
 }  // namespace
 
 void Behavior::initAttributes() {
   if (!script) return;
   const bool actorScript = dynamic_cast<ActorScript*>(script.get()) != nullptr;
+  // The field names are read in place from the name table, which this holds while the values go
+  // in (a value written to the table's own field replaces the script's table, not this one).
+  const core::MapRef names = script->nameMap;
   for (const auto& [key, attribute] : attributes) {
     if (!attribute || attribute->hidden) continue;
     if (attribute->type == "actor" && attribute->fieldName == "actor" && actorScript) continue;
     try {
-      const std::string field = script->toInternalName(attribute->fieldName);
+      std::string printed;  // a table entry that is not text, printed (as toInternalName does)
+      const std::string_view field = internalName(names.get(), attribute->fieldName, printed);
       const std::string& t = attribute->type;
       if (t == "actor") {
         const Value real = attribute->getRealValue();

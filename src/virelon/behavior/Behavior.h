@@ -5,6 +5,7 @@
 // carries one stored value with its type keyword and turns it into what the script receives.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "core/ClassInfo.h"
@@ -69,6 +70,8 @@ class Behavior : public core::Object {
 
  private:
   void usePlaceholder();
+  // The script made by the class, which may take over the tables of the one it replaces.
+  std::shared_ptr<core::Object> createTakingOver(std::span<const core::Value> args);
 };
 
 using BehaviorPtr = std::shared_ptr<Behavior>;

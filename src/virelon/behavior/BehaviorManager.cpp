@@ -33,8 +33,9 @@ std::optional<Value> deliver(Script& script, const std::string& message, const V
   return std::nullopt;
 }
 
-// The storage of the receivers a message walks over, kept between messages.
-core::ScratchSpare<BehaviorPtr> spareReceivers;
+// The storage of the receivers a message walks over, kept between messages, and of the
+// behaviours whose scripts are being started (a recycled actor's at every comeback).
+core::ScratchSpare<BehaviorPtr> spareReceivers, spareStarting;
 
 }  // namespace
 
@@ -126,8 +127,9 @@ void BehaviorManager::enableAll() {
 
 void BehaviorManager::initScripts() {
   if (destroyed_) return;
-  const std::vector<BehaviorPtr> present = behaviors_;
-  for (const BehaviorPtr& b : present) b->initScript(!b->enabled);
+  core::ScratchList present(spareStarting);
+  present->assign(behaviors_.begin(), behaviors_.end());
+  for (const BehaviorPtr& b : *present) b->initScript(!b->enabled);
 }
 
 void BehaviorManager::destroy() {

@@ -4,6 +4,7 @@
 #include "virelon/behavior/Script.h"
 
 #include <algorithm>
+#include <utility>
 #include "virelon/io/mbs/RecordClasses.h"
 
 #include <box2d/box2d.h>
@@ -29,11 +30,87 @@ namespace virelon::behavior {
 
 using core::Value;
 
-Script::Script()
-    : propertyChangeListeners(core::makeMap()),
-      equalityPairs(core::makeList()),
-      nameMap(core::makeMap()),
-      attributeTweens(core::makeMap()) {}
+namespace {
+// The tables the next script constructed on this thread takes over (Script::TakeOver).
+thread_local Script::Tables* tablesToTake = nullptr;
+
+core::MapRef emptied(core::MapRef&& table) {
+  if (!table) return core::makeMap();
+  table->clear();
+  return std::move(table);
+}
+}  // namespace
+
+Script::Script() {
+  Tables* taken = std::exchange(tablesToTake, nullptr);
+  if (taken == nullptr) {
+    propertyChangeListeners = core::makeMap();
+    equalityPairs = core::makeList();
+    nameMap = core::makeMap();
+    attributeTweens = core::makeMap();
+    return;
+  }
+  propertyChangeListeners = emptied(std::move(taken->propertyChangeListeners));
+  attributeTweens = emptied(std::move(taken->attributeTweens));
+  equalityPairs = std::move(taken->equalityPairs);
+  if (equalityPairs) {
+    equalityPairs->clear();
+  } else {
+    equalityPairs = core::makeList();
+  }
+  nameMap = std::move(taken->nameMap);
+  checkingNames_ = nameMap != nullptr && !nameMap->empty();
+  if (!nameMap) nameMap = core::makeMap();
+  declared_ = std::move(taken->declared);
+  declared_.clear();
+}
+
+void Script::giveUpTables(Tables& into) {
+  auto take = [](auto& table, auto& to) {
+    if (table && table.use_count() == 1) to = std::move(table);
+  };
+  take(propertyChangeListeners, into.propertyChangeListeners);
+  take(equalityPairs, into.equalityPairs);
+  take(nameMap, into.nameMap);
+  take(attributeTweens, into.attributeTweens);
+  into.declared = std::move(declared_);
+  declared_.clear();
+}
+
+Script::TakeOver::TakeOver(Tables& tables) { tablesToTake = &tables; }
+Script::TakeOver::~TakeOver() { tablesToTake = nullptr; }
+
+void Script::enterName(std::string_view display, std::string_view field) {
+  if (checkingNames_) {
+    if (namesConfirmed_ < nameMap->size()) {
+      const core::Map::Entry& next = nameMap->entryAt(namesConfirmed_);
+      if (next.key == display && next.value.isString() && next.value.asString() == field) {
+        ++namesConfirmed_;
+        return;
+      }
+      renewNames();
+    } else {
+      // Every entry taken over is confirmed: the table is what a new one would be by now.
+      checkingNames_ = false;
+    }
+  }
+  nameMap->set(display, Value(std::string(field)));
+}
+
+void Script::settleNames() {
+  if (checkingNames_ && namesConfirmed_ < nameMap->size()) renewNames();
+  checkingNames_ = false;
+}
+
+void Script::renewNames() {
+  const core::MapRef fresh = core::makeMap();
+  for (size_t i = 0; i < namesConfirmed_; ++i) {
+    const core::Map::Entry& e = nameMap->entryAt(i);
+    fresh->set(e.key, e.value);
+  }
+  nameMap = fresh;
+  checkingNames_ = false;
+}
 
 Script::~Script() = default;
 

@@ -607,6 +607,32 @@ class Script : public core::Object {
 
   // Used by the frame while the script is constructed.
   void declare(DeclaredMember member) { declared_.push_back(std::move(member)); }
+  // Enters display name -> field name in nameMap, as a constructor does for each attribute.
+  void enterName(std::string_view display, std::string_view field);
+
+  // The tables of a script that a new script of the same behaviour replaces. A recycled actor
+  // gets new scripts every time it comes back; when nothing but the old script holds its
+  // tables, the new one takes them over instead of making its own: the three listener and tween
+  // tables emptied, the name table as it is (the same class enters the same names, which are
+  // then only checked; entries that differ are made anew). No one can tell them from new ones,
+  // and the new script is a new object all the same, so what was bound to the old one stops.
+  struct Tables {
+    core::MapRef propertyChangeListeners, nameMap, attributeTweens;
+    core::ListRef equalityPairs;
+    std::vector<DeclaredMember> declared;
+  };
+  // Moves out each table only this script holds (the script is about to go).
+  void giveUpTables(Tables& into);
+  // While one exists, the next script constructed on this thread takes `tables` over.
+  class TakeOver {
+   public:
+    explicit TakeOver(Tables& tables);
+    ~TakeOver();
+    TakeOver(const TakeOver&) = delete;
+    TakeOver& operator=(const TakeOver&) = delete;
+  };
+  // Ends a take-over once the constructor has run: name entries it did not confirm go.
+  void settleNames();
 
  protected:
   // Appends a function to a list and records it on this script's actor.
@@ -615,8 +641,14 @@ class Script : public core::Object {
 
  private:
   const DeclaredMember* findDeclared(std::string_view name) const;
+  // Replaces a taken-over name table by a new one holding only its confirmed entries.
+  void renewNames();
   std::weak_ptr<Behavior> wrapper_;
   std::vector<DeclaredMember> declared_;
+  // While a taken-over name table is checked: its entries confirmed so far (they are its first
+  // ones) and whether the check is still under way.
+  size_t namesConfirmed_ = 0;
+  bool checkingNames_ = false;
 };
 
 class ActorScript : public Script {

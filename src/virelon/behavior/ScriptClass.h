@@ -25,7 +25,9 @@
 // engine passes (extra values are dropped, missing ones read as null).
 #include <cmath>
 #include <concepts>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -145,15 +147,6 @@ struct CallableOf<F, R (C::*)(A...)> {
   static core::Value apply(F& f, std::span<const core::Value> args) { return applyTyped<F, R, A...>(f, args); }
 };
 
-// A member function bound to its object, as a callable of converted values.
-template <class S, class R, class... A>
-auto memberCall(S* self, R (S::*pmf)(A...)) {
-  return [self, pmf](std::span<const core::Value> args) -> core::Value {
-    auto call = [&](Plain<A>... a) -> R { return (self->*pmf)(std::move(a)...); };
-    return applyTyped<decltype(call), R, Plain<A>...>(call, args);
-  };
-}
-
 }  // namespace detail
 
 // A function value that runs `f` on behalf of `script` while the script exists.
@@ -178,7 +171,7 @@ template <class T, class Conv = ScriptValue<T>>
 class Attr {
  public:
   Attr(Script* owner, std::string_view field, const char* display, T init = T{}) : value_(std::move(init)) {
-    if (display != nullptr) owner->nameMap->set(display, core::Value(std::string(field)));
+    if (display != nullptr) owner->enterName(display, field);
     owner->declare(DeclaredMember{field, [this] { return Conv::toValue(value_); },
                                   [this](const core::Value& v) { value_ = Conv::fromValue(v); }, {}});
   }
@@ -216,16 +209,34 @@ class Attr {
 
 // One entry of the name map without a field of its own ("Actor" -> "actor").
 struct NameEntry {
-  NameEntry(Script* owner, const char* display, const char* field) {
-    owner->nameMap->set(display, core::Value(field));
-  }
+  NameEntry(Script* owner, const char* display, const char* field) { owner->enterName(display, field); }
 };
 
-// One handler reachable by name.
+// One handler reachable by name (declared by a member or by a temporary in a constructor). The
+// member function is kept once per distinct function for the program, so that the call it
+// declares holds two pointers only: small enough for the function object to hold without a
+// block of its own, since scripts are made all the time (a recycled actor's at every comeback).
 struct Handler {
   template <class S, class R, class... A>
   Handler(S* owner, std::string_view name, R (S::*pmf)(A...)) {
-    owner->declare(DeclaredMember{name, {}, {}, detail::memberCall(owner, pmf)});
+    const auto* member = kept(pmf);
+    owner->declare(DeclaredMember{name, {}, {}, [owner, member](std::span<const core::Value> args) -> core::Value {
+      auto call = [&](detail::Plain<A>... a) -> R { return (owner->**member)(std::move(a)...); };
+      return detail::applyTyped<decltype(call), R, detail::Plain<A>...>(call, args);
+    }});
+  }
+
+ private:
+  // Never destroyed: a script held by a static may still be called while the program exits.
+  template <class M>
+  static const M* kept(M member) {
+    static auto* const lock = new std::mutex();
+    static auto* const members = new std::deque<M>();  // a deque never moves what it holds
+    const std::lock_guard<std::mutex> hold(*lock);
+    for (const M& m : *members) {
+      if (m == member) return &m;
+    }
+    return &members->emplace_back(member);
   }
 };
 

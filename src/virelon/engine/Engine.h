@@ -116,7 +116,10 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   // the ones found dead in the last step, and those asked for in the next scene.
   // Change it only where actorsChanged() is called too: the step's walk over the actors reuses
   // its order while the table stays as it was.
-  std::map<int32_t, std::shared_ptr<models::Actor>> allActors;
+  // Recycled actors leave it and come back all the time: its nodes come from the pool.
+  using ActorTable = std::map<int32_t, std::shared_ptr<models::Actor>, std::less<int32_t>,
+                              core::PoolAllocator<std::pair<const int32_t, std::shared_ptr<models::Actor>>>>;
+  ActorTable allActors;
   void actorsChanged() { ++actorsVersion_; }
   std::map<int32_t, std::vector<std::shared_ptr<models::Actor>>> actorsOfType, recycledActorsOfType;
   int32_t nextID = 0;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/Numbers.h"
+#include "core/Pool.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
 #include "virelon/Data.h"
@@ -208,7 +209,12 @@ void Engine::switchAtlases(const models::Scene& next, bool restart) {
   // the heap's free pages back to the system, so that what the last scene held does not stay
   // with the program. A restarted scene (a reload after a death) keeps it: it needs the same
   // again at once, and regrowing it at every death would only churn.
-  if (!restart) graphics::GLUtil::releaseSceneStorage();
+  if (!restart) {
+    graphics::GLUtil::releaseSceneStorage();
+    // The small blocks the last scene's tables and records let go of are the heap's again too
+    // (a restarted scene takes the same blocks again at once).
+    core::pool::release();
+  }
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

@@ -224,7 +224,13 @@ models::ActorPtr Engine::getRecycledActorOfTypeOnLayer(const std::shared_ptr<mod
   actor->switchToDefaultAnimation();
   actor->unparkBody();
   actor->enableAllBehaviors();
-  actor->registry = core::makeMap();
+  // A new empty actor-value table: the old one emptied when nothing else holds it (no one can
+  // tell it from a new one then).
+  if (actor->registry && actor->registry.use_count() == 1) {
+    actor->registry->clear();
+  } else {
+    actor->registry = core::makeMap();
+  }
   actor->enableActorDrawing();
   actor->setXY(x, y, false, true);
   if (actor->hasBody()) {

@@ -207,6 +207,39 @@ TEST_F(SampleMenus, game_ThePauseMenuMutesAndRestoresTheMusicChannel) {
   EXPECT_GT(audio->calls().back().volume, 0);
 }
 
+// In every temple's levels the music and sound switches answer both ways the player has: the M
+// and N keys while playing, and a click on the pause screen's toggles (which work by releasing
+// those same controls). The first level of each temple stands for its thirty.
+TEST_F(SampleMenus, game_EveryTemplesLevelsMuteByKeyAndByThePauseScreensToggles) {
+  open(14);
+  for (const int32_t level : {14, 56, 57, 58, 171}) {
+    SCOPED_TRACE("scene " + std::to_string(level));
+    if (Script::getCurrentScene() != level) {
+      Script::switchScene(level);
+      for (int i = 0; i < 100 && Script::getCurrentScene() != level; ++i) step();
+      step(3);
+    }
+    ASSERT_EQ(Script::getCurrentScene(), level);
+    Script::setGameAttribute("Mute Music", Value(false));
+    Script::setGameAttribute("Mute Sounds", Value(false));
+    press("Mute Music");
+    press("Mute Sounds");
+    EXPECT_EQ(attribute("Mute Music"), Value(true)) << "M while playing";
+    EXPECT_EQ(attribute("Mute Sounds"), Value(true)) << "N while playing";
+    EXPECT_EQ(channelVolume(0), 0);
+    press("Esc");
+    ASSERT_TRUE(Engine::paused);
+    clickOn(live(kMusicToggle));
+    clickOn(live(kSoundToggle));
+    EXPECT_EQ(attribute("Mute Music"), Value(false)) << "a click on the music toggle";
+    EXPECT_EQ(attribute("Mute Sounds"), Value(false)) << "a click on the sound toggle";
+    EXPECT_GT(channelVolume(0), 0);
+    EXPECT_GT(channelVolume(1), 0);
+    press("Esc");
+    ASSERT_FALSE(Engine::paused);
+  }
+}
+
 // ---- options screen ----------------------------------------------------------------------------
 
 TEST_F(SampleMenus, game_OptionRowsFlipTheirSettings) {

@@ -48,6 +48,9 @@ TEMPLES = [
 ]
 COLOURS = {"Incan": "#1e2a4a", "Pyramid": "#3a2a4a", "Atlantis": "#0c2038", "Volcano": "#2a0c0c", "Crystal": "#1a1030"}
 
+# The scene behaviour that applies the mute settings and toggles them on the mute keys.
+MUSIC_PLAYER = "Music Player Behavior"
+
 # Actors the scene scripts name or need in place, by type, per scene (kept where they stand).
 EVENT_TYPES = {
     65: {706}, 87: {734}, 44: {536, 531}, 119: {1106}, 148: {1104, 487, 510},
@@ -782,6 +785,10 @@ def lay_out(scene, temple, look, place, seed):
             {"type": "Pad Down" if water else "Pad Up", "x": 0, "y": 0, "layer": "Front"},
             {"type": "Pad Pause", "x": 0, "y": 0, "layer": "Front"}]
     out = {k: v for k, v in scene.items() if k not in ("layers", "legend", "terrain", "actors", "description", "atlases")}
+    # every level answers the mute keys, and with them the pause screen's mute toggles, which
+    # work by releasing those keys' controls
+    if not any(b["behavior"] == MUSIC_PLAYER for b in out["behaviors"]):
+        out["behaviors"] = out["behaviors"] + [{"behavior": MUSIC_PLAYER}]
     placed = {a["type"] for a in kept + room.actors}
     atlases = [atlas for kind, atlas in (("Flipping Platform", 32), ("Side Flipping Platform", 33)) if kind in placed]
     if atlases:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace core {
@@ -63,5 +64,24 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
 }
 
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path) { return readFile(path.c_str(), true); }
+
+FileStream openRegularFile(const std::string& path) {
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) return {};
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  // The whole of a small file in one read, a large one in a few.
+  constexpr off_t kMostBuffered = 65536;
+  const size_t size = size_t(std::clamp<off_t>(info.st_size + 1, 1, kMostBuffered));
+  std::unique_ptr<char[]> buffer(new char[size]);
+  std::FILE* stream = ::fdopen(file.fd, "rb");
+  if (stream == nullptr) return {};
+  file.fd = -1;  // the stream owns it now
+  if (std::setvbuf(stream, buffer.get(), _IOFBF, size) != 0) {
+    std::fclose(stream);
+    return {};
+  }
+  return FileStream(stream, std::move(buffer));
+}
 
 }  // namespace core

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,5 +14,25 @@ namespace core {
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path);
 // The same for a regular file only (after symbolic links): none for anything else.
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path);
+
+// A stdio stream that is closed when it goes, with the buffer it reads through.
+class FileStream {
+ public:
+  FileStream() = default;
+  FileStream(std::FILE* file, std::unique_ptr<char[]> buffer) : buffer_(std::move(buffer)), file_(file) {}
+  std::FILE* get() const { return file_.get(); }
+  explicit operator bool() const { return file_ != nullptr; }
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<char[]> buffer_;  // declared first: the stream closes before its buffer goes
+  std::unique_ptr<std::FILE, Closer> file_;
+};
+// A regular file (after symbolic links) opened for reading from its start through a buffer of
+// up to 64 KiB (the file's size when smaller), for a reader that takes a file's bytes as it
+// goes instead of all at once; empty for anything else or when it cannot be opened.
+FileStream openRegularFile(const std::string& path);
 
 }  // namespace core

@@ -314,6 +314,44 @@ TEST(BitmapData, CloneDisposeAndDropPixels) {
 // What images hold in pixels is counted as it is taken and given back (the memory benchmark's
 // account of decoded images reads it): the pixels, their premultiplied copy, and nothing once
 // disposed or gone.
+// An image made deferred holds no pixels until something reads or writes them; then they come
+// from its source, once. A source that gives another size reads as clear; no size or no source
+// makes an empty image.
+TEST(BitmapData, DeferredImagesMakeTheirPixelsFromTheSourceWhenFirstUsed) {
+  int calls = 0;
+  const int64_t held = pixelBytesHeld.load();
+  auto img = BitmapData::createDeferred(3, 2, [&] {
+    ++calls;
+    return coords(3, 2);
+  });
+  EXPECT_EQ(std::pair(img->width(), img->height()), std::pair(3, 2));
+  EXPECT_TRUE(img->readable());
+  EXPECT_FALSE(img->pixelsHeld());
+  EXPECT_TRUE(img->remakeable());
+  EXPECT_FALSE(img->dropDecodedCopy()) << "nothing held to give up";
+  EXPECT_EQ(pixelBytesHeld.load(), held);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(img->getPixel32(2, 1), 0xFF000055u | 2u << 16 | 1u << 8);
+  EXPECT_EQ(img->getPixel32(0, 0), 0xFF000055u);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(img->pixelsHeld());
+  EXPECT_EQ(pixelBytesHeld.load() - held, 24);
+
+  auto written = BitmapData::createDeferred(2, 2, [] { return coords(2, 2); });
+  written->setPixel32(1, 1, 0x11223344u);
+  EXPECT_EQ(written->getPixel32(0, 1), 0xFF000155u) << "made before the write";
+  EXPECT_EQ(written->getPixel32(1, 1), 0x11223344u);
+  EXPECT_FALSE(written->remakeable());
+
+  auto changed = BitmapData::createDeferred(2, 2, [] { return coords(3, 2); });
+  EXPECT_EQ(changed->getPixel32(1, 1), 0u);
+  for (auto& empty : {BitmapData::createDeferred(0, 4, [] { return coords(1, 1); }),
+                      BitmapData::createDeferred(2, 2, nullptr)}) {
+    EXPECT_EQ(empty->width(), 0);
+    EXPECT_EQ(empty->getPixel32(0, 0), 0u);
+  }
+}
+
 TEST(BitmapData, HeldPixelBytesAreCounted) {
   const int64_t before = pixelBytesHeld.load();
   auto img = BitmapData::create(10, 4, true, 0);

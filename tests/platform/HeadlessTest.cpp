@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/Png.h"
@@ -68,6 +71,43 @@ TEST_F(AssetFolder, AbsentOrEscapingPathsGiveNone) {
   }
   write("assets/data/broken.png", "not a png");
   EXPECT_EQ(lib.getBitmapData("assets/data/broken.png"), nullptr);
+  // Images read as they are decoded refuse the same ids, a truncated file and a pipe (which is
+  // not waited on).
+  const PngFrame same = [](int w, int h) { return std::pair{w, h}; };
+  ASSERT_EQ(::mkfifo((root_ / "assets/data/pipe.png").c_str(), 0600), 0);
+  const std::vector<uint8_t> whole = encodePng(*BitmapData::create(8, 8, true, 0xFF336699));
+  write("assets/data/cut.png", std::string(whole.begin(), whole.begin() + long(whole.size() / 2)));
+  for (const char* id : {"assets/data/none.png", "", "assets/data", "../outside.txt", "/etc/passwd",
+                         "assets/data/broken.png", "assets/data/cut.png", "assets/data/pipe.png"}) {
+    EXPECT_EQ(lib.getBitmapDataFramed(id, same), nullptr) << id;
+    EXPECT_EQ(lib.getBitmapData(id, false), nullptr) << id;
+  }
+}
+
+// An image decoded into a frame of the caller's size: each row of the file at the start of the
+// frame's row, the rest left to the caller; a frame smaller than the image, or too large to
+// make, gives none.
+TEST_F(AssetFolder, FramedImagesLandRowByRowInTheCallersFrame) {
+  AssetLibrary lib(root_);
+  auto img = BitmapData::create(3, 2, true, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) img->setPixel32(x, y, 0x80000000u | uint32_t(y * 16 + x));
+  savePngFile(*img, (root_ / "assets/graphics/1x/grid.png").string());
+  int seenW = 0, seenH = 0;
+  auto framed = lib.getBitmapDataFramed("assets/graphics/1x/grid.png", [&](int w, int h) {
+    seenW = w;
+    seenH = h;
+    return std::pair{5, 4};
+  });
+  ASSERT_TRUE(framed);
+  EXPECT_EQ(std::pair(seenW, seenH), std::pair(3, 2));
+  ASSERT_EQ(std::pair(framed->width(), framed->height()), std::pair(5, 4));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(framed->getPixel32(x, y), 0x80000000u | uint32_t(y * 16 + x)) << x << "," << y;
+  for (const auto& frame : {std::pair{2, 2}, std::pair{3, 1}, std::pair{1 << 14, 1 << 14}}) {
+    EXPECT_EQ(lib.getBitmapDataFramed("assets/graphics/1x/grid.png", [&](int, int) { return frame; }), nullptr)
+        << frame.first << " x " << frame.second;
+  }
 }
 
 TEST_F(AssetFolder, ImageCacheOnlyWhenAsked) {

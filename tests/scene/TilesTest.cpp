@@ -1,4 +1,6 @@
 // Tilesets, tiles, the tile layer's drawing and autotiling.
+#include <algorithm>
+
 #include "SceneData.h"
 #include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/Tileset.h"
@@ -61,6 +63,53 @@ TEST_F(Tiles, PaddedCopyRepeatsEachCellsEdgeAndDropsPartialCells) {
   wide->tiles[5]->frameIndex = 5;  // row 1, column 2
   EXPECT_EQ(wide->getImageSourceForTile(5, 16, 16), platform::Rectangle(69, 35, 32, 32));
   EXPECT_EQ(wide->getImageSourceForTile(99, 16, 16), platform::Rectangle(0, 0, 32, 32));
+}
+
+// The padded copy as defined, pixel by pixel: for cells of cw x ch, whole cells only.
+void expectPadded(const platform::BitmapData& padded, const platform::BitmapData& sheet, int cw, int ch) {
+  const int across = sheet.width() / cw, down = sheet.height() / ch;
+  ASSERT_EQ(padded.width(), sheet.width() + 2 * across);
+  ASSERT_EQ(padded.height(), sheet.height() + 2 * down);
+  int wrong = 0;
+  for (int y = 0; y < padded.height(); ++y) {
+    for (int x = 0; x < padded.width(); ++x) {
+      const int c = x / (cw + 2), cx = x % (cw + 2) - 1, r = y / (ch + 2), cy = y % (ch + 2) - 1;
+      const bool inX = cx >= 0 && cx < cw, inY = cy >= 0 && cy < ch;
+      uint32_t want = 0;
+      if (c < across && r < down && (inX || inY)) {
+        const uint32_t from = sheet.getPixel32(c * cw + std::clamp(cx, 0, cw - 1), r * ch + std::clamp(cy, 0, ch - 1));
+        want = inX && inY ? from : from & 0xFFFFFFu;
+      }
+      if (padded.getPixel32(x, y) != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A sheet loaded from its file is padded as it is decoded, with no copy of the sheet made: three
+// rows of three 5 x 4 cells plus a partial column and row, every pixel its own colour, some
+// translucent. The sheet itself is decoded again from the file only when read.
+TEST_F(Tiles, ALoadedSheetIsPaddedAsDecodedAndItsOwnImageOnlyWhenRead) {
+  const auto colour = [](int x, int y) { return uint32_t((x * 7 + y * 3) % 5 == 0 ? 0x40 : 0xFF) << 24 | uint32_t(x << 8 | y); };
+  const auto sheet = picture(17, 14, colour);
+  writePng("assets/graphics/1x/tileset-7.png", *sheet);
+  auto ts = std::make_shared<Tileset>(7, -1, "T", 3, 3, 5, 4, false);
+  for (int id = 0; id < 9; ++id) ts->tiles.push_back(still(*ts, id));
+  const uint64_t remade = platform::BitmapData::remadeCount();
+  ts->loadGraphics();
+  ASSERT_TRUE(ts->flTileset && ts->flTileset->bitmapData());
+  expectPadded(*ts->flTileset->bitmapData(), *sheet, 5, 4);
+  EXPECT_EQ(platform::BitmapData::remadeCount(), remade);
+  ASSERT_TRUE(ts->pixels);
+  EXPECT_FALSE(ts->pixels->pixelsHeld());
+  EXPECT_EQ(std::pair(ts->pixels->width(), ts->pixels->height()), std::pair(17, 14));
+  EXPECT_EQ(ts->pixels->getPixel32(16, 13), colour(16, 13));
+  EXPECT_EQ(platform::BitmapData::remadeCount(), remade + 1);
+  // The same layout made from an image, opaque or not.
+  expectPadded(*ts->convertPixels(*sheet), *sheet, 5, 4);
+  auto opaque = platform::BitmapData::create(17, 14, false, 0);
+  opaque->copyPixels(*sheet, sheet->rect(), {});
+  expectPadded(*ts->convertPixels(*opaque), *opaque, 5, 4);
 }
 
 // Loaded from its files, the sheet, its padded copy and an animated tile's strip can each give

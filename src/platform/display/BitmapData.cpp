@@ -92,6 +92,20 @@ std::shared_ptr<BitmapData> BitmapData::createForOverwrite(int width, int height
   return std::shared_ptr<BitmapData>(new BitmapData(Unfilled{}, width, height, transparent));
 }
 
+BitmapData::BitmapData(Deferred, int width, int height, Source source) : id_(nextImageId.fetch_add(1)) {
+  if (width > 0 && height > 0 && int64_t(width) * height <= kMaxPixels && source) {
+    width_ = width;
+    height_ = height;
+    source_ = std::move(source);
+    sourceVersion_ = version_;
+    dropped_ = true;
+  }
+}
+
+std::shared_ptr<BitmapData> BitmapData::createDeferred(int width, int height, Source source) {
+  return std::shared_ptr<BitmapData>(new BitmapData(Deferred{}, width, height, std::move(source)));
+}
+
 BitmapData::~BitmapData() {
   released(id_);
 }

@@ -159,6 +159,10 @@ class BitmapData : public core::Object {
   bool pixelsHeld() const { return readable_ && !dropped_; }
   // How many times, in this process, given-up pixels were made again from their source.
   static uint64_t remadeCount();
+  // A transparent image of this size that starts as one whose pixels were given up: they are
+  // made from `source` (as by setSource) when first read or written, for an image the caller
+  // rarely reads but has to hold. A size that makes no image, or no source, gives an empty image.
+  static std::shared_ptr<BitmapData> createDeferred(int width, int height, Source source);
 
   // Raw access. mutablePixels() counts as a change (bumps version()).
   const uint32_t* pixels() const {
@@ -211,6 +215,8 @@ class BitmapData : public core::Object {
   uint64_t id_;
   struct Unfilled {};
   BitmapData(Unfilled, int width, int height, bool transparent);
+  struct Deferred {};
+  BitmapData(Deferred, int width, int height, Source source);
 
   // Mutable: giving pixels up and making them again change no state a reader can see.
   mutable PixelBuffer pixels_;

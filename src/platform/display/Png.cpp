@@ -10,26 +10,54 @@
 
 namespace platform {
 
-std::shared_ptr<BitmapData> decodePng(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 8) return nullptr;
-  png_image img;
-  std::memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return nullptr;
+namespace {
+
+// Finishes a read whose header `img` holds (the image is freed either way).
+std::shared_ptr<BitmapData> finishRead(png_image& img, const PngFrame& frame) {
   if (img.width == 0 || img.height == 0 ||
       int64_t(img.width) * int64_t(img.height) > BitmapData::kMaxPixels) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  const auto [width, height] = frame(int(img.width), int(img.height));
+  if (int64_t(width) < int64_t(img.width) || int64_t(height) < int64_t(img.height)) {
     png_image_free(&img);
     return nullptr;
   }
   // Decoded straight into the image: the byte order that makes each pixel, read as a 32-bit
   // word, 0xAARRGGBB (not premultiplied).
   img.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  auto out = BitmapData::createForOverwrite(int(img.width), int(img.height), true);
-  if (out->width() == 0 || !png_image_finish_read(&img, nullptr, out->mutablePixels(), 0, nullptr)) {
+  auto out = BitmapData::createForOverwrite(width, height, true);
+  // The row stride counts components, four a pixel; an image that may be made keeps it in range.
+  const auto stride = png_int_32(int64_t(out->width()) * 4);
+  if (out->width() == 0 || !png_image_finish_read(&img, nullptr, out->mutablePixels(), stride, nullptr)) {
     png_image_free(&img);
     return nullptr;
   }
   return out;
+}
+
+png_image freshImage() {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  return img;
+}
+
+}  // namespace
+
+std::shared_ptr<BitmapData> decodePng(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8) return nullptr;
+  png_image img = freshImage();
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return nullptr;
+  return finishRead(img, [](int width, int height) { return std::pair{width, height}; });
+}
+
+std::shared_ptr<BitmapData> decodePngFramed(std::FILE* stream, const PngFrame& frame) {
+  if (stream == nullptr) return nullptr;
+  png_image img = freshImage();
+  if (!png_image_begin_read_from_stdio(&img, stream)) return nullptr;
+  return finishRead(img, frame);
 }
 
 std::vector<uint8_t> encodePng(const BitmapData& image) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display/BitmapData.h"
@@ -14,6 +17,13 @@ namespace platform {
 // PNG decoding and encoding through libpng. Any PNG colour type decodes to a transparent
 // 32-bit image (unpremultiplied ARGB). Malformed data gives none, never a partial image.
 std::shared_ptr<BitmapData> decodePng(std::span<const uint8_t> bytes);
+// Decodes a PNG read from an open stream, from where the stream stands, into an image whose
+// layout the caller finishes: `frame` is told the PNG's size and answers the size of the image
+// to make, at least that wide and high. Row y of the PNG is written to the first pixels of the
+// image's row y; the rest of the image is left unwritten. None for malformed data, or for a
+// frame that is smaller than the PNG or too large to make.
+using PngFrame = std::function<std::pair<int, int>(int width, int height)>;
+std::shared_ptr<BitmapData> decodePngFramed(std::FILE* stream, const PngFrame& frame);
 // 8-bit RGBA PNG of the whole image (RGB when the image is opaque); empty on failure.
 std::vector<uint8_t> encodePng(const BitmapData& image);
 

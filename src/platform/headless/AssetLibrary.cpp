@@ -58,11 +58,17 @@ std::shared_ptr<BitmapData> AssetLibrary::getBitmapData(std::string_view id, boo
     auto it = cache_.find(id);
     if (it != cache_.end()) return it->second;
   }
-  auto bytes = getBytes(id);
-  if (!bytes) return nullptr;
-  auto img = decodePng(*bytes);
+  auto img = getBitmapDataFramed(id, [](int width, int height) { return std::pair{width, height}; });
   if (img && useCache) cache_.emplace(std::string(id), img);
   return img;
+}
+
+std::shared_ptr<BitmapData> AssetLibrary::getBitmapDataFramed(std::string_view id, const PngFrame& frame) const {
+  // Decoded as it is read: no copy of the whole file is made first.
+  std::optional<std::string> full = locate(id);
+  if (!full) return nullptr;
+  const core::FileStream file = core::openRegularFile(*full);
+  return file ? decodePngFramed(file.get(), frame) : nullptr;
 }
 
 std::optional<SoundAsset> AssetLibrary::getSound(std::string_view id) const {

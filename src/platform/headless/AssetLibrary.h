@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/Png.h"
 
 namespace platform {
 
@@ -35,6 +36,9 @@ class AssetLibrary {
   // A decoded image. With useCache the image is kept and the same object is returned by later
   // cached calls; without it every call decodes a fresh image.
   std::shared_ptr<BitmapData> getBitmapData(std::string_view id, bool useCache = true);
+  // An image decoded from its file as it is read into an image the caller lays out (see
+  // decodePngFramed), never cached: none when the file is absent, refused or malformed.
+  std::shared_ptr<BitmapData> getBitmapDataFramed(std::string_view id, const PngFrame& frame) const;
   std::optional<SoundAsset> getSound(std::string_view id) const;
   void clearCache() { cache_.clear(); }
 

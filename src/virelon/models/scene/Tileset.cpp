@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "core/ClassInfo.h"
 #include "core/Numbers.h"
@@ -42,53 +44,99 @@ std::shared_ptr<platform::BitmapData> loadImage(const std::string& path) {
   return Media::readImage(path);
 }
 
-// The padded copy of a sheet of cw x ch pixel cells (see Tileset::convertPixels).
-std::shared_ptr<platform::BitmapData> padCells(const platform::BitmapData& source, int32_t cw, int32_t ch) {
-  const int32_t across = cw > 0 ? source.width() / cw : 0;
-  const int32_t down = ch > 0 ? source.height() / ch : 0;
-  auto result = platform::BitmapData::createForOverwrite(source.width() + 2 * across, source.height() + 2 * down, true);
-  const size_t stride = size_t(result->width());
-  if (stride == 0) return result;
-  uint32_t* out = result->mutablePixels();
-  // Every pixel is written once, row by row: each cell's interior as in the sheet, its border
-  // the colour of the cell's edge beside it with alpha 0, the corners and whatever lies past the
-  // last whole cell (a partial cell) clear.
-  const uint32_t* in = source.readable() && across > 0 && down > 0 ? source.pixels() : nullptr;
-  const size_t inStride = size_t(source.width());
-  const uint32_t opaque = source.transparent() ? 0u : 0xFF000000u;
-  const size_t cells = in ? size_t(across) : 0, w = size_t(std::max(cw, 0)), block = w + 2;
-  // A row of cells: the border ring's row (rgb of the sheet row `from`, alpha 0) or an interior row.
-  auto borderRow = [&](uint32_t* row, const uint32_t* from) {
-    for (size_t c = 0; c < cells; ++c) {
-      uint32_t* d = row + c * block;
-      const uint32_t* s = from + c * w;
-      d[0] = 0;
-      for (size_t x = 0; x < w; ++x) d[1 + x] = s[x] & 0xFFFFFFu;
-      d[w + 1] = 0;
+// The padded layout of a sheet of cw x ch pixel cells (see Tileset::convertPixels), made in
+// place: `image` is the padded copy's size and its rows 0 .. sheetHeight - 1 hold the sheet's
+// rows in their first sheetWidth pixels. Every padded row is written once, from the last to the
+// first: each cell's interior as in the sheet (alpha made opaque for an opaque sheet), its
+// border the colour of the cell's edge beside it with alpha 0, the corners and whatever lies
+// past the last whole cell (a partial cell) clear. A pixel only ever moves down or right, to a
+// row no earlier than its own, so the sheet row a padded row is made from has not yet been
+// overwritten when it is read.
+void spreadCells(platform::BitmapData& image, int32_t sheetWidth, int32_t sheetHeight, int32_t cw, int32_t ch,
+                 bool opaqueSheet) {
+  const int32_t across = cw > 0 ? sheetWidth / cw : 0;
+  const int32_t down = ch > 0 ? sheetHeight / ch : 0;
+  const size_t stride = size_t(image.width());
+  if (stride == 0) return;
+  uint32_t* out = image.mutablePixels();
+  const uint32_t opaque = opaqueSheet ? 0xFF000000u : 0u;
+  const size_t cells = across > 0 && down > 0 ? size_t(across) : 0, w = size_t(std::max(cw, 0)), block = w + 2;
+  // A border ring's row: the rgb of sheet row `from`, alpha 0. Walked from the right, as the
+  // first padded row is made from the sheet row stored in the same place.
+  auto borderRow = [&](size_t row, size_t from) {
+    uint32_t* d = out + row * stride;
+    const uint32_t* s = out + from * stride;
+    std::fill(d + cells * block, d + stride, 0u);
+    for (size_t c = cells; c-- > 0;) {
+      d[c * block + w + 1] = 0;
+      for (size_t x = w; x-- > 0;) d[c * block + 1 + x] = s[c * w + x] & 0xFFFFFFu;
+      d[c * block] = 0;
     }
-    std::fill(row + cells * block, row + stride, 0u);
   };
-  auto interiorRow = [&](uint32_t* row, const uint32_t* from) {
+  // An interior row, made from a sheet row stored in an earlier row.
+  auto interiorRow = [&](size_t row, size_t from) {
+    uint32_t* d = out + row * stride;
+    const uint32_t* s = out + from * stride;
     for (size_t c = 0; c < cells; ++c) {
-      uint32_t* d = row + c * block;
-      const uint32_t* s = from + c * w;
-      d[0] = s[0] & 0xFFFFFFu;
-      for (size_t x = 0; x < w; ++x) d[1 + x] = s[x] | opaque;
-      d[w + 1] = s[w - 1] & 0xFFFFFFu;
+      uint32_t* cell = d + c * block;
+      const uint32_t* in = s + c * w;
+      cell[0] = in[0] & 0xFFFFFFu;
+      if (opaque) {
+        for (size_t x = 0; x < w; ++x) cell[1 + x] = in[x] | opaque;
+      } else {
+        std::memcpy(cell + 1, in, w * sizeof(uint32_t));
+      }
+      cell[w + 1] = in[w - 1] & 0xFFFFFFu;
     }
-    std::fill(row + cells * block, row + stride, 0u);
+    std::fill(d + cells * block, d + stride, 0u);
   };
-  size_t y = 0;
-  if (in) {
-    for (int32_t r = 0; r < down; ++r) {
-      const uint32_t* first = in + size_t(r) * size_t(ch) * inStride;
-      borderRow(out + y++ * stride, first);
-      for (int32_t j = 0; j < ch; ++j) interiorRow(out + y++ * stride, first + size_t(j) * inStride);
-      borderRow(out + y++ * stride, first + size_t(ch - 1) * inStride);
-    }
+  const size_t bands = cells > 0 ? size_t(down) : 0, band = size_t(ch) + 2;
+  std::fill(out + bands * band * stride, out + size_t(image.height()) * stride, 0u);
+  for (size_t r = bands; r-- > 0;) {
+    const size_t top = r * band, first = r * size_t(ch);
+    borderRow(top + band - 1, first + size_t(ch) - 1);
+    for (size_t j = size_t(ch); j-- > 0;) interiorRow(top + 1 + j, first + j);
+    borderRow(top, first);
   }
-  std::fill(out + y * stride, out + size_t(result->height()) * stride, 0u);
+}
+
+// The padded copy's size for a sheet of width x height pixels.
+std::pair<int, int> paddedSize(int width, int height, int32_t cw, int32_t ch) {
+  const int32_t across = cw > 0 ? width / cw : 0;
+  const int32_t down = ch > 0 ? height / ch : 0;
+  return {width + 2 * across, height + 2 * down};
+}
+
+// The padded copy of a sheet of cw x ch pixel cells.
+std::shared_ptr<platform::BitmapData> padCells(const platform::BitmapData& source, int32_t cw, int32_t ch) {
+  const auto [width, height] = paddedSize(source.width(), source.height(), cw, ch);
+  auto result = platform::BitmapData::createForOverwrite(width, height, true);
+  if (result->width() == 0) return result;
+  if (!source.readable()) {
+    uint32_t* out = result->mutablePixels();
+    std::fill(out, out + size_t(width) * size_t(height), 0u);
+    return result;
+  }
+  uint32_t* out = result->mutablePixels();
+  const uint32_t* in = source.pixels();
+  for (int32_t y = 0; y < source.height(); ++y)
+    std::memcpy(out + size_t(y) * size_t(width), in + size_t(y) * size_t(source.width()),
+                size_t(source.width()) * sizeof(uint32_t));
+  spreadCells(*result, source.width(), source.height(), cw, ch, !source.transparent());
   return result;
+}
+
+// The padded copy decoded from a sheet's file into its own storage, with no image of the sheet
+// on the way; the sheet's size is written to `sheet`. None when the file is absent or does not
+// decode, or the copy would be too large to make.
+std::shared_ptr<platform::BitmapData> decodePadded(const platform::AssetLibrary& library, const std::string& path,
+                                                   int32_t cw, int32_t ch, std::pair<int, int>& sheet) {
+  auto image = library.getBitmapDataFramed(path, [&](int width, int height) {
+    sheet = {width, height};
+    return paddedSize(width, height, cw, ch);
+  });
+  if (image) spreadCells(*image, sheet.first, sheet.second, cw, ch, false);
+  return image;
 }
 
 }  // namespace
@@ -216,13 +264,42 @@ Tileset::Tileset(int32_t id, int32_t atlas, std::string tilesetName, int32_t acr
 
 void Tileset::loadGraphics() {
   if (graphicsLoaded) return;
-  pixels = loadImage(sheetPath());
+  std::shared_ptr<platform::BitmapData> padded = loadPaddedSheet();
+  if (!padded) pixels = loadImage(sheetPath());
   for (auto& t : tiles) {
     if (t) t->loadGraphics();
   }
-  setupFLTileset();
+  if (padded) {
+    useSheet(std::move(padded));
+  } else {
+    setupFLTileset();
+  }
   if (Config::disposeImages && !readableImages && pixels) pixels->dispose();
   graphicsLoaded = true;
+}
+
+platform::BitmapData::Source Tileset::paddedSource() const {
+  return [library = Media::assets, path = sheetPath(), cw = core::toInt32(EngineState::SCALE * tileWidth),
+          ch = core::toInt32(EngineState::SCALE * tileHeight)]() -> std::shared_ptr<platform::BitmapData> {
+    std::pair<int, int> sheet;
+    return decodePadded(*library, path, cw, ch, sheet);
+  };
+}
+
+std::shared_ptr<platform::BitmapData> Tileset::loadPaddedSheet() {
+  const std::shared_ptr<platform::AssetLibrary> library = Media::assets;
+  if (!library) return nullptr;
+  const std::string path = sheetPath();
+  std::pair<int, int> sheet;
+  std::shared_ptr<platform::BitmapData> padded =
+      decodePadded(*library, path, core::toInt32(EngineState::SCALE * tileWidth),
+                   core::toInt32(EngineState::SCALE * tileHeight), sheet);
+  if (!padded) return nullptr;
+  // The sheet itself is drawn from nowhere; it is decoded again from its file only if read.
+  pixels = platform::BitmapData::createDeferred(sheet.first, sheet.second,
+                                                [library, path] { return library->getBitmapData(path, false); });
+  padded->setSource(paddedSource());
+  return padded;
 }
 
 void Tileset::setupFLTileset() {
@@ -231,14 +308,12 @@ void Tileset::setupFLTileset() {
   std::shared_ptr<platform::BitmapData> padded = convertPixels(*pixels);
   // A copy of the sheet as decoded from its file can be made again the same way, so a texture
   // holding it lets its CPU pixels go like those of any image decoded from a file.
-  if (pixels->remakeable() && Media::assets) {
-    padded->setSource([library = Media::assets, path = sheetPath(),
-                       cw = core::toInt32(EngineState::SCALE * tileWidth),
-                       ch = core::toInt32(EngineState::SCALE * tileHeight)]() -> std::shared_ptr<platform::BitmapData> {
-      const std::shared_ptr<platform::BitmapData> sheet = library->getBitmapData(path, false);
-      return sheet ? padCells(*sheet, cw, ch) : nullptr;
-    });
-  }
+  if (pixels->remakeable() && Media::assets) padded->setSource(paddedSource());
+  useSheet(std::move(padded));
+}
+
+void Tileset::useSheet(std::shared_ptr<platform::BitmapData> padded) {
+  sheetMap.clear();
   flTileset = std::make_shared<platform::Tileset>(std::move(padded));
   for (auto& t : tiles) {
     if (!t) continue;

@@ -108,6 +108,15 @@ class Tileset : public Resource {
   bool graphicsLoaded = false;
   std::shared_ptr<platform::Tileset> flTileset;
   std::unordered_map<int32_t, int32_t> sheetMap;
+
+ private:
+  // The padded copy decoded straight from the sheet's file, `pixels` then an image of the sheet
+  // that is decoded only when read; null when the file is missing or does not decode that way.
+  std::shared_ptr<platform::BitmapData> loadPaddedSheet();
+  // How the padded copy is made again from the sheet's file at the current scale.
+  platform::BitmapData::Source paddedSource() const;
+  // `flTileset` over this padded copy and `sheetMap` anew, one rectangle per tile in id order.
+  void useSheet(std::shared_ptr<platform::BitmapData> padded);
 };
 
 using TilesetPtr = std::shared_ptr<Tileset>;

@@ -83,27 +83,10 @@ class Grid final : public Hitbox {
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
     const double iw = inverseOf(_tile.width, knownTileWidth_, inverseTileWidth_);
     const double ih = inverseOf(_tile.height, knownTileHeight_, inverseTileHeight_);
-    int32_t firstColumn, lastColumn;
-    if (iw != 0) {
-      firstColumn = cellOf(x * iw);
-      lastColumn = cellOf((w + x - 1) * iw);
-    } else {
-      firstColumn = cellOf(x / _tile.width);
-      lastColumn = cellOf((w + x - 1) / _tile.width);
-    }
-    firstColumn = std::max(firstColumn, 0);
-    lastColumn = std::min(lastColumn, columns - 1);
+    int32_t firstColumn, lastColumn, firstRow, lastRow;
+    cellSpan(x, w, iw, _tile.width, columns, firstColumn, lastColumn);
     if (firstColumn > lastColumn) return false;
-    int32_t firstRow, lastRow;
-    if (ih != 0) {
-      firstRow = cellOf(y * ih);
-      lastRow = cellOf((h + y - 1) * ih);
-    } else {
-      firstRow = cellOf(y / _tile.height);
-      lastRow = cellOf((h + y - 1) / _tile.height);
-    }
-    firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, rows - 1);
+    cellSpan(y, h, ih, _tile.height, rows, firstRow, lastRow);
     for (int32_t r = firstRow; r <= lastRow; ++r) {
       const uint8_t* line = data_.data() + size_t(r) * size_t(columns);
       for (int32_t c = firstColumn; c <= lastColumn; ++c) {
@@ -115,6 +98,20 @@ class Grid final : public Hitbox {
       }
     }
     return false;
+  }
+  // The cells [first, last] a span of `size` pixels from `start` covers along one axis, clipped
+  // to [0, count - 1]; multiplies by the known inverse of the tile size when there is one.
+  static void cellSpan(double start, double size, double inverse, double tile, int32_t count,
+                       int32_t& first, int32_t& last) {
+    if (inverse != 0) {
+      first = cellOf(start * inverse);
+      last = cellOf((size + start - 1) * inverse);
+    } else {
+      first = cellOf(start / tile);
+      last = cellOf((size + start - 1) / tile);
+    }
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
   }
   // A cell index from a pixel value: floored, then wrapped to 32 bits as toInt32 does (NaN
   // gives 0). Values inside the range, all the usual ones, take the direct conversion:

@@ -24,17 +24,19 @@ packer::DescriptionFiles messagesGame(bool flaky = false) {
     { "id": 903, "name": "Scene Counter", "class": "scripts.TestSceneCounter", "type": "scene", "attributes": [
         { "name": "Temple Number", "fullname": "Temple Number", "type": "number", "default": 0 } ] },
     { "id": 904, "name": "Wrong Place", "class": "scripts.TestEcho", "type": "actor", "attributes": [] },
-    { "id": 905, "name": "Flaky", "class": "scripts.TestFlaky", "type": "actor", "attributes": [] } ])";
+    { "id": 905, "name": "Flaky", "class": "scripts.TestFlaky", "type": "actor", "attributes": [] },
+    { "id": 906, "name": "Bare", "class": "virelon.behavior.ActorScript", "type": "actor", "attributes": [] } ])";
   files["actors/types.json"] = std::string(R"([
     { "id": 20, "name": "Rec", "sprite": "Box", "physicsMode": "simple", "behaviors": [
         { "behavior": "Recorder", "attributes": { "Temple Number": 3, "Items": [1, 2], "Other": "thisactor" } },
         { "behavior": "Echo" })") +
                                  (flaky ? R"(, { "behavior": "Flaky" })" : "") + R"( ] },
-    { "id": 21, "name": "Ghosted", "sprite": "Box", "physicsMode": "simple", "behaviors": [ { "behavior": "Ghost" } ] } ])";
+    { "id": 21, "name": "Ghosted", "sprite": "Box", "physicsMode": "simple", "behaviors": [ { "behavior": "Ghost" } ] },
+    { "id": 22, "name": "Plain", "sprite": "Box", "physicsMode": "simple", "behaviors": [ { "behavior": "Bare" } ] } ])";
   files["scenes/first.json"] = R"({ "id": 0, "name": "First", "tileWidth": 16, "tileHeight": 16,
     "width": 320, "height": 180, "layers": [ { "name": "Main" } ],
     "actors": [ { "type": "Rec", "x": 16, "y": 16 }, { "type": "Ghosted", "x": 64, "y": 16 },
-                { "type": "Ghosted", "x": 96, "y": 16 } ],
+                { "type": "Ghosted", "x": 96, "y": 16 }, { "type": "Plain", "x": 128, "y": 16 } ],
     "behaviors": [ { "behavior": "Scene Counter", "attributes": { "Temple Number": 5 } },
                    { "behavior": "Wrong Place" } ] })";
   return files;
@@ -103,6 +105,13 @@ TEST_F(Messages, ScriptsAreMadeByClassNameWithTheirAttributesAndTraces) {
   auto ghost = firstOfType(21);
   EXPECT_TRUE(ghost->shout("_customEvent_Ping").isNull());
   EXPECT_NE(std::dynamic_pointer_cast<virelon::behavior::SceneScript>(scriptOf("Ghost", ghost)), nullptr);
+  // The engine's plain actor script, named as a behaviour's class, is made for its own actor.
+  const ActorPtr plain = firstOfType(22);
+  ASSERT_NE(plain, nullptr);
+  const auto bare = std::dynamic_pointer_cast<virelon::behavior::ActorScript>(scriptOf("Bare", plain));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->actor, plain);
+  EXPECT_EQ(bare->ownActor(), plain);
   step(3);
 }
 

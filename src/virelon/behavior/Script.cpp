@@ -586,8 +586,10 @@ const core::ClassInfo& ActorScript::staticClassInfo() {
           .method("getValue", &ActorScript::getValue)
           .method("setValue", &ActorScript::setValue)
           .method("disableThisBehavior", &ActorScript::disableThisBehavior)
+          // The creation list is (0, actor, null), as for every actor behaviour: the actor is
+          // its second element.
           .factory([](std::span<const Value> args) {
-            return std::make_shared<ActorScript>(args.empty() ? nullptr : args[0].objectAs<models::Actor>());
+            return std::make_shared<ActorScript>(args.size() > 1 ? args[1].objectAs<models::Actor>() : nullptr);
           })
           .build();
   return info;

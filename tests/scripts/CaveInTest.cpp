@@ -3,6 +3,9 @@
 // any moment of a cycle (Restart before, at and after the cave-in, the pause menu's retry, falling
 // into the last level's pit) the level comes back with a live character, never leaving him gone
 // with no reload on the way.
+#include <algorithm>
+#include <vector>
+
 #include "scripts/SampleGame.h"
 #include "virelon/models/actor/Region.h"
 
@@ -10,6 +13,7 @@ namespace scripttest {
 namespace cave_in {
 
 constexpr int32_t kExplorer = 487;
+constexpr int32_t kBody = 495;  // the spinning body a death leaves
 constexpr int32_t kCountdown = 556;
 constexpr int32_t kCaveIn = 560;  // the stone wall that slides down over the screen
 constexpr int32_t kLevel01 = 14;
@@ -149,6 +153,27 @@ TEST_F(CaveIn, game_AFallIntoTheLastLevelsPitKillsAndReloads) {
   // The cycle goes on in the reloaded level.
   EXPECT_TRUE(stepUntil(1100, [&] { return caveInShown(); }));
   EXPECT_GT(stepsUntilInPlay(250), 0);
+}
+
+// The cave-in kills only a character still in play: one taken out of play in the same step (he
+// stays in his group's list until the next frame) is not killed a second time, so no body is left
+// behind and no death counted.
+TEST_F(CaveIn, game_TheCaveInSparesACharacterAlreadyTakenOutOfPlay) {
+  begin(kLevel150);
+  ActorPtr vosk = explorer();
+  ASSERT_NE(vosk, nullptr);
+  const auto liveBodies = [&] {
+    const std::vector<ActorPtr> bodies = actorsOfType(kBody);
+    return std::count_if(bodies.begin(), bodies.end(), [](const ActorPtr& a) { return a->isAlive(); });
+  };
+  const double deaths = number("Death Counter");
+  ASSERT_EQ(liveBodies(), 0);
+  vosk->die();
+  ASSERT_TRUE(vosk->isDying());
+  Script::shoutToScene("_customEvent_Collapse");
+  EXPECT_EQ(liveBodies(), 0) << "a body left by a character already gone";
+  EXPECT_EQ(number("Death Counter"), deaths);
+  EXPECT_FALSE(vosk->recycled);
 }
 
 }  // namespace cave_in

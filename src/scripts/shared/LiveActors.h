@@ -1,6 +1,8 @@
 #pragma once
 // The actors of a type or a group that are in play, as the level and time-trial behaviours walk
-// them: taken over the list as it stands, skipping entries that are null, dead or recycled.
+// them: taken over the list as it stands, skipping entries that are null or not alive (dead,
+// dying or recycled). A removed actor stays in its type's and its group's lists until the next
+// frame takes it out; it is not handed out in the meantime.
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +20,7 @@ inline std::vector<ActorPtr> liveOfType(int32_t typeID) {
   const ListRef actors = virelon::behavior::Script::getActorsOfType(Value(type));
   for (const Value& entry : *actors) {
     const auto actor = entry.objectAs<virelon::models::Actor>();
-    if (actor && !actor->dead && !actor->recycled) out.push_back(actor);
+    if (actor && actor->isAlive()) out.push_back(actor);
   }
   return out;
 }
@@ -28,7 +30,7 @@ inline std::vector<ActorPtr> liveOfGroup(int32_t groupID) {
   const auto group = virelon::behavior::Script::getActorGroup(groupID);
   if (!group) return out;
   for (const ActorPtr& actor : group->list) {
-    if (actor && !actor->dead && !actor->recycled) out.push_back(actor);
+    if (actor && actor->isAlive()) out.push_back(actor);
   }
   return out;
 }

@@ -50,7 +50,7 @@ std::vector<ActorPtr> liveOfType(int32_t typeID) {
   const ListRef actors = Script::getActorsOfType(Value(type));
   for (size_t i = 0; i < actors->size(); ++i) {
     const auto actor = (*actors)[i].objectAs<virelon::models::Actor>();
-    if (actor && !actor->dead && !actor->recycled) out.push_back(actor);
+    if (actor && actor->isAlive()) out.push_back(actor);
   }
   return out;
 }

@@ -29,7 +29,8 @@ void appendProgress(const Value& number);
 // was asked for.
 bool switchTo(int32_t sceneID, double outSeconds, double inSeconds, std::optional<uint32_t> colour = std::nullopt);
 
-// The actors of a type that are in play (neither dead nor recycled); none for a missing type.
+// The actors of a type that are in play (alive: neither dead, dying nor recycled); none for a
+// missing type.
 std::vector<ActorPtr> liveOfType(int32_t typeID);
 
 // Sound `soundID` played once on a channel; looped on a channel.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Trace.h"
-#include "scripts/GameScenario.h"
+#include "scripts/SampleGame.h"
 #include "virelon/physics/DebugDraw.h"
 
 namespace scripttest {
@@ -104,6 +104,22 @@ TEST_F(GameDebugger, game_LabelsFollowTheActorsOnScreenAndTheMouseUntilSwitchedO
   Script::setValueForScene("Game Debugger", "_Text", Value("kept"));
   step(2);
   EXPECT_EQ(value("_Text"), Value("kept"));
+}
+
+// The sample game's lab is a room for playing the movement kit: it opens with the debug view off,
+// and its Tab control shows the outlines and hides them again.
+TEST_F(GameDebugger, game_TheLabOpensWithTheDebugViewOffUntilTabIsReleased) {
+  startPacked(samplePackedGame());
+  Engine::engine->switchScene(13);
+  for (int i = 0; i < 100 && Script::getCurrentScene() != 13; ++i) step();
+  ASSERT_EQ(Script::getCurrentScene(), 13);
+  step(5);
+  EXPECT_EQ(value("_Enabled"), Value(false));
+  EXPECT_FALSE(Engine::DEBUG_DRAW);
+  click("Debugger");
+  EXPECT_TRUE(Engine::DEBUG_DRAW);
+  click("Debugger");
+  EXPECT_FALSE(Engine::DEBUG_DRAW);
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ for k,tid in enumerate(FIGURE_IDS):
 for k,(tid,(style,_)) in enumerate(zip(PLATE_IDS,STYLES)):
     row,col=divmod(k,6)
     lab_actors.append({"type":tid,"x":8+col*52+(26 if row else 0),"y":20+row*18,"layer":"Front"})
-debugger={"behavior":"Game Debugger","attributes":{"Toggle Control":"Debugger","Increase Game Speed Control":"Faster",
+# The debug view starts off: the room is for playing the kit, and Tab shows the outlines.
+debugger={"behavior":"Game Debugger","attributes":{"Enabled":False,"Toggle Control":"Debugger","Increase Game Speed Control":"Faster",
           "Decrease Game Speed Control":"Slower","Draw Mouse Position":True}}
 stage_select=[{"behavior":n,"attributes":{"Level Music":614}} for n in
     ["Scene Switch Stage Select 01","Scene Switch Stage Select 02","Scene Switch Stage Select 03","Scene Switch Stage Select 04"]]
@@ -247,7 +248,8 @@ for f in glob.glob(os.path.join(ROOT,'actors/*.json')):
         if a.get('events') and a['events'] not in existing: wanted.add(a['id'])
 gal_events=[{"name":f"ActorEvents {t}","class":f"scripts.ActorEvents_{t}","type":"actor","attributes":[]} for t in sorted(wanted)]
 dump('behaviors/type-events.json', gal_events)
-# The erase button wipes the progress when clicked: in the gallery it stands off the screen.
+# The erase answer wipes the progress when clicked: should the gallery ever show it (it stands on
+# the erase screen), it stands off the screen there.
 OFF_STAGE={1385}
 gal_actors=[{"type":1336,"x":270,"y":1,"layer":"Front"}]
 for k,t in enumerate(sorted(set(pieces))):

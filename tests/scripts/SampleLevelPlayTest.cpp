@@ -1,6 +1,9 @@
 // The bundled sample game played headless: with the control tables their descriptions carry the
 // character dashes through Level 01 and Level 04 to their goals, and a dash along the floor into
 // their spike pits kills him, after which the level reloads with the death counted.
+#include <cmath>
+#include <set>
+
 #include "scripts/LevelTables.h"
 
 namespace scripttest {
@@ -116,6 +119,51 @@ INSTANTIATE_TEST_SUITE_P(
         Death{14, {{5, "Right", true}, {7, "Right", false}}, 24, 91, 0},
         Death{17, {{5, "Right", true}, {7, "Right", false}}, 24, 111, 1}),
     [](const ::testing::TestParamInfo<Death>& info) { return "Scene" + std::to_string(info.param.scene); });
+
+// In a time trial the run's timer puts the time plate at the screen's top and the deaths plate 12
+// px below it. In every look of either (one, two or three digits) each plate holds its own text
+// (its font's 8 rows, at y 4 and y 16) and no drawn pixel of one lies on a row of the other.
+class SampleTimerPlates : public SampleLevelScenario {
+ protected:
+  // The screen rows on which any look of the actor draws a pixel that is not wholly clear.
+  static std::set<int> drawnRows(const ActorPtr& plate) {
+    std::set<int> rows;
+    for (const char* look : {"1", "2", "3"}) {
+      plate->setAnimation(look);
+      const auto image = plate->getCurrentImage();
+      EXPECT_NE(image, nullptr) << look;
+      if (!image) continue;
+      // The picture is drawn at the asset scale: so many of its rows make one screen row.
+      const int scale = int(std::lround(image->height() / plate->getHeight()));
+      EXPECT_GE(scale, 1);
+      for (int y = 0; y < image->height() && scale >= 1; ++y) {
+        for (int x = 0; x < image->width(); ++x) {
+          if ((image->getPixel32(x, y) >> 24) != 0) rows.insert(int(plate->getScreenY()) + y / scale);
+        }
+      }
+    }
+    return rows;
+  }
+};
+
+TEST_F(SampleTimerPlates, game_TheTimeAndDeathsPlatesHoldTheirTextsApart) {
+  startPacked(samplePackedGame());
+  Script::setGameAttribute("Time Trial Mode", Value(1));
+  enter(14);
+  step(3);
+  const ActorPtr time = firstOfType(631), deaths = firstOfType(633);
+  ASSERT_NE(time, nullptr);
+  ASSERT_NE(deaths, nullptr);
+  const std::set<int> timeRows = drawnRows(time), deathRows = drawnRows(deaths);
+  ASSERT_FALSE(timeRows.empty());
+  ASSERT_FALSE(deathRows.empty());
+  EXPECT_LT(*timeRows.rbegin(), *deathRows.begin()) << "the time plate reaches down onto the deaths plate";
+  const int timeText = int(Script::getValueForScene("Time Count", "YOffset").asFloat()), deathsText = 16;
+  for (int row = 0; row < 8; ++row) {
+    EXPECT_TRUE(timeRows.contains(timeText + row)) << "time text row " << timeText + row << " off its plate";
+    EXPECT_TRUE(deathRows.contains(deathsText + row)) << "deaths text row " << deathsText + row << " off its plate";
+  }
+}
 
 }  // namespace
 }  // namespace scripttest

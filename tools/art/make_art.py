@@ -427,32 +427,39 @@ SKULL = [
 ]
 
 
-def plate(width, height, icon):
+def plate(width, height, icon, top=0):
     """A dark stone tab with a light rim and an icon in its left margin, open on
-    the screen's left edge; the timer writes its text from x 14."""
-    img = Image(width, height)
+    the screen's left edge; the timer writes its text from x 14. `top` clear rows
+    stand above the tab (the picture is `top` + `height` tall)."""
+    img = Image(width, top + height)
     face, rim, shade = P['a'][:3] + (220,), P['m'], P['k']
-    img.fill_rect(0, 0, width, height, face)
+    img.fill_rect(0, top, width, height, face)
     for x in range(width - 1):
-        img.set(x, height - 1, shade)
-        img.set(x, height - 2, rim)
-    for y in range(height - 1):
+        img.set(x, top + height - 1, shade)
+        img.set(x, top + height - 2, rim)
+    for y in range(top, top + height - 1):
         img.set(width - 1, y, shade)
         img.set(width - 2, y, rim)
-    img.set(width - 1, height - 1, (0, 0, 0, 0))
-    img.set(width - 2, height - 2, shade)
-    img.blit(grid(icon), 4, (height - 1 - len(icon)) // 2)
+    img.set(width - 1, top + height - 1, (0, 0, 0, 0))
+    img.set(width - 2, top + height - 2, shade)
+    img.blit(grid(icon), 4, top + (height - 1 - len(icon)) // 2)
     return img
 
 
 def timer_plates():
     """{file name: image} for the time plate (631) and the deaths plate (633),
-    each in three widths: one, two or three digits of minutes or deaths."""
+    each in three widths: one, two or three digits of minutes or deaths.
+
+    The timer puts the time plate at the screen's top (0, 0) with its text at y 4,
+    the deaths plate 12 px lower with its text at y 16 (each text 8 rows with its
+    shadow). The time plate takes rows 0-13; the deaths plate's tab starts 3 rows
+    into its picture, on row 15, one clear row under the time plate, and holds its
+    text with a row to spare above and below."""
     out = {}
     for i, digits in enumerate((1, 2, 3), start=1):
         # time text: minutes, ":", two digits, ":", two digits at 6 pixels a glyph
         out[f"time-plate-{i}.png"] = plate(14 + 6 * (digits + 6) + 4, 14, HOURGLASS)
-        out[f"deaths-plate-{i}.png"] = plate(14 + 6 * digits + 4, 13, SKULL)
+        out[f"deaths-plate-{i}.png"] = plate(14 + 6 * digits + 4, 12, SKULL, top=3)
     return out
 
 

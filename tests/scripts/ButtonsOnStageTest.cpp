@@ -29,10 +29,6 @@ const std::set<int32_t> kMenuEntries = {576, 578, 570, 574, 572, 1390, 582, 586,
 // The pause screen's actors that must be drawn over the countdown.
 const std::set<int32_t> kPauseCover = {720, 992, 722, 724, 726, 728, 730};
 
-// The gallery shows the erase button of the options screen off the stage on purpose, where no
-// click reaches it: a visitor of the gallery must not wipe the progress.
-constexpr int32_t kGallery = 47, kEraseButton = 1385;
-
 // A hidden actor (the pause screen hides the on-screen controls) is offered to nobody.
 bool isButton(const Actor& actor) {
   if (!actor.drawsImage()) return false;
@@ -66,7 +62,7 @@ class ButtonsOnStage : public SampleLevelScenario {
       const int32_t type = actor->getType() ? actor->getType()->ID : -1;
       if (type == kCountdown) countdowns.push_back(actor);
       if (kPauseCover.contains(type)) covers.push_back(actor);
-      if (!isButton(*actor) || (scene == kGallery && type == kEraseButton)) continue;
+      if (!isButton(*actor)) continue;
       const double x = actor->getScreenX(), y = actor->getScreenY();
       if (x < 0 || y < 0 || x + actor->getWidth() > kStageWidth || y + actor->getHeight() > kStageHeight) {
         off.insert("scene " + std::to_string(scene) + " (" + when + "): " + actorText(*actor));

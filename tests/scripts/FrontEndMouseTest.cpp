@@ -94,5 +94,66 @@ TEST_F(FrontEndLinks, game_TheOptionsLinkButtonOpensItsPageOnAClick) {
   EXPECT_EQ(browser->opened(), std::vector<std::string>{"https://example.com/"});
 }
 
+// Every row of the options screen but the way back takes a click on the button beside it, the
+// buttons stand apart, and the erase screen's two answers take a click: the full-screen switch shows
+// the mode it is in and switches it, the erase row's button leads to the erase screen, whose "no"
+// leads back with the progress kept and whose "yes" empties it, saves and leads back.
+class FrontEndOptionsByMouse : public FrontEndScenario {
+ protected:
+  static std::string box(const ActorPtr& a) {
+    return "(" + std::to_string(a->getX()) + ", " + std::to_string(a->getY()) + ") " + std::to_string(a->getWidth()) +
+           " x " + std::to_string(a->getHeight());
+  }
+  static bool overlap(const ActorPtr& a, const ActorPtr& b) {
+    return a->getX() < b->getX() + b->getWidth() && b->getX() < a->getX() + a->getWidth() &&
+           a->getY() < b->getY() + b->getHeight() && b->getY() < a->getY() + a->getHeight();
+  }
+  // A click on the one actor of the type in the current scene, then the steps to the next scene.
+  void clickTo(int32_t type, int32_t scene) {
+    const ActorPtr button = firstOfType(type);
+    ASSERT_NE(button, nullptr) << "type " << type << " in scene " << Script::getCurrentScene();
+    clickOn(button);
+    ASSERT_GE(runUntilScene(scene), 0) << "a click on type " << type;
+  }
+};
+
+TEST_F(FrontEndOptionsByMouse, game_TheOptionsAndEraseRowsAreChosenByAClick) {
+  bootInto(208);
+  progress({0, 1, 2});
+  const std::vector<int32_t> rowButtons = {1373, 1375, 1377, 1379};
+  std::vector<ActorPtr> buttons;
+  for (const int32_t type : rowButtons) {
+    buttons.push_back(firstOfType(type));
+    ASSERT_NE(buttons.back(), nullptr) << "type " << type << " on the options screen";
+    EXPECT_TRUE(buttons.back()->drawsImage()) << type;
+  }
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    for (size_t j = i + 1; j < buttons.size(); ++j) {
+      EXPECT_FALSE(overlap(buttons[i], buttons[j]))
+          << rowButtons[i] << " at " << box(buttons[i]) << " and " << rowButtons[j] << " at " << box(buttons[j]);
+    }
+  }
+
+  const ActorPtr screen = buttons[2];
+  ASSERT_FALSE(Engine::engine->isInFullScreen());
+  EXPECT_EQ(screen->getAnimation(), "2") << "the window";
+  clickOn(screen);
+  EXPECT_TRUE(Engine::engine->isInFullScreen());
+  EXPECT_EQ(attribute("Fullscreen"), Value(true));
+  EXPECT_EQ(screen->getAnimation(), "1") << "full screen";
+  clickOn(screen);
+  EXPECT_FALSE(Engine::engine->isInFullScreen());
+  EXPECT_EQ(screen->getAnimation(), "2");
+
+  clickTo(1379, 209);
+  clickTo(1383, 208);
+  EXPECT_TRUE(listHolds(attribute("Levels Completed List"), 2)) << "\"no\" keeps the progress";
+  clickTo(1379, 209);
+  clickTo(1385, 208);
+  const core::List* left = attribute("Levels Completed List").getIfList();
+  ASSERT_NE(left, nullptr);
+  EXPECT_TRUE(left->empty()) << "\"yes\" erases the progress";
+}
+
 }  // namespace
 }  // namespace scripttest

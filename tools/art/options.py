@@ -8,7 +8,9 @@ content/sample/backgrounds/ beside the descriptions that use it.
 - The menu cursor has "1" a pip (the pause menu's marker), "2" an arrow pointing right at a row,
   "3" an arrow pointing left (the back row) and "4" an arrow pointing down.
 - The options and erase screens are backgrounds with their titles and row labels written in the
-  game's pixel font.
+  game's pixel font. Beside the options rows stand 14 x 14 buttons to click (the music, sound and
+  full-screen switches, "1" on and "2" off, and the way to the erase screen); the erase screen's
+  answers are plates with their word.
 """
 
 import font
@@ -144,26 +146,50 @@ ICONS = {
         "..tttttt..",
         ".tttttttt.",
     ],
+    "screen": [
+        "yy......yy",
+        "y.kkkkkk.y",
+        "..kCCCCk..",
+        "..kCwCCk..",
+        "..kCCCCk..",
+        "..kkkkkk..",
+        "....kk....",
+        "...kyyk...",
+        "y........y",
+        "yy......yy",
+    ],
+    "erase": [
+        "...kkkk...",
+        "kkkyyyykkk",
+        "kyyyyyyyyk",
+        "kkkkkkkkkk",
+        ".kyFyFyFk.",
+        ".kyFyFyFk.",
+        ".kyFyFyFk.",
+        ".kyFyFyFk.",
+        ".kyyyyyyk.",
+        "..kkkkkk..",
+    ],
     "blank": ["." * 10] * 10,
 }
 
 GOLDEN_ICON = {P['n']: P['y'], P['N']: P['Y'], P['t']: P['F']}
 
 
-def tile(pressed, icon):
-    """A 20 x 20 stone button with the 10 x 10 icon enlarged in its middle."""
-    img = Image(BUTTON, BUTTON)
+def tile(pressed, icon, size=BUTTON):
+    """A size x size stone button (20 unless given) with the 10 x 10 icon in its middle."""
+    img = Image(size, size)
     face = P['s'] if pressed else P['m']
-    img.fill_rect(1, 1, BUTTON - 2, BUTTON - 2, face)
-    for i in range(BUTTON):
-        for x, y in ((i, 0), (i, BUTTON - 1), (0, i), (BUTTON - 1, i)):
+    img.fill_rect(1, 1, size - 2, size - 2, face)
+    for i in range(size):
+        for x, y in ((i, 0), (i, size - 1), (0, i), (size - 1, i)):
             img.set(x, y, P['k'])
     if not pressed:
-        for i in range(1, BUTTON - 1):
+        for i in range(1, size - 1):
             img.set(i, 1, P['h'])
-            img.set(i, BUTTON - 2, P['a'])
+            img.set(i, size - 2, P['a'])
     dy = 1 if pressed else 0
-    img.blit(icon, (BUTTON - icon.width) // 2, (BUTTON - icon.height) // 2 + dy)
+    img.blit(icon, (size - icon.width) // 2, (size - icon.height) // 2 + dy)
     return img
 
 
@@ -192,6 +218,39 @@ def toggle_frames(name):
     """"1"/"2" on (normal, pressed), "3"/"4" off."""
     on = button_frames(name)
     return on + [slashed(f) for f in on]
+
+
+ROW_SWITCH = 14
+
+
+def row_switch_frames(name):
+    """The options screen's switches beside its rows (16 px apart): a 14 x 14 button, "1" on and
+    "2" off (the red slash)."""
+    on = tile(False, icon(name), ROW_SWITCH)
+    off = Image(ROW_SWITCH, ROW_SWITCH)
+    off.blit(on, 0, 0)
+    for i in range(2, ROW_SWITCH - 2):
+        off.set(i, ROW_SWITCH - 1 - i, RED)
+        off.set(i + 1, ROW_SWITCH - 1 - i, RED)
+    return [on, off]
+
+
+def answer_plate(text):
+    """One answer of the erase screen as a stone plate to click, its word in the middle."""
+    width, height = max(28, len(text) * 6 + 10), 14
+    plate = Image(width, height)
+    plate.fill_rect(1, 1, width - 2, height - 2, P['m'])
+    for x in range(width):
+        plate.set(x, 0, P['k'])
+        plate.set(x, height - 1, P['k'])
+    for y in range(height):
+        plate.set(0, y, P['k'])
+        plate.set(width - 1, y, P['k'])
+    for x in range(1, width - 1):
+        plate.set(x, 1, P['h'])
+        plate.set(x, height - 2, P['a'])
+    write_text(plate, text, width // 2, 3, centred=True)
+    return plate
 
 
 def skin_frames():
@@ -298,12 +357,11 @@ def options_board():
 
 
 def erase_board():
-    """The question and the two answers (cursor at x 114 / 174, y 115)."""
+    """The question; the two answers are plates of their own (cursor at x 114 / 174, y 115, the
+    plates from x 124 / 184, y 112)."""
     img = screen_board("ERASE")
     write_text(img, "ERASE ALL PROGRESS?", 160, 70, centred=True)
     write_text(img, "YOUR LEVELS WILL BE LOCKED AGAIN", 160, 84, centred=True)
-    write_text(img, "NO", 124, 115)
-    write_text(img, "YES", 184, 115)
     return img
 
 
@@ -383,6 +441,11 @@ def write_all(save):
     for name in ("music", "sound", "counter", "controls"):
         frames(f"toggle-{name}", toggle_frames(name))
     frames("toggle-skin", skin_frames())
+    for name in ("music", "sound", "screen"):
+        frames(f"row-{name}", row_switch_frames(name))
+    save("sprites", "row-erase.png", tile(False, icon("erase"), ROW_SWITCH))
+    save("sprites", "answer-no.png", answer_plate("NO"))
+    save("sprites", "answer-yes.png", answer_plate("YES"))
     save("sprites", "hidden-button.png", tile(False, icon("blank")))
     frames("menu-cursor", cursor_frames())
     save("sprites", "pause-overlay.png", pause_overlay())

@@ -94,6 +94,17 @@ TEST_F(FrontEndLinks, game_TheOptionsLinkButtonOpensItsPageOnAClick) {
   EXPECT_EQ(browser->opened(), std::vector<std::string>{"https://example.com/"});
 }
 
+// The title's entries answer a click as their keyboard rows do: the two link buttons open the
+// pages of their rows and the credits entry leads to the credits.
+TEST_F(FrontEndLinks, game_TheTitlesLinkAndCreditsEntriesAnswerAClick) {
+  bootInto(45);
+  clickOn(firstOfType(574));
+  clickOn(firstOfType(572));
+  EXPECT_EQ(browser->opened(), (std::vector<std::string>{"https://twitter.com/", "https://www.facebook.com/"}));
+  clickOn(firstOfType(578));
+  EXPECT_GE(runUntilScene(48), 0) << "a click on the credits entry";
+}
+
 // Every row of the options screen but the way back takes a click on the button beside it, the
 // buttons stand apart, and the erase screen's two answers take a click: the full-screen switch shows
 // the mode it is in and switches it, the erase row's button leads to the erase screen, whose "no"

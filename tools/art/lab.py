@@ -16,9 +16,17 @@ STYLES = [("Fade", "FADE"), ("Blinds", "BLINDS"), ("Bubbles", "BUBBLES"), ("Spot
           ("Slide Down", "DOWN"), ("Slide Left", "LEFT"), ("Slide Right", "RIGHT")]
 PLATE_W, PLATE_H = 44, 14
 
+# The solid boxes (x, y, w, h) of the two rooms, as tools/rooms/make_rooms.py lays them: the
+# halls draw them, so that what the character stands on and bumps into is seen.
+LAB_SOLIDS = [(0, 160, 320, 20), (0, 60, 6, 100), (314, 60, 6, 100), (200, 112, 60, 8), (272, 60, 14, 100)]
+GALLERY_SOLIDS = [(0, 174, 320, 6)]
 
-def plate(label, look, w=PLATE_W, h=PLATE_H):
-    """A small labelled plate: "1" at rest, "2" pressed (sunk by a pixel), "3" lit under the mouse."""
+
+def plate(label, look, w=None, h=PLATE_H):
+    """A small labelled plate: "1" at rest, "2" pressed (sunk by a pixel), "3" lit under the mouse.
+    44 px wide, or wider where the label needs it (3 px clear on each side)."""
+    if w is None:
+        w = max(PLATE_W, text_width(label) + 8)
     pressed = look == "2"
     edge = {"1": P['m'], "2": P['s'], "3": P['Y']}[look]
     fill = {"1": P['s'], "2": P['a'], "3": P['n']}[look]
@@ -28,8 +36,17 @@ def plate(label, look, w=PLATE_W, h=PLATE_H):
     return img
 
 
-def hall(title, seed):
-    """A hall of dark stone courses with the room's name at the top."""
+def solid(img, x, y, w, h):
+    """A block of pale dressed stone, lit along its top, outlined dark."""
+    img.fill_rect(x, y, w, h, P['k'])
+    img.fill_rect(x + 1, y + 1, w - 2, h - 2, P['l'])
+    img.fill_rect(x + 1, y + 1, w - 2, 1, P['h'])
+    for bx in range(x + 2, x + w - 2, 16):  # joints between the blocks
+        img.fill_rect(bx, y + 3, 1, max(1, h - 4), P['m'])
+
+
+def hall(title, seed, solids=()):
+    """A hall of dark stone courses with the room's name at the top and its solid boxes."""
     img = Image(W, H, P['a'])
     for y in range(0, H, 10):
         off = 0 if (y // 10) % 2 == 0 else 10
@@ -38,12 +55,14 @@ def hall(title, seed):
             img.fill_rect(x + 1, y + 1, 18, 8, c)
     img.fill_rect(0, 0, W, 16, P['k'])
     text(img, 6, 5, title, P['y'])
+    for box in solids:
+        solid(img, *box)
     return img
 
 
 def write(save):
-    save("backgrounds", "lab-hall.png", hall("LAB", 13))
-    save("backgrounds", "gallery-hall.png", hall("GALLERY", 47))
+    save("backgrounds", "lab-hall.png", hall("LAB", 13, LAB_SOLIDS))
+    save("backgrounds", "gallery-hall.png", hall("GALLERY", 47, GALLERY_SOLIDS))
     for look in ("1", "2", "3"):
         for _style, label in STYLES:
             save("sprites", f"lab-style-{label.lower()}-{look}.png", plate(label, look))

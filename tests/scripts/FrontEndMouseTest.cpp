@@ -103,6 +103,9 @@ TEST_F(FrontEndLinks, game_TheTitlesLinkAndCreditsEntriesAnswerAClick) {
   EXPECT_EQ(browser->opened(), (std::vector<std::string>{"https://twitter.com/", "https://www.facebook.com/"}));
   clickOn(firstOfType(578));
   EXPECT_GE(runUntilScene(48), 0) << "a click on the credits entry";
+  // The credits keep the menu cursor in the lower left corner, on their way back to the title.
+  clickOn(firstOfType(kBackButton));
+  EXPECT_GE(runUntilScene(45), 0) << "a click on the credits' back button";
 }
 
 // Every row of the options screen but the way back takes a click on the button beside it, the

@@ -5,6 +5,7 @@
 // browser call (a recording one here).
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/net/UrlOpener.h"
@@ -103,9 +104,17 @@ TEST_F(FrontEndLinks, game_TheTitlesLinkAndCreditsEntriesAnswerAClick) {
   EXPECT_EQ(browser->opened(), (std::vector<std::string>{"https://twitter.com/", "https://www.facebook.com/"}));
   clickOn(firstOfType(578));
   EXPECT_GE(runUntilScene(48), 0) << "a click on the credits entry";
-  // The credits keep the menu cursor in the lower left corner, on their way back to the title.
-  clickOn(firstOfType(kBackButton));
-  EXPECT_GE(runUntilScene(45), 0) << "a click on the credits' back button";
+}
+
+// The ways back to the title take a click where the keyboard menus show them: the temple select's
+// back entry and the credits' back button (in the lower left corner, where the credits keep the
+// menu cursor).
+TEST_F(FrontEndLinks, game_TheWaysBackToTheTitleAnswerAClick) {
+  for (const auto& [scene, type] : {std::pair{46, 582}, std::pair{48, kBackButton}}) {
+    bootInto(scene);
+    clickOn(firstOfType(type));
+    EXPECT_GE(runUntilScene(45), 0) << "a click on type " << type << " in scene " << scene;
+  }
 }
 
 // Every row of the options screen but the way back takes a click on the button beside it, the

@@ -1,9 +1,10 @@
 // The simple-physics record table against a plain ordered map doing the same work: records filed,
 // replaced, filed again under a new key and taken at random over tables small enough to be walked and large enough to be
 // indexed (the terrain actor's). After every few operations the two agree on size, order, lookups
-// and the first record of every pair of masks.
+// and the first record of every pair of masks, also when the look-up knows one of the records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -44,6 +45,24 @@ void expectSame(const SimpleRecordTable& table, const std::map<int32_t, Collisio
     for (size_t j = 0; j < masks.size(); ++j) {
       ASSERT_EQ(table.firstKeyOf(masks[i].get(), masks[j].get()), referenceFirstKey(ref, masks[i].get(), masks[j].get()))
           << "pair " << i << ", " << j;
+    }
+  }
+  // A look-up that knows one record of the table (as a move knows its record's mirror) agrees
+  // too, whether that record is its pair's only one or not, and whether the pair is its own.
+  // In a table large enough to be indexed, a record alone in its pair is known to be.
+  std::map<std::pair<const Mask*, const Mask*>, int> perPair;
+  for (const auto& [key, r] : ref) ++perPair[std::minmax(r->maskA.get(), r->maskB.get())];
+  for (const auto& [key, r] : ref) {
+    const Mask* a = r->maskA.get();
+    const Mask* b = r->maskB.get();
+    const SimpleRecordTable::Entry* own = table.firstOf(b, a, *r);
+    ASSERT_EQ(own != nullptr ? own->key : -1, referenceFirstKey(ref, a, b)) << "key " << key;
+    const SimpleRecordTable::Entry* other = table.firstOf(masks[0].get(), b, *r);
+    ASSERT_EQ(other != nullptr ? other->key : -1, referenceFirstKey(ref, masks[0].get(), b)) << "key " << key;
+    if (table.size() > 24) {
+      EXPECT_EQ(r->pairAloneIn == &table, perPair[std::minmax(a, b)] == 1) << "key " << key;
+    } else {
+      EXPECT_TRUE(r->pairAloneIn == nullptr || perPair[std::minmax(a, b)] == 1) << "key " << key;
     }
   }
 }

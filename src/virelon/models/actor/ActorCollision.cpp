@@ -390,9 +390,12 @@ CollisionPtr Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, cons
   if (!solidHit(responded)) return nullptr;
   Collision* const mirror = first.record->linkedCollision.get();
   if (mirror == nullptr || !mirror->remove || !linksTo(*mirror, first.record) ||
-      !other->simpleCollisions.holds(*mirror) || other->mergeableRecord(mask_.get(), colMask.get()) != nullptr) {
+      !other->simpleCollisions.holds(*mirror)) {
     return nullptr;
   }
+  // The pair's first record in the other table, most often this very mirror alone.
+  const SimpleRecordTable::Entry* known = other->simpleCollisions.firstOf(mask_.get(), colMask.get(), *mirror);
+  if (known != nullptr && mergeable(*known->record)) return nullptr;
   // The pair becomes the new record and mirror: refilled where they are and filed again under
   // the next keys of both tables, where the new pair would be. The stale pair's objects are then
   // the only ones the step touches, instead of those and a spare pair refilled beside them. The

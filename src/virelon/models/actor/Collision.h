@@ -175,6 +175,9 @@ class Collision : public core::Object {
   // The pair of masks the table's index files it under.
   using MaskPair = std::pair<const collision::Mask*, const collision::Mask*>;
   MaskPair tableIndexedAs{nullptr, nullptr};
+  // The table whose index lists this record as the only one of its pair (set and reset by that
+  // table), so a look-up of the pair there that knows this record needs no index.
+  const SimpleRecordTable* pairAloneIn = nullptr;
   std::shared_ptr<collision::Mask> maskA;
   std::shared_ptr<collision::Mask> maskB;
   int32_t groupA = 0;

@@ -8,6 +8,9 @@
 // taken out without a search. Finding the first record of a pair of masks walks the few records
 // of a moving actor directly; a table grown large (the terrain actor holds a mirror record for
 // every actor resting on tiles) keeps an index from each pair of masks to its records instead.
+// A record that is the only one of its pair there knows it (see firstOf with a known record):
+// the pair of a resting actor and the terrain has one mirror record, which the actor's next
+// move then finds without the index.
 // Nothing is allocated once the vectors and the index have reached the table's usual size.
 #include <algorithm>
 #include <cstddef>
@@ -89,6 +92,7 @@ class SimpleRecordTable {
     }
     record->tableKey = key;
     record->table = this;
+    if (record->pairAloneIn != this) record->pairAloneIn = nullptr;
     if (entries_.empty() || key > entries_.back().key) {
       if (holes_ > live_ + kSlack) compact();
       record->tableSlot = int32_t(entries_.size());
@@ -160,9 +164,13 @@ class SimpleRecordTable {
     size_t i = size_t(record.tableSlot);
     bool listed = false;  // stays where it is in its pair's list
     if (indexed_) {
-      const std::vector<const Collision*>* list = listOf(record.tableIndexedAs);
-      listed = list != nullptr && !list->empty() && list->back() == &record &&
-               pairOf(record.maskA.get(), record.maskB.get()) == record.tableIndexedAs;
+      if (aloneInPair(record)) {
+        listed = true;
+      } else {
+        const std::vector<Collision*>* list = listOf(record.tableIndexedAs);
+        listed = list != nullptr && !list->empty() && list->back() == &record &&
+                 pairOf(record.maskA.get(), record.maskB.get()) == record.tableIndexedAs;
+      }
       if (!listed) indexRemove(entries_[i]);
     }
     if (i + 1 != entries_.size()) {
@@ -187,7 +195,7 @@ class SimpleRecordTable {
   // null when there is none.
   const Entry* firstOf(const collision::Mask* a, const collision::Mask* b) const {
     if (indexed_) {
-      const std::vector<const Collision*>* list = listOf(pairOf(a, b));
+      const std::vector<Collision*>* list = listOf(pairOf(a, b));
       if (list == nullptr) return nullptr;
       // Every record listed is filed here; one whose masks changed since is passed over.
       for (const Collision* r : *list) {
@@ -206,6 +214,13 @@ class SimpleRecordTable {
       if ((ea == a && eb == b) || (ea == b && eb == a)) return &e;
     }
     return nullptr;
+  }
+  // The same, given a record that may be the pair's only one here (a mirror, whose pair is being
+  // looked for again): when it is, filed here under the masks it still has, it is the answer
+  // without a look-up.
+  const Entry* firstOf(const collision::Mask* a, const collision::Mask* b, const Collision& known) const {
+    if (aloneInPair(known) && known.tableIndexedAs == pairOf(a, b)) return &entries_[size_t(known.tableSlot)];
+    return firstOf(a, b);
   }
   // The key of that first record; -1 when there is none.
   int32_t firstKeyOf(const collision::Mask* a, const collision::Mask* b) const {
@@ -230,9 +245,11 @@ class SimpleRecordTable {
     std::swap(indexed_, o.indexed_);
     for (Entry& e : entries_) {
       if (e.record && e.record->table == &o) e.record->table = this;
+      if (e.record && e.record->pairAloneIn == &o) e.record->pairAloneIn = this;
     }
     for (Entry& e : o.entries_) {
       if (e.record && e.record->table == this) e.record->table = &o;
+      if (e.record && e.record->pairAloneIn == this) e.record->pairAloneIn = &o;
     }
   }
 
@@ -252,7 +269,7 @@ class SimpleRecordTable {
   // probe into one array instead of a walk of buckets and nodes.
   class PairIndex {
    public:
-    using List = std::vector<const Collision*>;
+    using List = std::vector<Collision*>;
     size_t size() const { return used_; }
     List* find(const MaskPair& p) {
       if (slots_.empty()) return nullptr;
@@ -344,6 +361,15 @@ class SimpleRecordTable {
     if (r.table != this) return;
     r.table = nullptr;
     r.tableSlot = -1;
+    if (r.pairAloneIn == this) r.pairAloneIn = nullptr;
+  }
+  // Whether the record is filed here as the only record listed under its pair, and still has
+  // the masks it was listed under. Only the table a record was last filed in marks it so
+  // (pairAloneIn), and only while its pair's list holds it alone: every change to a list marks
+  // or unmarks the records it concerns, and a record filed elsewhere or listed again loses the
+  // mark first.
+  bool aloneInPair(const Collision& r) const {
+    return r.pairAloneIn == this && holds(r) && pairOf(r.maskA.get(), r.maskB.get()) == r.tableIndexedAs;
   }
   void letGoAll() {
     for (Entry& e : entries_) {
@@ -372,23 +398,26 @@ class SimpleRecordTable {
     }
   }
 
-  std::vector<const Collision*>* listOf(const MaskPair& p) const {
+  std::vector<Collision*>* listOf(const MaskPair& p) const {
     if (lastList_ != nullptr && lastPair_ == p) return lastList_;
-    std::vector<const Collision*>* list = index_.find(p);
+    std::vector<Collision*>* list = index_.find(p);
     if (list == nullptr) return nullptr;
     lastPair_ = p;
     lastList_ = list;
     return lastList_;
   }
-  std::vector<const Collision*>& listFor(const MaskPair& p) {
+  std::vector<Collision*>& listFor(const MaskPair& p) {
     if (lastList_ != nullptr && lastPair_ == p) return *lastList_;
     lastList_ = nullptr;  // a new pair may move the lists
-    std::vector<const Collision*>& list = index_.get(p);
+    std::vector<Collision*>& list = index_.get(p);
     lastPair_ = p;
     lastList_ = &list;
     return list;
   }
   void clearIndex() {
+    for (Entry& e : entries_) {
+      if (e.record && e.record->pairAloneIn == this) e.record->pairAloneIn = nullptr;
+    }
     index_.clear();
     lastList_ = nullptr;
   }
@@ -400,22 +429,36 @@ class SimpleRecordTable {
   void indexAdd(Entry& e) {
     Collision* r = e.record.get();
     r->tableIndexedAs = pairOf(r->maskA.get(), r->maskB.get());
-    std::vector<const Collision*>& list = listFor(r->tableIndexedAs);
+    r->pairAloneIn = nullptr;
+    std::vector<Collision*>& list = listFor(r->tableIndexedAs);
     if (list.empty() || list.back()->tableKey < e.key) {
       list.push_back(r);
-      return;
+    } else {
+      list.insert(std::lower_bound(list.begin(), list.end(), e.key,
+                                   [](const Collision* c, int32_t k) { return c->tableKey < k; }),
+                  r);
     }
-    list.insert(std::lower_bound(list.begin(), list.end(), e.key,
-                                 [](const Collision* c, int32_t k) { return c->tableKey < k; }),
-                r);
+    if (list.size() == 1) {
+      if (r->table == this) r->pairAloneIn = this;
+    } else if (list.size() == 2) {
+      for (Collision* c : list) {
+        if (c->pairAloneIn == this) c->pairAloneIn = nullptr;
+      }
+    }
   }
   void indexRemove(const Entry& e) {
-    std::vector<const Collision*>* found = listOf(e.record->tableIndexedAs);
+    Collision* r = e.record.get();
+    if (r->pairAloneIn == this) r->pairAloneIn = nullptr;
+    std::vector<Collision*>* found = listOf(r->tableIndexedAs);
     if (found == nullptr) return;
-    std::vector<const Collision*>& list = *found;
+    std::vector<Collision*>& list = *found;
     // A pair left without records keeps its (empty) list: pairs that meet again every step
     // then cost no allocation. Empty lists go when the table is squeezed.
-    if (const auto k = std::find(list.begin(), list.end(), e.record.get()); k != list.end()) list.erase(k);
+    if (const auto k = std::find(list.begin(), list.end(), r); k != list.end()) list.erase(k);
+    if (list.size() == 1) {
+      Collision* left = list.front();
+      if (left->table == this && left->tableIndexedAs == r->tableIndexedAs) left->pairAloneIn = this;
+    }
   }
   void buildIndex() {
     clearIndex();
@@ -451,7 +494,7 @@ class SimpleRecordTable {
   // taken out under the same pair, so the next look-up is most often the same. The memo goes
   // whenever lists may move (a new pair, empty pairs dropped).
   mutable MaskPair lastPair_{nullptr, nullptr};
-  mutable std::vector<const Collision*>* lastList_ = nullptr;
+  mutable std::vector<Collision*>* lastList_ = nullptr;
 };
 
 }  // namespace virelon::models

@@ -1,8 +1,12 @@
 // Packs shared between test processes: one pack per description, kept under the cache folder
-// the environment names, and a description that cannot be packed leaves nothing there.
+// the environment names, a description that cannot be packed leaves nothing there, and making a
+// pack takes away the ones rebuilt or long-idle programs left.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -62,6 +66,44 @@ TEST_F(SharedPack, OneDescriptionIsPackedOnceAndAnotherApart) {
 TEST_F(SharedPack, ADescriptionThatCannotBePackedThrowsAndLeavesNothing) {
   EXPECT_THROW(packer::sharedPackedGame({{"game.json", "{ not json"}}), packer::PackError);
   EXPECT_EQ(entries(), 0u);
+}
+
+TEST_F(SharedPack, MakingAPackTakesAwayThePacksOfRebuiltAndLongIdlePrograms) {
+  using namespace std::chrono_literals;
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const auto now = fs::file_time_type::clock::now();
+  fs::create_directories(cache_);
+  // A pack folder (with a file, as a finished pack has), its lock, and its note of who used it
+  // and when; no note for the older layout.
+  const auto lay = [&](const std::string& key, const char* owner, const char* stamp, fs::file_time_type::duration idle) {
+    fs::create_directories(cache_ / key);
+    std::ofstream(cache_ / key / "manifest") << "x";
+    std::ofstream(cache_ / (key + ".lock"));
+    fs::last_write_time(cache_ / key, now - idle);
+    if (owner == nullptr) return;
+    std::ofstream(cache_ / (key + ".owner")) << owner << '\n' << stamp << '\n';
+    fs::last_write_time(cache_ / (key + ".owner"), now - idle);
+  };
+  lay("00000000000000a1", self.c_str(), "1 1", 20min);     // this program, an earlier build: gone
+  lay("00000000000000a2", self.c_str(), "1 1", 1min);      // an earlier build still running: kept
+  lay("00000000000000b1", "/elsewhere/tests", "1 1", 96h);  // another program, idle four days: gone
+  lay("00000000000000b2", "/elsewhere/tests", "1 1", 24h);  // another program, idle a day: kept
+  lay("00000000000000c1", nullptr, nullptr, 2h);            // no note, two hours old: gone
+  lay("00000000000000c2", nullptr, nullptr, 1min);          // no note, just made elsewhere: kept
+  fs::create_directories(cache_ / "00000000000000d1.work-1-0");
+  fs::last_write_time(cache_ / "00000000000000d1.work-1-0", now - 2h);
+  fs::create_directories(cache_ / "00000000000000d2.work-1-0");  // another process packing now
+
+  const fs::path& made = packer::sharedPackedGame(game(5));
+
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(cache_)) left.insert(entry.path().filename().string());
+  const std::string key = made.filename().string();
+  const std::set<std::string> expected{"00000000000000a2",       "00000000000000a2.lock", "00000000000000a2.owner",
+                                       "00000000000000b2",       "00000000000000b2.lock", "00000000000000b2.owner",
+                                       "00000000000000c2",       "00000000000000c2.lock", "00000000000000d2.work-1-0",
+                                       key,                      key + ".lock",           key + ".owner"};
+  EXPECT_EQ(left, expected);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "mbswriter/MbsWriter.h"
 #include "packer/PackerImpl.h"
@@ -937,9 +940,25 @@ DescriptionFiles readDescription(const fs::path& dir) {
 
 namespace {
 
+// The running program's file and its build stamp (size and time): a pack made by one build of a
+// program is of no use to the next, since the packer is linked into it.
+struct ProgramStamp {
+  std::string path;
+  std::string stamp;
+};
+
+ProgramStamp runningProgram() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const auto size = fs::file_size(self, error);
+  const auto time = fs::last_write_time(self, error).time_since_epoch().count();
+  return {self.string(), std::to_string(size) + " " + std::to_string(time)};
+}
+
 // FNV-1a over the description's paths and bytes (each closed by its length, so that moving bytes
-// from one file to the next changes the key) and the program's own size and time.
-std::string sharedPackKey(const DescriptionFiles& files) {
+// from one file to the next changes the key) and the program's own file and stamp.
+std::string sharedPackKey(const DescriptionFiles& files, const ProgramStamp& program) {
   uint64_t hash = 14695981039346656037ull;
   const auto mix = [&hash](std::string_view bytes) {
     for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
@@ -950,16 +969,64 @@ std::string sharedPackKey(const DescriptionFiles& files) {
     mix(path);
     mix(bytes);
   }
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    mix(self.string());
-    mix(std::to_string(fs::file_size(self, error)));
-    mix(std::to_string(fs::last_write_time(self, error).time_since_epoch().count()));
+  if (!program.path.empty()) {
+    mix(program.path);
+    mix(program.stamp);
   }
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
+}
+
+// Each pack has a note beside it, "<key>.owner": the program that uses it and that program's
+// stamp, its time the pack's last use. Without pruning the cache would keep a pack for every
+// build of every test program (some gigabytes after a day of work).
+void notePackUse(const fs::path& cache, const std::string& key, const ProgramStamp& program) {
+  std::ofstream(cache / (key + ".owner"), std::ios::trunc) << program.path << '\n' << program.stamp << '\n';
+}
+
+// Run after a new pack is made: takes away the packs that a rebuilt program left behind (its
+// path with another stamp) once they have gone unused for ten minutes, a pack nothing used for
+// three days, and after an hour the leftovers of packs never finished and packs with no note.
+// Packs in use by a process of this build are never touched; errors leave an entry where it is.
+void prunePackCache(const fs::path& cache, const ProgramStamp& program) {
+  using namespace std::chrono_literals;
+  const auto now = fs::file_time_type::clock::now();
+  const auto unusedFor = [&](const fs::path& path) {
+    std::error_code error;
+    const auto time = fs::last_write_time(path, error);
+    return error ? fs::file_time_type::duration::zero() : now - time;
+  };
+  std::error_code error;
+  std::vector<std::string> stale;
+  for (fs::directory_iterator it(cache, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (const auto work = name.find(".work-"); work != std::string::npos) {
+      if (unusedFor(it->path()) > 1h) stale.push_back(name);
+      continue;
+    }
+    std::error_code kind;
+    if (it->is_directory(kind) && name.find('.') == std::string::npos) {
+      // A pack with no note is one of an older cache layout (a new pack gets its note at once).
+      if (!fs::exists(cache / (name + ".owner")) && unusedFor(it->path()) > 1h) stale.push_back(name);
+      continue;
+    }
+    if (name.size() <= 6 || name.compare(name.size() - 6, 6, ".owner") != 0) continue;
+    std::ifstream in(it->path());
+    ProgramStamp owner;
+    std::getline(in, owner.path);
+    std::getline(in, owner.stamp);
+    const auto idle = unusedFor(it->path());
+    const bool rebuilt = owner.path == program.path && owner.stamp != program.stamp;
+    if ((rebuilt && idle > 10min) || idle > 72h) stale.push_back(name.substr(0, name.size() - 6));
+  }
+  for (const std::string& key : stale) {
+    std::error_code ignored;
+    fs::remove_all(cache / key, ignored);
+    if (key.find(".work-") != std::string::npos) continue;
+    fs::remove(cache / (key + ".lock"), ignored);
+    fs::remove(cache / (key + ".owner"), ignored);
+  }
 }
 
 }  // namespace
@@ -967,7 +1034,8 @@ std::string sharedPackKey(const DescriptionFiles& files) {
 const fs::path& sharedPackedGame(const DescriptionFiles& files) {
   static std::mutex lock;
   static std::map<std::string, fs::path> packed;
-  const std::string key = sharedPackKey(files);
+  const ProgramStamp program = runningProgram();
+  const std::string key = sharedPackKey(files, program);
   const char* setting = std::getenv("VIRELON_PACK_CACHE");
   const fs::path cache = setting != nullptr && *setting != '\0' ? fs::path(setting)
                                                                  : fs::temp_directory_path() / "vosk-pack-cache";
@@ -976,6 +1044,7 @@ const fs::path& sharedPackedGame(const DescriptionFiles& files) {
   if (const auto found = packed.find(place.string()); found != packed.end()) return found->second;
   // A finished pack holds its manifest. One process at a time makes a pack: the others wait on
   // the key's lock and then find it made, rather than packing the same description side by side.
+  bool made = false;
   if (!fs::exists(place / "manifest")) {
     fs::create_directories(cache);
     const std::string lockPath = (cache / (key + ".lock")).string();
@@ -1004,8 +1073,11 @@ const fs::path& sharedPackedGame(const DescriptionFiles& files) {
       std::error_code ignored;
       fs::remove_all(work, ignored);
       if (!fs::exists(place / "manifest")) throw std::runtime_error("the shared pack " + place.string() + " could not be made");
+      made = true;
     }
   }
+  notePackUse(cache, key, program);
+  if (made) prunePackCache(cache, program);
   return packed.emplace(place.string(), place).first->second;
 }
 

@@ -593,13 +593,16 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // The group whose members `collide` walks; null when the engine has none.
   const std::vector<ActorPtr>* groupMembers(int32_t groupID) const;
   // Whether this actor at its current box would meet q (box pre-test, then the masks): the mask
-  // of q it was tested against is left in `tested` (null when the boxes alone decide).
-  bool meets(Actor& q, collision::Mask*& tested);
+  // of q it was tested against is left in `tested` (null when the boxes alone decide). (cx, cy)
+  // is the corner of this actor's collision box, colX and colY, as the caller already has it.
+  bool meets(Actor& q, collision::Mask*& tested) { return meets(q, tested, colX, colY); }
+  bool meets(Actor& q, collision::Mask*& tested, double cx, double cy);
   // collideTypes for the mover: whether the groups of the actor's mask added an actor to
   // collidedList (the mover only asks whether one did, so no handle is taken to return).
   bool gathersAt(double x, double y);
-  // Adds to array every actor of members that the box meets where it stands now (not yet there).
-  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array);
+  // Adds to array every actor of members that the box meets where it stands now (not yet there),
+  // its collision box's corner being (cx, cy).
+  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array, double cx, double cy);
   struct TrialPlacement;
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 
 #include "core/Listeners.h"
 #include "virelon/models/GameModel.h"
@@ -558,26 +557,40 @@ void Actor::handleCollisionsSimple() {
 
 // The trial placement of an overlap query: the box stands at the trial origin while the query
 // runs and goes back with the origin afterwards, as resetReal places it (the box's half size
-// taken once for both).
+// taken once for both). The placed box's corner is kept at hand for the tests, which then need
+// not read it back from the actor.
 struct Actor::TrialPlacement {
-  TrialPlacement(Actor& a, double x, double y)
-      : actor(a), sx(a.realX), sy(a.realY), hw(std::floor(a.cacheWidth / 2)), hh(std::floor(a.cacheHeight / 2)) {
-    place(x, y);
+  TrialPlacement(Actor& a, double x, double y) : TrialPlacement(a) { place(x, y); }
+  // Not placed yet: the first place() does it.
+  explicit TrialPlacement(Actor& a) : actor(a), sx(a.realX), sy(a.realY) {}
+  ~TrialPlacement() {
+    if (placed) put(sx, sy);
   }
-  ~TrialPlacement() { place(sx, sy); }
+  TrialPlacement(const TrialPlacement&) = delete;
+  TrialPlacement& operator=(const TrialPlacement&) = delete;
   void place(double x, double y) {
+    hw = std::floor(actor.cacheWidth / 2);
+    hh = std::floor(actor.cacheHeight / 2);
+    placed = true;
+    put(x, y);
+  }
+  void put(double x, double y) {
+    colX = x - hw - actor.currOffset.x;
+    colY = y - hh - actor.currOffset.y;
     actor.realX = x;
     actor.realY = y;
-    actor.colX = x - hw - actor.currOffset.x;
-    actor.colY = y - hh - actor.currOffset.y;
+    actor.colX = colX;
+    actor.colY = colY;
   }
   Actor& actor;
-  const double sx, sy, hw, hh;
+  const double sx, sy;
+  double hw = 0, hh = 0, colX = 0, colY = 0;
+  bool placed = false;
 };
 
-inline bool Actor::meets(Actor& q, collision::Mask*& tested) {
-  if (!(q.colX <= colX + cacheWidth && q.colY <= colY + cacheHeight && colX <= q.colX + q.cacheWidth &&
-        colY <= q.colY + q.cacheHeight)) {
+inline bool Actor::meets(Actor& q, collision::Mask*& tested, double cx, double cy) {
+  if (!(q.colX <= cx + cacheWidth && q.colY <= cy + cacheHeight && cx <= q.colX + q.cacheWidth &&
+        cy <= q.colY + q.cacheHeight)) {
     return false;
   }
   if (mask_) {
@@ -586,8 +599,8 @@ inline bool Actor::meets(Actor& q, collision::Mask*& tested) {
     // An animation's boxes against the tiles, the test of every move over them, without the
     // dispatch (the list's own test takes this path too).
     if (tested->maskClass() == MaskClass::Grid && mask_->maskClass() == MaskClass::Masklist) {
-      return static_cast<collision::Masklist&>(*mask_).collideGrid(static_cast<collision::Grid&>(*tested),
-                                                                  GameModel::collisionMap);
+      return static_cast<collision::Masklist&>(*mask_).collideGridFrom(static_cast<collision::Grid&>(*tested),
+                                                                      GameModel::collisionMap, this, cx, cy);
     }
     return mask_->collide(*tested);
   }
@@ -619,15 +632,16 @@ void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& a
   const std::vector<ActorPtr>* members = groupMembers(id);
   if (members == nullptr) return;
   const TrialPlacement trial(*this, x, y);
-  gatherFrom(*members, array);
+  gatherFrom(*members, array, trial.colX, trial.colY);
 }
 
-inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array) {
+inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array, double cx,
+                              double cy) {
   for (size_t i = 0; i < members.size(); ++i) {
     const ActorPtr& q = members[i];
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
     collision::Mask* tested = nullptr;
-    if (meets(*q, tested) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
+    if (meets(*q, tested, cx, cy) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
   }
 }
 
@@ -636,7 +650,7 @@ bool Actor::gathersAt(double x, double y) {
   if (!HITBOX) return false;
   // The box stands at the trial place from the first group with members to the end (mask tests
   // never move it), as if each group's query placed it and put it back.
-  std::optional<TrialPlacement> trial;
+  TrialPlacement trial(*this);
   // The groups are those the actor's mask gathered, read by index: a mask list may grow while
   // it is walked.
   for (size_t i = 0; i < HITBOX->collideTypes.size(); ++i) {
@@ -644,8 +658,8 @@ bool Actor::gathersAt(double x, double y) {
     if (g == collision::kRegionGroup) continue;
     const std::vector<ActorPtr>* members = groupMembers(g);
     if (members == nullptr) continue;
-    if (!trial) trial.emplace(*this, x, y);
-    gatherFrom(*members, collidedList);
+    if (!trial.placed) trial.place(x, y);
+    gatherFrom(*members, collidedList, trial.colX, trial.colY);
   }
   return collidedList.size() > n;
 }

@@ -46,9 +46,12 @@ class Grid final : public Hitbox {
   bool collideHitbox(Hitbox& other) override { return other.parent != nullptr && meetsBox(other); }
   // collideHitbox for a caller that knows both classes (the mover's test of an actor's boxes
   // against the tiles): the same test and marks, inline. The box must be attached.
-  bool meetsBox(Hitbox& box) {
+  bool meetsBox(Hitbox& box) { return meetsBoxAt(box, box.parent->maskColX(), box.parent->maskColY()); }
+  // meetsBox for a caller that knows where the box's parent stands: (hostX, hostY) is the
+  // corner of the parent's collision box, as maskColX and maskColY give it.
+  bool meetsBoxAt(Hitbox& box, double hostX, double hostY) {
     int32_t c = 0, r = 0;
-    if (!scan(box.sceneX(), box.sceneY(), box._width, box._height, c, r)) return false;
+    if (!scan(double(box._x) + hostX, double(box._y) + hostY, box._width, box._height, c, r)) return false;
     lastBounds = {c * _tile.width, r * _tile.height, _tile.width, _tile.height};
     box.lastColID = groupID;
     return true;

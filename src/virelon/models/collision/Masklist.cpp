@@ -158,29 +158,6 @@ bool Masklist::collide(Mask& other) {
   return false;
 }
 
-bool Masklist::collideGrid(Grid& grid, const CollisionMap& table) {
-  const bool filtered = grid.groupID != kRegionGroup;
-  for (const MaskPtr& mp : _masks) {
-    Mask& m = *mp;
-    resolveGroup(m);
-    if (filtered && !table.get(m.groupID, grid.groupID)) continue;
-    bool hit = false;
-    if (m.maskClass() == MaskClass::Hitbox) {
-      m.requireAttached();
-      hit = grid.meetsBox(static_cast<Hitbox&>(m));
-    } else {
-      hit = m.collide(grid);
-    }
-    if (hit) {
-      lastBounds = m.lastBounds;
-      lastCheckedMask = &m;
-      lastColID = grid.groupID;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool Masklist::collideMasklist(Masklist& other) {
   for (const MaskPtr& mp : _masks) {
     Mask& m = *mp;

@@ -43,7 +43,33 @@ class Masklist final : public Hitbox {
   // group table, GameModel::collisionMap). Each box member's test runs straight on the grid:
   // the dispatch is keyed by the mask classes, and for a box and a grid it finds no test in the
   // box's table and the grid's box test in the grid's, so the result and the marks are the same.
-  bool collideGrid(Grid& grid, const CollisionMap& table);
+  bool collideGrid(Grid& grid, const CollisionMap& table) { return collideGridFrom(grid, table, nullptr, 0, 0); }
+  // collideGrid for a caller that knows where the list's parent stands: members whose parent is
+  // `host` are placed from (hostX, hostY), the corner of its collision box as maskColX and
+  // maskColY give it, instead of asking the host for every member.
+  bool collideGridFrom(Grid& grid, const CollisionMap& table, const MaskHost* host, double hostX, double hostY) {
+    const bool filtered = grid.groupID != kRegionGroup;
+    for (const MaskPtr& mp : _masks) {
+      Mask& m = *mp;
+      resolveGroup(m);
+      if (filtered && !table.get(m.groupID, grid.groupID)) continue;
+      bool hit = false;
+      if (m.maskClass() == MaskClass::Hitbox) {
+        m.requireAttached();
+        auto& box = static_cast<Hitbox&>(m);
+        hit = host != nullptr && m.parent == host ? grid.meetsBoxAt(box, hostX, hostY) : grid.meetsBox(box);
+      } else {
+        hit = m.collide(grid);
+      }
+      if (hit) {
+        lastBounds = m.lastBounds;
+        lastCheckedMask = &m;
+        lastColID = grid.groupID;
+        return true;
+      }
+    }
+    return false;
+  }
 
  private:
   void resolveGroup(Mask& m) const {

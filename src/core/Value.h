@@ -241,7 +241,11 @@ class Map {
     std::string key;
     Value value;
   };
-  using const_iterator = std::vector<Entry>::const_iterator;
+  // The entries' storage comes from the small-block pool: the tables of actors and scripts are
+  // grown and let go with their owners, and a table made again (an actor built anew when its
+  // scene restarts) takes the same room again instead of the heap's.
+  using Entries = std::vector<Entry, PoolAllocator<Entry>>;
+  using const_iterator = Entries::const_iterator;
 
   Map() = default;
   Map(std::initializer_list<std::pair<std::string, Value>> entries);
@@ -276,7 +280,7 @@ class Map {
   size_t indexOf(std::string_view key) const noexcept;
   Value& append(std::string_view key, Value value);
 
-  std::vector<Entry> entries_;
+  Entries entries_;
   std::unordered_map<std::string, size_t, detail::StringHash, std::equal_to<>> index_;
 };
 

@@ -139,6 +139,12 @@ class ActorWorld : public enginetest::EngineTest {
     pack();
   }
 
+  // Replaces one of the game's description files and packs the game again.
+  void writeGameFile(const std::string &path, std::string text) {
+    files_[path] = std::move(text);
+    pack();
+  }
+
   std::shared_ptr<virelon::models::ActorType> type(int32_t id) {
     return std::dynamic_pointer_cast<virelon::models::ActorType>(virelon::Data::get().resources.get(id));
   }

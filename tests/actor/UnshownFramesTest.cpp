@@ -108,6 +108,28 @@ TEST_F(UnshownFrames, StayWhileShownLatelyOrLoadedWithTheirWholeAtlas) {
   EXPECT_TRUE(sprite->animations.at(1)->graphicsLoaded);
 }
 
+TEST_F(UnshownFrames, StayWhileAnAtlasLoadedWholeHoldsTheirActorType) {
+  // A second atlas, never active by itself, whose one member is the box's actor type.
+  writeGameFile("game.json", R"({ "config": { "stageWidth": 320, "stageHeight": 180, "initSceneID": 0,
+      "physicsMode": "SIMPLE_PHYSICS", "scaleMode": "NO_SCALING" },
+    "groups": [ { "id": 4, "name": "Hazards" } ],
+    "atlases": [ { "id": 1, "name": "Everything", "allScenes": true, "members": [7] },
+                 { "id": 2, "name": "Boxes", "allScenes": false, "members": [20] } ] })");
+  start(kSimpleConfig);
+  auto sprite = box();
+  ASSERT_NE(sprite, nullptr);
+  const Animation& walk = *sprite->animations.at(1);
+  // Loaded whole, the second atlas holds the type and so its sprite through a scene that shows
+  // nothing of it; once it is unloaded, the next such scene releases the frames.
+  virelon::Data::get().loadAtlas(2);
+  enter(1);
+  ASSERT_FALSE(walk.shownLately());
+  EXPECT_TRUE(walk.graphicsLoaded);
+  virelon::Data::get().unloadAtlas(2);
+  enter(3);
+  EXPECT_FALSE(walk.graphicsLoaded);
+}
+
 // Under a GPU renderer the frames a scene holds give up their decoded copies once it settles
 // (what it drew lives in textures; the rest is decoded again when drawn or read) and read the
 // same pixels afterwards; without one every frame keeps its pixels.

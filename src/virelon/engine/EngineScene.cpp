@@ -1,12 +1,15 @@
 // Engine: the scene life cycle (switching, the hand-over, cleanup and loading in its written
 // order) and the per-step and per-frame work on the scene's tiles.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <stdexcept>
-#include <unordered_set>
+#include <vector>
 
 #include "core/Numbers.h"
 #include "core/Pool.h"
@@ -231,43 +234,58 @@ void Engine::releaseUnshownGraphics() {
   const models::GameModel* model = models::GameModel::instance();
   Data* data = Data::instance();
   if (model == nullptr || data == nullptr) return;
+  // The working lists live in room on the stack, so that the settle after every restart of a
+  // scene takes nothing from the heap (a game with very many atlas members spills over to it).
+  std::array<std::byte, 16384> room;
+  std::pmr::monotonic_buffer_resource arena(room.data(), room.size());
   // Members of atlases loaded whole stay as loadAtlas left them (an actor type member loaded
   // its sprite).
-  std::unordered_set<int32_t> pinned;
+  size_t members = 0;
+  for (const auto& [id, atlas] : model->atlases) {
+    if (atlas.active && atlas.membersLoaded) members += atlas.members.size();
+  }
+  std::pmr::vector<int32_t> pinned(&arena);
+  pinned.reserve(2 * members);
   for (const auto& [id, atlas] : model->atlases) {
     if (!atlas.active || !atlas.membersLoaded) continue;
     for (const int32_t member : atlas.members) {
-      pinned.insert(member);
+      pinned.push_back(member);
       if (!data->resources.exists(member)) continue;
       if (const auto* type = dynamic_cast<const models::ActorType*>(data->resources.get(member).get())) {
-        pinned.insert(type->spriteID);
+        pinned.push_back(type->spriteID);
       }
     }
   }
-  std::unordered_set<const models::Sprite*> inUse;
+  std::sort(pinned.begin(), pinned.end());
+  std::pmr::vector<const models::Sprite*> inUse(&arena);
+  inUse.reserve(allActors.size());
   for (const auto& [id, actor] : allActors) {
-    if (actor && actor->sprite) inUse.insert(actor->sprite.get());
+    if (actor && actor->sprite) inUse.push_back(actor->sprite.get());
   }
+  std::sort(inUse.begin(), inUse.end());
   bool releasedAny = false;
-  for (const models::ResourcePtr& r : data->resources.values()) {
+  data->resources.forEachValue([&](const models::ResourcePtr& r) {
     const auto* sprite = dynamic_cast<const models::Sprite*>(r.get());
-    if (sprite == nullptr || inUse.count(sprite) != 0 || pinned.count(sprite->ID) != 0) continue;
+    if (sprite == nullptr || std::binary_search(inUse.begin(), inUse.end(), sprite) ||
+        std::binary_search(pinned.begin(), pinned.end(), sprite->ID)) {
+      return;
+    }
     const models::Atlas* atlas = model->atlas(sprite->atlasID);
-    if (atlas == nullptr || !atlas->active || atlas->membersLoaded) continue;
+    if (atlas == nullptr || !atlas->active || atlas->membersLoaded) return;
     for (const auto& [animID, animation] : sprite->animations) {
       if (!animation->graphicsLoaded || animation->shownLately()) continue;
       animation->releaseFrames();
       releasedAny = true;
     }
-  }
+  });
   if (graphics::GLUtil::texturesHoldImages()) {
-    for (const models::ResourcePtr& r : data->resources.values()) {
+    data->resources.forEachValue([&releasedAny](const models::ResourcePtr& r) {
       if (auto* sprite = dynamic_cast<models::Sprite*>(r.get())) {
         for (const auto& [animID, animation] : sprite->animations) releasedAny |= animation->giveUpDecodedFrames();
       } else if (auto* tileset = dynamic_cast<models::Tileset*>(r.get())) {
         releasedAny |= tileset->giveUpDecodedSheet();
       }
-    }
+    });
   }
   // Text drawn into images reads the glyph images premultiplied; that copy was made for the
   // strings of the scene's start and is made again should the scene draw new ones.
@@ -275,9 +293,9 @@ void Engine::releaseUnshownGraphics() {
     if (font == nullptr || !font->getTileset() || !font->getTileset()->bitmapData()) return;
     releasedAny |= font->getTileset()->bitmapData()->dropPremultipliedCopy();
   };
-  for (const models::ResourcePtr& r : data->resources.values()) {
+  data->resources.forEachValue([&dropGlyphCopy](const models::ResourcePtr& r) {
     if (const auto* font = dynamic_cast<const models::Font*>(r.get())) dropGlyphCopy(font->font.get());
-  }
+  });
   dropGlyphCopy(models::Font::defaultFont.get());
 #if defined(__GLIBC__)
   // As after an atlas swap: the freed frames' pages go back to the system.

@@ -88,6 +88,12 @@ class LazyMap {
     for (const auto& e : entries_) out.push_back(e.second);
     return out;
   }
+  // Calls f with each stored value in iteration order, without copying them out; f must not
+  // store or remove entries.
+  template <class F>
+  void forEachValue(F&& f) const {
+    for (const auto& e : entries_) f(e.second);
+  }
   size_t size() const noexcept { return entries_.size(); }
 
   const Initializer& initializer() const noexcept { return initializer_; }

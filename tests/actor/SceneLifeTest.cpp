@@ -164,6 +164,33 @@ TEST_F(SceneLife, AHundredSwitchesLeaveNothingOfTheOldScenes) {
   EXPECT_EQ(engine().allActors.size(), 2u);
 }
 
+TEST_F(SceneLife, AnActorBuiltAgainByAReloadHasNoneOfItsPredecessorsValues) {
+  start(kSimpleConfig);
+  auto& e = engine();
+  const ActorPtr before = e.getActor(57);
+  ASSERT_NE(before, nullptr);
+  // More values than a small table searches in a line, so that it is indexed too.
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("value " + std::to_string(i));
+  for (size_t i = 0; i < names.size(); ++i) before->setActorValue(names[i], core::Value(int32_t(i)));
+  e.reloadCurrentScene();
+  frame(11);
+  const ActorPtr after = e.getActor(57);
+  ASSERT_NE(after, nullptr);
+  ASSERT_NE(after, before);
+  for (const std::string& name : names) {
+    EXPECT_FALSE(before->hasActorValue(name)) << "a destroyed actor holds no values";
+    for (const auto& [id, actor] : e.allActors) EXPECT_FALSE(actor->hasActorValue(name)) << id << " " << name;
+  }
+  // The new table holds what is set in it, in its own order, beside the other actor's.
+  for (size_t i = names.size(); i-- > 0;) after->setActorValue(names[i], core::Value(int32_t(100 + i)));
+  e.getActor(5)->setActorValue(names[0], core::Value("hazard"));
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(after->getActorValue(names[i]).asInt(), int32_t(100 + i));
+  ASSERT_EQ(after->registry->size(), names.size());
+  EXPECT_EQ(after->registry->entryAt(0).key, names.back());
+  EXPECT_EQ(e.getActor(5)->getActorValue(names[0]).asString(), "hazard");
+}
+
 TEST_F(SceneLife, TheRendererGivesBackItsStorageOnASwitchButNotOnAReload) {
   start(kSimpleConfig);
   auto& e = engine();

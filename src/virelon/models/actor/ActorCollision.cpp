@@ -440,8 +440,8 @@ void Actor::fillRecord(Collision& info, const ActorPtr& other, double xDir, doub
   sameOrAssign(info.thisActor, self);
   sameOrAssign(info.actorB, other);
   sameOrAssign(info.otherActor, other);
-  info.maskA = mask_;
-  info.maskB = colMask;
+  if (info.maskA != mask_) info.maskA = mask_;
+  if (info.maskB != colMask) info.maskB = colMask;
   if (const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr) {
     info.groupA = k->groupID;
     info.groupB = k->lastColID;

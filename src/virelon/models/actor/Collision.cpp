@@ -130,11 +130,6 @@ const core::ClassInfo& Collision::staticClassInfo() {
 
 Collision::Collision() : points(std::make_shared<CollisionPoints>()) { clear(); }
 
-void Collision::clearValues() {
-  while (!points->empty()) points->pop_back();
-  clearFlags();
-}
-
 void Collision::resetKeepingPoints() {
   clearFlags();
   clearLinks();
@@ -149,16 +144,6 @@ void Collision::clearLinks() {
   maskA = nullptr;
   maskB = nullptr;
   linkedCollision.reset();
-}
-
-void Collision::clearFlags() {
-  thisFromTop = thisFromLeft = thisFromBottom = thisFromRight = false;
-  thisCollidedWithActor = thisCollidedWithTile = thisCollidedWithSensor = thisCollidedWithTerrain = false;
-  otherFromTop = otherFromLeft = otherFromBottom = otherFromRight = false;
-  otherCollidedWithActor = otherCollidedWithTile = otherCollidedWithSensor = otherCollidedWithTerrain = false;
-  useBounds = remove = solidCollision = false;
-  thisShape = otherShape = nullptr;
-  bounds.x = bounds.y = bounds.width = bounds.height = 0;
 }
 
 void Collision::clear() {
@@ -215,10 +200,11 @@ const CollisionPtr& Collision::switchData(const CollisionPtr& self, const Collis
   c->otherCollidedWithTerrain = s.thisCollidedWithTerrain;
   sameOrAssign(c->actorA, s.actorA);
   sameOrAssign(c->actorB, s.actorB);
-  c->points = s.points;  // a shared pointer to the same list is left as it is
+  // Shared pointers already naming the same object are left as they are.
+  if (c->points != s.points) c->points = s.points;
   c->useBounds = s.useBounds;
-  c->maskA = s.maskA;
-  c->maskB = s.maskB;
+  if (c->maskA != s.maskA) c->maskA = s.maskA;
+  if (c->maskB != s.maskB) c->maskB = s.maskB;
   c->solidCollision = s.solidCollision;
   c->groupA = s.groupA;
   c->groupB = s.groupB;

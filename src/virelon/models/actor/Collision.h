@@ -59,9 +59,10 @@ class Collision;
 using CollisionPtr = std::shared_ptr<Collision>;
 
 // Points a weak handle at what `src` names unless it already names that object: refilling a
-// record for the same pair then costs no reference counting.
+// record for the same pair then costs no reference counting. (Always inline: every refill of a
+// record and its mirror asks it of each handle, and it is two comparisons.)
 template <class T, class P>
-void sameOrAssign(std::weak_ptr<T>& dst, const P& src) {
+[[gnu::always_inline]] inline void sameOrAssign(std::weak_ptr<T>& dst, const P& src) {
   if (dst.owner_before(src) || src.owner_before(dst)) dst = src;
 }
 
@@ -101,7 +102,7 @@ class CollisionLink {
 };
 
 // sameOrAssign for a mirror link.
-inline void sameOrAssign(CollisionLink& dst, const CollisionPtr& src) {
+[[gnu::always_inline]] inline void sameOrAssign(CollisionLink& dst, const CollisionPtr& src) {
   if (dst.owner_before(src) || src.owner_before(dst.weak())) dst = src;
 }
 
@@ -136,7 +137,10 @@ class Collision : public core::Object {
 
   // What clear does, except that the actors, masks and the mirror link stay: simple physics
   // refills a record for the same pair, and a handle that stays the same is not reassigned.
-  void clearValues();
+  void clearValues() {
+    while (!points->empty()) points->pop_back();
+    clearFlags();
+  }
 
   // Files a response for the groups of `a` and `b` (an actor type: its groupID; a group: its ID;
   // anything else: -1), in both directions.
@@ -204,7 +208,15 @@ class Collision : public core::Object {
 
  private:
   // Every flag, shape and bound cleared; the points list, actors, masks and links left alone.
-  void clearFlags();
+  void clearFlags() {
+    thisFromTop = thisFromLeft = thisFromBottom = thisFromRight = false;
+    thisCollidedWithActor = thisCollidedWithTile = thisCollidedWithSensor = thisCollidedWithTerrain = false;
+    otherFromTop = otherFromLeft = otherFromBottom = otherFromRight = false;
+    otherCollidedWithActor = otherCollidedWithTile = otherCollidedWithSensor = otherCollidedWithTerrain = false;
+    useBounds = remove = solidCollision = false;
+    thisShape = otherShape = nullptr;
+    bounds.x = bounds.y = bounds.width = bounds.height = 0;
+  }
   // Lets go of the actors, masks and mirror record the collision names.
   void clearLinks();
 };

@@ -117,8 +117,9 @@ TEST_F(FrontEndLinks, game_TheWaysBackToTheTitleAnswerAClick) {
   }
 }
 
-// Every row of the options screen but the way back takes a click on the button beside it, the
-// buttons stand apart, and the erase screen's two answers take a click: the full-screen switch shows
+// Every row of the options screen but the way back takes a click on the button beside it, no two
+// of the screen's mouse targets overlap (the hidden unlock and reset corners included, which act
+// after a run of clicks), and the erase screen's two answers take a click: the full-screen switch shows
 // the mode it is in and switches it, the erase row's button leads to the erase screen, whose "no"
 // leads back with the progress kept and whose "yes" empties it, saves and leads back.
 class FrontEndOptionsByMouse : public FrontEndScenario {
@@ -150,10 +151,18 @@ TEST_F(FrontEndOptionsByMouse, game_TheOptionsAndEraseRowsAreChosenByAClick) {
     ASSERT_NE(buttons.back(), nullptr) << "type " << type << " on the options screen";
     EXPECT_TRUE(buttons.back()->drawsImage()) << type;
   }
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    for (size_t j = i + 1; j < buttons.size(); ++j) {
-      EXPECT_FALSE(overlap(buttons[i], buttons[j]))
-          << rowButtons[i] << " at " << box(buttons[i]) << " and " << rowButtons[j] << " at " << box(buttons[j]);
+  std::vector<ActorPtr> targets;
+  for (const auto& [id, actor] : Engine::engine->allActors) {
+    if (actor && actor->isAlive() && actor->mouseOverListeners && !actor->mouseOverListeners->empty()) {
+      targets.push_back(actor);
+    }
+  }
+  EXPECT_GE(targets.size(), rowButtons.size() + 6) << "the row buttons, three switches, the link, two corners";
+  for (size_t i = 0; i < targets.size(); ++i) {
+    for (size_t j = i + 1; j < targets.size(); ++j) {
+      EXPECT_FALSE(overlap(targets[i], targets[j]))
+          << targets[i]->getType()->ID << " at " << box(targets[i]) << " and " << targets[j]->getType()->ID << " at "
+          << box(targets[j]);
     }
   }
 

@@ -133,6 +133,32 @@ TEST_F(SceneLife, SwitchingHappensAtTheNextFrameAndCleansTheOldSceneUp) {
   EXPECT_TRUE(e.actorsToCreateInNextScene.empty());
 }
 
+TEST_F(SceneLife, ActorsAskedForTheNextSceneAreMadeThereOnceInTheOrderAsked) {
+  start(kSimpleConfig);
+  auto& e = engine();
+  e.createActorInNextScene(type(kHazardType), 70, 80, 0);
+  e.createActorInNextScene(type(kBoxType), 90, 100, 0);
+  e.switchScene(1);
+  frame(11);
+  ASSERT_EQ(e.scene->ID, 1);
+  ASSERT_EQ(e.allActors.size(), 3u);  // the placed box and the two asked for
+  const auto hazards = e.getActorsOfType(type(kHazardType));
+  ASSERT_EQ(hazards.size(), 1u);
+  EXPECT_DOUBLE_EQ(hazards[0]->getX(), 70);
+  const auto boxes = e.getActorsOfType(type(kBoxType));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_DOUBLE_EQ(boxes[1]->getX(), 90);
+  EXPECT_GT(boxes[1]->ID, hazards[0]->ID) << "made in the order asked";
+  // Made once: the scene started again, and another after it, hold only what they place.
+  e.reloadCurrentScene();
+  frame(11);
+  EXPECT_EQ(e.allActors.size(), 1u);
+  e.switchScene(0);
+  frame(11);
+  EXPECT_EQ(e.allActors.size(), 2u);
+  EXPECT_EQ(e.getActorsOfType(type(kHazardType)).size(), 1u);  // the placed one
+}
+
 TEST_F(SceneLife, AnUnknownSceneIdLoadsTheFirstScene) {
   start(kSimpleConfig);
   engine().switchScene(42);

@@ -202,6 +202,7 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   void loadActors();
   void loadCamera();
   void loadDeferredActors();
+  std::vector<models::DeferredActor> deferredBeingMade_;  // the entries loadDeferredActors is making
   void initActorScripts();
   // Builds an owner's behaviours from its placements (none: nothing) and, when `initialize`,
   // creates and starts their scripts.

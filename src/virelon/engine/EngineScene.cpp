@@ -2,6 +2,7 @@
 // order) and the per-step and per-frame work on the scene's tiles.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <memory_resource>
@@ -9,6 +10,7 @@
 #include <malloc.h>
 #endif
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "core/Numbers.h"
@@ -37,13 +39,20 @@ namespace virelon {
 void Engine::switchScene(int32_t sceneID, std::shared_ptr<graphics::Transition> leaveTransition,
                          std::shared_ptr<graphics::Transition> enterTransition) {
   if (isTransitioning()) return;
-  core::trace("Switching to scene " + core::formatInt(sceneID));
+  {
+    // The line is put together in place: a restart asked for in play builds no string.
+    constexpr std::string_view kSwitching = "Switching to scene ";
+    char line[kSwitching.size() + 12];
+    std::copy(kSwitching.begin(), kSwitching.end(), line);
+    const char* end = std::to_chars(line + kSwitching.size(), line + sizeof line, sceneID).ptr;
+    core::trace(std::string_view(line, size_t(end - line)));
+  }
   // Transition objects can be played again: one that finished in an earlier change is reset. The
   // entering one is reset too, or it would never start and never be cleaned up.
   if (leaveTransition && leaveTransition->isComplete()) leaveTransition->reset();
   if (enterTransition && enterTransition->isComplete() && enterTransition->duration != 0) enterTransition->reset();
-  if (!leaveTransition || leaveTransition->duration == 0) leaveTransition = std::make_shared<graphics::Transition>(0);
-  if (!enterTransition || enterTransition->duration == 0) enterTransition = std::make_shared<graphics::Transition>(1);
+  if (!leaveTransition || leaveTransition->duration == 0) leaveTransition = core::makePooled<graphics::Transition>(0);
+  if (!enterTransition || enterTransition->duration == 0) enterTransition = core::makePooled<graphics::Transition>(1);
   leave = std::move(leaveTransition);
   enter = std::move(enterTransition);
   if (!leave->isComplete()) leave->start();
@@ -416,11 +425,14 @@ void Engine::loadCamera() {
 }
 
 void Engine::loadDeferredActors() {
-  const std::vector<models::DeferredActor> deferred = std::move(actorsToCreateInNextScene);
-  actorsToCreateInNextScene.clear();
-  for (const models::DeferredActor& d : deferred) {
+  // Made from a list of their own, as their creation may ask for actors in the next scene again.
+  // Both lists keep their room, so that asking for one in play (the player again after a death)
+  // takes nothing from the heap.
+  deferredBeingMade_.swap(actorsToCreateInNextScene);
+  for (const models::DeferredActor& d : deferredBeingMade_) {
     behavior::Script::lastCreatedActor = createActorOfType(d.type, d.x, d.y, d.layer);
   }
+  deferredBeingMade_.clear();
 }
 
 void Engine::initActorScripts() {

@@ -1,39 +1,43 @@
 #include "virelon/graphics/transitions/TransitionFactories.h"
 
+#include "core/Pool.h"
 #include "virelon/models/SceneWorld.h"
 #include "virelon/utils/EngineState.h"
 
 namespace virelon::graphics {
 
+// Transitions are made for every scene change (a restart after each death among them): their
+// blocks come from the small-block pool.
+
 std::shared_ptr<Transition> createFadeOut(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<FadeOutTransition>(durationSeconds, color.value_or(kDefaultTransitionColor));
+  return core::makePooled<FadeOutTransition>(durationSeconds, color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createFadeIn(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<FadeInTransition>(durationSeconds, color.value_or(kDefaultTransitionColor));
+  return core::makePooled<FadeInTransition>(durationSeconds, color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createCrossfadeTransition(double durationSeconds) {
   platform::DisplayObjectPtr root = models::SceneWorld::current ? models::SceneWorld::current->displayRoot() : nullptr;
-  return std::make_shared<CrossfadeTransition>(std::move(root), durationSeconds);
+  return core::makePooled<CrossfadeTransition>(std::move(root), durationSeconds);
 }
 
 std::shared_ptr<Transition> createRectangleIn(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<RectangleTransition>(Transition::IN, durationSeconds,
+  return core::makePooled<RectangleTransition>(Transition::IN, durationSeconds,
                                                color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createRectangleOut(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<RectangleTransition>(Transition::OUT, durationSeconds,
+  return core::makePooled<RectangleTransition>(Transition::OUT, durationSeconds,
                                                color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createCircleIn(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<CircleTransition>(Transition::IN, durationSeconds, color.value_or(kDefaultTransitionColor));
+  return core::makePooled<CircleTransition>(Transition::IN, durationSeconds, color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createCircleOut(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<CircleTransition>(Transition::OUT, durationSeconds, color.value_or(kDefaultTransitionColor));
+  return core::makePooled<CircleTransition>(Transition::OUT, durationSeconds, color.value_or(kDefaultTransitionColor));
 }
 
 }  // namespace virelon::graphics
@@ -41,37 +45,37 @@ std::shared_ptr<Transition> createCircleOut(double durationSeconds, std::optiona
 namespace virelon::graphics {
 
 std::shared_ptr<Transition> createBlindsIn(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<BlindsTransition>(Transition::IN, durationSeconds, 10, color.value_or(kDefaultTransitionColor));
+  return core::makePooled<BlindsTransition>(Transition::IN, durationSeconds, 10, color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createBlindsOut(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<BlindsTransition>(Transition::OUT, durationSeconds, 10,
+  return core::makePooled<BlindsTransition>(Transition::OUT, durationSeconds, 10,
                                             color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createBubblesIn(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<BubblesTransition>(Transition::IN, durationSeconds, 50,
+  return core::makePooled<BubblesTransition>(Transition::IN, durationSeconds, 50,
                                              color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createBubblesOut(double durationSeconds, std::optional<uint32_t> color) {
-  return std::make_shared<BubblesTransition>(Transition::OUT, durationSeconds, 50,
+  return core::makePooled<BubblesTransition>(Transition::OUT, durationSeconds, 50,
                                              color.value_or(kDefaultTransitionColor));
 }
 
 std::shared_ptr<Transition> createPixelizeIn(double durationSeconds, int32_t /*unused*/) {
-  return std::make_shared<PixelizeTransition>(durationSeconds, 15, 1);
+  return core::makePooled<PixelizeTransition>(durationSeconds, 15, 1);
 }
 
 std::shared_ptr<Transition> createPixelizeOut(double durationSeconds, int32_t /*unused*/) {
-  return std::make_shared<PixelizeTransition>(durationSeconds, 1, 15);
+  return core::makePooled<PixelizeTransition>(durationSeconds, 1, 15);
 }
 
 std::shared_ptr<Transition> createSlideTransition(double durationSeconds, const std::string& direction) {
   models::SceneWorld* engine = models::SceneWorld::current;
   platform::DisplayObjectPtr master = engine ? engine->master : nullptr;
   platform::DisplayObjectPtr colorLayer = engine ? engine->colorLayer : nullptr;
-  return std::make_shared<SlideTransition>(std::move(master), std::move(colorLayer), durationSeconds, direction);
+  return core::makePooled<SlideTransition>(std::move(master), std::move(colorLayer), durationSeconds, direction);
 }
 
 std::shared_ptr<Transition> createSlideUpTransition(double durationSeconds) {

@@ -264,6 +264,8 @@ class Map {
   // True when the key was present.
   bool remove(std::string_view key);
   void clear() noexcept;
+  // Room for `n` entries, for a map filled from a list of known length.
+  void reserve(size_t n) { entries_.reserve(n); }
 
   std::vector<std::string> keys() const;
   const_iterator begin() const noexcept { return entries_.begin(); }

@@ -1,5 +1,6 @@
 #include "virelon/Data.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/Numbers.h"
@@ -76,6 +77,10 @@ void Data::scanBehaviorMbs() {
   ::mbs::MbsDynamic root = behaviorListMbs->getRoot();
   auto list = ::mbs::dynamicAs<::mbs::MbsList>(root);
   if (!list) return;
+  // Every definition the file holds may be built in a run: the registry takes room for all of
+  // them now, at start-up, rather than growing its table during scene loads.
+  behaviorLookup.reserve(size_t(std::max(list->length(), 0)));
+  behaviors.reserve(size_t(std::max(list->length(), 0)));
   for (int32_t i = 0, n = list->length(); i < n; ++i) {
     const int32_t address = list->elementAddress;
     auto* def = dynamic_cast<MbsSnippetDef*>(&list->getNextObject());
@@ -91,6 +96,12 @@ void Data::scanResourceMbs() {
   ::mbs::MbsDynamic root = resourceListMbs->getRoot();
   auto list = ::mbs::dynamicAs<::mbs::MbsDynamicList>(root);
   if (!list) return;
+  // As for the behaviours: room for every resource by id and by name, taken at start-up.
+  const size_t count = size_t(std::max(list->length(), 0));
+  resourceLookup.reserve(count);
+  resourceNameLookup.reserve(count);
+  resources.reserve(count);
+  resourceMap.reserve(count);
   MbsResource view(*resourceListMbs);
   const ::mbs::MbsType* sprite = MbsSprite::typeDescriptor();
   for (int32_t i = 0, n = list->length(); i < n; ++i) {

@@ -1,5 +1,6 @@
 #include "virelon/io/AttributeValues.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ core::Value mapOf(::mbs::MbsList& list, MapWalk& walk) {
   list.setAddress(list.getAddress());
   walk.path.push_back(list.getAddress());
   core::MapRef map = core::makeMap();
+  map->reserve(size_t(std::clamp<int64_t>(list.length(), 0, AttributeValues::kMaxMapEntries)));
   for (int32_t i = 0; i < list.length(); ++i) {
     list.getNextObject();
     if (walk.entriesLeft-- <= 0) {
@@ -153,6 +155,7 @@ core::Value AttributeValues::readAttributeDef(std::string_view type, mbs::MbsAtt
 
 core::MapRef AttributeValues::readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAttribute>& properties) {
   core::MapRef values = core::makeMap();
+  values->reserve(size_t(std::max(properties.length(), 0)));
   for (int32_t i = 0; i < properties.length(); ++i) {
     mbs::MbsAttribute& attribute = properties.getNextObject();
     const std::string key = core::formatInt(attribute.getId());
@@ -164,6 +167,7 @@ core::MapRef AttributeValues::readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAt
 
 KeyedTable<BehaviorInstanceData> AttributeValues::readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets) {
   KeyedTable<BehaviorInstanceData> behaviors;
+  behaviors.reserve(size_t(std::max(snippets.length(), 0)));
   for (int32_t i = 0; i < snippets.length(); ++i) {
     mbs::MbsSnippet& snippet = snippets.getNextObject();
     if (!snippet.getEnabled()) continue;

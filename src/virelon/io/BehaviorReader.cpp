@@ -1,5 +1,7 @@
 #include "virelon/io/BehaviorReader.h"
 
+#include <algorithm>
+
 #include "core/Numbers.h"
 #include "virelon/io/AttributeValues.h"
 #include "virelon/io/mbs/snippet/MbsAttributeDef.h"
@@ -15,6 +17,7 @@ BehaviorDefinition BehaviorReader::readBehavior(mbs::MbsSnippetDef& record) {
   behavior.isEvent = record.getAttachedEvent();
   behavior.type = record.getType();
   auto& attributes = record.getAttributes();
+  behavior.attributes.reserve(size_t(std::max(attributes.length(), 0)));
   for (int32_t i = 0; i < attributes.length(); ++i) {
     mbs::MbsAttributeDef& attribute = attributes.getNextObject();
     AttributeDefinition definition = readAttribute(attribute, behavior.isEvent);

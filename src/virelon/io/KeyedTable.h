@@ -30,6 +30,9 @@ class KeyedTable {
   }
   const T* find(std::string_view key) const { return const_cast<KeyedTable*>(this)->find(key); }
 
+  // Room for `n` entries, so that a table filled from a list of known length is one block of
+  // its own size.
+  void reserve(size_t n) { entries_.reserve(n); }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }

@@ -28,6 +28,8 @@ models::ResourcePtr TilesetReader::read(::mbs::MbsObject& record) const {
                                                    r->getAcross(), r->getDown(), r->getTileWidth(), r->getTileHeight(),
                                                    r->getReadableImages());
   auto& tiles = r->getTiles();
+  // Tile ids mostly run from 0 without gaps: room for as many as the record lists.
+  tileset->tiles.reserve(size_t(std::clamp(tiles.length(), 0, kMaxTileId)));
   for (int32_t i = 0, n = tiles.length(); i < n; ++i) {
     MbsTile& t = tiles.getNextObject();
     const int32_t id = t.getId();
@@ -51,6 +53,7 @@ std::shared_ptr<models::Tile> TilesetReader::readTile(MbsTile& record, models::T
   const int32_t frames = record.getFrames();
   auto durations = std::make_shared<std::vector<int32_t>>();
   auto& list = record.getDurations();
+  durations->reserve(size_t(std::max(list.length(), 0)));
   for (int32_t i = 0, n = list.length(); i < n; ++i) durations->push_back(frameDuration(list.readInt()));
   const int32_t autotile = record.getAutotile();
   models::AutotileFormatPtr format = autotile != -1 ? models::GameModel::get().autotileFormat(autotile) : nullptr;
@@ -94,6 +97,7 @@ std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& rec
   const bool loop = record.getLoop(), sync = record.getSync();
   std::vector<int32_t> durations;
   auto& list = record.getDurations();
+  durations.reserve(size_t(std::max(list.length(), 0)));
   for (int32_t i = 0, n = list.length(); i < n; ++i) durations.push_back(frameDuration(list.readInt()));
   return std::make_shared<models::Animation>(id, std::move(name), parent, std::move(simple), std::move(physics), loop,
                                              sync, width, height, double(originX), double(originY),
@@ -182,6 +186,7 @@ models::ResourcePtr BackgroundReader::read(::mbs::MbsObject& record) const {
   std::vector<int32_t> durations;
   if (r->getNumFrames() >= 1) {
     auto& list = r->getDurations();
+    durations.reserve(size_t(std::max(list.length(), 0)));
     for (int32_t i = 0, n = list.length(); i < n; ++i) durations.push_back(list.readInt());
   }
   const bool repeats = r->getRepeats();

@@ -95,6 +95,13 @@ class LazyMap {
     for (const auto& e : entries_) f(e.second);
   }
   size_t size() const noexcept { return entries_.size(); }
+  // Room for `n` entries in all, taken now: a registry that knows how many keys it can ever hold
+  // takes its tables once, instead of growing them while the program runs (each growth copies
+  // the table and leaves the old one's block free among blocks still in use).
+  void reserve(size_t n) {
+    entries_.reserve(n);
+    index_.reserve(n);
+  }
 
   const Initializer& initializer() const noexcept { return initializer_; }
   void setInitializer(Initializer initializer) { initializer_ = std::move(initializer); }

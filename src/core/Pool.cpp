@@ -1,6 +1,11 @@
 #include "core/Pool.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -97,3 +102,38 @@ std::size_t release() noexcept {
 }
 
 }  // namespace core::pool
+
+namespace core::heap {
+namespace {
+// The fewest free bytes the heap was seen holding since the last collection.
+std::atomic<std::size_t> lowestFree{0};
+#if defined(__GLIBC__)
+std::size_t freeBytes() noexcept { return mallinfo2().fordblks; }
+#endif
+}  // namespace
+
+void trim() noexcept {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+  lowestFree.store(freeBytes());
+#endif
+}
+
+bool trimIfGrown(std::size_t bytes) noexcept {
+#if defined(__GLIBC__)
+  const std::size_t now = freeBytes();
+  std::size_t lowest = lowestFree.load();
+  if (now < lowest) {
+    lowestFree.store(now);
+    return false;
+  }
+  if (now - lowest < bytes) return false;
+  trim();
+  return true;
+#else
+  (void)bytes;
+  return false;
+#endif
+}
+
+}  // namespace core::heap

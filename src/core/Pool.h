@@ -31,6 +31,21 @@ bool pooling() noexcept;
 
 }  // namespace pool
 
+// The heap's free pages given back to the system (with glibc's malloc; elsewhere nothing is
+// done). Blocks freed after a collection keep their pages until the next one: the GL driver, for
+// one, frees the textures a scene switch deleted only once it reuses the frames that drew with
+// them, some frames or seconds later, so the program also collects whenever the heap's free
+// bytes have grown by a margin since it last looked.
+namespace heap {
+
+// Gives every whole free page back now.
+void trim() noexcept;
+// trim() when the heap holds at least `bytes` more free than at the lowest it was seen at since
+// the last collection; true when it collected. Cheap enough to call every few frames.
+bool trimIfGrown(std::size_t bytes) noexcept;
+
+}  // namespace heap
+
 // An allocator for containers and allocate_shared that serves small requests from the pool (larger
 // or over-aligned ones go to the heap). All of them are interchangeable.
 template <class T>

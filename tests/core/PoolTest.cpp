@@ -2,6 +2,10 @@
 // release gives every kept block back to the heap (under the address sanitizer nothing is kept).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "core/Pool.h"
 
 namespace {
@@ -33,6 +37,59 @@ TEST(Pool, BlocksComeBackForTheirSizeClassUntilReleaseGivesThemToTheHeap) {
   ASSERT_TRUE(fresh);
   pool::give(fresh, 40);
   EXPECT_EQ(pool::release(), kept ? 48u : 0u);
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_TEST_OTHER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_TEST_OTHER_ALLOCATOR 1
+#endif
+#endif
+
+namespace {
+
+// The collection on growth: blocks freed after a collection set one off once they add up to the
+// margin, counted from the fewest free bytes seen since, so that memory taken from the heap's
+// free blocks and freed again counts too.
+TEST(Heap, CollectsOnceTheFreedBytesSinceTheLowestReachTheMargin) {
+#if defined(POOL_TEST_OTHER_ALLOCATOR) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the heap here is not glibc's";
+#else
+  namespace heap = core::heap;
+  constexpr size_t kBlock = size_t{64} << 10, kBlocks = 48, kMargin = size_t{1} << 20;  // 3 MiB in all
+  // Blocks with a kept block after each: freeing them leaves free space inside the heap (none
+  // of it at its end, which free() would give back by itself).
+  std::vector<void*> blocks, kept;
+  const auto take = [](size_t bytes) {
+    void* b = std::malloc(bytes);
+    std::memset(b, 1, bytes);
+    return b;
+  };
+  for (size_t i = 0; i < kBlocks; ++i) {
+    blocks.push_back(take(kBlock));
+    kept.push_back(take(kBlock));
+  }
+  const auto freeBlocks = [&] {
+    for (void* b : blocks) std::free(b);
+    blocks.clear();
+  };
+  freeBlocks();
+  heap::trim();
+  // Taken again from that free space, the heap's free bytes drop; freed, they come back.
+  for (size_t i = 0; i < kBlocks; ++i) blocks.push_back(take(kBlock));
+  EXPECT_FALSE(heap::trimIfGrown(kMargin)) << "nothing was freed since the collection";
+  freeBlocks();
+  EXPECT_TRUE(heap::trimIfGrown(kMargin)) << "3 MiB freed since the lowest seen";
+  EXPECT_FALSE(heap::trimIfGrown(kMargin)) << "the collection is the new lowest";
+  for (size_t i = 0; i < 4; ++i) blocks.push_back(take(kBlock));
+  EXPECT_FALSE(heap::trimIfGrown(kMargin));
+  freeBlocks();
+  EXPECT_FALSE(heap::trimIfGrown(kMargin)) << "a quarter of the margin is not enough";
+  for (void* b : kept) std::free(b);
+#endif
 }
 
 }  // namespace

@@ -455,6 +455,9 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   void releaseUnshownGraphics();
   static constexpr int32_t kFramesBeforeGraphicsRelease = 2;
   int32_t framesToGraphicsRelease_ = 0;
+  static constexpr int32_t kFramesBetweenHeapChecks = 30;
+  static constexpr size_t kHeapGrowthToCollect = size_t{1} << 20;
+  int32_t framesToHeapCheck_ = 0;
   void updateTiles(double elapsed);
   void drawTileLayers(bool all);
 

@@ -4,6 +4,7 @@
 
 #include "core/Listeners.h"
 #include "core/Numbers.h"
+#include "core/Pool.h"
 #include "core/Random.h"
 #include "core/Scratch.h"
 #include "platform/display/Stage.h"
@@ -63,6 +64,12 @@ void Engine::postUpdate(double currentTime) {
   refreshActors();
   draw();
   if (framesToGraphicsRelease_ > 0 && --framesToGraphicsRelease_ == 0) releaseUnshownGraphics();
+  // Blocks freed since the last collection (by the driver, late, among others) give their pages
+  // back within half a second once they add up to a megabyte.
+  if (++framesToHeapCheck_ >= kFramesBetweenHeapChecks) {
+    framesToHeapCheck_ = 0;
+    core::heap::trimIfGrown(kHeapGrowthToCollect);
+  }
 }
 
 void Engine::update(double elapsed) {

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <memory_resource>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -227,9 +224,7 @@ void Engine::switchAtlases(const models::Scene& next, bool restart) {
     // (a restarted scene takes the same blocks again at once).
     core::pool::release();
   }
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+  core::heap::trim();
   for (const int32_t id : needed) {
     if (std::find(loadedAtlases.begin(), loadedAtlases.end(), id) != loadedAtlases.end()) continue;
     data.loadAtlas(id);
@@ -306,10 +301,8 @@ void Engine::releaseUnshownGraphics() {
     if (const auto* font = dynamic_cast<const models::Font*>(r.get())) dropGlyphCopy(font->font.get());
   });
   dropGlyphCopy(models::Font::defaultFont.get());
-#if defined(__GLIBC__)
   // As after an atlas swap: the freed frames' pages go back to the system.
-  if (releasedAny) malloc_trim(0);
-#endif
+  if (releasedAny) core::heap::trim();
 }
 
 void Engine::initLayers() {

@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <span>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
+#include "core/Pool.h"
 #include "core/Trace.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
@@ -527,15 +525,11 @@ void GlRenderer::freePrograms() {
     *p = Program{};
     freed = true;
   }
-#if defined(__GLIBC__)
   // The heap's free pages go back to the system when programs went (what the driver held for
   // them lies between live blocks) and once the new scene has drawn its first frames (what was
   // freed since the engine's collection at the switch: the scene's loading and first frames free
   // as they go). The collection takes a millisecond or less on the game's heap.
-  if (freed || sceneCheck) malloc_trim(0);
-#else
-  (void)freed;
-#endif
+  if (freed || sceneCheck) core::heap::trim();
 }
 
 void GlRenderer::freeLayersIdleFor(uint64_t frames) {

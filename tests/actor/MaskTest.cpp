@@ -3,6 +3,8 @@
 // operations, the pixel mask and the small info pool.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/ScriptError.h"
 #include "core/Trace.h"
 #include "platform/display/BitmapData.h"
@@ -303,6 +305,61 @@ TEST_F(Masks, GridScansTheCellsABoxCovers) {
     box.assignTo(&at);
     EXPECT_FALSE(g.collide(box));
   }
+}
+
+// A wide grid (its rows longer than a word of cells): a hit reports the first solid cell in
+// row order, then column order, wherever the box's columns start and end against the byte and
+// word boundaries of the rows.
+TEST_F(Masks, AWideGridReportsTheFirstSolidCellOfTheBox) {
+  constexpr int kColumns = 131, kRows = 4;
+  Grid g(kColumns * 2, kRows * 2, 2, 2);  // 2-pixel tiles: a cell's corner is twice its index
+  Box origin(0, 0, 1, 1);
+  g.assignTo(&origin);
+  const std::pair<int, int> solid[] = {{0, 1}, {7, 1}, {8, 1}, {55, 1}, {56, 1}, {57, 1}, {63, 1},
+                                       {64, 1}, {120, 1}, {130, 1}, {66, 0}, {3, 3}, {127, 3}, {129, 3}};
+  bool isSolid[kRows][kColumns] = {};
+  for (const auto& [c, r] : solid) {
+    g.setTile(c, r);
+    isSolid[r][c] = true;
+  }
+  // The first solid cell (row by row) of the cells a box covers, or none.
+  const auto expected = [&](int c0, int c1, int r0, int r1) -> std::optional<std::pair<int, int>> {
+    for (int r = r0; r <= r1; ++r) {
+      for (int c = c0; c <= c1; ++c) {
+        if (isSolid[r][c]) return std::pair{c, r};
+      }
+    }
+    return std::nullopt;
+  };
+  int hits = 0;
+  for (int r0 = 0; r0 < kRows; ++r0) {
+    for (int r1 = r0; r1 < kRows; ++r1) {
+      for (int c0 = 0; c0 < kColumns; ++c0) {
+        for (int c1 : {c0, c0 + 1, c0 + 6, c0 + 7, c0 + 8, c0 + 55, c0 + 56, c0 + 57, c0 + 64, kColumns - 1}) {
+          if (c1 >= kColumns || c1 < c0) continue;
+          Box at(2.0 * c0, 2.0 * r0, 2.0 * (c1 - c0 + 1), 2.0 * (r1 - r0 + 1));
+          Hitbox box(2 * (c1 - c0 + 1), 2 * (r1 - r0 + 1));
+          box.assignTo(&at);
+          const auto want = expected(c0, c1, r0, r1);
+          ASSERT_EQ(g.collide(box), want.has_value()) << c0 << ".." << c1 << " x " << r0 << ".." << r1;
+          if (!want) continue;
+          ++hits;
+          EXPECT_EQ(g.lastBounds.x, 2.0 * want->first) << c0 << ".." << c1 << " x " << r0 << ".." << r1;
+          EXPECT_EQ(g.lastBounds.y, 2.0 * want->second) << c0 << ".." << c1 << " x " << r0 << ".." << r1;
+        }
+      }
+    }
+  }
+  EXPECT_GT(hits, 1000);
+  // Cells read back one by one, and cleared ones stop hitting.
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) EXPECT_EQ(g.getTile(c, r), expected(c, c, r, r).has_value()) << c << "," << r;
+  }
+  g.clearRect(0, 0, kColumns, kRows);
+  Box all(0, 0, 2.0 * kColumns, 2.0 * kRows);
+  Hitbox whole(2 * kColumns, 2 * kRows);
+  whole.assignTo(&all);
+  EXPECT_FALSE(g.collide(whole));
 }
 
 TEST_F(Masks, MasklistFiltersMembersByTheGroupTable) {

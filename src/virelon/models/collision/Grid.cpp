@@ -42,7 +42,8 @@ Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
   setCheck(MaskClass::Mask, Check::CollideMask);
   setCheck(MaskClass::Hitbox, Check::CollideHitbox);
   setCheck(MaskClass::Pixelmask, Check::CollidePixelmask);
-  data_.assign(size_t(columns) * size_t(rows), 0);
+  rowBytes_ = (size_t(columns) + 7) / 8;
+  bits_.assign(rowBytes_ * size_t(rows) + 7, 0);
 }
 
 int32_t Grid::wrappedFloor(double v) { return core::toInt32(std::floor(v)); }

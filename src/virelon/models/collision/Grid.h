@@ -8,8 +8,10 @@
 // most the cells the box covers. Sizes come from outside data: zero, negative and oversized
 // grids are refused.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "virelon/models/collision/Hitbox.h"
@@ -76,13 +78,18 @@ class Grid final : public Hitbox {
 
  private:
   bool cell(int32_t column, int32_t row) const {
-    return checkTile(column, row) && data_[size_t(row) * size_t(columns) + size_t(column)] != 0;
+    return checkTile(column, row) && (line(row)[column >> 3] >> (column & 7) & 1) != 0;
   }
   void setCell(int32_t column, int32_t row, bool solid) {
-    if (checkTile(column, row)) data_[size_t(row) * size_t(columns) + size_t(column)] = solid ? 1 : 0;
+    if (!checkTile(column, row)) return;
+    uint8_t& byte = bits_[size_t(row) * rowBytes_ + size_t(column >> 3)];
+    const uint8_t bit = uint8_t(1u << (column & 7));
+    byte = solid ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
   }
+  const uint8_t* line(int32_t row) const { return bits_.data() + size_t(row) * rowBytes_; }
   // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); false when there is
-  // none. The sizes are looked at once, and the rows only when some column is inside.
+  // none. The sizes are looked at once, and the rows only when some column is inside; a row's
+  // cells are read up to 56 at a time.
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
     const double iw = inverseOf(_tile.width, knownTileWidth_, inverseTileWidth_);
     const double ih = inverseOf(_tile.height, knownTileHeight_, inverseTileHeight_);
@@ -91,16 +98,29 @@ class Grid final : public Hitbox {
     if (firstColumn > lastColumn) return false;
     cellSpan(y, h, ih, _tile.height, rows, firstRow, lastRow);
     for (int32_t r = firstRow; r <= lastRow; ++r) {
-      const uint8_t* line = data_.data() + size_t(r) * size_t(columns);
-      for (int32_t c = firstColumn; c <= lastColumn; ++c) {
-        if (line[c] != 0) {
-          column = c;
+      const uint8_t* cells = line(r);
+      for (int32_t c = firstColumn; c <= lastColumn;) {
+        const int32_t n = std::min(lastColumn - c + 1, 56);
+        const uint64_t solid = (eightBytes(cells + (c >> 3)) >> (c & 7)) & ((uint64_t(1) << n) - 1);
+        if (solid != 0) {
+          column = c + std::countr_zero(solid);
           row = r;
           return true;
         }
+        c += n;
       }
     }
     return false;
+  }
+  // Eight bytes of the cell table from p on, the first in the lowest bits.
+  static uint64_t eightBytes(const uint8_t* p) {
+    uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, p, sizeof v);
+    } else {
+      for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    }
+    return v;
   }
   // The cells [first, last] a span of `size` pixels from `start` covers along one axis, clipped
   // to [0, count - 1]; multiplies by the known inverse of the tile size when there is one.
@@ -139,7 +159,10 @@ class Grid final : public Hitbox {
   }
   mutable double knownTileWidth_ = 0, knownTileHeight_ = 0, inverseTileWidth_ = 0, inverseTileHeight_ = 0;
 
-  std::vector<uint8_t> data_;
+  // One bit a cell (bit c % 8 of byte c / 8 of its row), each row starting on a byte of its own,
+  // and 7 spare bytes at the end, so eight bytes can be read from any byte of any row.
+  size_t rowBytes_ = 0;
+  std::vector<uint8_t> bits_;
 };
 
 using GridPtr = std::shared_ptr<Grid>;

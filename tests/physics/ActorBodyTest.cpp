@@ -1,6 +1,8 @@
 // Actor bodies in running scenes: built from the type and the animation's shapes, kept or rebuilt
 // on an animation switch, rescaled, moved by the origin, given script-made fixtures, parked when
 // recycled and released on removal.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <box2d/b2_circle_shape.h>
@@ -16,7 +18,8 @@ using namespace physicstest;
 namespace physics = virelon::physics;
 
 // A 20 x 10 sprite whose animations "A" and "B" have equal boxes, "C" the same box in another
-// group and "D" a smaller box with its origin at the frame's corner.
+// group, "D" a smaller box with its origin at the frame's corner and "E" two shapes: a box in
+// another group and a sensor circle.
 packer::DescriptionFiles bodyGame() {
   packer::DescriptionFiles files = crateGame(R"({ "id": 0, "name": "Test", "width": 320, "height": 240,
       "tileWidth": 20, "tileHeight": 20, "gravity": [0, 0], "layers": [ { "name": "Main" } ],
@@ -29,7 +32,9 @@ packer::DescriptionFiles bodyGame() {
       { "name": "A", "image": "wide.png", "shapes": [ { "box": [0, 0, 20, 10] } ] },
       { "name": "B", "image": "wide.png", "shapes": [ { "box": [0, 0, 20, 10] } ] },
       { "name": "C", "image": "wide.png", "shapes": [ { "box": [0, 0, 20, 10], "group": "Kill" } ] },
-      { "name": "D", "image": "wide.png", "origin": [0, 0], "shapes": [ { "box": [0, 0, 10, 10], "density": 4 } ] } ] })";
+      { "name": "D", "image": "wide.png", "origin": [0, 0], "shapes": [ { "box": [0, 0, 10, 10], "density": 4 } ] },
+      { "name": "E", "image": "wide.png", "shapes": [ { "box": [0, 0, 10, 10], "group": "Kill" },
+                                                      { "circle": [15, 5, 4], "sensor": true } ] } ] })";
   return files;
 }
 
@@ -114,6 +119,57 @@ TEST_F(ActorBody, EqualShapesKeepTheirFixturesAndAnyDifferenceRebuildsThem) {
   shifty->setAnimation("C");
   EXPECT_EQ(physics::groupOf(shifty->body->GetFixtureList()), 4);
   EXPECT_FLOAT_EQ(shifty->body->GetMass(), 2) << "the type's mass survives every rebuild";
+}
+
+TEST_F(ActorBody, SwitchingBackAndForthRebuildsTheSameFixturesEachTime) {
+  const ActorPtr crate = actorNamed("Crate");
+  crate->setXY(100, 100);  // over Shifty's box in both animations
+  // Each fixture's record names the fixture, Shifty's body and the shape's group, also when the
+  // record once belonged to a fixture of another body (the crate's, removed in the last round).
+  const auto recordsHold = [&](const std::vector<int32_t>& groups) {
+    ASSERT_EQ(fixtureCount(shifty->body), int(groups.size()));
+    std::vector<int32_t> seen;
+    for (const b2Fixture* f = shifty->body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+      const physics::FixtureRecord* r = physics::recordOf(f);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->fixture, f);
+      EXPECT_EQ(r->body, shifty->bodyRecord());
+      seen.push_back(r->effectiveGroup());
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, groups);
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 2) engine().removeActor(crate);
+    shifty->setAnimation("E");
+    recordsHold({3, 4});
+    for (const b2Fixture* f = shifty->body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+      if (f->GetShape()->GetType() == b2Shape::e_circle) {
+        // Stored around the frame centre, and the origin is the centre: no shift.
+        const auto* c = static_cast<const b2CircleShape*>(f->GetShape());
+        EXPECT_TRUE(f->IsSensor());
+        EXPECT_NEAR(c->m_p.x, 0.5, 1e-6);
+        EXPECT_NEAR(c->m_p.y, 0, 1e-6);
+        EXPECT_NEAR(c->m_radius, 0.4, 1e-6);
+      } else {
+        EXPECT_FALSE(f->IsSensor());
+        EXPECT_EQ(physics::groupOf(f), 4);
+        const b2AABB box = extentOf(f);
+        EXPECT_NEAR(box.lowerBound.x, -1, 1e-6);
+        EXPECT_NEAR(box.upperBound.x, 0, 1e-6);
+      }
+    }
+    shifty->setAnimation("D");
+    recordsHold({3});
+    const b2Fixture* f = shifty->body->GetFixtureList();
+    EXPECT_FLOAT_EQ(f->GetDensity(), 4);
+    EXPECT_FALSE(f->IsSensor());
+    EXPECT_NEAR(extentOf(f).upperBound.x, 1, 1e-6);
+    EXPECT_FLOAT_EQ(shifty->body->GetMass(), 2);
+    step(2);
+    EXPECT_EQ(shifty->contactCount > 0, round < 2) << "the rebuilt box meets the crate while it is there";
+  }
 }
 
 TEST_F(ActorBody, ScaleBodyMirrorsAndComesBackAndARebuildDropsTheScale) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <memory>
+#include <new>
 
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_contact.h>
@@ -59,6 +62,40 @@ bool inertiaSurvives(const b2Shape& shape, float density) {
   const double aboutOrigin =
       double(own.I) + double(md.mass) * (double(md.center.x) * md.center.x + double(md.center.y) * md.center.y);
   return own.I > 1.0e-30f && double(own.I) > 1.0e-4 * aboutOrigin;
+}
+
+// Records of destroyed fixtures, each still in its list node, taken again by the fixtures made
+// next in any world of the thread: an actor that changes animation rebuilds its fixtures, and a
+// scene that restarts builds a new world, so without them each new fixture takes two blocks from
+// the heap. At most kSpareFixtures wait; the rest are freed.
+using FixtureList = std::list<std::unique_ptr<FixtureRecord>>;
+constexpr size_t kSpareFixtures = 64;
+
+// Never destroyed: a world torn down while the program exits (an engine held by a static) may
+// still give records back after the thread's own objects are gone.
+class SpareFixtures {
+ public:
+  SpareFixtures() { new (storage_) FixtureList(); }
+  FixtureList& get() { return *std::launder(reinterpret_cast<FixtureList*>(storage_)); }
+
+ private:
+  alignas(FixtureList) unsigned char storage_[sizeof(FixtureList)];
+};
+
+FixtureList& spareFixtures() {
+  thread_local SpareFixtures spare;
+  return spare.get();
+}
+
+// Moves a fixture's record, emptied, from `from` to the spares (or frees it when they are full).
+void keepSpare(FixtureList& from, FixtureList::iterator it) {
+  **it = FixtureRecord{};
+  FixtureList& spare = spareFixtures();
+  if (spare.size() < kSpareFixtures) {
+    spare.splice(spare.begin(), from, it);
+  } else {
+    from.erase(it);
+  }
 }
 
 bool usableMaterial(const b2FixtureDef& def) {
@@ -144,7 +181,7 @@ void PhysicsWorld::destroyBody(BodyRecord* body) {
   if (body->linearDamping != 0 || body->angularDamping != 0) --dampedBodies_;
   world_->DestroyBody(body->body);  // its remaining contacts end again here: no second event
   body->body = nullptr;
-  body->fixtures.clear();
+  while (!body->fixtures.empty()) keepSpare(body->fixtures, body->fixtures.begin());
   std::list<std::unique_ptr<BodyRecord>>& from = body->parked ? parked_ : bodies_;
   from.erase(body->self);
   deliverContacts();
@@ -164,14 +201,17 @@ FixtureRecord* PhysicsWorld::createFixture(BodyRecord* body, const b2FixtureDef&
     core::trace("Fixture not built: the shape lies too far from its body for its size");
     return nullptr;
   }
-  auto record = std::make_unique<FixtureRecord>();
-  FixtureRecord* r = record.get();
+  if (FixtureList& spare = spareFixtures(); spare.empty()) {
+    body->fixtures.push_back(std::make_unique<FixtureRecord>());
+  } else {
+    body->fixtures.splice(body->fixtures.end(), spare, spare.begin());
+  }
+  FixtureRecord* r = body->fixtures.back().get();
   r->body = body;
   r->groupID = groupID;
   b2FixtureDef d = def;
   d.userData.pointer = reinterpret_cast<uintptr_t>(r);
   r->fixture = body->body->CreateFixture(&d);
-  body->fixtures.push_back(std::move(record));
   return r;
 }
 
@@ -251,7 +291,9 @@ void PhysicsWorld::destroyFixture(FixtureRecord* fixture) {
     if (c->GetFixtureA() == fixture->fixture || c->GetFixtureB() == fixture->fixture) listener_.end(c);
   }
   body->body->DestroyFixture(fixture->fixture);
-  body->fixtures.remove_if([fixture](const std::unique_ptr<FixtureRecord>& f) { return f.get() == fixture; });
+  const auto it = std::find_if(body->fixtures.begin(), body->fixtures.end(),
+                               [fixture](const std::unique_ptr<FixtureRecord>& f) { return f.get() == fixture; });
+  if (it != body->fixtures.end()) keepSpare(body->fixtures, it);
   deliverContacts();
 }
 

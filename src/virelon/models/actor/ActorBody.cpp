@@ -64,22 +64,37 @@ bool sameGeometry(const b2Shape& a, const b2Shape& b) {
   return true;
 }
 
-// A copy of a stored shape moved by `shift` (normals and radius unchanged).
-std::unique_ptr<b2Shape> shifted(const b2Shape& shape, b2Vec2 shift) {
+// Room for a stored shape moved by `shift`, on the stack: a switch of animation rebuilds its
+// fixtures from these, and Box2D keeps a copy of its own.
+struct ShiftedShape {
+  b2PolygonShape polygon;
+  b2CircleShape circle;
+  b2EdgeShape edge;
+};
+
+// The stored shape moved by `shift` (normals and radius unchanged) in `room`; null for a class
+// that has no copy here.
+const b2Shape* shifted(const b2Shape& shape, b2Vec2 shift, ShiftedShape& room) {
   if (shape.GetType() == b2Shape::e_polygon) {
-    auto copy = std::make_unique<b2PolygonShape>(static_cast<const b2PolygonShape&>(shape));
-    for (int32 i = 0; i < copy->m_count; ++i) copy->m_vertices[i] += shift;
-    copy->m_centroid += shift;
-    return copy;
+    room.polygon = static_cast<const b2PolygonShape&>(shape);
+    for (int32 i = 0; i < room.polygon.m_count; ++i) room.polygon.m_vertices[i] += shift;
+    room.polygon.m_centroid += shift;
+    return &room.polygon;
   }
   if (shape.GetType() == b2Shape::e_circle) {
-    auto copy = std::make_unique<b2CircleShape>(static_cast<const b2CircleShape&>(shape));
-    copy->m_p += shift;
-    return copy;
+    room.circle = static_cast<const b2CircleShape&>(shape);
+    room.circle.m_p += shift;
+    return &room.circle;
   }
-  if (shape.GetType() == b2Shape::e_edge) return std::make_unique<b2EdgeShape>(static_cast<const b2EdgeShape&>(shape));
+  if (shape.GetType() == b2Shape::e_edge) {
+    room.edge = static_cast<const b2EdgeShape&>(shape);
+    return &room.edge;
+  }
   return nullptr;
 }
+
+// The regions an actor touches while its fixtures are rebuilt: kept between rebuilds.
+core::ScratchSpare<Actor*> spareRegions;
 
 b2AABB boxOf(const b2Fixture* f) {
   b2AABB box;
@@ -272,7 +287,8 @@ void Actor::replaceFixtures(const std::string& name, double w, double h, double 
   if (pw == nullptr || record == nullptr) return;
   const b2Vec2 shift(float(toPhysical(w * 0.5 - ox)), float(toPhysical(h * 0.5 - oy)));
   // Regions the actor is in: a rebuilt shape still inside one must not leave and enter it.
-  std::vector<Actor*> regions;
+  core::ScratchList<Actor*> touched(spareRegions);
+  std::vector<Actor*>& regions = *touched;
   for (b2ContactEdge* e = body->GetContactList(); e != nullptr; e = e->next) {
     const physics::BodyRecord* other = physics::recordOf(e->other);
     if (other != nullptr && other->kind == physics::OwnerKind::Region && e->contact->IsTouching()) {
@@ -296,9 +312,10 @@ void Actor::replaceFixtures(const std::string& name, double w, double h, double 
       fd.isSensor = element->isSensor;
       for (const auto& piece : element->shapes) {
         if (!piece) continue;
-        const std::unique_ptr<b2Shape> moved = shifted(*piece, shift);
-        if (!moved) continue;
-        fd.shape = moved.get();
+        ShiftedShape room;
+        const b2Shape* moved = shifted(*piece, shift, room);
+        if (moved == nullptr) continue;
+        fd.shape = moved;
         pw->createFixture(record, fd, element->groupID);
       }
     }

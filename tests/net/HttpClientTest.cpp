@@ -1,14 +1,17 @@
 // HTTP against a server on 127.0.0.1: results arrive only through update, on the calling
-// thread; failures, limits and refused redirects; cancellation; shutdown with a hung server.
+// thread; failures, limits and refused redirects; cancellation; shutdown with a hung server;
+// loading libcurl at run time.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "net/LocalHttpServer.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/Form.h"
 #include "platform/net/HttpClient.h"
 
+using platform::CurlLibrary;
 using platform::HttpClient;
 using platform::HttpResponse;
 using testnet::LocalHttpServer;
@@ -181,4 +184,25 @@ TEST(HttpClient, ShuttingDownDoesNotWaitForAHungServer) {
     ASSERT_TRUE(server.waitForRequests(1));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+TEST(CurlLibrary, LoadsTheSystemsLibraryWholeAndSaysWhyAnotherFileWillNotDo) {
+  std::string error;
+  const auto curl = CurlLibrary::load("libcurl.so.4", &error);
+  ASSERT_NE(curl, nullptr) << error;
+  CURL* easy = curl->easy_init();
+  ASSERT_NE(easy, nullptr);
+  EXPECT_EQ(curl->easy_setopt(easy, CURLOPT_URL, "http://127.0.0.1/"), CURLE_OK);
+  curl->easy_cleanup(easy);
+
+  struct Case {
+    const char* file;
+    std::string error;
+  };
+  for (const Case& c : {Case{"libvirelon-no-such-library.so.4", "cannot load libvirelon-no-such-library.so.4"},
+                        Case{"libm.so.6", "libcurl lacks curl_global_init"}}) {
+    error.clear();
+    EXPECT_EQ(CurlLibrary::load(c.file, &error), nullptr) << c.file;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.file;
+  }
 }

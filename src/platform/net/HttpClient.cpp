@@ -1,7 +1,5 @@
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <iterator>
 #include <mutex>
@@ -9,15 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/Url.h"
 
 namespace platform {
 namespace {
 
-std::once_flag gCurlInit;
-
 // One running transfer. Worker thread only.
 struct Transfer {
+  explicit Transfer(const CurlLibrary& library) : curl(library) {}
+  const CurlLibrary& curl;
   uint64_t id = 0;
   CURL* easy = nullptr;
   HttpRequest request;
@@ -28,8 +27,8 @@ struct Transfer {
   char error[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) curl.easy_cleanup(easy);
+    if (headers) curl.slist_free_all(headers);
   }
 };
 
@@ -47,20 +46,22 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 struct HttpClient::Worker {
-  explicit Worker(const HttpLimits& l) : limits(l), multi(curl_multi_init()) {}
+  Worker(const CurlLibrary* library, const HttpLimits& l)
+      : curl(library), limits(l), multi(library != nullptr ? library->multi_init() : nullptr) {}
   ~Worker() {
     transfers.clear();
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) curl->multi_cleanup(multi);
   }
 
   void wake() {
-    if (multi) curl_multi_wakeup(multi);
+    if (multi) curl->multi_wakeup(multi);
   }
   void run();
   void start(uint64_t id, HttpRequest request);
   void remove(std::vector<std::unique_ptr<Transfer>>::iterator it);
   void finish(CURL* easy, CURLcode code);
 
+  const CurlLibrary* const curl;  // null when libcurl cannot be loaded: nothing is sent
   const HttpLimits limits;
   CURLM* const multi;
   std::thread thread;
@@ -95,57 +96,58 @@ void HttpClient::Worker::run() {
     stopping.clear();
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+    while (CURLMsg* message = curl->multi_info_read(multi, &left))
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
     // Sleeps until a socket is ready, a timer of a transfer is due, or the main thread wakes it.
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
   while (!transfers.empty()) remove(transfers.end() - 1);
 }
 
 void HttpClient::Worker::start(uint64_t id, HttpRequest request) {
-  auto t = std::make_unique<Transfer>();
+  auto t = std::make_unique<Transfer>(*curl);
   t->id = id;
   t->request = std::move(request);
   t->maxBody = limits.maxBodyBytes;
-  t->easy = curl_easy_init();
+  t->easy = curl->easy_init();
   if (!t->easy) {
     std::lock_guard lock(mutex);
     results.push_back({.id = id, .error = "cannot start a transfer"});
     return;
   }
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits.maxRedirects);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "virelon");
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  const auto setopt = curl->easy_setopt;
+  setopt(e, CURLOPT_URL, t->request.url.c_str());
+  setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  setopt(e, CURLOPT_MAXREDIRS, limits.maxRedirects);
+  setopt(e, CURLOPT_NOSIGNAL, 1L);
+  setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+  setopt(e, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+  setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  setopt(e, CURLOPT_USERAGENT, "virelon");
+  setopt(e, CURLOPT_WRITEFUNCTION, onData);
+  setopt(e, CURLOPT_WRITEDATA, t.get());
+  setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  setopt(e, CURLOPT_PRIVATE, t.get());
   if (t->request.method == HttpRequest::Method::Post) {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->request.body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request.body.data());  // lives as long as the transfer
+    setopt(e, CURLOPT_POST, 1L);
+    setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->request.body.size()));
+    setopt(e, CURLOPT_POSTFIELDS, t->request.body.data());  // lives as long as the transfer
     const std::string type = t->request.contentType.empty() ? "application/x-www-form-urlencoded"
                                                             : t->request.contentType;
-    t->headers = curl_slist_append(t->headers, ("Content-Type: " + type).c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    t->headers = curl->slist_append(t->headers, ("Content-Type: " + type).c_str());
+    setopt(e, CURLOPT_HTTPHEADER, t->headers);
   }
-  curl_multi_add_handle(multi, e);
+  curl->multi_add_handle(multi, e);
   transfers.push_back(std::move(t));
 }
 
 void HttpClient::Worker::remove(std::vector<std::unique_ptr<Transfer>>::iterator it) {
-  curl_multi_remove_handle(multi, (*it)->easy);
+  curl->multi_remove_handle(multi, (*it)->easy);
   transfers.erase(it);
 }
 
@@ -157,12 +159,12 @@ void HttpClient::Worker::finish(CURL* easy, CURLcode code) {
   response.id = t.id;
   if (code == CURLE_OK) {
     response.completed = true;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
     response.body = std::move(t.body);
   } else if (t.tooLarge) {
     response.error = "response larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
   } else {
-    response.error = t.error[0] != '\0' ? t.error : curl_easy_strerror(code);
+    response.error = t.error[0] != '\0' ? t.error : curl->easy_strerror(code);
   }
   remove(it);
   std::lock_guard lock(mutex);
@@ -170,8 +172,7 @@ void HttpClient::Worker::finish(CURL* easy, CURLcode code) {
 }
 
 HttpClient::HttpClient(HttpLimits limits) {
-  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  worker_ = std::make_unique<Worker>(limits);
+  worker_ = std::make_unique<Worker>(CurlLibrary::shared(), limits);
   worker_->results.reserve(16);
   worker_->delivering.reserve(16);
   if (worker_->multi) worker_->thread = std::thread(&Worker::run, worker_.get());

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "GlTestApp.h"
@@ -954,6 +955,57 @@ TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   for (uint64_t i = 0; i < 2 * GlRenderer::kSceneProgramFrames; ++i) own.draw(stage);
   EXPECT_EQ(built(), (Kinds{DrawProgram::Full, DrawProgram::ImageAligned}));
   EXPECT_TRUE(near(*first, *own.draw(stage), "program_scene_built_again", 0));
+}
+
+// A scene keeps one image program: once one of its image quads needs clamping, the quads that
+// need none draw with the clamping program too (the same picture) and the program without the
+// clamp goes at the end of that frame; a new scene that needs no clamp draws without it again.
+TEST(GlRenderer, SceneKeepsOneImageProgram) {
+  VIRELON_REQUIRE_GL(app);
+  using render::gl::DrawProgram;
+  constexpr int kW = 120, kH = 80;
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
+  const auto built = [&](DrawProgram kind) {
+    const auto programs = own->storage().programs;
+    return std::find(programs.begin(), programs.end(), kind) != programs.end();
+  };
+  Stage stage(kW, kH);
+  stage.setColor(0x203040);
+  // On whole pixels, no clamp; added, so that it is a batch of its own and drawn first.
+  auto aligned = std::make_shared<Bitmap>(testing::testPattern(24, 16));
+  aligned->setX(4);
+  aligned->setY(6);
+  aligned->setBlendMode(BlendMode::Add);
+  // A tile (part of an image) scaled, unsmoothed: clamped below its first texel centres.
+  auto set = std::make_shared<Tileset>(testing::testPattern(40, 30));
+  set->addRect(Rectangle(5, 3, 20, 14));
+  auto scaled = std::make_shared<Tilemap>(20, 14, set, false);
+  scaled->addTile(std::make_shared<Tile>(0, 0, 0));
+  scaled->setX(40.25);
+  scaled->setY(20.5);
+  scaled->setScaleX(1.5);
+  scaled->setScaleY(1.25);
+  stage.addChild(aligned);
+  stage.addChild(scaled);
+
+  const auto first = own.draw(stage);
+  EXPECT_TRUE(matchesSoftware(stage, *first, "one_image_program_first"));
+  EXPECT_TRUE(built(DrawProgram::ImageClampedBelow));
+  EXPECT_FALSE(built(DrawProgram::ImageAligned)) << "outclassed in its first frame";
+  const auto later = own.draw(stage);
+  EXPECT_TRUE(near(*first, *later, "one_image_program_later", 0));
+  EXPECT_FALSE(built(DrawProgram::ImageAligned)) << "not built again for the unclamped quad";
+
+  // A new scene drawing only the unclamped image draws it without the clamp again, and the
+  // clamping program goes at the scene's check.
+  own->releaseSceneStorage();
+  stage.removeChild(scaled.get());
+  for (uint64_t i = 0; i < GlRenderer::kSceneProgramFrames; ++i) own.draw(stage);
+  const auto alone = own.draw(stage);
+  EXPECT_TRUE(matchesSoftware(stage, *alone, "one_image_program_new_scene"));
+  EXPECT_TRUE(built(DrawProgram::ImageAligned));
+  EXPECT_FALSE(built(DrawProgram::ImageClampedBelow));
 }
 
 // An atlas page starts small and grows when an image finds no room on it: the images already on

@@ -512,8 +512,15 @@ void GlRenderer::freePrograms() {
   const bool sceneCheck = sceneProgramsPending_ && frame_ - sceneStart_ >= kSceneProgramFrames;
   if (sceneCheck) sceneProgramsPending_ = false;
   bool freed = false;
+  // An image program lighter than the scene's image clamp is not drawn with again before the next
+  // scene.
+  const auto outclassed = [&](DrawProgram kind) {
+    return (kind == DrawProgram::ImageAligned && imageClampFloor_ != ImageClamp::None) ||
+           (kind == DrawProgram::ImageClampedBelow && imageClampFloor_ == ImageClamp::Both);
+  };
   for (auto [p, kind] : programTable()) {
-    const bool idle = frame_ - p->lastUsed > kProgramIdleFrames || (sceneCheck && p->lastUsed < sceneStart_);
+    const bool idle = frame_ - p->lastUsed > kProgramIdleFrames || (sceneCheck && p->lastUsed < sceneStart_) ||
+                      outclassed(kind);
     if (!p->id || !idle) continue;
     // A program still in use is only marked for deletion: it is unbound first so that the
     // driver lets go of it now.
@@ -579,6 +586,7 @@ void GlRenderer::releaseSceneStorage() {
   }
   sceneStart_ = frame_;
   sceneProgramsPending_ = true;
+  imageClampFloor_ = ImageClamp::None;
 }
 
 void GlRenderer::frameShown() {
@@ -675,12 +683,20 @@ bool GlRenderer::compatible(const Batch& want, int quads) const {
 void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads) {
   if (!compatible(want, quads)) flush();
   if (want.readsDestination) copyDestination(dstArea);
+  // An image quad draws with the image program of the most clamping the scene's image quads have
+  // needed so far: the lighter programs draw nothing more in it, so it holds one (freePrograms).
+  ImageClamp clamp = want.clamp;
+  if (want.program == ProgramKind::Image) {
+    imageClampFloor_ = std::max(imageClampFloor_, want.clamp);
+    clamp = imageClampFloor_;
+  }
   if (!batchOpen_) {
     batch_ = want;
-    batch_.compact = want.program == ProgramKind::Image && want.clamp == ImageClamp::None;
+    batch_.clamp = clamp;
+    batch_.compact = want.program == ProgramKind::Image && clamp == ImageClamp::None;
     batchOpen_ = true;
   } else {
-    if (batch_.compact && want.clamp != ImageClamp::None) {
+    if (batch_.compact && clamp != ImageClamp::None) {
       // A quad that needs the clamp joins quads that need none: their vertices take a rectangle
       // the clamp never acts on (texture coordinates stay inside 0..1).
       static constexpr float kNoClamp[4] = {-1, -1, 2, 2};
@@ -699,7 +715,7 @@ void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads)
       batch_.paintMap = want.paintMap;
     }
     if (batch_.filters == kAnyFilters) batch_.filters = want.filters;
-    batch_.clamp = std::max(batch_.clamp, want.clamp);
+    batch_.clamp = std::max(batch_.clamp, clamp);
   }
 }
 

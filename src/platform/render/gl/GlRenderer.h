@@ -197,10 +197,12 @@ class GlRenderer final : public ImageRenderer {
   // Drawing programs built now. The simple and image programs are built at the start (a context
   // that cannot run them gets no renderer), the others at their first use; each is built again
   // when needed after it went. A program goes once it has drawn nothing for kProgramIdleFrames
-  // frames, and one the current scene has not drawn with by its kSceneProgramFrames-th frame
-  // goes then (on a software driver each holds about one to two megabytes of compiled code and
-  // state, and a scene that needed one, for its blend modes, shapes or colour transforms, would
-  // otherwise leave it to the next scene for seconds, or for good).
+  // frames, one the current scene has not drawn with by its kSceneProgramFrames-th frame goes
+  // then, and an image program lighter than what the scene's image quads have needed goes at the
+  // end of the frame that needed more (on a software driver each holds about one to two
+  // megabytes of compiled code and state, and a scene that needed one, for its blend modes,
+  // shapes or colour transforms, would otherwise leave it to the next scene for seconds, or for
+  // good).
   size_t programsBuilt() const;
   GlStorage storage() const;
   static constexpr uint64_t kProgramIdleFrames = 300;
@@ -241,8 +243,8 @@ class GlRenderer final : public ImageRenderer {
     bool readsDestination = false;
     ProgramKind program = ProgramKind::Simple;
     bool linear = false;  // the texture filtered linearly (image program only)
-    // The most any quad of the batch needs (image program only); the batch draws with the image
-    // program of that clamp.
+    // The most any quad of the batch needs, or the scene's image clamp if that is more (image
+    // program only); the batch draws with the image program of that clamp.
     ImageClamp clamp = ImageClamp::Both;
     // Its vertices leave the clamp rectangle out (image program only, while every quad is
     // unclamped).
@@ -346,6 +348,11 @@ class GlRenderer final : public ImageRenderer {
   // has not drawn with are still to be let go.
   uint64_t sceneStart_ = 0;
   bool sceneProgramsPending_ = false;
+  // The most clamping any image quad has needed since the scene began: every image batch draws
+  // with at least that much, so a scene keeps a single image program however its quads mix (on a
+  // software driver each holds a megabyte or more). Drawing a quad with more clamping than it
+  // needs gives the same picture.
+  ImageClamp imageClampFloor_ = ImageClamp::None;
   GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
   int maskWidth_ = 0, maskHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;

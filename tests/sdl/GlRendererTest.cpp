@@ -815,7 +815,8 @@ TEST(GlRenderer, AtlasPageGrowsByRowsThenWidens) {
 // 2048 x 1024 for a window-sized mask goes back to its corner and the next frame's small mask
 // takes the first size only; a page holding only textures that can be made again goes, and the
 // image is uploaded again unchanged; a page holding a texture-only image stays with its pixels.
-// Each frame after the release must still match the software picture.
+// Each frame after the release must still match the software picture. (The band an upload
+// premultiplies through goes already at the end of the frame that uploaded.)
 TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages) {
   VIRELON_REQUIRE_GL(app);
   constexpr int kW = 1200, kH = 700;
@@ -838,6 +839,7 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
   stage.addChild(picture);
   auto draw = [&] { return own.draw(stage); };
   draw();
+  EXPECT_EQ(own->storage().uploadScratch, 0) << "the picture's upload band goes with the frame";
   EXPECT_EQ(own->coverageAtlasWidth(), 2048);
   EXPECT_EQ(own->coverageAtlasHeight(), 1024);
   EXPECT_EQ(own->atlasPages(), 1u);

@@ -494,6 +494,7 @@ GlStorage GlRenderer::storage() const {
   s.other = 4 + (rampTexture_ ? int64_t(kRampWidth) * kRampRows * 4 : 0) + (dstTexture_ ? int64_t(dstWidth_) * dstHeight_ * 4 : 0);
   s.vertexStaging = int64_t(vertices_.capacity() * sizeof(float));
   s.drawList = int64_t(stageList_.items.capacity() * sizeof(DrawItem));
+  s.uploadScratch = cache.uploadScratchBytes();
   s.vertexBuffer = lastVertexUpload_;
   s.indexBuffer = int64_t(indexQuads_) * 6 * 2;
   const std::pair<const Program*, DrawProgram> programs[] = {

@@ -96,6 +96,7 @@ struct GlStorage {
   int64_t vertexBuffer = 0;    // the last vertex upload, which the buffer object holds
   int64_t indexBuffer = 0;     // the fixed quad indices
   int64_t drawList = 0;        // the frame's flattened draw items (the list's capacity)
+  int64_t uploadScratch = 0;   // premultiplied pixels of an upload under way (none between frames)
   std::vector<DrawProgram> programs;
   int64_t textures() const { return atlasPages + imageTextures + targetTextures + layers + coverage + other; }
   int64_t vertices() const { return vertexStaging + vertexBuffer + indexBuffer; }

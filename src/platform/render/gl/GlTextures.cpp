@@ -143,6 +143,8 @@ int64_t TextureCache::externalTextureTexels() const {
 }
 
 void TextureCache::endFrame() {
+  // A scene's images are uploaded in its first frames: the band would sit idle for the rest.
+  if (uploadBand_.capacity() != 0) std::vector<uint32_t>().swap(uploadBand_);
   if (++frame_ % kTrimFrames == 0) trim();
 }
 

@@ -92,7 +92,8 @@ class TextureCache {
   void unregister(uint64_t imageId);
   // Frees the textures of images released since the last call.
   void collect();
-  // Counts a frame as ended; every kTrimFrames frames the cache is trimmed (see above).
+  // Counts a frame as ended and frees the frame's upload scratch; every kTrimFrames frames the
+  // cache is trimmed (see above).
   void endFrame();
   // Frees the textures of released images, then lets go of every texture that can be made again
   // (on a page holding none that cannot, or of its own unless its image gave its CPU copy up)
@@ -114,6 +115,8 @@ class TextureCache {
   // elsewhere (render targets) the cache draws images with.
   int64_t ownTextureTexels() const;
   int64_t externalTextureTexels() const;
+  // Bytes of the premultiplied band uploads are made through, while held (within a frame).
+  int64_t uploadScratchBytes() const { return int64_t(uploadBand_.capacity() * sizeof(uint32_t)); }
 
   // Sets the texture's filtering (linear or nearest) unless it has it already. The texture
   // must be bound to the active unit.
@@ -178,7 +181,7 @@ class TextureCache {
   uint64_t uploads_ = 0;
   std::function<void()> beforePageChange_;
   GLuint copyFramebuffer_ = 0;
-  // Pixels premultiplied for one band of an upload.
+  // Pixels premultiplied for one band of an upload; kept for the uploads of one frame.
   static constexpr int kUploadBandPixels = 1 << 16;
   std::vector<uint32_t> uploadBand_;
 

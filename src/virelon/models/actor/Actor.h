@@ -181,8 +181,9 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   double getPhysicsWidth() const;
   double getPhysicsHeight() const;
 
-  double getXVelocity() const;
-  double getYVelocity() const;
+  // Inline: scripts and controls read the speeds of many actors every step.
+  double getXVelocity() const { return hasBody() ? bodyVelocity().x : xSpeed; }
+  double getYVelocity() const { return hasBody() ? bodyVelocity().y : ySpeed; }
   void setXVelocity(double v);
   void setYVelocity(double v);
   void accelerateX(double dv);
@@ -388,7 +389,9 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // lasts).
   void handleCollisions();
   // Normal physics with a body: the state lives in the body.
-  bool hasBody() const;
+  bool hasBody() const { return physicsMode == kNormalPhysics && body != nullptr; }
+  // The body's linear speed (hasBody() must be true).
+  b2Vec2 bodyVelocity() const;
   // The body's position in pixels (its origin point), or realX/realY without a body.
   double bodyX() const;
   double bodyY() const;
@@ -411,12 +414,15 @@ class Actor : public platform::Sprite, public collision::MaskHost {
 
   // Every move calls it more than once, mostly on an empty list: defined here, so it costs nothing then.
   void clearCollidedList() {
-    while (!collidedList.empty()) collidedList.pop_back();
+    collidedList.clear();
     listChecked = 0;
   }
   void clearCollisionInfoList();
-  CollisionPtr getAllCollisionInfo(double xDir, double yDir);
-  void fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir);
+  // Files the records of the actors gathered since the last call; the last solid one, or null.
+  // It is returned without a reference taken: it stays filed in this actor's table while the
+  // move that asked for it runs (a move runs no scripts).
+  Collision* getAllCollisionInfo(double xDir, double yDir);
+  void fillCollisionInfo(Collision& info, Actor& other, double xDir, double yDir);
   CollisionPtr addCollision(const CollisionPtr& info);
   // The key of a record for this pair of masks (either order), or -1; a solid tile hit from
   // above or below is never merged.
@@ -518,7 +524,10 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   std::shared_ptr<collision::Mask> colMask;
   // Actors hit since the list was last emptied, in the order first hit; listChecked counts how
   // many of them were already turned into records. A move empties it as it starts and as it ends.
-  std::vector<ActorPtr> collidedList;
+  // The list takes no references (taking and letting go of one costs two atomic operations a
+  // hit): it is read only by the move or query that fills it, which runs no scripts, so every
+  // actor in it stays in play meanwhile.
+  std::vector<Actor*> collidedList;
   // Simple physics: the records by key; keys only grow, so key order is filing order.
   SimpleRecordTable simpleCollisions;
   ActorTweenProperties tweenProps;
@@ -601,8 +610,13 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // collidedList (the mover only asks whether one did, so no handle is taken to return).
   bool gathersAt(double x, double y);
   // Adds to array every actor of members that the box meets where it stands now (not yet there),
-  // its collision box's corner being (cx, cy).
-  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array, double cx, double cy);
+  // its collision box's corner being (cx, cy): as a handle (ActorPtr) or as the actor itself
+  // (Actor*, the mover's own list).
+  template <class Held>
+  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array, double cx, double cy);
+  // Adds to array every actor of group `id` the box meets at the trial origin (x, y).
+  template <class Held>
+  void gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& array);
   struct TrialPlacement;
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;
@@ -611,21 +625,21 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // A hit of a pair whose first record (not merged) the move's start left stale, with its stale
   // mirror: instead of a new record and mirror, the two are refilled where they are and filed again
   // under the next keys, as the new pair would be. Null (nothing done) when the pair has no such
-  // record; the new pair is then made as usual.
-  CollisionPtr renewStaleRecord(const SimpleRecordTable::Entry& first, const ActorPtr& other, double xDir, double yDir);
+  // record; the new pair is then made as usual. The renewed record is returned as the table holds it.
+  Collision* renewStaleRecord(const SimpleRecordTable::Entry& first, Actor& other, double xDir, double yDir);
   // The response filed for this actor's group and other's: 0 none, 1 "sensor", 2 any other.
   int responseTo(const Actor& other) const;
   // Whether a hit of this actor's mask on colMask is solid under that response.
   bool solidHit(int responded) const;
   // fillCollisionInfo for an actor that is no region, with the pair's response.
-  void fillRecord(Collision& info, const ActorPtr& other, double xDir, double yDir, int responded);
+  void fillRecord(Collision& info, Actor& other, double xDir, double yDir, int responded);
   // A move's start: recycles the records left stale by the previous move (with their stale
   // mirrors), then marks the rest and their mirrors stale, as clearCollisionInfoList does.
   void startMoveRecords();
   // Recycles every record and takes the mirrors out of the other actors' tables.
   void dropAllRecords();
   // The spare whose record was last filed against `other` with its mask, taken out; or none.
-  SpareRecord takeSpareRecord(const ActorPtr& other, const collision::Mask* otherMask);
+  SpareRecord takeSpareRecord(Actor& other, const collision::Mask* otherMask);
   void recycleSpareRecords();
   // selfHandle_, made on first use.
   const std::weak_ptr<Actor>& selfHandle();

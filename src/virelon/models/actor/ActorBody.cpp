@@ -661,13 +661,7 @@ void Actor::handleCollisions() {
 
 // ---- motion through the body ------------------------------------------------------------------
 
-double Actor::getXVelocity() const {
-  return physicsMode == kNormalPhysics && body != nullptr ? double(body->GetLinearVelocity().x) : xSpeed;
-}
-
-double Actor::getYVelocity() const {
-  return physicsMode == kNormalPhysics && body != nullptr ? double(body->GetLinearVelocity().y) : ySpeed;
-}
+b2Vec2 Actor::bodyVelocity() const { return body->GetLinearVelocity(); }
 
 namespace {
 bool usableSpeed(double v) { return std::isfinite(v) && std::fabs(v) <= 1.0e6; }

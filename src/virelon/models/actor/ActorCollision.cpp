@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "core/Listeners.h"
 #include "virelon/models/GameModel.h"
@@ -41,7 +42,9 @@ void unfileFromOwner(const Collision& record) {
   if (SimpleRecordTable* table = record.table) table->takeRecord(record);
 }
 
-bool sameOwner(const std::weak_ptr<Actor>& a, const ActorPtr& b) { return !a.owner_before(b) && !b.owner_before(a); }
+bool sameOwner(const std::weak_ptr<Actor>& a, const std::weak_ptr<Actor>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
 
 // Whether a mirror's link names this record, compared by owner without taking a reference (a
 // record is made on its own, so one owner is one record).
@@ -182,7 +185,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         }
         gathered = false;
         if (met) {
-          if (CollisionPtr c = getAllCollisionInfo(step, 0)) {
+          if (const Collision* c = getAllCollisionInfo(step, 0)) {
             xSpeed = 0;
             if (c->useBounds) {
               realX = step > 0 ? c->bounds.x - std::ceil(adjustByWidth(true))
@@ -216,7 +219,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
         }
         gathered = false;
         if (met) {
-          if (CollisionPtr c = getAllCollisionInfo(0, step)) {
+          if (const Collision* c = getAllCollisionInfo(0, step)) {
             ySpeed = 0;
             if (c->useBounds) {
               realY = step > 0 ? c->bounds.y - std::ceil(adjustByHeight(true))
@@ -268,7 +271,7 @@ void Actor::startMoveRecords() {
   }
 }
 
-Actor::SpareRecord Actor::takeSpareRecord(const ActorPtr& other, const collision::Mask* otherMask) {
+Actor::SpareRecord Actor::takeSpareRecord(Actor& other, const collision::Mask* otherMask) {
   if (spareRecords_.empty()) return {};
   // Any spare will do (a handle that differs is reassigned, as a record from the pool would be
   // filled); one of the same pair keeps all of its handles.
@@ -277,7 +280,7 @@ Actor::SpareRecord Actor::takeSpareRecord(const ActorPtr& other, const collision
   if (pick > 0) {
     for (size_t i = spareRecords_.size(); i-- > 0;) {
       const Collision& r = *spareRecords_[i].record;
-      if (r.maskB.get() == otherMask && r.maskA == mask_ && sameOwner(r.otherActor, other)) {
+      if (r.maskB.get() == otherMask && r.maskA == mask_ && sameOwner(r.otherActor, other.selfHandle())) {
         pick = i;
         break;
       }
@@ -318,13 +321,14 @@ void Actor::dropAllRecords() {
   colMask = nullptr;
 }
 
-CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
-  CollisionPtr result;
+Collision* Actor::getAllCollisionInfo(double xDir, double yDir) {
+  Collision* result = nullptr;
   while (listChecked < int32_t(collidedList.size())) {
     // Filing runs no scripts: the list and the actor in it stay put meanwhile.
-    const ActorPtr& other = collidedList[size_t(listChecked)];
-    colMask = other->mask_;
-    if (other->asRegion() != nullptr) {
+    Actor& other = *collidedList[size_t(listChecked)];
+    // Most often the mask of the last hit again: the handle is then left as it is.
+    if (colMask != other.mask_) colMask = other.mask_;
+    if (other.asRegion() != nullptr) {
       // A region learns of the entry; its record stays as the pool gave it.
       CollisionPtr info = Collision::get();
       fillCollisionInfo(*info, other, xDir, yDir);
@@ -332,9 +336,9 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
       if (info->linkedCollision.expired()) {
         CollisionPtr mirror = Collision::get();
         Collision::switchData(info, mirror);
-        other->addCollision(mirror);
+        other.addCollision(mirror);
       }
-      if (info->solidCollision) result = info;
+      if (info->solidCollision) result = info.get();
       ++listChecked;
       continue;
     }
@@ -353,11 +357,11 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
       } else {
         CollisionPtr m = Collision::get();
         Collision::switchData(record, m);
-        other->addCollision(m);
+        other.addCollision(m);
       }
-      if (record->solidCollision) result = record;
-    } else if (CollisionPtr renewed = first != nullptr ? renewStaleRecord(*first, other, xDir, yDir) : nullptr) {
-      if (renewed->solidCollision) result = std::move(renewed);
+      if (record->solidCollision) result = record.get();
+    } else if (Collision* renewed = first != nullptr ? renewStaleRecord(*first, other, xDir, yDir) : nullptr) {
+      if (renewed->solidCollision) result = renewed;
     } else {
       // A new record under the next key, with a new mirror: a stale pair kept aside by the
       // move's start serves for both when there is one.
@@ -370,30 +374,30 @@ CollisionPtr Actor::getAllCollisionInfo(double xDir, double yDir) {
       CollisionPtr mirror = spare.mirror ? std::move(spare.mirror) : Collision::get();
       mirror->clearValues();
       Collision::switchData(info, mirror);
-      other->addCollision(mirror);
-      if (info->solidCollision) result = info;
+      other.addCollision(mirror);
+      if (info->solidCollision) result = info.get();
     }
     ++listChecked;
   }
   return result;
 }
 
-CollisionPtr Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, const ActorPtr& other, double xDir,
+Collision* Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, Actor& other, double xDir,
                                      double yDir) {
   // The pair's first record, left stale by this move's start (it was current until then), with
   // its stale mirror filed in the other actor's table, which would file the new mirror anew too.
   // Only a hit the new record would be filed anew for as well (solid, from above or below) renews:
   // the stale record is then not needed again in this move, whose vertical part ends with it.
   if (yDir == 0 || xDir != 0 || !first.record->remove) return nullptr;
-  const int responded = responseTo(*other);
+  const int responded = responseTo(other);
   if (!solidHit(responded)) return nullptr;
   Collision* const mirror = first.record->linkedCollision.get();
   if (mirror == nullptr || !mirror->remove || !linksTo(*mirror, first.record) ||
-      !other->simpleCollisions.holds(*mirror)) {
+      !other.simpleCollisions.holds(*mirror)) {
     return nullptr;
   }
   // The pair's first record in the other table, most often this very mirror alone.
-  const SimpleRecordTable::Entry* known = other->simpleCollisions.firstOf(mask_.get(), colMask.get(), *mirror);
+  const SimpleRecordTable::Entry* known = other.simpleCollisions.firstOf(mask_.get(), colMask.get(), *mirror);
   if (known != nullptr && mergeable(*known->record)) return nullptr;
   // The pair becomes the new record and mirror: refilled where they are and filed again under
   // the next keys of both tables, where the new pair would be. The stale pair's objects are then
@@ -401,17 +405,17 @@ CollisionPtr Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, cons
   // tables hold both records throughout, so no reference is taken; each table's entries stay
   // put until its own refile, which comes last.
   const CollisionPtr& record = first.record;
-  const CollisionPtr& mirrored = other->simpleCollisions.handleOf(*mirror);
+  const CollisionPtr& mirrored = other.simpleCollisions.handleOf(*mirror);
   Collision& renewed = *record;
   renewed.clearValues();
   fillRecord(renewed, other, xDir, yDir, responded);
   mirror->clearValues();
   Collision::switchData(record, mirrored);
-  other->simpleCollisions.refile(mirrored, other->collisionsCount);
-  ++other->collisionsCount;
+  other.simpleCollisions.refile(mirrored, other.collisionsCount);
+  ++other.collisionsCount;
   simpleCollisions.refile(record, collisionsCount);
   ++collisionsCount;
-  return simpleCollisions.handleOf(renewed);
+  return &renewed;
 }
 
 int Actor::responseTo(const Actor& other) const {
@@ -424,22 +428,23 @@ bool Actor::solidHit(int responded) const {
   return responded != 0 ? responded == 2 : mask_ && mask_->solid && colMask && colMask->solid;
 }
 
-void Actor::fillCollisionInfo(Collision& info, const ActorPtr& other, double xDir, double yDir) {
-  if (Region* region = other->asRegion()) {
+void Actor::fillCollisionInfo(Collision& info, Actor& other, double xDir, double yDir) {
+  if (Region* region = other.asRegion()) {
     // A region records the entry and is no collision.
     region->addActor(this);
     return;
   }
-  fillRecord(info, other, xDir, yDir, responseTo(*other));
+  fillRecord(info, other, xDir, yDir, responseTo(other));
 }
 
-void Actor::fillRecord(Collision& info, const ActorPtr& other, double xDir, double yDir, int responded) {
+void Actor::fillRecord(Collision& info, Actor& other, double xDir, double yDir, int responded) {
   // Handles already naming the same actors are left alone (a record refilled for its pair).
   const std::weak_ptr<Actor>& self = selfHandle();
   sameOrAssign(info.actorA, self);
   sameOrAssign(info.thisActor, self);
-  sameOrAssign(info.actorB, other);
-  sameOrAssign(info.otherActor, other);
+  const std::weak_ptr<Actor>& otherHandle = other.selfHandle();
+  sameOrAssign(info.actorB, otherHandle);
+  sameOrAssign(info.otherActor, otherHandle);
   if (info.maskA != mask_) info.maskA = mask_;
   if (info.maskB != colMask) info.maskB = colMask;
   if (const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr) {
@@ -452,20 +457,20 @@ void Actor::fillRecord(Collision& info, const ActorPtr& other, double xDir, doub
     // A plain mask records nothing when another mask's test hits it; what it stands for is its
     // parent's whole box, so that is the obstacle's bounds.
     info.bounds = colMask->maskClass() == MaskClass::Mask
-                      ? platform::Rectangle{other->colX, other->colY, other->cacheWidth, other->cacheHeight}
+                      ? platform::Rectangle{other.colX, other.colY, other.cacheWidth, other.cacheHeight}
                       : colMask->lastBounds;
   }
-  const bool tiles = other->ID == TILE_ACTOR_ID;
+  const bool tiles = other.ID == TILE_ACTOR_ID;
   if (xDir != 0) {
-    info.thisFromLeft = tiles ? xDir < 0 : colX > other->colX;
-    info.thisFromRight = tiles ? xDir > 0 : other->colX > colX;
+    info.thisFromLeft = tiles ? xDir < 0 : colX > other.colX;
+    info.thisFromRight = tiles ? xDir > 0 : other.colX > colX;
     info.otherFromLeft = !info.thisFromLeft;
     info.otherFromRight = !info.thisFromRight;
     info.thisFromTop = info.thisFromBottom = info.otherFromTop = info.otherFromBottom = false;
   }
   if (yDir != 0) {
-    info.thisFromTop = tiles ? yDir < 0 : colY > other->colY;
-    info.thisFromBottom = tiles ? yDir > 0 : other->colY > colY;
+    info.thisFromTop = tiles ? yDir < 0 : colY > other.colY;
+    info.thisFromBottom = tiles ? yDir > 0 : other.colY > colY;
     info.otherFromTop = !info.thisFromTop;
     info.otherFromBottom = !info.thisFromBottom;
     info.thisFromLeft = info.thisFromRight = info.otherFromLeft = info.otherFromRight = false;
@@ -628,22 +633,30 @@ ActorPtr Actor::collide(int32_t id, double x, double y) {
   return hit;
 }
 
-void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& array) {
+template <class Held>
+inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array, double cx, double cy) {
+  for (size_t i = 0; i < members.size(); ++i) {
+    const ActorPtr& q = members[i];
+    if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
+    collision::Mask* tested = nullptr;
+    if (!meets(*q, tested, cx, cy)) continue;
+    if constexpr (std::is_same_v<Held, Actor*>) {
+      if (std::find(array.begin(), array.end(), q.get()) == array.end()) array.push_back(q.get());
+    } else {
+      if (std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
+    }
+  }
+}
+
+template <class Held>
+void Actor::gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& array) {
   const std::vector<ActorPtr>* members = groupMembers(id);
   if (members == nullptr) return;
   const TrialPlacement trial(*this, x, y);
   gatherFrom(*members, array, trial.colX, trial.colY);
 }
 
-inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<ActorPtr>& array, double cx,
-                              double cy) {
-  for (size_t i = 0; i < members.size(); ++i) {
-    const ActorPtr& q = members[i];
-    if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
-    collision::Mask* tested = nullptr;
-    if (meets(*q, tested, cx, cy) && std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
-  }
-}
+void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& array) { gatherGroupAt(id, x, y, array); }
 
 bool Actor::gathersAt(double x, double y) {
   const size_t n = collidedList.size();
@@ -664,8 +677,15 @@ bool Actor::gathersAt(double x, double y) {
   return collidedList.size() > n;
 }
 
+namespace {
+// The handle of an actor the mover's list holds.
+ActorPtr handleOf(Actor* actor) {
+  return actor != nullptr ? std::static_pointer_cast<Actor>(actor->shared_from_this()) : nullptr;
+}
+}  // namespace
+
 ActorPtr Actor::collideTypes(const std::vector<int32_t>*, double x, double y) {
-  return gathersAt(x, y) ? collidedList.back() : nullptr;
+  return gathersAt(x, y) ? handleOf(collidedList.back()) : nullptr;
 }
 
 ActorPtr Actor::collideTypes(const std::string& group, double x, double y) {
@@ -673,8 +693,8 @@ ActorPtr Actor::collideTypes(const std::string& group, double x, double y) {
   int32_t g = 0;
   const char* first = group.data();
   std::from_chars(first, first + group.size(), g);
-  collideInto(g, x, y, collidedList);
-  return collidedList.size() > n ? collidedList.back() : nullptr;
+  gatherGroupAt(g, x, y, collidedList);
+  return collidedList.size() > n ? handleOf(collidedList.back()) : nullptr;
 }
 
 ActorPtr Actor::collideWith(const ActorPtr& e, double x, double y) {

@@ -17,8 +17,6 @@ int32_t msOf(double seconds) { return core::toInt32(seconds * 1000); }
 
 }  // namespace
 
-bool Actor::hasBody() const { return physicsMode == kNormalPhysics && body != nullptr; }
-
 double Actor::getX(bool round) const {
   double value;
   if (hasBody() && (isRegion || isTerrainRegion)) {

@@ -23,6 +23,8 @@
 //
 // Actors are owned by shared pointers (make them with Actor::create); listeners hold them weakly
 // or test `destroyed`. Main thread only.
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -490,6 +492,26 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   double xSpeed = 0, ySpeed = 0, rSpeed = 0;
   double cacheWidth = 0, cacheHeight = 0;
   platform::Point currOffset;
+  // floor(cacheWidth / 2) and floor(cacheHeight / 2): how far the collision box's corner lies
+  // left of and above the origin, less the origin offset. Every placement of the box (each step
+  // places it for every test of a move) needs them; they are worked out again only when a size
+  // is not bit for bit the one they were worked out for, so a size written anywhere is followed.
+  double halfWidth() const { return halfOf(cacheWidth, halves_.width, halves_.halfWidth); }
+  double halfHeight() const { return halfOf(cacheHeight, halves_.height, halves_.halfHeight); }
+
+ private:
+  static double halfOf(double size, double& known, double& half) {
+    if (std::bit_cast<uint64_t>(size) != std::bit_cast<uint64_t>(known)) {
+      known = size;
+      half = std::floor(size / 2);
+    }
+    return half;
+  }
+  mutable struct {
+    double width = 0, height = 0, halfWidth = 0, halfHeight = 0;
+  } halves_;
+
+ public:
   graphics::BitmapAnimationPtr currAnimation;
   b2Body* body = nullptr;  // made by the physics world; see the header comment
   int32_t collisionsCount = 0;

@@ -574,8 +574,8 @@ struct Actor::TrialPlacement {
   TrialPlacement(const TrialPlacement&) = delete;
   TrialPlacement& operator=(const TrialPlacement&) = delete;
   void place(double x, double y) {
-    hw = std::floor(actor.cacheWidth / 2);
-    hh = std::floor(actor.cacheHeight / 2);
+    hw = actor.halfWidth();
+    hh = actor.halfHeight();
     placed = true;
     put(x, y);
   }
@@ -593,7 +593,10 @@ struct Actor::TrialPlacement {
   bool placed = false;
 };
 
-inline bool Actor::meets(Actor& q, collision::Mask*& tested, double cx, double cy) {
+// The mover's chain of tests (gathersAt, gatherFrom, meets and the list's test against the grid)
+// is inlined as one: it runs for both axes of every move, and its call layers cost about as much
+// as the tests.
+[[gnu::always_inline]] inline bool Actor::meets(Actor& q, collision::Mask*& tested, double cx, double cy) {
   if (!(q.colX <= cx + cacheWidth && q.colY <= cy + cacheHeight && cx <= q.colX + q.cacheWidth &&
         cy <= q.colY + q.cacheHeight)) {
     return false;
@@ -634,7 +637,8 @@ ActorPtr Actor::collide(int32_t id, double x, double y) {
 }
 
 template <class Held>
-inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array, double cx, double cy) {
+[[gnu::always_inline]] inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array,
+                                                     double cx, double cy) {
   for (size_t i = 0; i < members.size(); ++i) {
     const ActorPtr& q = members[i];
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;

@@ -22,7 +22,7 @@ double Actor::getX(bool round) const {
   if (hasBody() && (isRegion || isTerrainRegion)) {
     value = bodyX() - cacheWidth * 0.5;  // a region's body sits at its centre
   } else {
-    value = (hasBody() ? bodyX() : realX) - std::floor(cacheWidth / 2) - currOffset.x;
+    value = (hasBody() ? bodyX() : realX) - halfWidth() - currOffset.x;
   }
   return round ? std::floor(value + 0.5) : value;
 }
@@ -32,7 +32,7 @@ double Actor::getY(bool round) const {
   if (hasBody() && (isRegion || isTerrainRegion)) {
     value = bodyY() - cacheHeight * 0.5;
   } else {
-    value = (hasBody() ? bodyY() : realY) - std::floor(cacheHeight / 2) - currOffset.y;
+    value = (hasBody() ? bodyY() : realY) - halfHeight() - currOffset.y;
   }
   return round ? std::floor(value + 0.5) : value;
 }
@@ -77,12 +77,12 @@ void Actor::moveBody(std::optional<double> x, std::optional<double> y, bool rese
   const bool area = isRegion || isTerrainRegion;
   b2Vec2 p = body->GetPosition();
   if (x) {
-    const double px = (area ? *x : std::floor(cacheWidth / 2) + *x + currOffset.x) / EngineState::physicsScale;
+    const double px = (area ? *x : halfWidth() + *x + currOffset.x) / EngineState::physicsScale;
     if (!std::isfinite(px) || std::fabs(px) >= 1.0e7) return;
     p.x = float(px);
   }
   if (y) {
-    const double py = (area ? *y : std::floor(cacheHeight / 2) + *y + currOffset.y) / EngineState::physicsScale;
+    const double py = (area ? *y : halfHeight() + *y + currOffset.y) / EngineState::physicsScale;
     if (!std::isfinite(py) || std::fabs(py) >= 1.0e7) return;
     p.y = float(py);
   }
@@ -126,8 +126,8 @@ void Actor::setLocation(double x, double y) {
 void Actor::resetReal(double x, double y) {
   realX = x;
   realY = y;
-  colX = x - std::floor(cacheWidth / 2) - currOffset.x;
-  colY = y - std::floor(cacheHeight / 2) - currOffset.y;
+  colX = x - halfWidth() - currOffset.x;
+  colY = y - halfHeight() - currOffset.y;
 }
 
 void Actor::follow(const Actor* other) {

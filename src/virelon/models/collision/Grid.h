@@ -50,8 +50,9 @@ class Grid final : public Hitbox {
   // against the tiles): the same test and marks, inline. The box must be attached.
   bool meetsBox(Hitbox& box) { return meetsBoxAt(box, box.parent->maskColX(), box.parent->maskColY()); }
   // meetsBox for a caller that knows where the box's parent stands: (hostX, hostY) is the
-  // corner of the parent's collision box, as maskColX and maskColY give it.
-  bool meetsBoxAt(Hitbox& box, double hostX, double hostY) {
+  // corner of the parent's collision box, as maskColX and maskColY give it. (Always inline, into
+  // the mover's tests.)
+  [[gnu::always_inline]] bool meetsBoxAt(Hitbox& box, double hostX, double hostY) {
     int32_t c = 0, r = 0;
     if (!scan(double(box._x) + hostX, double(box._y) + hostY, box._width, box._height, c, r)) return false;
     lastBounds = {c * _tile.width, r * _tile.height, _tile.width, _tile.height};

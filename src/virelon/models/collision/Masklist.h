@@ -46,8 +46,10 @@ class Masklist final : public Hitbox {
   bool collideGrid(Grid& grid, const CollisionMap& table) { return collideGridFrom(grid, table, nullptr, 0, 0); }
   // collideGrid for a caller that knows where the list's parent stands: members whose parent is
   // `host` are placed from (hostX, hostY), the corner of its collision box as maskColX and
-  // maskColY give it, instead of asking the host for every member.
-  bool collideGridFrom(Grid& grid, const CollisionMap& table, const MaskHost* host, double hostX, double hostY) {
+  // maskColY give it, instead of asking the host for every member. (Always inline: the mover
+  // tests an actor's boxes against the tiles for both axes of every move.)
+  [[gnu::always_inline]] bool collideGridFrom(Grid& grid, const CollisionMap& table, const MaskHost* host,
+                                              double hostX, double hostY) {
     const bool filtered = grid.groupID != kRegionGroup;
     for (const MaskPtr& mp : _masks) {
       Mask& m = *mp;

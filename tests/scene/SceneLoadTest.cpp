@@ -219,7 +219,7 @@ TEST_F(SceneLoad, ASceneLoadsItsLayersTilesAndBackgroundsAndDraws) {
   Engine::sceneHeight = scene->sceneHeight;
 
   EXPECT_EQ(scene->behaviorValues->keys(), (std::vector<std::string>{"40", "12"}));
-  EXPECT_TRUE(scene->behaviorValues->find("12")->values->empty());
+  EXPECT_EQ(scene->behaviorValues->find("12")->values, nullptr);  // the event script takes no values
   ASSERT_EQ(scene->joints->size(), 1u);
   auto* stick = dynamic_cast<DistanceJointDef*>(scene->joints->at(5).get());
   ASSERT_NE(stick, nullptr);

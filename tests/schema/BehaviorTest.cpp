@@ -91,7 +91,7 @@ TEST(Behaviors, DisabledPlacementsAreLeftOutAndIdsBecomeDecimalKeys) {
   EXPECT_EQ(three->behaviorID, 3);
   EXPECT_TRUE(three->enabled);
   EXPECT_EQ(text(Value(three->values)), "{7: 42}");
-  EXPECT_TRUE(behaviors.find("9")->values->empty());  // no properties list at all
+  EXPECT_EQ(behaviors.find("9")->values, nullptr);  // no properties list at all: no values
 
   Image empty([](mbs::tools::MbsWriter& w) {
     auto snippets = std::make_shared<mbs::MbsListOf<rec::MbsSnippet>>(w);

@@ -165,15 +165,19 @@ core::MapRef AttributeValues::readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAt
   return values;
 }
 
-KeyedTable<BehaviorInstanceData> AttributeValues::readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets) {
+KeyedTable<BehaviorInstanceData> AttributeValues::readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets,
+                                                                int32_t eventID) {
   KeyedTable<BehaviorInstanceData> behaviors;
-  behaviors.reserve(size_t(std::max(snippets.length(), 0)));
+  behaviors.reserve(size_t(std::max(snippets.length(), 0)) + (eventID >= 0 ? 1 : 0));
   for (int32_t i = 0; i < snippets.length(); ++i) {
     mbs::MbsSnippet& snippet = snippets.getNextObject();
     if (!snippet.getEnabled()) continue;
     const int32_t id = snippet.getId();
-    behaviors.set(core::formatInt(id), BehaviorInstanceData{id, readBehaviorProperties(snippet.getProperties()), true});
+    auto& properties = snippet.getProperties();
+    core::MapRef values = properties.length() > 0 ? readBehaviorProperties(properties) : nullptr;
+    behaviors.set(core::formatInt(id), BehaviorInstanceData{id, std::move(values), true});
   }
+  if (eventID >= 0) behaviors.set(core::formatInt(eventID), BehaviorInstanceData{eventID, nullptr, true});
   return behaviors;
 }
 

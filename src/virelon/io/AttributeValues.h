@@ -35,7 +35,7 @@ class MbsSnippet;
 }  // namespace mbs
 
 // One behaviour placed on an owner: the behaviour's id and the values its placement gives,
-// keyed by attribute id text, in stored order.
+// keyed by attribute id text, in stored order; none (a null map) when the placement gives none.
 struct BehaviorInstanceData {
   int32_t behaviorID = 0;
   core::MapRef values;
@@ -48,8 +48,11 @@ class AttributeValues {
   static constexpr int64_t kMaxMapEntries = 1 << 16;
 
   // Every enabled placement, keyed by its behaviour id's decimal text (a later placement of the
-  // same id replaces the earlier one in place). Disabled placements are left out.
-  static KeyedTable<BehaviorInstanceData> readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets);
+  // same id replaces the earlier one in place). Disabled placements are left out. An owner with
+  // an attached event script (`eventID` 0 or more) gets that event's placement too, without
+  // values, set last. The table holds no spare room: actor types keep theirs for the whole run.
+  static KeyedTable<BehaviorInstanceData> readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets,
+                                                        int32_t eventID = -1);
   // Each attribute value by its attribute id's decimal text.
   static core::MapRef readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAttribute>& properties);
 

@@ -69,10 +69,7 @@ void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* til
   }
   actors.emplace(std::move(placed));
 
-  behaviorValues = io::AttributeValues::readBehaviors(r->getSnippets());
-  if (const int32_t eventID = r->getEventSnippetID(); eventID >= 0) {
-    behaviorValues->set(core::formatInt(eventID), io::BehaviorInstanceData{eventID, core::makeMap(), true});
-  }
+  behaviorValues = io::AttributeValues::readBehaviors(r->getSnippets(), r->getEventSnippetID());
 
   std::map<int32_t, std::shared_ptr<JointDef>> jointTable;
   auto& jointList = r->getJoints();

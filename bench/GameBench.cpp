@@ -142,12 +142,24 @@ std::string chainOf(const Site& s) {
 
 }  // namespace
 
+// The whole set of the replaceable forms (the aligned ones aside), so that none of the engine's
+// own (core/LastingNew.cpp) is linked beside them.
 void* operator new(std::size_t n) { return countedAllocation(n); }
 void* operator new[](std::size_t n) { return countedAllocation(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return countedAllocation(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

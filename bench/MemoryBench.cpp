@@ -32,8 +32,10 @@
 // own: the renderer's textures and vertex buffers by their storage sizes (a software driver keeps
 // them in the process's heap), its drawing programs by what each takes when the drawing probe
 // builds it alone, the pixels images hold, the data files; the rest of malloc's count (the engine's
-// objects and the driver's draw state) and what is resident but not handed out by malloc (free
-// blocks it keeps, stacks, the driver's own mappings) close the sum. The last two lines are the figures the memory goals are set in:
+// objects and the driver's draw state), the pages of the lasting region (the registry's resources
+// and behaviour definitions, kept for the run: core/Lasting.h) and what is resident but not handed
+// out by malloc (free blocks it keeps, stacks, the driver's own mappings) close the sum. The last
+// two lines are the figures the memory goals are set in:
 //   above the one-triangle window on the first visit: X MiB
 //   growth over the switches: Y MB    (from the first visit to the last, 10^6 bytes)
 //
@@ -61,6 +63,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Lasting.h"
 #include "platform/audio/Audio.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -124,6 +127,7 @@ struct MapAccount {
   long anonymous = 0;                     // other anonymous memory: large blocks, arenas, stacks, driver buffers
   long other = 0;                         // other files, shared memory, the main stack
   long mallocInUse = 0, mallocFree = 0;   // malloc's own count: bytes handed out, free bytes it holds (kB)
+  long lastingTaken = 0, lastingInUse = 0; // the lasting region's pages put to use, its blocks handed out (kB)
   long heapAndAnonymous() const { return heap + anonymous; }
   long total() const { return programCode + programData + driverCode + driverData + libraryCode + libraryData +
                               heap + anonymous + other; }
@@ -172,6 +176,8 @@ MapAccount mapAccount() {
   const struct mallinfo2 m = mallinfo2();
   a.mallocInUse = long((m.uordblks + m.hblkhd) / 1024);
   a.mallocFree = long(m.fordblks / 1024);
+  a.lastingTaken = long(core::lasting::bytesTaken() / 1024);
+  a.lastingInUse = long(core::lasting::bytesInUse() / 1024);
   return a;
 }
 
@@ -420,8 +426,13 @@ void printAccount(const std::string& title, const Side& a, const Side& b) {
                      (b.texturesKb + b.shadersKb + b.verticesKb + b.pixelsKb + b.dataFilesKb);
   line(4, "engine objects and driver draw state", x.mallocInUse - y.mallocInUse - owned,
        "(the rest of malloc's count: scene model, actors, physics, scripts, fonts, compiled draw states)");
+  char lasting[64];
+  std::snprintf(lasting, sizeof lasting, "(its pages in use; %.2f MiB in blocks handed out)",
+                (x.lastingInUse - y.lastingInUse) / 1024.0);
+  line(4, "kept registry objects (the lasting region)", x.lastingTaken - y.lastingTaken, lasting);
   line(4, "resident but not handed out by malloc", x.heapAndAnonymous() - y.heapAndAnonymous() -
-                                                       (x.mallocInUse - y.mallocInUse),
+                                                       (x.mallocInUse - y.mallocInUse) -
+                                                       (x.lastingTaken - y.lastingTaken),
        "(free blocks still resident, thread stacks, the driver's own mappings; malloc's free total " +
            std::to_string((x.mallocFree - y.mallocFree) / 1024) + " MiB counts trimmed pages too)");
   line(2, "other mappings", x.other - y.other, "(other files, shared memory, the main stack)");

@@ -8,13 +8,7 @@
 #include <atomic>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CORE_POOL_BYPASS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORE_POOL_BYPASS 1
-#endif
-#endif
+#include "core/Sanitizers.h"
 
 namespace core::pool {
 namespace {
@@ -22,7 +16,7 @@ namespace {
 constexpr std::size_t kClasses = kLargest / kGrain;
 std::size_t classOf(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
 
-#if !defined(CORE_POOL_BYPASS)
+#if !CORE_ADDRESS_SANITIZER
 struct FreeBlock {
   FreeBlock* next;
 };
@@ -43,7 +37,7 @@ Lists& lists() {
 
 void* take(std::size_t bytes) {
   const std::size_t size = (classOf(bytes) + 1) * kGrain;
-#if !defined(CORE_POOL_BYPASS)
+#if !CORE_ADDRESS_SANITIZER
   Lists& l = lists();
   {
     const std::lock_guard<std::mutex> hold(l.lock);
@@ -59,7 +53,7 @@ void* take(std::size_t bytes) {
 
 void give(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
-#if !defined(CORE_POOL_BYPASS)
+#if !CORE_ADDRESS_SANITIZER
   Lists& l = lists();
   const std::lock_guard<std::mutex> hold(l.lock);
   FreeBlock*& head = l.heads[classOf(bytes)];
@@ -71,7 +65,7 @@ void give(void* block, std::size_t bytes) noexcept {
 }
 
 bool pooling() noexcept {
-#if !defined(CORE_POOL_BYPASS)
+#if !CORE_ADDRESS_SANITIZER
   return true;
 #else
   return false;
@@ -79,7 +73,7 @@ bool pooling() noexcept {
 }
 
 std::size_t release() noexcept {
-#if !defined(CORE_POOL_BYPASS)
+#if !CORE_ADDRESS_SANITIZER
   std::array<FreeBlock*, kClasses> taken{};
   {
     Lists& l = lists();

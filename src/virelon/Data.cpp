@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "mbs/io/MbsDynamicHelper.h"
@@ -124,6 +125,8 @@ models::ResourcePtr Data::readResource(std::string_view type, ::mbs::MbsObject& 
 }
 
 models::ResourcePtr Data::loadResourceFromMbs(int32_t id) {
+  // The resource is kept for the rest of the run, and so are its entries in the registry's tables.
+  const core::lasting::Scope lasting;
   auto found = resourceLookup.find(id);
   if (found == resourceLookup.end()) {
     if (missingIds_.insert(id).second) core::trace("Error: resource with id " + core::formatInt(id) + " doesn't exist.");
@@ -155,9 +158,13 @@ models::ResourcePtr Data::loadResourceFromMbsByName(const std::string& name) {
 std::shared_ptr<io::BehaviorDefinition> Data::loadBehaviorFromMbs(int32_t id) {
   auto found = behaviorLookup.find(id);
   if (found == behaviorLookup.end()) return nullptr;
+  // As a resource, the definition and its entry in the table by id stay for the rest of the run.
+  const core::lasting::Scope lasting;
   MbsSnippetDef view(*behaviorListMbs);
   view.setAddress(found->second);
-  return std::make_shared<io::BehaviorDefinition>(io::BehaviorReader::readBehavior(view));
+  auto definition = std::make_shared<io::BehaviorDefinition>(io::BehaviorReader::readBehavior(view));
+  behaviors.set(id, definition);
+  return definition;
 }
 
 void Data::loadAllResourcesOfType(const ::mbs::MbsType& type) {

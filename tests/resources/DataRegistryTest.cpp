@@ -1,6 +1,7 @@
 // The game data registry: lazily built resources by id and by name, the error traces, actor
 // types built once per id, and atlases loaded and unloaded as whole groups.
 #include "SceneData.h"
+#include "core/Lasting.h"
 #include "packer/PackedFixture.h"
 #include "virelon/models/actor/ActorType.h"
 #include "virelon/models/scene/Tileset.h"
@@ -95,6 +96,20 @@ TEST_F(Registry, LookupsByIdAndNameBuildOnceAndTraceWhatIsMissing) {
   EXPECT_TRUE(type->ignoreGravity);  // kinematic
   EXPECT_EQ(type->bodyDef.def.type, b2_kinematicBody);
   EXPECT_NE(type->behaviorValues.find("7"), nullptr);
+}
+
+// What the registry builds stays for the run: it is made in the lasting region, inner blocks too.
+TEST_F(Registry, ResourcesAndDefinitionsAreBuiltInTheLastingRegion) {
+  if (!core::lasting::available()) GTEST_SKIP() << "no region in this build";
+  Data& data = Data::get();
+  auto type = std::dynamic_pointer_cast<virelon::models::ActorType>(data.resources.get(4));
+  ASSERT_NE(type, nullptr);
+  EXPECT_TRUE(core::lasting::owns(type.get()));
+  EXPECT_TRUE(core::lasting::owns(&*type->behaviorValues.begin()));
+  auto definition = data.behaviors.get(7);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_TRUE(core::lasting::owns(definition.get()));
+  EXPECT_FALSE(core::lasting::owns(std::make_unique<int>(0).get())) << "outside a build: the heap's";
 }
 
 TEST_F(Registry, ActorTypesAreOneObjectPerId) {

@@ -56,8 +56,6 @@ void Data::loadAll() {
   behaviors = utils::LazyMap<int32_t, std::shared_ptr<io::BehaviorDefinition>>(
       [this](const int32_t& id) { return loadBehaviorFromMbs(id); });
   resources = utils::LazyMap<int32_t, models::ResourcePtr>([this](const int32_t& id) { return loadResourceFromMbs(id); });
-  resourceMap = utils::LazyMap<std::string, models::ResourcePtr>(
-      [this](const std::string& name) { return loadResourceFromMbsByName(name); });
   loadReaders();
   scanBehaviorMbs();
   scanResourceMbs();
@@ -102,7 +100,6 @@ void Data::scanResourceMbs() {
   resourceLookup.reserve(count);
   resourceNameLookup.reserve(count);
   resources.reserve(count);
-  resourceMap.reserve(count);
   MbsResource view(*resourceListMbs);
   const ::mbs::MbsType* sprite = MbsSprite::typeDescriptor();
   for (int32_t i = 0, n = list->length(); i < n; ++i) {
@@ -141,7 +138,7 @@ models::ResourcePtr Data::loadResourceFromMbs(int32_t id) {
   if (resource) {
     resources.set(resource->ID, resource);
     const bool isSprite = dynamic_cast<models::Sprite*>(resource.get()) != nullptr;
-    resourceMap.set(isSprite ? "Sprite_" + resource->name : resource->name, resource);
+    resourceNameLookup[isSprite ? "Sprite_" + resource->name : resource->name] = resource->ID;
   }
   return resource;
 }
@@ -152,7 +149,7 @@ models::ResourcePtr Data::loadResourceFromMbsByName(const std::string& name) {
     if (missingNames_.insert(name).second) core::trace("Resource with name " + name + " doesn't exist.");
     return nullptr;
   }
-  return loadResourceFromMbs(found->second);
+  return resources.get(found->second);
 }
 
 std::shared_ptr<io::BehaviorDefinition> Data::loadBehaviorFromMbs(int32_t id) {

@@ -40,6 +40,7 @@ class Data {
   void scanResourceMbs();
   // Builds a new object for the id every call (the registry's maps hold the one in use).
   models::ResourcePtr loadResourceFromMbs(int32_t id);
+  // The resource of the name (see resourceMap), built if it is not yet.
   models::ResourcePtr loadResourceFromMbsByName(const std::string& name);
   std::shared_ptr<io::BehaviorDefinition> loadBehaviorFromMbs(int32_t id);
   models::ResourcePtr readResource(std::string_view type, ::mbs::MbsObject& record);
@@ -56,7 +57,18 @@ class Data {
   std::unique_ptr<::mbs::MbsReader> sceneListMbs;
   std::unique_ptr<::mbs::MbsReader> behaviorListMbs;
   utils::LazyMap<int32_t, models::ResourcePtr> resources;
-  utils::LazyMap<std::string, models::ResourcePtr> resourceMap;
+  // Resources by name (a sprite's as "Sprite_<name>"), built on first request as by id. A name
+  // leads to its id in resourceNameLookup: the id of the resource of that name built last, or
+  // before any is, the last of that name in the resource list. So the name is stored once.
+  class ResourcesByName {
+   public:
+    explicit ResourcesByName(Data& data) : data_(data) {}
+    models::ResourcePtr get(const std::string& name) const { return data_.loadResourceFromMbsByName(name); }
+
+   private:
+    Data& data_;
+  };
+  ResourcesByName resourceMap{*this};
   utils::LazyMap<int32_t, std::shared_ptr<io::BehaviorDefinition>> behaviors;
   std::unordered_map<int32_t, int32_t> resourceLookup;
   std::unordered_map<std::string, int32_t> resourceNameLookup;

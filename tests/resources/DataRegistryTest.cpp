@@ -58,6 +58,28 @@ class RegistryOddRecords : public AssetFolder {
   }
 };
 
+// Two tilesets of one name, ids 7 and 8.
+class RegistrySharedName : public AssetFolder {
+ protected:
+  void SetUp() override {
+    AssetFolder::SetUp();
+    writeData([](auto&, MbsGame&) {},
+              [](auto& w) {
+                std::vector<Obj> sets;
+                for (const int32_t id : {7, 8}) {
+                  auto ts = make<MbsTileset>(w);
+                  ts->setId(id);
+                  ts->setName("Ground");
+                  ts->setAtlasID(1);
+                  ts->setTileWidth(16);
+                  ts->setTileHeight(16);
+                  sets.push_back(Obj(ts));
+                }
+                return sets;
+              });
+  }
+};
+
 TEST_F(Registry, AMissingGameFileStopsWithTheRegistrysMessage) {
   std::filesystem::remove(ownCopy() / "assets/data/game.mbs");
   try {
@@ -110,6 +132,16 @@ TEST_F(Registry, ResourcesAndDefinitionsAreBuiltInTheLastingRegion) {
   ASSERT_NE(definition, nullptr);
   EXPECT_TRUE(core::lasting::owns(definition.get()));
   EXPECT_FALSE(core::lasting::owns(std::make_unique<int>(0).get())) << "outside a build: the heap's";
+}
+
+// A name shared by two resources leads to the one built last; before either is built, to the
+// later one in the list (which asking by name then builds).
+TEST_F(RegistrySharedName, ANameLeadsToTheResourceOfThatNameBuiltLast) {
+  Data& data = Data::get();
+  EXPECT_EQ(data.resourceMap.get("Ground"), data.resources.get(8));
+  const auto first = data.resources.get(7);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(data.resourceMap.get("Ground"), first);
 }
 
 TEST_F(Registry, ActorTypesAreOneObjectPerId) {

@@ -127,7 +127,7 @@ struct MapAccount {
   long anonymous = 0;                     // other anonymous memory: large blocks, arenas, stacks, driver buffers
   long other = 0;                         // other files, shared memory, the main stack
   long mallocInUse = 0, mallocFree = 0;   // malloc's own count: bytes handed out, free bytes it holds (kB)
-  long lastingTaken = 0, lastingInUse = 0; // the lasting region's pages put to use, its blocks handed out (kB)
+  long lasting = 0, lastingInUse = 0;      // the lasting region's resident pages, its blocks handed out (kB)
   long heapAndAnonymous() const { return heap + anonymous; }
   long total() const { return programCode + programData + driverCode + driverData + libraryCode + libraryData +
                               heap + anonymous + other; }
@@ -149,7 +149,7 @@ MapAccount mapAccount() {
   const std::string exe = n > 0 ? std::string(self, size_t(n)) : std::string();
   std::ifstream in("/proc/self/smaps");
   std::string line, path;
-  bool code = false;
+  bool code = false, lasting = false;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
     if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
@@ -161,11 +161,15 @@ MapAccount mapAccount() {
       path.clear();
       std::getline(head >> std::ws, path);
       code = perms.find('x') != std::string::npos;
+      lasting = core::lasting::owns(reinterpret_cast<const void*>(std::stoull(range, nullptr, 16)));
       continue;
     }
     if (line.rfind("Rss:", 0) != 0) continue;
     const long kb = std::atol(line.c_str() + 4);
-    if (path.empty()) a.anonymous += kb;
+    if (path.empty()) {
+      a.anonymous += kb;
+      if (lasting) a.lasting += kb;  // the region is one anonymous mapping of its own
+    }
     else if (path == "[heap]") a.heap += kb;
     else if (!exe.empty() && path == exe) (code ? a.programCode : a.programData) += kb;
     else if (path.find(".so") != std::string::npos && path[0] == '/') {
@@ -176,7 +180,6 @@ MapAccount mapAccount() {
   const struct mallinfo2 m = mallinfo2();
   a.mallocInUse = long((m.uordblks + m.hblkhd) / 1024);
   a.mallocFree = long(m.fordblks / 1024);
-  a.lastingTaken = long(core::lasting::bytesTaken() / 1024);
   a.lastingInUse = long(core::lasting::bytesInUse() / 1024);
   return a;
 }
@@ -427,12 +430,12 @@ void printAccount(const std::string& title, const Side& a, const Side& b) {
   line(4, "engine objects and driver draw state", x.mallocInUse - y.mallocInUse - owned,
        "(the rest of malloc's count: scene model, actors, physics, scripts, fonts, compiled draw states)");
   char lasting[64];
-  std::snprintf(lasting, sizeof lasting, "(its pages in use; %.2f MiB in blocks handed out)",
+  std::snprintf(lasting, sizeof lasting, "(its resident pages; %.2f MiB in blocks handed out)",
                 (x.lastingInUse - y.lastingInUse) / 1024.0);
-  line(4, "kept registry objects (the lasting region)", x.lastingTaken - y.lastingTaken, lasting);
+  line(4, "kept registry objects (the lasting region)", x.lasting - y.lasting, lasting);
   line(4, "resident but not handed out by malloc", x.heapAndAnonymous() - y.heapAndAnonymous() -
                                                        (x.mallocInUse - y.mallocInUse) -
-                                                       (x.lastingTaken - y.lastingTaken),
+                                                       (x.lasting - y.lasting),
        "(free blocks still resident, thread stacks, the driver's own mappings; malloc's free total " +
            std::to_string((x.mallocFree - y.mallocFree) / 1024) + " MiB counts trimmed pages too)");
   line(2, "other mappings", x.other - y.other, "(other files, shared memory, the main stack)");

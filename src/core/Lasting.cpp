@@ -135,10 +135,6 @@ bool available() noexcept {
   const std::lock_guard<std::mutex> hold(region.lock);
   return !region.reserveFailed;
 }
-std::size_t bytesTaken() noexcept {
-  const std::lock_guard<std::mutex> hold(region.lock);
-  return region.runsCarved * kRun;
-}
 std::size_t bytesInUse() noexcept {
   const std::lock_guard<std::mutex> hold(region.lock);
   return region.inUse;
@@ -154,7 +150,6 @@ bool owns(const void* block) noexcept {
 Scope::Scope() noexcept {}
 Scope::~Scope() {}
 bool available() noexcept { return false; }
-std::size_t bytesTaken() noexcept { return 0; }
 std::size_t bytesInUse() noexcept { return 0; }
 bool owns(const void*) noexcept { return false; }
 

@@ -37,8 +37,6 @@ class Scope {
 // Whether blocks come from the region inside a scope (false under the address sanitizer, or where
 // the region's address space could not be reserved).
 bool available() noexcept;
-// Bytes of the region's pages put to use so far (touched, so resident unless swapped out).
-std::size_t bytesTaken() noexcept;
 // Bytes in the region's blocks now handed out.
 std::size_t bytesInUse() noexcept;
 // Whether the block lies in the region.

@@ -47,7 +47,6 @@ TEST(Lasting, AScopesBlocksComeFromTheRegionAndGoBackToIt) {
   auto again = std::make_unique<char[]>(101);
   EXPECT_EQ(again.get(), freed);
   EXPECT_EQ(lasting::bytesInUse(), before - 32);
-  EXPECT_GE(lasting::bytesTaken(), lasting::bytesInUse());
 }
 
 TEST(Lasting, AScopeHoldsOnlyOnItsOwnThread) {

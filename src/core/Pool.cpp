@@ -106,6 +106,12 @@ std::size_t freeBytes() noexcept { return mallinfo2().fordblks; }
 #endif
 }  // namespace
 
+void keepLargeBlocksMapped() noexcept {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, int(kLargeBlock));
+#endif
+}
+
 void trim() noexcept {
 #if defined(__GLIBC__)
   malloc_trim(0);

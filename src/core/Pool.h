@@ -38,6 +38,13 @@ bool pooling() noexcept;
 // bytes have grown by a margin since it last looked.
 namespace heap {
 
+// Keeps every block of kLargeBlock bytes or more in a mapping of its own, which goes back to the
+// system when the block is freed. glibc's malloc otherwise raises that limit to the size of each
+// large block freed (up to 32 MiB) and serves later ones from the heap, where their pages stay
+// resident after they are freed wherever a smaller live block was made after them (a scene's
+// decoded images, the driver's texture storage). The program calls it once at start-up.
+inline constexpr std::size_t kLargeBlock = 128 * 1024;
+void keepLargeBlocksMapped() noexcept;
 // Gives every whole free page back now.
 void trim() noexcept;
 // trim() when the heap holds at least `bytes` more free than at the lowest it was seen at since

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Pool.h"
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
 #include "platform/store/SharedObject.h"
@@ -58,6 +59,9 @@ VirelonPreloader::VirelonPreloader() {
 void VirelonPreloader::onLoaded() { [[maybe_unused]] SplashBox box; }
 
 int ApplicationMain::run(Host& host) {
+  // Blocks of a scene's size (decoded images, texture storage) go back to the system as they are
+  // freed instead of staying resident among the next scene's blocks.
+  core::heap::keepLargeBlocksMapped();
   // A script that ends the game ends the host's main loop after the current frame, so the exit
   // save and the teardown below run in order.
   Universal::host = &host;

@@ -130,6 +130,8 @@ void deleteBlock(void* block) noexcept {
 
 Scope::Scope() noexcept { ++scopeDepth; }
 Scope::~Scope() { --scopeDepth; }
+Pause::Pause() noexcept : depth_(scopeDepth) { scopeDepth = 0; }
+Pause::~Pause() { scopeDepth = depth_; }
 
 bool available() noexcept {
   const std::lock_guard<std::mutex> hold(region.lock);
@@ -149,6 +151,8 @@ bool owns(const void* block) noexcept {
 
 Scope::Scope() noexcept {}
 Scope::~Scope() {}
+Pause::Pause() noexcept : depth_(0) {}
+Pause::~Pause() {}
 bool available() noexcept { return false; }
 std::size_t bytesInUse() noexcept { return 0; }
 bool owns(const void*) noexcept { return false; }

@@ -34,6 +34,20 @@ class Scope {
   Scope& operator=(const Scope&) = delete;
 };
 
+// While alive, operator new on this thread takes from the heap again, inside a scope too: for
+// what a build makes that does not last, such as the graphics a resource loads when its atlas is
+// active (they go with the scene). A scope opened within a pause holds again.
+class Pause {
+ public:
+  Pause() noexcept;
+  ~Pause();
+  Pause(const Pause&) = delete;
+  Pause& operator=(const Pause&) = delete;
+
+ private:
+  int depth_;
+};
+
 // Whether blocks come from the region inside a scope (false under the address sanitizer, or where
 // the region's address space could not be reserved).
 bool available() noexcept;

@@ -1,7 +1,7 @@
 // The lasting region: inside a scope, operator new hands out the region's blocks (packed by size
 // class, a block let go handed out again for its class), outside a scope and above the largest
-// class the heap's; delete sends every block back where it came from. Under the address
-// sanitizer there is no region and every block is the heap's.
+// class the heap's, and so in a pause within a scope; delete sends every block back where it
+// came from. Under the address sanitizer there is no region and every block is the heap's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,6 +47,18 @@ TEST(Lasting, AScopesBlocksComeFromTheRegionAndGoBackToIt) {
   auto again = std::make_unique<char[]>(101);
   EXPECT_EQ(again.get(), freed);
   EXPECT_EQ(lasting::bytesInUse(), before - 32);
+}
+
+TEST(Lasting, APauseTakesFromTheHeapUntilAScopeWithinItHoldsAgain) {
+  if (!lasting::available()) GTEST_SKIP() << "no region in this build";
+  const lasting::Scope scope;
+  {
+    const lasting::Pause pause;
+    EXPECT_FALSE(lasting::owns(std::make_unique<int>(1).get()));
+    const lasting::Scope within;
+    EXPECT_TRUE(lasting::owns(std::make_unique<int>(2).get()));
+  }
+  EXPECT_TRUE(lasting::owns(std::make_unique<int>(3).get())) << "the pause is over";
 }
 
 TEST(Lasting, AScopeHoldsOnlyOnItsOwnThread) {

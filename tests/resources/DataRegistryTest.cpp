@@ -132,6 +132,13 @@ TEST_F(Registry, ResourcesAndDefinitionsAreBuiltInTheLastingRegion) {
   ASSERT_NE(definition, nullptr);
   EXPECT_TRUE(core::lasting::owns(definition.get()));
   EXPECT_FALSE(core::lasting::owns(std::make_unique<int>(0).get())) << "outside a build: the heap's";
+
+  // A member of an active atlas loads its graphics while it is built; they go with the scene.
+  data.loadAtlas(1);
+  auto tileset = std::dynamic_pointer_cast<Tileset>(data.resources.get(7));
+  ASSERT_TRUE(tileset && tileset->graphicsLoaded && tileset->flTileset);
+  EXPECT_TRUE(core::lasting::owns(tileset.get()));
+  EXPECT_FALSE(core::lasting::owns(tileset->flTileset.get()));
 }
 
 // A name shared by two resources leads to the one built last; before either is built, to the

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/utils/EngineState.h"
@@ -47,6 +48,8 @@ Font::Font(int32_t id, int32_t atlas, std::string fontName, bool builtIn)
 }
 
 void Font::loadGraphics() {
+  // Graphics come and go with scenes, also when a resource's build loads them.
+  const core::lasting::Pause heap;
   if (graphicsLoaded) return;
   pugi::xml_document description;
   auto glyphs = std::make_shared<graphics::BitmapFont>();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/models/GameModel.h"
@@ -20,6 +21,8 @@ Sound::Sound(int32_t id, std::string soundName, bool stream, bool loops, double 
 }
 
 void Sound::loadGraphics() {
+  // Graphics come and go with scenes, also when a resource's build loads them.
+  const core::lasting::Pause heap;
   if (streaming || !Media::assets || !Media::audio) return;
   const std::string path = "assets/sfx/sound-" + core::formatInt(ID) + "." + ext;
   if (auto file = Media::assets->getSound(path)) src = Media::audio->loadSound(path, file->bytes);

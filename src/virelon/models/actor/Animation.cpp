@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
@@ -78,6 +79,8 @@ std::vector<Animation*>& Animation::all() {
 }
 
 void Animation::loadGraphics() {
+  // Graphics come and go with scenes, also when a resource's build loads them.
+  const core::lasting::Pause heap;
   if (graphicsLoaded || parent == nullptr) return;
   const std::string path = "assets/graphics/" + EngineState::IMG_BASE + "/sprite-" + core::formatInt(parent->ID) + "-" +
                            core::formatInt(animID) + ".png";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "platform/display/Graphics.h"
 #include "virelon/models/SceneWorld.h"
@@ -29,6 +30,8 @@ ImageBackground::ImageBackground(int32_t id, int32_t atlas, std::string backgrou
 }
 
 void ImageBackground::loadGraphics() {
+  // Graphics come and go with scenes, also when a resource's build loads them.
+  const core::lasting::Pause heap;
   if (graphicsLoaded) return;
   const size_t n = std::max<size_t>(durations.size(), 1);
   const int32_t sw = core::toInt32(EngineState::screenWidth * EngineState::SCALE);

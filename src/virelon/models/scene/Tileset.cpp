@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/ClassInfo.h"
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "virelon/Config.h"
 #include "virelon/models/SceneWorld.h"
@@ -180,6 +181,8 @@ void Tile::update(double elapsed) {
 }
 
 void Tile::loadGraphics() {
+  // Graphics come and go with scenes, also when a resource's build loads them.
+  const core::lasting::Pause heap;
   std::shared_ptr<platform::BitmapData> image;
   if (durations->size() > 1 || autotileFormat) {
     image = loadImage(graphicsPath("tileset-" + core::formatInt(parent->ID) + "-" + core::formatInt(tileID) + ".png"));
@@ -263,6 +266,8 @@ Tileset::Tileset(int32_t id, int32_t atlas, std::string tilesetName, int32_t acr
       readableImages(readable) {}
 
 void Tileset::loadGraphics() {
+  // Graphics come and go with scenes, also when a resource's build loads them.
+  const core::lasting::Pause heap;
   if (graphicsLoaded) return;
   std::shared_ptr<platform::BitmapData> padded = loadPaddedSheet();
   if (!padded) pixels = loadImage(sheetPath());

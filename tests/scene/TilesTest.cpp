@@ -196,6 +196,30 @@ TEST_F(Tiles, DrawPlacesOnlyTheCellsAroundTheView) {
   layer.setTileAt(5, 200, ts->tile(0));  // outside: nothing changes, nothing breaks
 }
 
+TEST_F(Tiles, ALayerMadeAfterOthersWentStartsEmptyAtAnySize) {
+  // Layers let go leave their cell storage for the next ones: none of their tiles or pieces shows.
+  auto ts = tileset(32, 1, 2);
+  virelon::models::Scene scene(1, "S");
+  for (const auto& [cols, rows] : {std::pair{6, 4}, std::pair{12, 9}}) {
+    auto full = std::make_unique<TileLayer>(0, &scene, cols, rows);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        full->setTileAt(r, c, ts->tile(c % 2));
+        full->setAutotileAt(r, c, 7);
+      }
+  }
+  for (const auto& [cols, rows] : {std::pair{3, 2}, std::pair{12, 9}, std::pair{20, 10}}) {
+    TileLayer layer(0, &scene, cols, rows);
+    EXPECT_TRUE(layer.noTiles);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        EXPECT_EQ(layer.getTileAt(r, c), nullptr) << cols << " x " << rows << " at " << r << ", " << c;
+        EXPECT_EQ(layer.autotileAt(r, c), 0) << cols << " x " << rows << " at " << r << ", " << c;
+      }
+    layer.setTileAt(rows - 1, cols - 1, ts->tile(1));
+  }
+}
+
 TEST_F(Tiles, AutotileFlagsComeFromNeighboursThatDiffer) {
   // One corner set per flags value, so a cell's piece index is its flags value.
   std::vector<CornersPtr> corners;

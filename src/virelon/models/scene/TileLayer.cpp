@@ -24,6 +24,26 @@ constexpr NeighbourFlag kNeighbours[] = {
     {Autotile::SIDE_L, -1, 0},     {Autotile::SIDE_R, 1, 0},
 };
 
+// The cell storage of tile layers let go, emptied, kept for the next layers made. Every scene
+// visit, a restart too, builds its layers anew, and filling room that is already there costs
+// less than fresh memory handed out and touched page by page on each load. At most
+// kSpareCellStores are kept, the largest; a layer takes the smallest that holds its cells. Never
+// destroyed: layers may still go while the program exits.
+struct CellStore {
+  std::vector<Tile*> tiles;
+  std::vector<int32_t> pieces;
+};
+constexpr size_t kSpareCellStores = 8;
+
+std::vector<CellStore>& spareCellStores() {
+  static auto* spares = [] {
+    auto* list = new std::vector<CellStore>();
+    list->reserve(kSpareCellStores + 1);
+    return list;
+  }();
+  return *spares;
+}
+
 }  // namespace
 
 TileLayer::TileLayer(int32_t id, Scene* owner, int32_t cols, int32_t rows)
@@ -33,10 +53,34 @@ TileLayer::TileLayer(int32_t id, Scene* owner, int32_t cols, int32_t rows)
                 " cells is out of range; the layer stays empty");
     numRows = numCols = 0;
   }
+  const size_t cells = size_t(numRows) * size_t(numCols);
+  std::vector<CellStore>& spares = spareCellStores();
+  auto fit = spares.end();
+  for (auto s = spares.begin(); s != spares.end(); ++s) {
+    if (s->tiles.capacity() >= cells && s->pieces.capacity() >= cells &&
+        (fit == spares.end() || s->tiles.capacity() < fit->tiles.capacity()))
+      fit = s;
+  }
+  if (fit != spares.end()) {
+    rows_ = std::move(fit->tiles);
+    autotileData_ = std::move(fit->pieces);
+    spares.erase(fit);
+  }
   clear();
 }
 
-TileLayer::~TileLayer() = default;
+TileLayer::~TileLayer() {
+  if (rows_.capacity() == 0) return;
+  rows_.clear();
+  autotileData_.clear();
+  std::vector<CellStore>& spares = spareCellStores();
+  spares.push_back(CellStore{std::move(rows_), std::move(autotileData_)});
+  if (spares.size() > kSpareCellStores) {
+    spares.erase(std::min_element(spares.begin(), spares.end(), [](const CellStore& a, const CellStore& b) {
+      return a.tiles.capacity() < b.tiles.capacity();
+    }));
+  }
+}
 
 void TileLayer::clear() {
   for (MapEntry& e : tilemaps_) {

@@ -904,7 +904,9 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
 
 // Drawing programs go when unused and are built again when needed, drawing the same: one that
 // has drawn nothing for a while (those made at the start included), and at a new scene, once it
-// has drawn a few frames, each one that scene has not drawn with.
+// has drawn a few frames, each one that scene has not drawn with. Where the context loads program
+// binaries, a kind is compiled once and loaded from its binary after that, and the compiler goes
+// at the end of each frame that compiled.
 TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   VIRELON_REQUIRE_GL(app);
   using render::gl::DrawProgram;
@@ -931,6 +933,10 @@ TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   EXPECT_TRUE(matchesSoftware(stage, *first, "program_first_build"));
   EXPECT_EQ(built(), (Kinds{DrawProgram::Simple, DrawProgram::Full, DrawProgram::Image, DrawProgram::ImageAligned}));
   EXPECT_EQ(own->storage().other, kWhiteTexel + kRamps);
+  const render::gl::DrawProgramCache& programs = own->programCache();
+  const bool binaries = programs.compilerReleases() > 0;
+  EXPECT_EQ(programs.sourceBuilds(), 4);
+  EXPECT_EQ(programs.binaryBuilds(), 0);
 
   // Idle: the general program and the two never drawn with go after the idle time, not before.
   stage.removeChild(tinted.get());
@@ -957,6 +963,17 @@ TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   for (uint64_t i = 0; i < 2 * GlRenderer::kSceneProgramFrames; ++i) own.draw(stage);
   EXPECT_EQ(built(), (Kinds{DrawProgram::Full, DrawProgram::ImageAligned}));
   EXPECT_TRUE(near(*first, *own.draw(stage), "program_scene_built_again", 0));
+
+  // The two built again (the general program, then the aligned image program) came from their
+  // binaries; only the first frame, which ended the start's builds and its own, compiled.
+  if (binaries) {
+    EXPECT_EQ(programs.sourceBuilds(), 4);
+    EXPECT_EQ(programs.binaryBuilds(), 2);
+    EXPECT_EQ(programs.compilerReleases(), 1);
+  } else {
+    EXPECT_EQ(programs.sourceBuilds(), 6) << "without binaries every build compiles";
+    EXPECT_EQ(programs.compilerReleases(), 0);
+  }
 }
 
 // A scene keeps one image program: once one of its image quads needs clamping, the quads that

@@ -40,6 +40,9 @@ bool GlApi::load(Loader loader, std::string* missing) {
     FenceSync = reinterpret_cast<decltype(FenceSync)>(loader("glFenceSync"));
     ClientWaitSync = reinterpret_cast<decltype(ClientWaitSync)>(loader("glClientWaitSync"));
     DeleteSync = reinterpret_cast<decltype(DeleteSync)>(loader("glDeleteSync"));
+    GetProgramBinary = reinterpret_cast<decltype(GetProgramBinary)>(loader("glGetProgramBinary"));
+    ProgramBinary = reinterpret_cast<decltype(ProgramBinary)>(loader("glProgramBinary"));
+    ReleaseShaderCompiler = reinterpret_cast<decltype(ReleaseShaderCompiler)>(loader("glReleaseShaderCompiler"));
   }
   return ok;
 }

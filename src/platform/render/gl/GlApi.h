@@ -89,6 +89,13 @@ struct GlApi {
   decltype(&::glDeleteSync) DeleteSync = nullptr;
   bool hasSync() const { return FenceSync && ClientWaitSync && DeleteSync; }
 
+  // Program binaries (GL 4.1, ARB_get_program_binary, GLES 3) and letting the shader compiler go
+  // (GL 4.1, GLES 2): null where the loader has none. A loader may hand out entry points the
+  // driver lacks, so whether binaries load is asked of the context (DrawProgramCache).
+  decltype(&::glGetProgramBinary) GetProgramBinary = nullptr;
+  decltype(&::glProgramBinary) ProgramBinary = nullptr;
+  decltype(&::glReleaseShaderCompiler) ReleaseShaderCompiler = nullptr;
+
   // A new texture bound to GL_TEXTURE_2D of `unit` (made the active unit), sampled nearest and
   // clamped at its edges, the only sampling the renderer uses.
   GLuint newTexture(GLenum unit) const;

@@ -168,7 +168,7 @@ void GlRenderer::reserveIndices(int quads) {
 bool GlRenderer::buildProgram(Program& p, int kind, std::string* error) {
   const GlApi& gl = shared_->gl;
   std::string log;
-  p.id = buildDrawProgram(gl, DrawProgram(kind), es_, &log);
+  p.id = shared_->programs.build(gl, DrawProgram(kind), es_, &log);
   if (!p.id) {
     if (error) *error = "drawing program: " + log;
     return false;
@@ -506,6 +506,8 @@ GlStorage GlRenderer::storage() const {
   return s;
 }
 
+const DrawProgramCache& GlRenderer::programCache() const { return shared_->programs; }
+
 void GlRenderer::freePrograms() {
   const GlApi& gl = shared_->gl;
   // The scene's first frames have shown what it draws with: the programs only earlier scenes
@@ -533,11 +535,13 @@ void GlRenderer::freePrograms() {
     *p = Program{};
     freed = true;
   }
-  // The heap's free pages go back to the system when programs went (what the driver held for
-  // them lies between live blocks) and once the new scene has drawn its first frames (what was
-  // freed since the engine's collection at the switch: the scene's loading and first frames free
-  // as they go). The collection takes a millisecond or less on the game's heap.
-  if (freed || sceneCheck) core::heap::trim();
+  // The driver's compiler goes once the frame's builds are done (DrawProgramCache).
+  const bool compilerReleased = shared_->programs.releaseCompiler(gl);
+  // The heap's free pages go back to the system when programs or the compiler went (what the
+  // driver held for them lies between live blocks) and once the new scene has drawn its first
+  // frames (what was freed since the engine's collection at the switch: the scene's loading and
+  // first frames free as they go). The collection takes a millisecond or less on the game's heap.
+  if (freed || compilerReleased || sceneCheck) core::heap::trim();
 }
 
 void GlRenderer::freeLayersIdleFor(uint64_t frames) {

@@ -206,6 +206,8 @@ class GlRenderer final : public ImageRenderer {
   // good).
   size_t programsBuilt() const;
   GlStorage storage() const;
+  // How the programs were built (from sources or from binaries) and the compiler's releases.
+  const DrawProgramCache& programCache() const;
   static constexpr uint64_t kProgramIdleFrames = 300;
   static constexpr uint64_t kSceneProgramFrames = 60;
 

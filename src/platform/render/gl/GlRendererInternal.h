@@ -25,6 +25,7 @@ class GlRenderer;
 struct GlShared {
   GlApi gl;
   std::unique_ptr<TextureCache> cache;
+  DrawProgramCache programs;
   GlRenderer* renderer = nullptr;
   GLuint boundFramebuffer = 0;
 };

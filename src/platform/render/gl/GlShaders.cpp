@@ -279,4 +279,59 @@ GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string*
   return link(gl, head + kVertex, head + defines + kFragment, log, true);
 }
 
+GLuint DrawProgramCache::build(const GlApi& gl, DrawProgram kind, bool es, std::string* log) {
+  Binary& binary = binaries_[size_t(kind)];
+  if (!binary.bytes.empty()) {
+    const GLuint program = gl.CreateProgram();
+    gl.ProgramBinary(program, binary.format, binary.bytes.data(), GLsizei(binary.bytes.size()));
+    GLint ok = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) {
+      ++binaryBuilds_;
+      return program;
+    }
+    // Refused (the spec lets a driver refuse any binary): compiled from the sources again.
+    gl.DeleteProgram(program);
+    binary = Binary{};
+  }
+  const GLuint program = buildDrawProgram(gl, kind, es, log);
+  if (!program) return 0;
+  ++sourceBuilds_;
+  compiled_ = true;
+  if (loadsBinaries(gl)) keepBinary(gl, program, binary);
+  if (binary.bytes.empty()) keepCompiler_ = true;
+  return program;
+}
+
+bool DrawProgramCache::releaseCompiler(const GlApi& gl) {
+  if (!compiled_ || keepCompiler_) return false;
+  compiled_ = false;
+  gl.ReleaseShaderCompiler();
+  ++compilerReleases_;
+  return true;
+}
+
+bool DrawProgramCache::loadsBinaries(const GlApi& gl) {
+  if (loads_ < 0) {
+    GLint formats = 0;
+    if (gl.GetProgramBinary && gl.ProgramBinary && gl.ReleaseShaderCompiler) {
+      gl.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+      gl.GetError();  // a context without binaries refuses the query
+    }
+    loads_ = formats > 0 ? 1 : 0;
+  }
+  return loads_ == 1;
+}
+
+void DrawProgramCache::keepBinary(const GlApi& gl, GLuint program, Binary& binary) {
+  GLint length = 0;
+  gl.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  binary.bytes.resize(size_t(length));
+  GLsizei written = 0;
+  gl.GetProgramBinary(program, length, &written, &binary.format, binary.bytes.data());
+  binary.bytes.resize(written > 0 ? size_t(written) : 0);
+  binary.bytes.shrink_to_fit();
+}
+
 }  // namespace platform::render::gl

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/render/gl/GlApi.h"
 
@@ -51,9 +54,43 @@ inline constexpr int kMaxColorMatrices = 4;
 // destination from a copy and blends in the shader (the blend modes fixed-function blending
 // cannot express). Every vertex Simple draws, Full draws the same.
 enum class DrawProgram { Simple, Full, ReadsDestination, Image, ImageClampedBelow, ImageAligned };
+inline constexpr int kDrawProgramKinds = 6;
 
 // `es` selects GLSL ES 1.00 instead of GLSL 1.10. Returns 0 and the compiler's log on failure.
 GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string* log);
+
+// The renderer's drawing programs, each kind's first build compiled from its sources and later
+// ones loaded from the binary the driver gave for that build (glProgramBinary), where the context
+// loads binaries. The driver's GLSL compiler then serves only first builds, and is let go after
+// them: under Mesa it keeps some 6 MiB of the heap (its built-in function library) from the first
+// compile on, and builds it again (about 10 ms) for the next one. Where binaries do not load,
+// every build compiles and the compiler stays.
+class DrawProgramCache {
+ public:
+  GLuint build(const GlApi& gl, DrawProgram kind, bool es, std::string* log);
+  // Lets the compiler go when sources were compiled since the last call and every kind compiled
+  // so far gave its binary; true when it was let go.
+  bool releaseCompiler(const GlApi& gl);
+
+  int sourceBuilds() const { return sourceBuilds_; }
+  int binaryBuilds() const { return binaryBuilds_; }
+  int compilerReleases() const { return compilerReleases_; }
+
+ private:
+  struct Binary {
+    GLenum format = 0;
+    std::vector<uint8_t> bytes;
+  };
+  // Asks the context once whether it loads binaries.
+  bool loadsBinaries(const GlApi& gl);
+  void keepBinary(const GlApi& gl, GLuint program, Binary& binary);
+
+  std::array<Binary, kDrawProgramKinds> binaries_;
+  int loads_ = -1;  // whether binaries load: -1 not asked yet
+  bool compiled_ = false;
+  bool keepCompiler_ = false;  // a compiled program gave no binary: its kind compiles again
+  int sourceBuilds_ = 0, binaryBuilds_ = 0, compilerReleases_ = 0;
+};
 
 // Compiles and links a program from vertex and fragment sources as given. Returns 0 and the
 // info logs on failure.

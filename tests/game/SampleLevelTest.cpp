@@ -140,7 +140,7 @@ core::Value sceneValue(const Scene& scene, int32_t behaviorID, const std::string
   const io::BehaviorInstanceData* placed = scene.behaviorValues->find(std::to_string(behaviorID));
   if (placed == nullptr) return core::Value();
   for (const auto& [key, attribute] : Data::get().behaviors.get(behaviorID)->attributes) {
-    if (attribute.fieldName == field) return placed->values->get(key);
+    if (attribute.fieldName() == field) return placed->values->get(key);
   }
   return core::Value();
 }

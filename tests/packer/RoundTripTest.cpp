@@ -119,13 +119,13 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   EXPECT_TRUE(fs::exists(out() / "assets/graphics/default-font.png"));
   auto def = data.behaviors.get(175);
   ASSERT_TRUE(def);
-  EXPECT_EQ(def->classname, "scripts.Design_175_175_CameraFollow");
+  EXPECT_EQ(def->classname(), "scripts.Design_175_175_CameraFollow");
   const io::AttributeDefinition* speed = def->attributes.find("1");
   ASSERT_NE(speed, nullptr);
-  EXPECT_EQ(speed->fieldName, "_Speed");
-  EXPECT_EQ(speed->fullName, "Speed");
+  EXPECT_EQ(speed->fieldName(), "_Speed");
+  EXPECT_EQ(speed->fullName(), "Speed");
   EXPECT_TRUE(speed->value.isFloat());
-  EXPECT_EQ(data.behaviors.get(901)->type, "scene");
+  EXPECT_EQ(data.behaviors.get(901)->type(), "scene");
 }
 
 TEST_F(RoundTrip, SpriteRecordHoldsFramesOriginShapesAndImagesPerScale) {

@@ -10,6 +10,7 @@
 #include "virelon/io/AttributeValues.h"
 #include "virelon/io/BehaviorReader.h"
 #include "virelon/io/MbsValue.h"
+#include "virelon/io/PackedTexts.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
 
@@ -209,25 +210,42 @@ TEST(Behaviors, DefinitionsWithAttributes) {
   auto event = BehaviorReader::readBehavior(defs->getNextObject());
   EXPECT_EQ(event.ID, 233);
   EXPECT_TRUE(event.isEvent);
-  EXPECT_EQ(event.type, "scene");
+  EXPECT_EQ(event.type(), "scene");
   for (const auto& [key, attr] : event.attributes) EXPECT_TRUE(attr.hidden) << key;
 
   auto behavior = BehaviorReader::readBehavior(defs->getNextObject());
-  EXPECT_EQ(behavior.name, "Die After Time");
-  EXPECT_EQ(behavior.classname, "scripts.Design_233_233_DieAfterTime");
+  EXPECT_EQ(behavior.name(), "Die After Time");
+  EXPECT_EQ(behavior.classname(), "scripts.Design_233_233_DieAfterTime");
   EXPECT_TRUE(behavior.enabled && behavior.drawable && !behavior.isEvent);
   EXPECT_EQ(behavior.attributes.keys(), (std::vector<std::string>{"0", "1"}));
   const auto& first = *behavior.attributes.find("0");
-  EXPECT_EQ(first.fieldName, "_Time0");
-  EXPECT_EQ(first.fullName, "Time 0");
+  EXPECT_EQ(first.fieldName(), "_Time0");
+  EXPECT_EQ(first.fullName(), "Time 0");
   EXPECT_FALSE(first.hidden);
   EXPECT_EQ(text(first.value), "[1.5]");
   const auto& later = *behavior.attributes.find("1");  // the later definition of id 1 replaced the earlier
-  EXPECT_EQ(later.fieldName, "_Time2");
+  EXPECT_EQ(later.fieldName(), "_Time2");
   EXPECT_FALSE(later.hidden);
   EXPECT_TRUE(later.value.isFloat());
 
   EXPECT_TRUE(BehaviorReader::readBehavior(defs->getNextObject()).attributes.empty());
+}
+
+TEST(Behaviors, PackedTextsGiveBackEachTextWhole) {
+  // Empty texts at either end and between, texts past the 15 characters a string holds inline,
+  // and a text with a zero byte inside.
+  using Texts = std::array<std::string_view, 3>;
+  const std::string withZero("a\0b", 3);
+  for (const Texts& texts : {Texts{"", "", ""}, Texts{"", "scripts.Design_233_233_DieAfterTime", ""},
+                             Texts{"Die After Time", "", "actor"},
+                             Texts{"A name of more than fifteen characters", "x", "scene"},
+                             Texts{withZero, "list", ""}}) {
+    const virelon::io::PackedTexts<3> packed(texts);
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(packed[i], texts[i]) << i;
+  }
+  const virelon::io::PackedTexts<1> single({"only"});
+  EXPECT_EQ(single[0], "only");
+  EXPECT_EQ(virelon::io::PackedTexts<2>()[1], "");
 }
 
 TEST(Behaviors, SelfNestedAndRunawayMapsAreBounded) {

@@ -159,12 +159,14 @@ void BehaviorManager::addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* 
     Behavior::Attributes attributes;
     if (def->isEvent) {
       for (const auto& [attrKey, a] : def->attributes) {
-        if (a.type == "list") {
-          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, a.fieldName, a.fullName, core::Value::list(),
-                                                                        "list", a.hidden));
-        } else if (a.type == "map") {
-          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, a.fieldName, a.fullName, core::Value::map(),
-                                                                        "map", a.hidden));
+        if (a.type() == "list") {
+          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, std::string(a.fieldName()),
+                                                              std::string(a.fullName()), core::Value::list(), "list",
+                                                              a.hidden));
+        } else if (a.type() == "map") {
+          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, std::string(a.fieldName()),
+                                                              std::string(a.fullName()), core::Value::map(), "map",
+                                                              a.hidden));
         }
       }
     }
@@ -172,12 +174,13 @@ void BehaviorManager::addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* 
       for (const auto& entry : *placement.values) {
         const io::AttributeDefinition* a = def->attributes.find(entry.key);
         if (a == nullptr) continue;
-        attributes.set(entry.key, std::make_shared<Attribute>(a->ID, a->fieldName, a->fullName, entry.value,
-                                                                        a->type, a->hidden));
+        attributes.set(entry.key, std::make_shared<Attribute>(a->ID, std::string(a->fieldName()),
+                                                              std::string(a->fullName()), entry.value,
+                                                              std::string(a->type()), a->hidden));
       }
     }
-    add(std::make_shared<Behavior>(parent, game, def->ID, def->name, def->classname, true, false,
-                                                     std::move(attributes), def->type, def->isEvent));
+    add(std::make_shared<Behavior>(parent, game, def->ID, std::string(def->name()), std::string(def->classname()),
+                                   true, false, std::move(attributes), std::string(def->type()), def->isEvent));
   }
   if (initialize) initScripts();
 }

@@ -12,10 +12,8 @@ namespace virelon::io {
 BehaviorDefinition BehaviorReader::readBehavior(mbs::MbsSnippetDef& record) {
   BehaviorDefinition behavior;
   behavior.ID = record.getId();
-  behavior.name = record.getName();
-  behavior.classname = record.getClassname();
+  behavior.texts = PackedTexts<3>({record.getName(), record.getClassname(), record.getType()});
   behavior.isEvent = record.getAttachedEvent();
-  behavior.type = record.getType();
   auto& attributes = record.getAttributes();
   behavior.attributes.reserve(size_t(std::max(attributes.length(), 0)));
   for (int32_t i = 0; i < attributes.length(); ++i) {
@@ -29,11 +27,9 @@ BehaviorDefinition BehaviorReader::readBehavior(mbs::MbsSnippetDef& record) {
 AttributeDefinition BehaviorReader::readAttribute(mbs::MbsAttributeDef& record, bool forceHidden) {
   AttributeDefinition attribute;
   attribute.ID = record.getId();
-  attribute.fieldName = record.getName();
-  attribute.fullName = record.getFullname();
+  attribute.texts = PackedTexts<3>({record.getName(), record.getFullname(), record.getType()});
   attribute.hidden = forceHidden || record.getHidden();
-  attribute.type = record.getType();
-  attribute.value = AttributeValues::readAttributeDef(attribute.type, record);
+  attribute.value = AttributeValues::readAttributeDef(attribute.type(), record);
   return attribute;
 }
 

@@ -3,10 +3,11 @@
 // or event script, with its attribute definitions. The result is plain data, which the
 // behaviour layer turns into its behaviour templates; no script class is looked up here.
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "core/Value.h"
 #include "virelon/io/KeyedTable.h"
+#include "virelon/io/PackedTexts.h"
 
 namespace virelon::io {
 
@@ -15,25 +16,30 @@ class MbsAttributeDef;
 class MbsSnippetDef;
 }  // namespace mbs
 
+// Definitions are kept for the run once a scene asks for them: their texts are packed.
 struct AttributeDefinition {
   int32_t ID = 0;
-  std::string fieldName;  // the script field that receives the value
-  std::string fullName;   // the readable name
-  std::string type;       // the type keyword
-  core::Value value;      // the default value, taken by the type keyword
-  bool hidden = false;    // not copied into the script object
+  bool hidden = false;  // not copied into the script object
+  PackedTexts<3> texts;
+  core::Value value;  // the default value, taken by the type keyword
+
+  std::string_view fieldName() const { return texts[0]; }  // the script field that receives the value
+  std::string_view fullName() const { return texts[1]; }   // the readable name
+  std::string_view type() const { return texts[2]; }       // the type keyword
 };
 
 struct BehaviorDefinition {
   int32_t ID = 0;
-  std::string name;
-  std::string classname;  // the script class's registry name
   bool enabled = true;
   bool drawable = true;
-  std::string type;  // "actor" for an actor behaviour, anything else a scene behaviour
   bool isEvent = false;
+  PackedTexts<3> texts;
   // By attribute id text, in stored order (a later id replaces an earlier one in place).
   KeyedTable<AttributeDefinition> attributes;
+
+  std::string_view name() const { return texts[0]; }
+  std::string_view classname() const { return texts[1]; }  // the script class's registry name
+  std::string_view type() const { return texts[2]; }  // "actor" for an actor behaviour, anything else a scene behaviour
 };
 
 class BehaviorReader {

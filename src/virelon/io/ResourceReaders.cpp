@@ -21,6 +21,18 @@ namespace virelon::io {
 
 using namespace virelon::io::mbs;
 
+namespace {
+
+// A table of a resource kept for the run, in one block without spare room: the list it was read
+// from may have held entries that were left out.
+template <class T>
+utils::SortedIdTable<T> keptTable(std::vector<std::pair<int32_t, T>> entries) {
+  entries.shrink_to_fit();
+  return utils::SortedIdTable<T>(std::move(entries));
+}
+
+}  // namespace
+
 models::ResourcePtr TilesetReader::read(::mbs::MbsObject& record) const {
   auto* r = dynamic_cast<MbsTileset*>(&record);
   if (r == nullptr) return nullptr;
@@ -76,10 +88,13 @@ models::ResourcePtr SpriteReader::read(::mbs::MbsObject& record) const {
   auto sprite = std::make_shared<models::Sprite>(r->getId(), r->getAtlasID(), std::string(r->getName()),
                                                  r->getDefaultAnimation(), r->getReadableImages());
   auto& animations = r->getAnimations();
+  std::vector<std::pair<int32_t, models::AnimationPtr>> byId;
+  byId.reserve(size_t(std::max(animations.length(), 0)));
   for (int32_t i = 0, n = animations.length(); i < n; ++i) {
     std::shared_ptr<models::Animation> animation = readAnimation(animations.getNextObject(), sprite.get());
-    sprite->animations[animation->animID] = std::move(animation);
+    byId.emplace_back(animation->animID, std::move(animation));
   }
+  sprite->animations = keptTable(std::move(byId));
   return sprite;
 }
 
@@ -92,8 +107,8 @@ std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& rec
   // No frame grid means no frame size: the shapes are then centred on a frame of size 0.
   const int32_t frameWidth = across != 0 ? core::toInt32(double(width) / across) : 0;
   const int32_t frameHeight = down != 0 ? core::toInt32(double(height) / down) : 0;
-  std::map<int32_t, models::HitboxDef> simple = readSimpleShapes(record);
-  std::map<int32_t, std::shared_ptr<models::FixtureDef>> physics = readShapes(record, frameWidth, frameHeight);
+  models::Animation::SimpleShapes simple = readSimpleShapes(record);
+  models::Animation::PhysicsShapes physics = readShapes(record, frameWidth, frameHeight);
   const bool loop = record.getLoop(), sync = record.getSync();
   std::vector<int32_t> durations;
   auto& list = record.getDurations();
@@ -104,11 +119,11 @@ std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& rec
                                              std::move(durations), numFrames, across, down);
 }
 
-std::map<int32_t, std::shared_ptr<models::FixtureDef>> SpriteReader::readShapes(MbsAnimation& record,
-                                                                               int32_t frameWidth,
-                                                                               int32_t frameHeight) {
-  std::map<int32_t, std::shared_ptr<models::FixtureDef>> result;
+models::Animation::PhysicsShapes SpriteReader::readShapes(MbsAnimation& record, int32_t frameWidth,
+                                                          int32_t frameHeight) {
+  std::vector<std::pair<int32_t, std::shared_ptr<models::FixtureDef>>> result;
   auto& shapes = record.getShapes();
+  result.reserve(size_t(std::max(shapes.length(), 0)));
   for (int32_t i = 0, n = shapes.length(); i < n; ++i) {
     MbsAnimShape& s = shapes.getNextObject();
     const int32_t id = s.getId();
@@ -133,14 +148,15 @@ std::map<int32_t, std::shared_ptr<models::FixtureDef>> SpriteReader::readShapes(
     def->restitution = s.getRestitution();
     def->isSensor = sensor;
     def->groupID = s.getGroupID();
-    result[id] = std::move(def);
+    result.emplace_back(id, std::move(def));
   }
-  return result;
+  return keptTable(std::move(result));
 }
 
-std::map<int32_t, models::HitboxDef> SpriteReader::readSimpleShapes(MbsAnimation& record) {
-  std::map<int32_t, models::HitboxDef> result;
+models::Animation::SimpleShapes SpriteReader::readSimpleShapes(MbsAnimation& record) {
+  std::vector<std::pair<int32_t, models::HitboxDef>> result;
   auto& shapes = record.getShapes();
+  result.reserve(size_t(std::max(shapes.length(), 0)));
   for (int32_t i = 0, n = shapes.length(); i < n; ++i) {
     MbsAnimShape& s = shapes.getNextObject();
     const int32_t id = s.getId(), group = s.getGroupID();
@@ -156,10 +172,11 @@ std::map<int32_t, models::HitboxDef> SpriteReader::readSimpleShapes(MbsAnimation
       maxX = core::toInt32(std::max(maxX, p.x));
       maxY = core::toInt32(std::max(maxY, p.y));
     }
-    result[id] = models::HitboxDef{core::toInt32(maxX - minX), core::toInt32(maxY - minY), core::toInt32(points[0].x),
-                                   core::toInt32(points[0].y), !sensor, group};
+    result.emplace_back(id, models::HitboxDef{core::toInt32(maxX - minX), core::toInt32(maxY - minY),
+                                              core::toInt32(points[0].x), core::toInt32(points[0].y), !sensor,
+                                              group});
   }
-  return result;
+  return keptTable(std::move(result));
 }
 
 models::ResourcePtr SoundReader::read(::mbs::MbsObject& record) const {

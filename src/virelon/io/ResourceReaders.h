@@ -6,13 +6,13 @@
 // one, re-pointed for the next record.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "mbs/core/MbsObject.h"
 #include "virelon/models/Resource.h"
+#include "virelon/utils/SortedIdTable.h"
 
 namespace virelon::models {
 class Animation;
@@ -55,10 +55,10 @@ class SpriteReader : public AbstractReader {
   models::ResourcePtr read(::mbs::MbsObject& record) const override;
   static std::shared_ptr<models::Animation> readAnimation(mbs::MbsAnimation& record, models::Sprite* parent);
   // Physics fixtures by shape id, shapes centred on a frame of the given size.
-  static std::map<int32_t, std::shared_ptr<models::FixtureDef>> readShapes(mbs::MbsAnimation& record,
-                                                                          int32_t frameWidth, int32_t frameHeight);
+  static utils::SortedIdTable<std::shared_ptr<models::FixtureDef>> readShapes(mbs::MbsAnimation& record,
+                                                                             int32_t frameWidth, int32_t frameHeight);
   // Boxes by shape id, from the shapes stored as four points.
-  static std::map<int32_t, models::HitboxDef> readSimpleShapes(mbs::MbsAnimation& record);
+  static utils::SortedIdTable<models::HitboxDef> readSimpleShapes(mbs::MbsAnimation& record);
 };
 
 class SoundReader : public AbstractReader {

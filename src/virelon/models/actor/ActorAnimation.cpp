@@ -103,9 +103,9 @@ void Actor::reloadAnimationGraphics(int32_t animID) {
     updateChildrenPositions();
     return;
   }
-  const auto found = sprite->animations.find(animID);
-  if (found == sprite->animations.end()) return;
-  const auto it = animationMap.find(found->second->animName);
+  const AnimationPtr* found = sprite->animations.find(animID);
+  if (found == nullptr) return;
+  const auto it = animationMap.find((*found)->animName);
   if (it == animationMap.end()) return;
   it->second->framesUpdated();
   if (it->second == currAnimation) updateChildrenPositions();

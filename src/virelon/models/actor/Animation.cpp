@@ -40,8 +40,7 @@ const std::shared_ptr<platform::BitmapData>& Animation::unloadedImage() {
   return image;
 }
 
-Animation::Animation(int32_t id, std::string name, Sprite* owner, std::map<int32_t, HitboxDef> simple,
-                     std::map<int32_t, std::shared_ptr<FixtureDef>> physics, bool loops, bool synced, int32_t width,
+Animation::Animation(int32_t id, std::string name, Sprite* owner, SimpleShapes simple, PhysicsShapes physics, bool loops, bool synced, int32_t width,
                      int32_t height, double ox, double oy, std::vector<int32_t> frameDurations, int32_t count,
                      int32_t across, int32_t down)
     : animID(id),

@@ -16,7 +16,6 @@
 // actor shows it while its atlas is active (show). Releasing drops this animation's references
 // only: an image a script or a display object still holds stays as it is.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include <box2d/b2_shape.h>
 
 #include "platform/display/BitmapData.h"
+#include "virelon/utils/SortedIdTable.h"
 
 namespace virelon::models {
 
@@ -57,9 +57,13 @@ struct FixtureDef {
 class Animation {
  public:
   using Frames = std::vector<std::shared_ptr<platform::BitmapData>>;
+  // The shapes by their stored ids, in id order. Kept for the run with their sprite: a sorted
+  // vector holds them in one block without spare room, where a tree spent a node on each.
+  using SimpleShapes = utils::SortedIdTable<HitboxDef>;
+  using PhysicsShapes = utils::SortedIdTable<std::shared_ptr<FixtureDef>>;
 
-  Animation(int32_t animID, std::string animName, Sprite* parent, std::map<int32_t, HitboxDef> simpleShapes,
-            std::map<int32_t, std::shared_ptr<FixtureDef>> physicsShapes, bool looping, bool sync, int32_t imgWidth,
+  Animation(int32_t animID, std::string animName, Sprite* parent, SimpleShapes simpleShapes,
+            PhysicsShapes physicsShapes, bool looping, bool sync, int32_t imgWidth,
             int32_t imgHeight, double originX, double originY, std::vector<int32_t> durations, int32_t frameCount,
             int32_t framesAcross, int32_t framesDown);
   ~Animation();
@@ -98,8 +102,8 @@ class Animation {
   int32_t animID;
   std::string animName;
   Sprite* parent;  // the owning sprite (it owns this animation); null for placeholders
-  std::map<int32_t, HitboxDef> simpleShapes;
-  std::map<int32_t, std::shared_ptr<FixtureDef>> physicsShapes;
+  SimpleShapes simpleShapes;
+  PhysicsShapes physicsShapes;
   bool looping;
   bool sync;
   std::vector<int32_t> durations;

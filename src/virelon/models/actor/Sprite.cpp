@@ -9,15 +9,15 @@
 namespace virelon::models {
 
 int32_t Sprite::width() const {
-  const auto it = animations.find(defaultAnimation);
-  if (it == animations.end() || it->second->framesAcross == 0) return 0;
-  return core::toInt32(double(it->second->imgWidth) / it->second->framesAcross);
+  const AnimationPtr* found = animations.find(defaultAnimation);
+  if (found == nullptr || (*found)->framesAcross == 0) return 0;
+  return core::toInt32(double((*found)->imgWidth) / (*found)->framesAcross);
 }
 
 int32_t Sprite::height() const {
-  const auto it = animations.find(defaultAnimation);
-  if (it == animations.end() || it->second->framesDown == 0) return 0;
-  return core::toInt32(double(it->second->imgHeight) / it->second->framesDown);
+  const AnimationPtr* found = animations.find(defaultAnimation);
+  if (found == nullptr || (*found)->framesDown == 0) return 0;
+  return core::toInt32(double((*found)->imgHeight) / (*found)->framesDown);
 }
 
 void Sprite::loadGraphics() {
@@ -32,9 +32,9 @@ void Sprite::reloadGraphics(int32_t animID) {
   if (animID == -1) {
     unloadGraphics();
     loadGraphics();
-  } else if (const auto it = animations.find(animID); it != animations.end()) {
-    it->second->unloadGraphics();
-    it->second->loadGraphics();
+  } else if (const AnimationPtr* found = animations.find(animID)) {
+    (*found)->unloadGraphics();
+    (*found)->loadGraphics();
   }
   if (SceneWorld::current == nullptr) return;
   for (const ActorPtr& actor : SceneWorld::current->actorList()) {

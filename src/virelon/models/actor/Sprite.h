@@ -1,7 +1,6 @@
 #pragma once
 // The graphics resource of an actor type: its animations by id, one of them the default.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -26,7 +25,8 @@ class Sprite : public Resource {
   void reloadGraphics(int32_t animID) override;
 
   int32_t defaultAnimation;
-  std::map<int32_t, AnimationPtr> animations;
+  // By animation id, in id order; fixed once the sprite is read.
+  utils::SortedIdTable<AnimationPtr> animations;
   bool readableImages;
 };
 

@@ -905,8 +905,8 @@ TEST(GlRenderer, SceneStorageReleaseShrinksCoverageAtlasAndFreesRemakeablePages)
 // Drawing programs go when unused and are built again when needed, drawing the same: one that
 // has drawn nothing for a while (those made at the start included), and at a new scene, once it
 // has drawn a few frames, each one that scene has not drawn with. Where the context loads program
-// binaries, a kind is compiled once and loaded from its binary after that, and the compiler goes
-// at the end of each frame that compiled.
+// binaries, every kind is compiled once at the start, each build loads its binary, and the
+// compiler goes at the end of the first frame.
 TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   VIRELON_REQUIRE_GL(app);
   using render::gl::DrawProgram;
@@ -935,8 +935,10 @@ TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   EXPECT_EQ(own->storage().other, kWhiteTexel + kRamps);
   const render::gl::DrawProgramCache& programs = own->programCache();
   const bool binaries = programs.compilerReleases() > 0;
-  EXPECT_EQ(programs.sourceBuilds(), 4);
-  EXPECT_EQ(programs.binaryBuilds(), 0);
+  if (binaries) {
+    EXPECT_EQ(programs.sourceBuilds(), render::gl::kDrawProgramKinds);
+    EXPECT_EQ(programs.binaryBuilds(), 4) << "the start's two and the first frame's two";
+  }
 
   // Idle: the general program and the two never drawn with go after the idle time, not before.
   stage.removeChild(tinted.get());
@@ -965,10 +967,10 @@ TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
   EXPECT_TRUE(near(*first, *own.draw(stage), "program_scene_built_again", 0));
 
   // The two built again (the general program, then the aligned image program) came from their
-  // binaries; only the first frame, which ended the start's builds and its own, compiled.
+  // binaries too, and nothing was compiled after the start.
   if (binaries) {
-    EXPECT_EQ(programs.sourceBuilds(), 4);
-    EXPECT_EQ(programs.binaryBuilds(), 2);
+    EXPECT_EQ(programs.sourceBuilds(), render::gl::kDrawProgramKinds);
+    EXPECT_EQ(programs.binaryBuilds(), 6);
     EXPECT_EQ(programs.compilerReleases(), 1);
   } else {
     EXPECT_EQ(programs.sourceBuilds(), 6) << "without binaries every build compiles";

@@ -116,8 +116,11 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
     boundPaint_ = 0;
   });
   // The general and destination-reading programs are built when first drawn with: a game
-  // that never needs them does not wait for them at start. The two built here show that the
-  // context can run the renderer; like the others they go when unused (freePrograms).
+  // that never needs them does not hold them. Where binaries load, every kind is compiled here
+  // once for its binary, so that the compiler goes after the first frame (DrawProgramCache).
+  // The two built here show that the context can run the renderer; like the others they go when
+  // unused (freePrograms).
+  shared_->programs.prepare(gl, es_);
   if (!buildProgram(simple_, int(DrawProgram::Simple), error) || !buildProgram(image_, int(DrawProgram::Image), error))
     return false;
 

@@ -279,6 +279,15 @@ GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string*
   return link(gl, head + kVertex, head + defines + kFragment, log, true);
 }
 
+void DrawProgramCache::prepare(const GlApi& gl, bool es) {
+  if (!loadsBinaries(gl)) return;
+  for (int kind = 0; kind < kDrawProgramKinds; ++kind) {
+    if (!binaries_[size_t(kind)].bytes.empty()) continue;
+    std::string log;  // a kind that does not build says why when it is built for drawing
+    if (const GLuint program = build(gl, DrawProgram(kind), es, &log)) gl.DeleteProgram(program);
+  }
+}
+
 GLuint DrawProgramCache::build(const GlApi& gl, DrawProgram kind, bool es, std::string* log) {
   Binary& binary = binaries_[size_t(kind)];
   if (!binary.bytes.empty()) {

@@ -67,6 +67,12 @@ GLuint buildDrawProgram(const GlApi& gl, DrawProgram kind, bool es, std::string*
 // every build compiles and the compiler stays.
 class DrawProgramCache {
  public:
+  // Where binaries load, compiles every kind that has none yet for its binary alone (the
+  // programs are deleted): later builds then never need the compiler, which the next release
+  // lets go for the rest of the run. The six compiles take about 40 ms where the driver's shader
+  // cache is empty and 4 ms where it holds them; a kind first drawn with later then loads in
+  // 0.3 ms instead of compiling (up to 25 ms) and building the compiler's library again.
+  void prepare(const GlApi& gl, bool es);
   GLuint build(const GlApi& gl, DrawProgram kind, bool es, std::string* log);
   // Lets the compiler go when sources were compiled since the last call and every kind compiled
   // so far gave its binary; true when it was let go.

@@ -175,9 +175,9 @@ KeyedTable<BehaviorInstanceData> AttributeValues::readBehaviors(::mbs::MbsListOf
     const int32_t id = snippet.getId();
     auto& properties = snippet.getProperties();
     core::MapRef values = properties.length() > 0 ? readBehaviorProperties(properties) : nullptr;
-    behaviors.set(core::formatInt(id), BehaviorInstanceData{id, std::move(values), true});
+    behaviors.set(core::formatInt(id), BehaviorInstanceData{std::move(values), id, true});
   }
-  if (eventID >= 0) behaviors.set(core::formatInt(eventID), BehaviorInstanceData{eventID, nullptr, true});
+  if (eventID >= 0) behaviors.set(core::formatInt(eventID), BehaviorInstanceData{nullptr, eventID, true});
   return behaviors;
 }
 

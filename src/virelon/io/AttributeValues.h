@@ -37,8 +37,8 @@ class MbsSnippet;
 // One behaviour placed on an owner: the behaviour's id and the values its placement gives,
 // keyed by attribute id text, in stored order; none (a null map) when the placement gives none.
 struct BehaviorInstanceData {
-  int32_t behaviorID = 0;
   core::MapRef values;
+  int32_t behaviorID = 0;
   bool enabled = true;
 };
 

@@ -43,13 +43,10 @@ const std::shared_ptr<platform::BitmapData>& Animation::unloadedImage() {
 Animation::Animation(int32_t id, std::string name, Sprite* owner, SimpleShapes simple, PhysicsShapes physics, bool loops, bool synced, int32_t width,
                      int32_t height, double ox, double oy, std::vector<int32_t> frameDurations, int32_t count,
                      int32_t across, int32_t down)
-    : animID(id),
-      animName(std::move(name)),
+    : animName(std::move(name)),
       parent(owner),
       simpleShapes(std::move(simple)),
       physicsShapes(std::move(physics)),
-      looping(loops),
-      sync(synced),
       durations(std::move(frameDurations)),
       originX(ox),
       originY(oy),
@@ -57,7 +54,10 @@ Animation::Animation(int32_t id, std::string name, Sprite* owner, SimpleShapes s
       imgHeight(height),
       frameCount(std::clamp(count, 0, kMaxFrames)),
       framesAcross(across),
-      framesDown(down) {
+      framesDown(down),
+      animID(id),
+      looping(loops),
+      sync(synced) {
   frames.assign(size_t(frameCount), unloadedImage());
   frameWidth = frameSide(imgWidth, framesAcross);
   frameHeight = frameSide(imgHeight, framesDown);

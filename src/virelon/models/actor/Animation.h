@@ -99,31 +99,33 @@ class Animation {
   static const std::shared_ptr<platform::BitmapData>& unloadedImage();
   static const std::vector<Animation*>& allAnimations() { return all(); }
 
-  int32_t animID;
+  // The members run from the widest to the narrowest, so that no padding lies between them: every
+  // animation of every sprite a scene used is kept for the run.
   std::string animName;
   Sprite* parent;  // the owning sprite (it owns this animation); null for placeholders
   SimpleShapes simpleShapes;
   PhysicsShapes physicsShapes;
-  bool looping;
-  bool sync;
   std::vector<int32_t> durations;
   Frames frames;
-  int32_t frameWidth = 0;
-  int32_t frameHeight = 0;
   double originX;
   double originY;
   double sharedTimer = 0;
+  // The scene visit (counted by enterScene) in which an actor last showed the animation; 0: none.
+  uint64_t lastShownVisit = 0;
   int32_t sharedFrameIndex = 0;
+  int32_t frameWidth = 0;
+  int32_t frameHeight = 0;
   int32_t imgWidth;
   int32_t imgHeight;
   int32_t frameCount;
   int32_t framesAcross;
   int32_t framesDown;
+  int32_t animID;
+  bool looping;
+  bool sync;
   bool graphicsLoaded = false;
   // Whether the frames were given up by releaseFrames and have not been loaded since.
   bool released = false;
-  // The scene visit (counted by enterScene) in which an actor last showed the animation; 0: none.
-  uint64_t lastShownVisit = 0;
 
  private:
   // The looping animations whose clocks updateAll advances. Never destroyed: an animation held by

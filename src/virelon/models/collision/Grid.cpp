@@ -48,6 +48,23 @@ Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
 
 int32_t Grid::wrappedFloor(double v) { return core::toInt32(std::floor(v)); }
 
+bool Grid::scanWide(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow, int32_t& column,
+                    int32_t& row) const {
+  for (int32_t r = firstRow; r <= lastRow; ++r) {
+    const uint8_t* cells = line(r);
+    for (int32_t c = firstColumn; c <= lastColumn;) {
+      const int32_t n = std::min(lastColumn - c + 1, kWordCells);
+      if (const uint64_t solid = (eightBytes(cells + (c >> 3)) >> (c & 7)) & lowBits(n); solid != 0) {
+        column = c + std::countr_zero(solid);
+        row = r;
+        return true;
+      }
+      c += n;
+    }
+  }
+  return false;
+}
+
 int32_t Grid::get_tileWidth() const { return core::toInt32(_tile.width); }
 int32_t Grid::get_tileHeight() const { return core::toInt32(_tile.height); }
 

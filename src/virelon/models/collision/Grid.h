@@ -89,8 +89,9 @@ class Grid final : public Hitbox {
   }
   const uint8_t* line(int32_t row) const { return bits_.data() + size_t(row) * rowBytes_; }
   // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); false when there is
-  // none. The sizes are looked at once, and the rows only when some column is inside; a row's
-  // cells are read up to 56 at a time.
+  // none. The sizes are looked at once, and the rows only when some column is inside. A box up
+  // to 56 cells wide (every actor's) reads one word a row, through the same shift and mask for
+  // every row; a wider one reads each row up to 56 cells at a time (scanWide).
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
     const double iw = inverseOf(_tile.width, knownTileWidth_, inverseTileWidth_);
     const double ih = inverseOf(_tile.height, knownTileHeight_, inverseTileHeight_);
@@ -98,21 +99,26 @@ class Grid final : public Hitbox {
     cellSpan(x, w, iw, _tile.width, columns, firstColumn, lastColumn);
     if (firstColumn > lastColumn) return false;
     cellSpan(y, h, ih, _tile.height, rows, firstRow, lastRow);
-    for (int32_t r = firstRow; r <= lastRow; ++r) {
-      const uint8_t* cells = line(r);
-      for (int32_t c = firstColumn; c <= lastColumn;) {
-        const int32_t n = std::min(lastColumn - c + 1, 56);
-        const uint64_t solid = (eightBytes(cells + (c >> 3)) >> (c & 7)) & ((uint64_t(1) << n) - 1);
-        if (solid != 0) {
-          column = c + std::countr_zero(solid);
-          row = r;
-          return true;
-        }
-        c += n;
+    if (firstRow > lastRow) return false;
+    if (lastColumn - firstColumn >= kWordCells) return scanWide(firstColumn, lastColumn, firstRow, lastRow, column, row);
+    const int shift = firstColumn & 7;
+    const uint64_t wanted = lowBits(lastColumn - firstColumn + 1);
+    const uint8_t* cells = line(firstRow) + (firstColumn >> 3);
+    for (int32_t r = firstRow; r <= lastRow; ++r, cells += rowBytes_) {
+      if (const uint64_t solid = (eightBytes(cells) >> shift) & wanted; solid != 0) {
+        column = firstColumn + std::countr_zero(solid);
+        row = r;
+        return true;
       }
     }
     return false;
   }
+  bool scanWide(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow, int32_t& column,
+                int32_t& row) const;
+  // The cells one read of eight bytes covers from any column (the first byte's bits below the
+  // column are shifted out), and the mask of the first n of them.
+  static constexpr int32_t kWordCells = 56;
+  static uint64_t lowBits(int32_t n) { return (uint64_t(1) << n) - 1; }
   // Eight bytes of the cell table from p on, the first in the lowest bits.
   static uint64_t eightBytes(const uint8_t* p) {
     uint64_t v = 0;

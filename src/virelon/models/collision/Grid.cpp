@@ -34,6 +34,8 @@ Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
   rows = height / tileHeight;
   if (int64_t(columns) * rows > kMaxCells) throw std::runtime_error("Illegal Grid, sizes out of range.");
   _tile = {0, 0, double(tileWidth), double(tileHeight)};
+  inverseTileWidth_ = inverseOf(_tile.width);
+  inverseTileHeight_ = inverseOf(_tile.height);
   _x = x;
   _y = y;
   _width = width;

@@ -75,9 +75,11 @@ class Grid final : public Hitbox {
   bool usePositions = false;
   int32_t columns;
   int32_t rows;
-  platform::Rectangle _tile;
 
  private:
+  // The tile size, set once (with its inverses) by the constructor.
+  platform::Rectangle _tile;
+
   bool cell(int32_t column, int32_t row) const {
     return checkTile(column, row) && (line(row)[column >> 3] >> (column & 7) & 1) != 0;
   }
@@ -93,12 +95,10 @@ class Grid final : public Hitbox {
   // to 56 cells wide (every actor's) reads one word a row, through the same shift and mask for
   // every row; a wider one reads each row up to 56 cells at a time (scanWide).
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
-    const double iw = inverseOf(_tile.width, knownTileWidth_, inverseTileWidth_);
-    const double ih = inverseOf(_tile.height, knownTileHeight_, inverseTileHeight_);
     int32_t firstColumn, lastColumn, firstRow, lastRow;
-    cellSpan(x, w, iw, _tile.width, columns, firstColumn, lastColumn);
+    cellSpan(x, w, inverseTileWidth_, _tile.width, columns, firstColumn, lastColumn);
     if (firstColumn > lastColumn) return false;
-    cellSpan(y, h, ih, _tile.height, rows, firstRow, lastRow);
+    cellSpan(y, h, inverseTileHeight_, _tile.height, rows, firstRow, lastRow);
     if (firstRow > lastRow) return false;
     if (lastColumn - firstColumn >= kWordCells) return scanWide(firstColumn, lastColumn, firstRow, lastRow, column, row);
     const int shift = firstColumn & 7;
@@ -154,17 +154,12 @@ class Grid final : public Hitbox {
   // cellOf outside the range of a direct conversion.
   static int32_t wrappedFloor(double v);
   // The inverse of a tile size when the size is a power of two (a pixel value times it is the
-  // same as the value over the size, and a multiplication is cheaper than a division), else 0;
-  // kept until the size changes.
-  static double inverseOf(double size, double& knownSize, double& inverse) {
-    if (size != knownSize) {
-      knownSize = size;
-      int e = 0;
-      inverse = size > 0 && std::isfinite(size) && std::frexp(size, &e) == 0.5 ? 1 / size : 0;
-    }
-    return inverse;
+  // same as the value over the size, and a multiplication is cheaper than a division), else 0.
+  static double inverseOf(double size) {
+    int e = 0;
+    return size > 0 && std::isfinite(size) && std::frexp(size, &e) == 0.5 ? 1 / size : 0;
   }
-  mutable double knownTileWidth_ = 0, knownTileHeight_ = 0, inverseTileWidth_ = 0, inverseTileHeight_ = 0;
+  double inverseTileWidth_ = 0, inverseTileHeight_ = 0;
 
   // One bit a cell (bit c % 8 of byte c / 8 of its row), each row starting on a byte of its own,
   // and 7 spare bytes at the end, so eight bytes can be read from any byte of any row.

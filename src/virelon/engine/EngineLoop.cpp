@@ -179,14 +179,10 @@ void Engine::updateActors(double elapsed) {
   } endWalk{*this};
   const size_t count = updateOrder_.size();
   for (size_t i = 0; i < count && i < updateOrder_.size(); ++i) {
-    // The actors just ahead fetch what their updates will read (see prefetchStepState); an actor
+    // The actors just ahead fetch what their updates will read (see prefetchStepStates); an actor
     // gone from the table meanwhile is still held, so its memory may be read.
-    for (int stage = 0; stage < 3; ++stage) {
-      const size_t ahead = i + 1 + size_t(stage);
-      if (ahead < updateOrder_.size() && updateOrder_[ahead].second != nullptr) {
-        updateOrder_[ahead].second->prefetchStepState(stage);
-      }
-    }
+    const auto ahead = [&](size_t k) { return i + k < updateOrder_.size() ? updateOrder_[i + k].second : nullptr; };
+    models::Actor::prefetchStepStates(ahead(1), ahead(2), ahead(3));
     const auto [id, actor] = updateOrder_[i];
     if (actor == nullptr) continue;
     if (version != actorsVersion_) {

@@ -127,12 +127,14 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void update(double elapsed) { innerUpdate(elapsed, true); }
   void internalUpdate(double elapsed, bool animate);
   void updateTweenProperties();
-  // A walk over many actors (the engine's step) asks each actor a few places ahead of the one it
-  // updates to fetch the memory its update will read, one stage a place: 2 the actor's own
-  // fields, 1 what they point at (its record table, masks and listener lists), 0 the records and
-  // its masks' parts. Each stage reads only what the stage before fetched, so none of them waits
-  // for memory; the update itself then finds its state in the cache.
-  void prefetchStepState(int stage) const;
+  // A walk over many actors (the engine's step) asks, before each update, the three actors after
+  // the one it updates to fetch the memory their updates will read, one stage each: the third its
+  // own fields, the second what they point at (its record table, masks and listener lists), the
+  // next its records and its masks' parts. Each stage reads only what the stage before fetched
+  // (one update earlier), so none of them waits for memory; the update itself then finds its
+  // state in the cache. Any of the three may be null. (One call for the three: the walk makes it
+  // for every actor.)
+  static void prefetchStepStates(const Actor* next, const Actor* second, const Actor* third);
   void checkScreenState();
   bool isOnScreen() const;
   bool isInScene() const;

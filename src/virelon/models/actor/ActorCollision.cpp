@@ -34,8 +34,18 @@ constexpr double kMaxMove = 1 << 20;
 
 double clampMove(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxMove, kMaxMove) : 0; }
 
-// A trial coordinate: the next whole pixel in the direction of travel.
-double outward(double v, double step) { return step > 0 ? std::ceil(v) : std::floor(v); }
+// A trial coordinate: the next whole pixel in the direction of travel, std::ceil(v) for a step
+// forward and std::floor(v) otherwise, worked out inline (without SSE4.1 both are calls into the
+// maths library, which cost the mover its registers around each; it takes one or more a step for
+// every actor). Exact for every double: from 2^52 on a double is whole already (as are the
+// infinities, and a NaN stays one), below that the truncated value is one off at most, and the
+// result has the sign of v, as a zero from either function has.
+double outward(double v, double step) {
+  if (!(std::fabs(v) < 0x1p52)) return v;
+  const double t = double(int64_t(v));
+  const double whole = step > 0 ? (t < v ? t + 1 : t) : (t > v ? t - 1 : t);
+  return std::copysign(whole, v);
+}
 
 // Takes a record out of the table it is filed in, if any.
 void unfileFromOwner(const Collision& record) {
@@ -75,34 +85,47 @@ inline const std::vector<ActorPtr>* Actor::groupMembers(int32_t id) const {
   return group != nullptr ? &group->list : nullptr;
 }
 
-void Actor::prefetchStepState(int stage) const {
+// A record's test and the actor's own handle, asked for by every filing of a record: defined
+// here, ahead of their users, so that each of them gets them inline.
+inline bool Actor::mergeable(const Collision& d) {
+  const Mask* a = d.maskA.get();
+  const Mask* b = d.maskB.get();
+  const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
+                         (b != nullptr && b->groupID == collision::kTileGroup);
+  // A solid tile hit from above or below is never merged: each one is filed anew.
+  return !(d.solidCollision && tileGroup && !d.thisFromLeft && !d.thisFromRight);
+}
+
+inline const std::weak_ptr<Actor>& Actor::selfHandle() {
+  if (selfHandle_.expired()) selfHandle_ = std::static_pointer_cast<Actor>(shared_from_this());
+  return selfHandle_;
+}
+
+void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Actor* third) {
   const auto fetch = [](const void* p) { __builtin_prefetch(p); };
-  switch (stage) {
-    case 2: {
-      fetch(this);  // the class's table
-      const char* last = reinterpret_cast<const char*>(&simpleCollisions + 1);
-      for (const char* p = reinterpret_cast<const char*>(&engine); p < last; p += 64) fetch(p);
-      break;
+  if (third != nullptr) {
+    fetch(third);  // the class's table
+    const char* last = reinterpret_cast<const char*>(&third->simpleCollisions + 1);
+    for (const char* p = reinterpret_cast<const char*>(&third->engine); p < last; p += 64) fetch(p);
+  }
+  if (second != nullptr) {
+    const Actor& a = *second;
+    if (a.simpleCollisions.slots() > 0) fetch(&a.simpleCollisions.slot(0));
+    if (a.mask_) fetch(a.mask_.get());
+    if (a.HITBOX && a.HITBOX != a.mask_) fetch(a.HITBOX.get());
+    if (a.mouseOverListeners) fetch(a.mouseOverListeners.get());
+    if (a.whenUpdatedListeners) fetch(a.whenUpdatedListeners.get());
+  }
+  if (next != nullptr) {
+    const Actor& a = *next;
+    for (size_t i = 0; i < a.simpleCollisions.slots() && i < 2; ++i) {
+      if (const Collision* r = a.simpleCollisions.slot(i).record.get()) fetch(r);
     }
-    case 1:
-      if (simpleCollisions.slots() > 0) fetch(&simpleCollisions.slot(0));
-      if (mask_) fetch(mask_.get());
-      if (HITBOX && HITBOX != mask_) fetch(HITBOX.get());
-      if (mouseOverListeners) fetch(mouseOverListeners.get());
-      if (whenUpdatedListeners) fetch(whenUpdatedListeners.get());
-      break;
-    case 0:
-      for (size_t i = 0; i < simpleCollisions.slots() && i < 2; ++i) {
-        if (const Collision* r = simpleCollisions.slot(i).record.get()) fetch(r);
-      }
-      if (HITBOX && !HITBOX->collideTypes.empty()) fetch(HITBOX->collideTypes.data());
-      if (mask_ && mask_->maskClass() == MaskClass::Masklist) {
-        const auto& members = static_cast<const collision::Masklist&>(*mask_).members();
-        if (!members.empty()) fetch(members.front().get());
-      }
-      break;
-    default:
-      break;
+    if (a.HITBOX && !a.HITBOX->collideTypes.empty()) fetch(a.HITBOX->collideTypes.data());
+    if (a.mask_ && a.mask_->maskClass() == MaskClass::Masklist) {
+      const auto& members = static_cast<const collision::Masklist&>(*a.mask_).members();
+      if (!members.empty()) fetch(members.front().get());
+    }
   }
 }
 
@@ -152,7 +175,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   struct EndMove {
     Actor& actor;
     ~EndMove() {
-      actor.recycleSpareRecords();
+      if (!actor.spareRecords_.empty()) actor.recycleSpareRecords();
       actor.clearCollidedList();
     }
   } endMove{*this};
@@ -298,11 +321,6 @@ void Actor::recycleSpareRecords() {
     Collision::recycle(std::move(spare.mirror));
     Collision::recycle(std::move(spare.record));
   }
-}
-
-const std::weak_ptr<Actor>& Actor::selfHandle() {
-  if (selfHandle_.expired()) selfHandle_ = std::static_pointer_cast<Actor>(shared_from_this());
-  return selfHandle_;
 }
 
 void Actor::dropAllRecords() {
@@ -508,15 +526,6 @@ const SimpleRecordTable::Entry* Actor::mergeableRecord(const collision::Mask* ma
   // The first record of the pair in the table's order decides.
   const SimpleRecordTable::Entry* e = simpleCollisions.firstOf(maskA, maskB);
   return e != nullptr && mergeable(*e->record) ? e : nullptr;
-}
-
-bool Actor::mergeable(const Collision& d) {
-  const Mask* a = d.maskA.get();
-  const Mask* b = d.maskB.get();
-  const bool tileGroup = (a != nullptr && a->groupID == collision::kTileGroup) ||
-                         (b != nullptr && b->groupID == collision::kTileGroup);
-  // A solid tile hit from above or below is never merged: each one is filed anew.
-  return !(d.solidCollision && tileGroup && !d.thisFromLeft && !d.thisFromRight);
 }
 
 int32_t Actor::alreadyCollided(const collision::Mask* maskA, const collision::Mask* maskB) const {

@@ -187,13 +187,14 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   // A blocked axis steps pixel by pixel. Its first trial often stands on the destination pixel
   // (a move of a pixel or less): that trial's test is the destination test again, at the same
   // place against the same masks, so the actors that test gathered stand for it, unless the
-  // region test between the two hit a region (a hit leaves its own marks on the masks).
-  const std::vector<ActorPtr>* regions = groupMembers(collision::kRegionGroup);
+  // region test between the two hit a region (a hit leaves its own marks on the masks). The
+  // regions are looked up only by an axis that steps.
   if (x != 0) {
     const double dest = outward(realX + x, x);
     if (!collidable || (!sweep && !gathersAt(dest, realY))) {
       realX += x;
     } else {
+      const std::vector<ActorPtr>* regions = groupMembers(collision::kRegionGroup);
       bool gathered = !sweep;  // collidedList holds what the destination test met
       if (!gathered) clearCollidedList();
       while (x != 0) {
@@ -228,6 +229,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
     if (!collidable || (!sweep && !gathersAt(realX, dest))) {
       realY += y;
     } else {
+      const std::vector<ActorPtr>* regions = groupMembers(collision::kRegionGroup);
       bool gathered = !sweep;
       if (!gathered) clearCollidedList();
       while (y != 0) {

@@ -100,7 +100,9 @@ class Grid final : public Hitbox {
     if (firstColumn > lastColumn) return false;
     cellSpan(y, h, inverseTileHeight_, _tile.height, rows, firstRow, lastRow);
     if (firstRow > lastRow) return false;
-    if (lastColumn - firstColumn >= kWordCells) return scanWide(firstColumn, lastColumn, firstRow, lastRow, column, row);
+    if (lastColumn - firstColumn >= kWordCells) {
+      return scanWide(firstColumn, lastColumn, firstRow, lastRow, column, row);
+    }
     const int shift = firstColumn & 7;
     const uint64_t wanted = lowBits(lastColumn - firstColumn + 1);
     const uint8_t* cells = line(firstRow) + (firstColumn >> 3);
@@ -113,6 +115,7 @@ class Grid final : public Hitbox {
     }
     return false;
   }
+  // scan's walk for a box wider than one word, over the cells it found the box to cover.
   bool scanWide(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow, int32_t& column,
                 int32_t& row) const;
   // The cells one read of eight bytes covers from any column (the first byte's bits below the

@@ -155,7 +155,14 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   void setY(double y, bool resetSpeed = false, bool noCollision = false);
   void setXY(double x, double y, bool resetSpeed = false, bool noCollision = false);
   virtual void setLocation(double x, double y);
-  void resetReal(double x, double y);
+  // The origin at (x, y), and the collision box with it. (Inline: every step places every
+  // moving actor so at least twice.)
+  void resetReal(double x, double y) {
+    realX = x;
+    realY = y;
+    colX = x - halfWidth() - currOffset.x;
+    colY = y - halfHeight() - currOffset.y;
+  }
   void setXCenter(double x) { setX(x - getWidth() * 0.5); }
   void setYCenter(double y) { setY(y - getHeight() * 0.5); }
   void setScreenX(double x);

@@ -123,13 +123,6 @@ void Actor::setLocation(double x, double y) {
   setXY(x, y, false, true);
 }
 
-void Actor::resetReal(double x, double y) {
-  realX = x;
-  realY = y;
-  colX = x - halfWidth() - currOffset.x;
-  colY = y - halfHeight() - currOffset.y;
-}
-
 void Actor::follow(const Actor* other) {
   if (other == nullptr) return;
   if (hasBody()) {

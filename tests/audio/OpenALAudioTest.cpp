@@ -94,19 +94,6 @@ TEST_F(OpenALBackend, TheDeviceMayGoAwayWhileSoundsPlay) {
   EXPECT_TRUE(device_);
 }
 
-// The probe finds in a child process what opening would find here, and the child's device goes
-// with it (the process then opens one). While the process runs other threads no child starts
-// and the answer is to try.
-TEST(OpenALProbe, AChildProcessFindsWhetherADeviceOpens) {
-  ::setenv("ALSOFT_DRIVERS", "null", 1);
-  EXPECT_FALSE(platform::OpenALAudio::deviceOpens("no such output"));
-  EXPECT_TRUE(platform::OpenALAudio::deviceOpens());
-  auto device = platform::OpenALAudio::open();
-  ASSERT_TRUE(device);
-  // The open device runs a worker thread.
-  EXPECT_TRUE(platform::OpenALAudio::deviceOpens("no such output"));
-}
-
 TEST_F(OpenALBackend, UndecodableDataGivesASoundWithoutData) {
   core::TraceCapture trace;
   const std::vector<uint8_t> noise(500, 0x33);

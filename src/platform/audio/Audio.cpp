@@ -34,11 +34,7 @@ SoundTransform sanitized(const SoundTransform& transform) {
 }
 
 std::unique_ptr<AudioDevice> openAudioDevice() {
-  // Asked first in a child process, so that on a machine without sound the failed attempt
-  // leaves nothing here.
-  if (OpenALAudio::deviceOpens()) {
-    if (auto device = OpenALAudio::open()) return device;
-  }
+  if (auto device = OpenALAudio::open()) return device;
   core::trace("Sound: no audio output device could be opened; playing silently");
   return std::make_unique<NullAudio>(/*recording=*/false);
 }

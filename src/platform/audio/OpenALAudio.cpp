@@ -1,11 +1,7 @@
 #include "platform/audio/OpenALAudio.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
 
 #include "core/Trace.h"
 #include "platform/audio/AlVoice.h"
@@ -19,14 +15,6 @@ std::mutex gLiveMutex;
 std::weak_ptr<Context> gLive;
 
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(10);
-
-// Whether the process runs threads besides the calling one.
-bool otherThreadsRun() {
-  std::error_code error;
-  std::filesystem::directory_iterator tasks("/proc/self/task", error);
-  if (error) return true;  // cannot tell
-  return std::distance(tasks, std::filesystem::directory_iterator()) != 1;
-}
 
 }  // namespace
 
@@ -128,18 +116,6 @@ void OpenALAudio::State::runWorker() {
     else wake.wait(lock, woken);
     wakeRequested = false;
   }
-}
-
-bool OpenALAudio::deviceOpens(const char* deviceName) {
-  if (al::otherThreadsRun()) return true;
-  const pid_t child = fork();
-  if (child == 0) _exit(alcOpenDevice(deviceName) != nullptr ? 0 : 1);  // no clean-up: the child ends here
-  if (child < 0) return true;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return true;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::unique_ptr<OpenALAudio> OpenALAudio::open(const char* deviceName) {

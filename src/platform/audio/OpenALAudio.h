@@ -21,14 +21,6 @@ class OpenALAudio final : public AudioDevice {
   // Opens the default output device (or the named one). None when no device opens; the caller
   // then plays on the null back end.
   static std::unique_ptr<OpenALAudio> open(const char* deviceName = nullptr);
-  // Whether an output device (the default one, or the named one) opens, asked in a child
-  // process: OpenAL's back ends load and run their sound libraries' code even when none finds a
-  // device (about 1.2 MiB of pages on a machine without sound), and a failed attempt in the
-  // child leaves none of it in this process. A child is only started while this process runs no
-  // other thread (it would inherit copies of their locks); otherwise, or when no child can be
-  // started, the answer is true and the caller finds out by opening. A child that does not end
-  // by itself answers false.
-  static bool deviceOpens(const char* deviceName = nullptr);
   ~OpenALAudio() override;
 
   std::string_view kind() const override { return "openal"; }

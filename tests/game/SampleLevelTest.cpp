@@ -101,7 +101,7 @@ TEST_F(SampleLevel, ActorTypesCarryTheGroupsAndGravityTheScriptsExpect) {
   // Dust and sparkles have no script of their own: a behaviour removes them.
   for (int32_t id : {490, 619}) {
     const auto& behaviors = type(id)->behaviorValues;
-    const bool removes = behaviors.find("233") != nullptr || behaviors.find("270") != nullptr;
+    const bool removes = io::findPlacement(behaviors, 233) != nullptr || io::findPlacement(behaviors, 270) != nullptr;
     EXPECT_TRUE(removes) << id;
   }
 }
@@ -137,10 +137,12 @@ TEST_F(SampleLevel, InstancesStandWhereTheLevelNeedsThem) {
 
 // The value a scene gives an attribute (by its field name) of one of its behaviours.
 core::Value sceneValue(const Scene& scene, int32_t behaviorID, const std::string& field) {
-  const io::BehaviorInstanceData* placed = scene.behaviorValues->find(std::to_string(behaviorID));
+  const io::BehaviorInstanceData* placed = io::findPlacement(*scene.behaviorValues, behaviorID);
   if (placed == nullptr) return core::Value();
   for (const auto& [key, attribute] : Data::get().behaviors.get(behaviorID)->attributes) {
-    if (attribute.fieldName() == field) return placed->values->get(key);
+    if (attribute.fieldName() != field) continue;
+    const core::Value* value = io::findValue(placed->values, attribute.ID);
+    return value != nullptr ? *value : core::Value();
   }
   return core::Value();
 }
@@ -206,7 +208,7 @@ TEST_F(SampleLevel, EveryLevelAndOnlyTheLevelsCarryTheOnScreenPadsOfItsKind) {
       }
     }
     ASSERT_TRUE(level->behaviorValues);
-    const bool isLevel = level->behaviorValues->find("235") != nullptr;
+    const bool isLevel = io::findPlacement(*level->behaviorValues, 235) != nullptr;
     levels += isLevel ? 1 : 0;
     EXPECT_EQ(placed, isLevel ? (water ? swimming : walking) : none);
   }

@@ -75,10 +75,10 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   EXPECT_EQ(hero->bodyDef.def.type, b2_dynamicBody);
   EXPECT_DOUBLE_EQ(hero->bodyDef.friction, 0.25);
   // Its behaviour with every attribute (the given one and the definition's defaults), then its script.
-  const io::BehaviorInstanceData* camera = hero->behaviorValues.find("175");
+  const io::BehaviorInstanceData* camera = io::findPlacement(hero->behaviorValues, 175);
   ASSERT_NE(camera, nullptr);
-  EXPECT_EQ(core::toJson(core::Value(camera->values)), R"({"0":8,"1":1.5,"2":true,"3":489,"4":["0,0","8,8"]})");
-  EXPECT_NE(hero->behaviorValues.find("900"), nullptr);
+  EXPECT_EQ(core::toJson(core::Value(io::valuesMap(camera->values))), R"({"0":8,"1":1.5,"2":true,"3":489,"4":["0,0","8,8"]})");
+  EXPECT_NE(io::findPlacement(hero->behaviorValues, 900), nullptr);
   auto spikes = std::dynamic_pointer_cast<ActorType>(data.resources.get(531));
   ASSERT_TRUE(spikes);
   EXPECT_EQ(spikes->bodyDef.def.type, b2_staticBody);
@@ -220,7 +220,7 @@ TEST_F(RoundTrip, SceneReadsLayersTilesActorsRegionsJointsAndBehaviours) {
   EXPECT_EQ(hero.layerID, 1);
   EXPECT_TRUE(hero.isCustomized);
   ASSERT_TRUE(hero.behaviorValues);
-  EXPECT_EQ(hero.behaviorValues->find("175")->values->get("1").asFloat(), 3.0);
+  EXPECT_EQ(io::findValue(io::findPlacement(*hero.behaviorValues, 175)->values, 1)->asFloat(), 3.0);
   const ActorInstance& spikes = scene.actors->at(0);  // the lowest id no instance names
   EXPECT_EQ(spikes.actorID, 531);
   EXPECT_EQ(spikes.groupID, 4);
@@ -234,8 +234,8 @@ TEST_F(RoundTrip, SceneReadsLayersTilesActorsRegionsJointsAndBehaviours) {
   ASSERT_EQ(scene.joints->size(), 1u);
   EXPECT_EQ(scene.joints->at(0)->actor1, 2);
   ASSERT_TRUE(scene.behaviorValues);
-  EXPECT_EQ(scene.behaviorValues->find("175"), nullptr);  // attached disabled
-  EXPECT_NE(scene.behaviorValues->find("901"), nullptr);
+  EXPECT_EQ(io::findPlacement(*scene.behaviorValues, 175), nullptr);  // attached disabled
+  EXPECT_NE(io::findPlacement(*scene.behaviorValues, 901), nullptr);
 }
 
 TEST_F(RoundTrip, ConfigurationPreloadListManifestAndFontDescriptor) {

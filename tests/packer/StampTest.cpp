@@ -52,7 +52,7 @@ TEST_F(Stamps, EachStampIsTheLayoutWithItsOwnKeysAndSetValues) {
   first.load();
   second.load();
   third.load();
-  const auto values = [](Scene& s) { return s.behaviorValues->find("10")->values; };
+  const auto values = [](Scene& s) { return virelon::io::valuesMap(virelon::io::findPlacement(*s.behaviorValues, 10)->values); };
   EXPECT_EQ(values(first)->get("0").asFloat(), 1);
   EXPECT_EQ(values(first)->get("1").asFloat(), 6);
   EXPECT_EQ(values(second)->get("0").asFloat(), 2);

@@ -117,7 +117,7 @@ TEST_F(Registry, LookupsByIdAndNameBuildOnceAndTraceWhatIsMissing) {
   auto type = std::dynamic_pointer_cast<virelon::models::ActorType>(byName);
   EXPECT_TRUE(type->ignoreGravity);  // kinematic
   EXPECT_EQ(type->bodyDef.def.type, b2_kinematicBody);
-  EXPECT_NE(type->behaviorValues.find("7"), nullptr);
+  EXPECT_NE(virelon::io::findPlacement(type->behaviorValues, 7), nullptr);
 }
 
 // What the registry builds stays for the run: it is made in the lasting region, inner blocks too.

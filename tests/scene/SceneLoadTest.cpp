@@ -218,8 +218,10 @@ TEST_F(SceneLoad, ASceneLoadsItsLayersTilesAndBackgroundsAndDraws) {
   Engine::sceneWidth = scene->sceneWidth;
   Engine::sceneHeight = scene->sceneHeight;
 
-  EXPECT_EQ(scene->behaviorValues->keys(), (std::vector<std::string>{"40", "12"}));
-  EXPECT_EQ(scene->behaviorValues->find("12")->values, nullptr);  // the event script takes no values
+  std::vector<int32_t> placed;
+  for (const auto& placement : *scene->behaviorValues) placed.push_back(placement.behaviorID);
+  EXPECT_EQ(placed, (std::vector<int32_t>{40, 12}));
+  EXPECT_TRUE(scene->behaviorValues->back().values.empty());  // the event script takes no values
   ASSERT_EQ(scene->joints->size(), 1u);
   auto* stick = dynamic_cast<DistanceJointDef*>(scene->joints->at(5).get());
   ASSERT_NE(stick, nullptr);

@@ -16,6 +16,8 @@
 
 using core::Value;
 using virelon::io::AttributeValues;
+using virelon::io::findPlacement;
+using virelon::io::valuesMap;
 using virelon::io::BehaviorReader;
 namespace rec = virelon::io::mbs;
 
@@ -75,24 +77,28 @@ TEST(Behaviors, DisabledPlacementsAreLeftOutAndIdsBecomeDecimalKeys) {
       rec::MbsSnippet& s = snippets->getNextObject();
       s.setId(id);
       s.setEnabled(enabled);
-      if (n++ == 3) {  // the later placement of 3 carries a value
-        auto& props = s.createProperties(1);
-        rec::MbsAttribute& a = props.getNextObject();
-        a.setId(7);
-        a.setType("int");
-        a.setValue(int32_t{42});
+      if (n++ == 3) {  // the later placement of 3 carries values, a later one of 7 replacing the first
+        auto& props = s.createProperties(3);
+        for (auto [attribute, value] : {std::pair{7, 41}, {8, 1}, {7, 42}}) {
+          rec::MbsAttribute& a = props.getNextObject();
+          a.setId(attribute);
+          a.setType("int");
+          a.setValue(int32_t{value});
+        }
       }
     }
     return mbs::MbsDynamic{Obj(snippets)};
   });
   auto behaviors = AttributeValues::readBehaviors(*image.rootList<rec::MbsSnippet>());
-  EXPECT_EQ(behaviors.keys(), (std::vector<std::string>{"3", "9"}));
-  const auto* three = behaviors.find("3");
-  ASSERT_NE(three, nullptr);
-  EXPECT_EQ(three->behaviorID, 3);
-  EXPECT_TRUE(three->enabled);
-  EXPECT_EQ(text(Value(three->values)), "{7: 42}");
-  EXPECT_EQ(behaviors.find("9")->values, nullptr);  // no properties list at all: no values
+  ASSERT_EQ(behaviors.size(), 2u);
+  const auto& [three, nine] = std::tie(behaviors[0], behaviors[1]);
+  EXPECT_EQ(three.behaviorID, 3);
+  EXPECT_TRUE(three.enabled);
+  EXPECT_EQ(text(Value(valuesMap(three.values))), "{7: 42, 8: 1}");
+  EXPECT_EQ(nine.behaviorID, 9);
+  EXPECT_TRUE(nine.values.empty());  // no properties list at all: no values
+  EXPECT_EQ(findPlacement(behaviors, 9), &nine);
+  EXPECT_EQ(findPlacement(behaviors, 5), nullptr);
 
   Image empty([](mbs::tools::MbsWriter& w) {
     auto snippets = std::make_shared<mbs::MbsListOf<rec::MbsSnippet>>(w);
@@ -154,7 +160,9 @@ TEST(Behaviors, ValuesTakenByTheirTypeKeyword) {
       return mbs::MbsDynamic{Obj(props)};
     });
     auto values = AttributeValues::readBehaviorProperties(*image.rootList<rec::MbsAttribute>());
-    EXPECT_EQ(text(values->get("1")), row.expected);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].attributeID, 1);
+    EXPECT_EQ(text(values[0].value), row.expected);
   }
 }
 
@@ -171,7 +179,8 @@ TEST(Behaviors, AnIntAttributeStoredAsAListStaysTheListView) {
     return mbs::MbsDynamic{Obj(props)};
   });
   auto values = AttributeValues::readBehaviorProperties(*image.rootList<rec::MbsAttribute>());
-  auto view = values->get("0").objectAs<virelon::io::MbsRecordObject>();
+  ASSERT_EQ(values.size(), 1u);
+  auto view = values[0].value.objectAs<virelon::io::MbsRecordObject>();
   ASSERT_NE(view, nullptr);
   auto ints = view->as<mbs::MbsIntList>();
   ASSERT_NE(ints, nullptr);
@@ -310,7 +319,7 @@ TEST(Behaviors, MalformedValuesReadAsNullWithATrace) {
       });
   core::TraceCapture trace;
   auto values = AttributeValues::readBehaviorProperties(*image.rootList<rec::MbsAttribute>());
-  EXPECT_EQ(text(Value(values)), "{1: null, 2: null, 3: {ok: 1}}");
+  EXPECT_EQ(text(Value(valuesMap(values))), "{1: null, 2: null, 3: {ok: 1}}");
   EXPECT_EQ(trace.lines().size(), 3u);
 }
 

@@ -6,6 +6,7 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Data.h"
+#include "virelon/io/AttributeValues.h"
 #include "virelon/io/BehaviorReader.h"
 #include "virelon/behavior/Script.h"
 
@@ -141,10 +142,10 @@ void BehaviorManager::destroy() {
 // Builds the owner's behaviours from its placements (none: nothing), in their order: enabled
 // placements of known behaviours with their attribute values; an unknown behaviour id is traced
 // and skipped. When `initialize`, their scripts are created and started.
-void BehaviorManager::addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* behaviorValues,
+void BehaviorManager::addPlaced(const io::BehaviorPlacements* placements,
                                 core::Object* parent, Engine* game, bool initialize) {
-  if (behaviorValues == nullptr) return;
-  for (const auto& [key, placement] : *behaviorValues) {
+  if (placements == nullptr) return;
+  for (const io::BehaviorInstanceData& placement : *placements) {
     if (!placement.enabled) continue;
     std::shared_ptr<io::BehaviorDefinition> def;
     try {
@@ -170,14 +171,13 @@ void BehaviorManager::addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* 
         }
       }
     }
-    if (placement.values) {
-      for (const auto& entry : *placement.values) {
-        const io::AttributeDefinition* a = def->attributes.find(entry.key);
-        if (a == nullptr) continue;
-        attributes.set(entry.key, std::make_shared<Attribute>(a->ID, std::string(a->fieldName()),
-                                                              std::string(a->fullName()), entry.value,
-                                                              std::string(a->type()), a->hidden));
-      }
+    for (const io::PlacedValue& placed : placement.values) {
+      // Definitions and behaviours key their attributes by the id's decimal text.
+      const std::string key = core::formatInt(placed.attributeID);
+      const io::AttributeDefinition* a = def->attributes.find(key);
+      if (a == nullptr) continue;
+      attributes.set(key, std::make_shared<Attribute>(a->ID, std::string(a->fieldName()), std::string(a->fullName()),
+                                                      placed.value, std::string(a->type()), a->hidden));
     }
     add(std::make_shared<Behavior>(parent, game, def->ID, std::string(def->name()), std::string(def->classname()),
                                    true, false, std::move(attributes), std::string(def->type()), def->isEvent));
@@ -185,7 +185,7 @@ void BehaviorManager::addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* 
   if (initialize) initScripts();
 }
 
-void BehaviorManager::addPlacedInGame(const io::KeyedTable<io::BehaviorInstanceData>* placements,
+void BehaviorManager::addPlacedInGame(const io::BehaviorPlacements* placements,
                                       core::Object* parent, bool inGame, bool initialize) {
   addPlaced(placements, parent, inGame ? Script::engine : nullptr, initialize);
 }

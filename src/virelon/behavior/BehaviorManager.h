@@ -34,9 +34,9 @@ class BehaviorManager {
   void initScripts();
   // Adds the behaviours placed on an owner (see BehaviorManager.cpp), for the running engine or
   // for none.
-  void addPlaced(const io::KeyedTable<io::BehaviorInstanceData>* placements, core::Object* parent, Engine* game,
+  void addPlaced(const std::vector<io::BehaviorInstanceData>* placements, core::Object* parent, Engine* game,
                  bool initialize);
-  void addPlacedInGame(const io::KeyedTable<io::BehaviorInstanceData>* placements, core::Object* parent,
+  void addPlacedInGame(const std::vector<io::BehaviorInstanceData>* placements, core::Object* parent,
                        bool inGame, bool initialize);
   // The tweens of every behaviour's script stop and go on with their owner.
   void pauseTweens();

@@ -53,8 +53,6 @@ class BehaviorManager;
 }
 namespace io {
 struct BehaviorInstanceData;
-template <class T>
-class KeyedTable;
 }
 namespace models {
 class Actor;
@@ -207,7 +205,7 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   // Builds an owner's behaviours from its placements (none: nothing) and, when `initialize`,
   // creates and starts their scripts.
   static void initBehaviors(behavior::BehaviorManager& manager,
-                            const io::KeyedTable<io::BehaviorInstanceData>* behaviorValues,
+                            const std::vector<io::BehaviorInstanceData>* behaviorValues,
                             core::Object* parent, Engine* game, bool initialize);
 
   // ---- scene behaviours, game attributes, timed tasks ----------------------------------------

@@ -18,7 +18,7 @@ namespace virelon {
 using core::Value;
 
 void Engine::initBehaviors(behavior::BehaviorManager& manager,
-                           const io::KeyedTable<io::BehaviorInstanceData>* behaviorValues,
+                           const io::BehaviorPlacements* behaviorValues,
                            core::Object* parent, Engine* game, bool initialize) {
   manager.addPlaced(behaviorValues, parent, game, initialize);
 }

@@ -143,7 +143,39 @@ core::Value storedValue(std::string_view type, Record& record, Read read) {
   }
 }
 
+// The entry of `list` whose member `Id` is `id`, or null.
+template <auto Id, class List>
+auto findById(List& list, int32_t id) -> decltype(&*list.begin()) {
+  auto same = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.*Id == id; });
+  return same != list.end() ? &*same : nullptr;
+}
+
+// Sets `item` in place of the entry of `list` with the same id, or at the end.
+template <auto Id, class T>
+void setById(std::vector<T>& list, T item) {
+  if (T* same = findById<Id>(list, item.*Id)) {
+    *same = std::move(item);
+  } else {
+    list.push_back(std::move(item));
+  }
+}
+
+// Gives back the room a list filled from a longer stored list did not use.
+template <class T>
+void dropSpareRoom(std::vector<T>& list) {
+  if (list.size() < list.capacity()) list.shrink_to_fit();
+}
+
 }  // namespace
+
+const BehaviorInstanceData* findPlacement(const BehaviorPlacements& placements, int32_t behaviorID) {
+  return findById<&BehaviorInstanceData::behaviorID>(placements, behaviorID);
+}
+
+const core::Value* findValue(const PlacedValues& values, int32_t attributeID) {
+  const PlacedValue* placed = findById<&PlacedValue::attributeID>(values, attributeID);
+  return placed != nullptr ? &placed->value : nullptr;
+}
 
 core::Value AttributeValues::readAttribute(std::string_view type, mbs::MbsAttribute& record) {
   return storedValue(type, record, [](mbs::MbsAttribute& r) { return r.getValue(); });
@@ -153,31 +185,38 @@ core::Value AttributeValues::readAttributeDef(std::string_view type, mbs::MbsAtt
   return storedValue(type, record, [](mbs::MbsAttributeDef& r) { return r.getDefaultValue(); });
 }
 
-core::MapRef AttributeValues::readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAttribute>& properties) {
-  core::MapRef values = core::makeMap();
-  values->reserve(size_t(std::max(properties.length(), 0)));
+core::MapRef valuesMap(const PlacedValues& values) {
+  core::MapRef map = core::makeMap();
+  map->reserve(values.size());
+  for (const PlacedValue& placed : values) map->set(core::formatInt(placed.attributeID), placed.value);
+  return map;
+}
+
+PlacedValues AttributeValues::readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAttribute>& properties) {
+  PlacedValues values;
+  values.reserve(size_t(std::max(properties.length(), 0)));
   for (int32_t i = 0; i < properties.length(); ++i) {
     mbs::MbsAttribute& attribute = properties.getNextObject();
-    const std::string key = core::formatInt(attribute.getId());
     const std::string type(attribute.getType());
-    values->set(key, readAttribute(type, attribute));
+    setById<&PlacedValue::attributeID>(values, PlacedValue{readAttribute(type, attribute), attribute.getId()});
   }
+  dropSpareRoom(values);
   return values;
 }
 
-KeyedTable<BehaviorInstanceData> AttributeValues::readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets,
-                                                                int32_t eventID) {
-  KeyedTable<BehaviorInstanceData> behaviors;
+BehaviorPlacements AttributeValues::readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets, int32_t eventID) {
+  BehaviorPlacements behaviors;
   behaviors.reserve(size_t(std::max(snippets.length(), 0)) + (eventID >= 0 ? 1 : 0));
   for (int32_t i = 0; i < snippets.length(); ++i) {
     mbs::MbsSnippet& snippet = snippets.getNextObject();
     if (!snippet.getEnabled()) continue;
     const int32_t id = snippet.getId();
     auto& properties = snippet.getProperties();
-    core::MapRef values = properties.length() > 0 ? readBehaviorProperties(properties) : nullptr;
-    behaviors.set(core::formatInt(id), BehaviorInstanceData{std::move(values), id, true});
+    PlacedValues values = properties.length() > 0 ? readBehaviorProperties(properties) : PlacedValues();
+    setById<&BehaviorInstanceData::behaviorID>(behaviors, BehaviorInstanceData{std::move(values), id, true});
   }
-  if (eventID >= 0) behaviors.set(core::formatInt(eventID), BehaviorInstanceData{nullptr, eventID, true});
+  if (eventID >= 0) setById<&BehaviorInstanceData::behaviorID>(behaviors, BehaviorInstanceData{{}, eventID, true});
+  dropSpareRoom(behaviors);
   return behaviors;
 }
 

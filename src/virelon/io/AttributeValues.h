@@ -20,11 +20,11 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/Value.h"
 #include "mbs/io/MbsDynamic.h"
 #include "mbs/io/MbsList.h"
-#include "virelon/io/KeyedTable.h"
 
 namespace virelon::io {
 
@@ -34,27 +34,44 @@ class MbsAttributeDef;
 class MbsSnippet;
 }  // namespace mbs
 
-// One behaviour placed on an owner: the behaviour's id and the values its placement gives,
-// keyed by attribute id text, in stored order; none (a null map) when the placement gives none.
+// One value a behaviour placement gives: the attribute's id and its value.
+struct PlacedValue {
+  core::Value value;
+  int32_t attributeID = 0;
+};
+// A placement's values in stored order, one per attribute id (a later value of an id replaces
+// the earlier one in place).
+using PlacedValues = std::vector<PlacedValue>;
+
+// One behaviour placed on an owner: the behaviour's id and the values its placement gives (none
+// when the placement gives none). Actor types keep theirs for the run, so the values are a plain
+// list without spare room, and the placement holds no key beside its id.
 struct BehaviorInstanceData {
-  core::MapRef values;
+  PlacedValues values;
   int32_t behaviorID = 0;
   bool enabled = true;
 };
+// An owner's placements in stored order, one per behaviour id.
+using BehaviorPlacements = std::vector<BehaviorInstanceData>;
+
+// The placement of a behaviour id, or null; the value a placement gives an attribute id, or null.
+const BehaviorInstanceData* findPlacement(const BehaviorPlacements& placements, int32_t behaviorID);
+const core::Value* findValue(const PlacedValues& values, int32_t attributeID);
+// The values as a map by attribute id text, in their order (for showing them whole).
+core::MapRef valuesMap(const PlacedValues& values);
 
 class AttributeValues {
  public:
   static constexpr int kMaxMapDepth = 32;
   static constexpr int64_t kMaxMapEntries = 1 << 16;
 
-  // Every enabled placement, keyed by its behaviour id's decimal text (a later placement of the
-  // same id replaces the earlier one in place). Disabled placements are left out. An owner with
+  // Every enabled placement, in stored order (a later placement of the same behaviour id
+  // replaces the earlier one in place). Disabled placements are left out. An owner with
   // an attached event script (`eventID` 0 or more) gets that event's placement too, without
   // values, set last. The table holds no spare room: actor types keep theirs for the whole run.
-  static KeyedTable<BehaviorInstanceData> readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets,
-                                                        int32_t eventID = -1);
-  // Each attribute value by its attribute id's decimal text.
-  static core::MapRef readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAttribute>& properties);
+  static BehaviorPlacements readBehaviors(::mbs::MbsListOf<mbs::MbsSnippet>& snippets, int32_t eventID = -1);
+  // Each attribute value with its attribute id, without spare room.
+  static PlacedValues readBehaviorProperties(::mbs::MbsListOf<mbs::MbsAttribute>& properties);
 
   // The value of a placement's attribute, or the default of an attribute definition, taken by
   // the type keyword `type`.

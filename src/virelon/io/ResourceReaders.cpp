@@ -238,7 +238,7 @@ models::ResourcePtr ActorTypeReader::read(::mbs::MbsObject& record) const {
   const int32_t sprite = r->getSprite(), group = r->getGroupID(), mode = r->getPhysicsMode();
   const bool autoScale = r->getAutoScale(), pausable = r->getPausable();
   const bool ignoreGravity = body.ignoreGravity || bodyType == 0 || bodyType == 1;
-  KeyedTable<BehaviorInstanceData> behaviors = AttributeValues::readBehaviors(r->getSnippets(), r->getEventSnippetID());
+  BehaviorPlacements behaviors = AttributeValues::readBehaviors(r->getSnippets(), r->getEventSnippetID());
   return std::make_shared<models::ActorType>(id, atlas, std::move(name), group, sprite, std::move(behaviors),
                                              std::move(body), mode, autoScale, pausable, ignoreGravity);
 }

@@ -31,7 +31,7 @@ ActorPtr Actor::create(const ActorArgs& args) {
   actor->placeAfterConstruction(args);
   // The behaviours are built last, once the actor is owned (they hold it as their parent); their
   // scripts start in initScripts.
-  const io::KeyedTable<io::BehaviorInstanceData>* values =
+  const io::BehaviorPlacements* values =
       args.behaviorValues ? &*args.behaviorValues : (args.actorType ? &args.actorType->behaviorValues : nullptr);
   actor->behaviors->addPlacedInGame(values, actor.get(), actor->engine != nullptr, false);
   return actor;

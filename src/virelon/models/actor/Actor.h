@@ -95,7 +95,7 @@ struct ActorArgs {
   double width = 32, height = 32;
   SpritePtr sprite;
   // None: the type's own.
-  std::optional<io::KeyedTable<io::BehaviorInstanceData>> behaviorValues;
+  std::optional<io::BehaviorPlacements> behaviorValues;
   std::shared_ptr<ActorType> actorType;
   const BodyDefinition* bodyDef = nullptr;
   bool asSensor = false, asStatic = false, asKinematic = false, rotatable = false;

@@ -25,7 +25,7 @@ struct BodyDefinition {
 class ActorType : public Resource {
  public:
   ActorType(int32_t ID, int32_t atlasID, std::string name, int32_t groupID, int32_t spriteID,
-            io::KeyedTable<io::BehaviorInstanceData> behaviorValues, BodyDefinition bodyDef, int32_t physicsMode,
+            io::BehaviorPlacements behaviorValues, BodyDefinition bodyDef, int32_t physicsMode,
             bool autoScale, bool pausable, bool ignoreGravity)
       : Resource(ID, std::move(name), atlasID),
         groupID(groupID),
@@ -44,7 +44,7 @@ class ActorType : public Resource {
 
   int32_t groupID;
   int32_t spriteID;
-  io::KeyedTable<io::BehaviorInstanceData> behaviorValues;
+  io::BehaviorPlacements behaviorValues;
   BodyDefinition bodyDef;
   int32_t physicsMode;
   bool autoScale;

@@ -21,7 +21,7 @@ namespace virelon::models {
 class ActorType;
 class Resource;
 
-using BehaviorValues = io::KeyedTable<io::BehaviorInstanceData>;
+using BehaviorValues = io::BehaviorPlacements;
 
 struct ActorInstance {
   // Looks the actor type up in the game data (null when there is none, or when the resource with

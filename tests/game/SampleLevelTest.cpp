@@ -139,7 +139,7 @@ TEST_F(SampleLevel, InstancesStandWhereTheLevelNeedsThem) {
 core::Value sceneValue(const Scene& scene, int32_t behaviorID, const std::string& field) {
   const io::BehaviorInstanceData* placed = io::findPlacement(*scene.behaviorValues, behaviorID);
   if (placed == nullptr) return core::Value();
-  for (const auto& [key, attribute] : Data::get().behaviors.get(behaviorID)->attributes) {
+  for (const io::AttributeDefinition& attribute : Data::get().behaviors.get(behaviorID)->attributes) {
     if (attribute.fieldName() != field) continue;
     const core::Value* value = io::findValue(placed->values, attribute.ID);
     return value != nullptr ? *value : core::Value();

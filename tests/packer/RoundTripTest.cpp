@@ -120,7 +120,7 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   auto def = data.behaviors.get(175);
   ASSERT_TRUE(def);
   EXPECT_EQ(def->classname(), "scripts.Design_175_175_CameraFollow");
-  const io::AttributeDefinition* speed = def->attributes.find("1");
+  const io::AttributeDefinition* speed = def->attribute(1);
   ASSERT_NE(speed, nullptr);
   EXPECT_EQ(speed->fieldName(), "_Speed");
   EXPECT_EQ(speed->fullName(), "Speed");

@@ -220,19 +220,22 @@ TEST(Behaviors, DefinitionsWithAttributes) {
   EXPECT_EQ(event.ID, 233);
   EXPECT_TRUE(event.isEvent);
   EXPECT_EQ(event.type(), "scene");
-  for (const auto& [key, attr] : event.attributes) EXPECT_TRUE(attr.hidden) << key;
+  for (const auto& attr : event.attributes) EXPECT_TRUE(attr.hidden) << attr.ID;
 
   auto behavior = BehaviorReader::readBehavior(defs->getNextObject());
   EXPECT_EQ(behavior.name(), "Die After Time");
   EXPECT_EQ(behavior.classname(), "scripts.Design_233_233_DieAfterTime");
   EXPECT_TRUE(behavior.enabled && behavior.drawable && !behavior.isEvent);
-  EXPECT_EQ(behavior.attributes.keys(), (std::vector<std::string>{"0", "1"}));
-  const auto& first = *behavior.attributes.find("0");
+  ASSERT_EQ(behavior.attributes.size(), 2u);
+  const auto& first = behavior.attributes[0];
+  EXPECT_EQ(behavior.attribute(0), &first);
+  EXPECT_EQ(behavior.attribute(2), nullptr);
   EXPECT_EQ(first.fieldName(), "_Time0");
   EXPECT_EQ(first.fullName(), "Time 0");
   EXPECT_FALSE(first.hidden);
   EXPECT_EQ(text(first.value), "[1.5]");
-  const auto& later = *behavior.attributes.find("1");  // the later definition of id 1 replaced the earlier
+  const auto& later = behavior.attributes[1];  // the later definition of id 1 replaced the earlier
+  EXPECT_EQ(later.ID, 1);
   EXPECT_EQ(later.fieldName(), "_Time2");
   EXPECT_FALSE(later.hidden);
   EXPECT_TRUE(later.value.isFloat());

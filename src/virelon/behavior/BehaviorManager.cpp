@@ -157,27 +157,24 @@ void BehaviorManager::addPlaced(const io::BehaviorPlacements* placements,
       core::trace("Non-Existent Behavior ID (Init): " + core::formatInt(placement.behaviorID));
       continue;
     }
+    // A behaviour keys its attributes by the id's decimal text.
     Behavior::Attributes attributes;
+    const auto setAttribute = [&attributes](const io::AttributeDefinition& a, core::Value value) {
+      attributes.set(core::formatInt(a.ID),
+                     std::make_shared<Attribute>(a.ID, std::string(a.fieldName()), std::string(a.fullName()),
+                                                 std::move(value), std::string(a.type()), a.hidden));
+    };
     if (def->isEvent) {
-      for (const auto& [attrKey, a] : def->attributes) {
+      for (const io::AttributeDefinition& a : def->attributes) {
         if (a.type() == "list") {
-          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, std::string(a.fieldName()),
-                                                              std::string(a.fullName()), core::Value::list(), "list",
-                                                              a.hidden));
+          setAttribute(a, core::Value::list());
         } else if (a.type() == "map") {
-          attributes.set(attrKey, std::make_shared<Attribute>(a.ID, std::string(a.fieldName()),
-                                                              std::string(a.fullName()), core::Value::map(), "map",
-                                                              a.hidden));
+          setAttribute(a, core::Value::map());
         }
       }
     }
     for (const io::PlacedValue& placed : placement.values) {
-      // Definitions and behaviours key their attributes by the id's decimal text.
-      const std::string key = core::formatInt(placed.attributeID);
-      const io::AttributeDefinition* a = def->attributes.find(key);
-      if (a == nullptr) continue;
-      attributes.set(key, std::make_shared<Attribute>(a->ID, std::string(a->fieldName()), std::string(a->fullName()),
-                                                      placed.value, std::string(a->type()), a->hidden));
+      if (const io::AttributeDefinition* a = def->attribute(placed.attributeID)) setAttribute(*a, placed.value);
     }
     add(std::make_shared<Behavior>(parent, game, def->ID, std::string(def->name()), std::string(def->classname()),
                                    true, false, std::move(attributes), std::string(def->type()), def->isEvent));

@@ -7,6 +7,7 @@
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "mbs/MbsError.h"
+#include "virelon/io/IdLists.h"
 #include "virelon/io/MbsValue.h"
 #include "virelon/io/mbs/snippet/MbsAttribute.h"
 #include "virelon/io/mbs/snippet/MbsAttributeDef.h"
@@ -141,29 +142,6 @@ core::Value storedValue(std::string_view type, Record& record, Read read) {
     core::trace("Attribute " + core::formatInt(record.getId()) + " read as null: " + e.what());
     return {};
   }
-}
-
-// The entry of `list` whose member `Id` is `id`, or null.
-template <auto Id, class List>
-auto findById(List& list, int32_t id) -> decltype(&*list.begin()) {
-  auto same = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.*Id == id; });
-  return same != list.end() ? &*same : nullptr;
-}
-
-// Sets `item` in place of the entry of `list` with the same id, or at the end.
-template <auto Id, class T>
-void setById(std::vector<T>& list, T item) {
-  if (T* same = findById<Id>(list, item.*Id)) {
-    *same = std::move(item);
-  } else {
-    list.push_back(std::move(item));
-  }
-}
-
-// Gives back the room a list filled from a longer stored list did not use.
-template <class T>
-void dropSpareRoom(std::vector<T>& list) {
-  if (list.size() < list.capacity()) list.shrink_to_fit();
 }
 
 }  // namespace

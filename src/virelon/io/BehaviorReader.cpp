@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Numbers.h"
 #include "virelon/io/AttributeValues.h"
+#include "virelon/io/IdLists.h"
 #include "virelon/io/mbs/snippet/MbsAttributeDef.h"
 #include "virelon/io/mbs/snippet/MbsSnippetDef.h"
 
@@ -19,9 +19,14 @@ BehaviorDefinition BehaviorReader::readBehavior(mbs::MbsSnippetDef& record) {
   for (int32_t i = 0; i < attributes.length(); ++i) {
     mbs::MbsAttributeDef& attribute = attributes.getNextObject();
     AttributeDefinition definition = readAttribute(attribute, behavior.isEvent);
-    behavior.attributes.set(core::formatInt(definition.ID), std::move(definition));
+    setById<&AttributeDefinition::ID>(behavior.attributes, std::move(definition));
   }
+  dropSpareRoom(behavior.attributes);
   return behavior;
+}
+
+const AttributeDefinition* BehaviorDefinition::attribute(int32_t id) const {
+  return findById<&AttributeDefinition::ID>(attributes, id);
 }
 
 AttributeDefinition BehaviorReader::readAttribute(mbs::MbsAttributeDef& record, bool forceHidden) {

@@ -4,9 +4,9 @@
 // behaviour layer turns into its behaviour templates; no script class is looked up here.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/Value.h"
-#include "virelon/io/KeyedTable.h"
 #include "virelon/io/PackedTexts.h"
 
 namespace virelon::io {
@@ -34,8 +34,11 @@ struct BehaviorDefinition {
   bool drawable = true;
   bool isEvent = false;
   PackedTexts<3> texts;
-  // By attribute id text, in stored order (a later id replaces an earlier one in place).
-  KeyedTable<AttributeDefinition> attributes;
+  // In stored order, one per id (a later definition of an id replaces the earlier one in place).
+  std::vector<AttributeDefinition> attributes;
+
+  // The attribute definition of the id, or null.
+  const AttributeDefinition* attribute(int32_t id) const;
 
   std::string_view name() const { return texts[0]; }
   std::string_view classname() const { return texts[1]; }  // the script class's registry name

@@ -50,6 +50,11 @@ Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
 
 int32_t Grid::wrappedFloor(double v) { return core::toInt32(std::floor(v)); }
 
+void Grid::boxCellsOneByOne(double x, double y, double w, double h, int32_t span[4]) const {
+  spanEnds(x, w, inverseTileWidth_, _tile.width, span[0], span[2]);
+  spanEnds(y, h, inverseTileHeight_, _tile.height, span[1], span[3]);
+}
+
 bool Grid::scanWide(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow, int32_t& column,
                     int32_t& row) const {
   for (int32_t r = firstRow; r <= lastRow; ++r) {

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "virelon/models/collision/Hitbox.h"
 
 namespace virelon::models::collision {
@@ -91,15 +95,15 @@ class Grid final : public Hitbox {
   }
   const uint8_t* line(int32_t row) const { return bits_.data() + size_t(row) * rowBytes_; }
   // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); false when there is
-  // none. The sizes are looked at once, and the rows only when some column is inside. A box up
+  // none. The cells the box covers are found once (boxCells), then clipped to the grid. A box up
   // to 56 cells wide (every actor's) reads one word a row, through the same shift and mask for
   // every row; a wider one reads each row up to 56 cells at a time (scanWide).
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
-    int32_t firstColumn, lastColumn, firstRow, lastRow;
-    cellSpan(x, w, inverseTileWidth_, _tile.width, columns, firstColumn, lastColumn);
-    if (firstColumn > lastColumn) return false;
-    cellSpan(y, h, inverseTileHeight_, _tile.height, rows, firstRow, lastRow);
-    if (firstRow > lastRow) return false;
+    int32_t span[4];
+    boxCells(x, y, w, h, span);
+    const int32_t firstColumn = std::max(span[0], 0), lastColumn = std::min(span[2], columns - 1);
+    const int32_t firstRow = std::max(span[1], 0), lastRow = std::min(span[3], rows - 1);
+    if (firstColumn > lastColumn || firstRow > lastRow) return false;
     if (lastColumn - firstColumn >= kWordCells) {
       return scanWide(firstColumn, lastColumn, firstRow, lastRow, column, row);
     }
@@ -132,10 +136,46 @@ class Grid final : public Hitbox {
     }
     return v;
   }
-  // The cells [first, last] a span of `size` pixels from `start` covers along one axis, clipped
-  // to [0, count - 1]; multiplies by the known inverse of the tile size when there is one.
-  static void cellSpan(double start, double size, double inverse, double tile, int32_t count,
-                       int32_t& first, int32_t& last) {
+  // The cells of the scene-pixel box (x, y, w, h)'s first and last pixels, not clipped to the
+  // grid: its first column and row, then its last column and row (those of x + w - 1 and
+  // y + h - 1). With power-of-two tiles (every scene's) and every value in the range of a direct
+  // conversion, the four are worked out two at a time, as the same products and floors one at a
+  // time give them: every move tests a box at least once for each axis.
+  void boxCells(double x, double y, double w, double h, int32_t span[4]) const {
+#if defined(__SSE2__)
+    if (inverseTileWidth_ != 0 && inverseTileHeight_ != 0) {
+      const __m128d inverse = _mm_set_pd(inverseTileHeight_, inverseTileWidth_);
+      const __m128d start = _mm_set_pd(y, x);
+      const __m128d first = _mm_mul_pd(start, inverse);
+      const __m128d last = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(_mm_set_pd(h, w), start), _mm_set1_pd(1)), inverse);
+      if (directlyConverted(first) && directlyConverted(last)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(span), _mm_unpacklo_epi64(floors(first), floors(last)));
+        return;
+      }
+    }
+#endif
+    boxCellsOneByOne(x, y, w, h, span);
+  }
+  // boxCells one value at a time, for any tile size and value (out of line: the usual scan does
+  // without it).
+  void boxCellsOneByOne(double x, double y, double w, double h, int32_t span[4]) const;
+#if defined(__SSE2__)
+  // Whether both values lie inside the range cellOf converts directly (a NaN does not).
+  static bool directlyConverted(__m128d v) {
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+    return _mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(2147483647.0))) == 3;
+  }
+  // cellOf of both values (directly converted), in the two low lanes: truncated, then one down
+  // where the truncation rounded up (a negative fraction).
+  static __m128i floors(__m128d v) {
+    const __m128i truncated = _mm_cvttpd_epi32(v);
+    const __m128i roundedUp = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), v));
+    return _mm_add_epi32(truncated, _mm_shuffle_epi32(roundedUp, _MM_SHUFFLE(3, 3, 2, 0)));
+  }
+#endif
+  // One axis of boxCells, one value at a time: the cells of a span's first and last pixels;
+  // multiplies by the known inverse of the tile size when there is one.
+  static void spanEnds(double start, double size, double inverse, double tile, int32_t& first, int32_t& last) {
     if (inverse != 0) {
       first = cellOf(start * inverse);
       last = cellOf((size + start - 1) * inverse);
@@ -143,8 +183,6 @@ class Grid final : public Hitbox {
       first = cellOf(start / tile);
       last = cellOf((size + start - 1) / tile);
     }
-    first = std::max(first, 0);
-    last = std::min(last, count - 1);
   }
   // A cell index from a pixel value: floored, then wrapped to 32 bits as toInt32 does (NaN
   // gives 0). Values inside the range, all the usual ones, take the direct conversion:

@@ -105,7 +105,9 @@ void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Act
   const auto fetch = [](const void* p) { __builtin_prefetch(p); };
   if (third != nullptr) {
     fetch(third);  // the class's table
+    // The span's length is a constant of the class, so the walk unrolls into one prefetch a line.
     const char* last = reinterpret_cast<const char*>(&third->simpleCollisions + 1);
+#pragma GCC unroll 16
     for (const char* p = reinterpret_cast<const char*>(&third->engine); p < last; p += 64) fetch(p);
   }
   if (second != nullptr) {

@@ -136,6 +136,10 @@ void Collision::resetKeepingPoints() {
   groupA = groupB = 0;
 }
 
+void Collision::clearPoints() {
+  while (!points->empty()) points->pop_back();
+}
+
 void Collision::clearLinks() {
   thisActor.reset();
   otherActor.reset();

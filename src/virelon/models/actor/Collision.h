@@ -137,8 +137,10 @@ class Collision : public core::Object {
 
   // What clear does, except that the actors, masks and the mirror link stay: simple physics
   // refills a record for the same pair, and a handle that stays the same is not reassigned.
-  void clearValues() {
-    while (!points->empty()) points->pop_back();
+  // (Always inline: simple physics clears a record and its mirror for every hit, most often
+  // without points.)
+  [[gnu::always_inline]] void clearValues() {
+    if (!points->empty()) clearPoints();
     clearFlags();
   }
 
@@ -217,6 +219,8 @@ class Collision : public core::Object {
     thisShape = otherShape = nullptr;
     bounds.x = bounds.y = bounds.width = bounds.height = 0;
   }
+  // Empties the points list in place.
+  void clearPoints();
   // Lets go of the actors, masks and mirror record the collision names.
   void clearLinks();
 };

@@ -125,7 +125,8 @@ class SimpleRecordTable {
   }
 
   // Takes the record under key out of the table (null when there was none). Never moves other
-  // entries, so a walk by position over the table survives it.
+  // entries, so a walk by position over the table survives it (one that reads slots() afresh
+  // for each step: taking the last record empties the table).
   CollisionPtr take(int32_t key) {
     const size_t i = slotOf(key);
     if (i >= entries_.size() || entries_[i].key != key || !entries_[i].record) return nullptr;
@@ -145,6 +146,12 @@ class SimpleRecordTable {
     letGo(*record);
     --live_;
     ++holes_;
+    // The last record gone, the holes go too (the entries hold nothing to move): walks over the
+    // table of an actor that stopped meeting anything then find it empty at once.
+    if (live_ == 0 && !indexed_) {
+      entries_.clear();
+      holes_ = 0;
+    }
     return record;
   }
 
@@ -155,40 +162,14 @@ class SimpleRecordTable {
   // takes the record out and puts it back.
   void refile(const CollisionPtr& handle, int32_t key) {
     Collision& record = *handle;
-    if (!holds(record) || key <= entries_.back().key) {
-      const CollisionPtr keep = handle;  // the handle may be the entry taken out
-      takeRecord(record);
-      put(key, keep);
+    // Most often (a resting actor's own record) the table's last entry, and outside the index:
+    // only the key changes.
+    if (!indexed_ && holds(record) && size_t(record.tableSlot) + 1 == entries_.size() && key > entries_.back().key) {
+      entries_.back().key = key;
+      record.tableKey = key;
       return;
     }
-    size_t i = size_t(record.tableSlot);
-    bool listed = false;  // stays where it is in its pair's list
-    if (indexed_) {
-      if (aloneInPair(record)) {
-        listed = true;
-      } else {
-        const std::vector<Collision*>* list = listOf(record.tableIndexedAs);
-        listed = list != nullptr && !list->empty() && list->back() == &record &&
-                 pairOf(record.maskA.get(), record.maskB.get()) == record.tableIndexedAs;
-      }
-      if (!listed) indexRemove(entries_[i]);
-    }
-    if (i + 1 != entries_.size()) {
-      // A hole where it was, and the record appended (after the squeeze an append may make).
-      CollisionPtr r = std::move(entries_[i].record);
-      entries_[i].record = nullptr;
-      --live_;
-      ++holes_;
-      if (holes_ > live_ + kSlack) compact();
-      i = entries_.size();
-      entries_.push_back({key, std::move(r)});
-      ++live_;
-      record.tableSlot = int32_t(i);
-    }
-    entries_[i].key = key;
-    record.tableKey = key;
-    if (indexed_ && !listed) indexAdd(entries_[i]);
-    if (!indexed_ && live_ > kIndexFrom) buildIndex();
+    refileElsewhere(handle, key);
   }
 
   // The entry of the first record (in key order) between these two masks, in either order, or
@@ -354,6 +335,45 @@ class SimpleRecordTable {
   };
   static MaskPair pairOf(const collision::Mask* a, const collision::Mask* b) {
     return std::less<const collision::Mask*>()(a, b) ? MaskPair{a, b} : MaskPair{b, a};
+  }
+
+  // refile's other cases.
+  void refileElsewhere(const CollisionPtr& handle, int32_t key) {
+    Collision& record = *handle;
+    if (!holds(record) || key <= entries_.back().key) {
+      const CollisionPtr keep = handle;  // the handle may be the entry taken out
+      takeRecord(record);
+      put(key, keep);
+      return;
+    }
+    size_t i = size_t(record.tableSlot);
+    bool listed = false;  // stays where it is in its pair's list
+    if (indexed_) {
+      if (aloneInPair(record)) {
+        listed = true;
+      } else {
+        const std::vector<Collision*>* list = listOf(record.tableIndexedAs);
+        listed = list != nullptr && !list->empty() && list->back() == &record &&
+                 pairOf(record.maskA.get(), record.maskB.get()) == record.tableIndexedAs;
+      }
+      if (!listed) indexRemove(entries_[i]);
+    }
+    if (i + 1 != entries_.size()) {
+      // A hole where it was, and the record appended (after the squeeze an append may make).
+      CollisionPtr r = std::move(entries_[i].record);
+      entries_[i].record = nullptr;
+      --live_;
+      ++holes_;
+      if (holes_ > live_ + kSlack) compact();
+      i = entries_.size();
+      entries_.push_back({key, std::move(r)});
+      ++live_;
+      record.tableSlot = int32_t(i);
+    }
+    entries_[i].key = key;
+    record.tableKey = key;
+    if (indexed_ && !listed) indexAdd(entries_[i]);
+    if (!indexed_ && live_ > kIndexFrom) buildIndex();
   }
 
   // A record leaving this table forgets its place (unless it was filed elsewhere since).

@@ -143,6 +143,32 @@ TEST(SimpleRecordTable, AKeyBelowTheLastIsFiledInOrder) {
   EXPECT_EQ(*table.find(6), records[2]);
 }
 
+TEST(SimpleRecordTable, AWalkByPositionTakingEveryRecordLeavesNoHoles) {
+  // A move's start takes its stale records by position, reading slots() afresh: taking the last
+  // one ends the walk with an empty table whose holes went too, which files on as before.
+  const auto a = std::make_shared<Mask>(), b = std::make_shared<Mask>();
+  SimpleRecordTable table;
+  for (int32_t key = 0; key < 5; ++key) {
+    auto r = std::make_shared<Collision>();
+    r->maskA = a;
+    r->maskB = b;
+    table.put(key, r);
+  }
+  table.take(1);  // a hole ahead of the walk
+  size_t taken = 0;
+  for (size_t i = 0; i < table.slots(); ++i) {
+    if (table.slot(i).record) taken += table.takeSlot(i) != nullptr;
+  }
+  EXPECT_EQ(taken, 4u);
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.slots(), 0u);
+  auto later = std::make_shared<Collision>();
+  table.put(7, later);
+  EXPECT_EQ(later->tableSlot, 0);
+  ASSERT_NE(table.find(7), nullptr);
+  EXPECT_EQ(table.find(3), nullptr);
+}
+
 TEST(SimpleRecordTable, ARecordIsFoundByItsPlaceAndLeavesTheIndexWhateverItsMasks) {
   const auto a = std::make_shared<Mask>(), b = std::make_shared<Mask>(), c = std::make_shared<Mask>();
   SimpleRecordTable table;

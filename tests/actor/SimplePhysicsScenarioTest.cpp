@@ -370,6 +370,36 @@ TEST_F(SimplePhysics, ADestroyedActorIsNoObstacleAndLeavesNoRecords) {
   EXPECT_EQ(a->getX(false), 74);  // through where b stood
 }
 
+// A move of both axes whose first axis is free and whose second meets an actor: the first axis
+// moves all the way and the second stops flush, with a record on each side, whether few actors
+// could be met (the second test goes over those the first tested) or many (it walks the groups
+// again): a dozen more floaters far away make the difference.
+TEST_F(SimplePhysics, AMoveOfBothAxesStopsFlushOnTheSecondAxisHoweverManyCouldBeMet) {
+  const auto floater = std::dynamic_pointer_cast<models::ActorType>(Data::get().resources.get(21));
+  ASSERT_NE(floater, nullptr);
+  for (const int extra : {0, 12}) {
+    SCOPED_TRACE(extra);
+    TearDown();
+    SetUp();
+    for (int i = 0; i < extra; ++i) engine().createActorOfType(floater, 200 + 20 * (i % 4), 20 * (i / 4), 0);
+    ActorPtr a = actor(3), b = actor(4);
+    a->setXY(40, 40);
+    b->setXY(46, 60);  // below and right of a: a's box at x + 3 clears it, at y + 10 meets it
+    a->setXVelocity(30);
+    a->setYVelocity(100);
+    step();
+    EXPECT_EQ(a->getX(false), 43);
+    EXPECT_EQ(a->getY(false), 44);  // flush on b's top
+    EXPECT_EQ(a->getYVelocity(), 0);
+    EXPECT_EQ(a->getXVelocity(), 30);
+    ASSERT_EQ(a->simpleCollisions.size(), 1u);
+    const CollisionPtr& record = a->simpleCollisions.begin()->record;
+    EXPECT_TRUE(record->thisFromBottom);
+    EXPECT_EQ(record->otherActor.lock(), b);
+    EXPECT_EQ(b->simpleCollisions.size(), 1u);
+  }
+}
+
 TEST_F(SimplePhysics, TheHittingBoxStopsFlushAndQueriesPutTheActorBack) {
   // A 20-pixel actor whose box starts 2 pixels in and is 16 wide, moving right into an obstacle
   // whose box starts at x = 100: the origin stops 8 pixels before it (10 - (20 - 18)).

@@ -640,11 +640,21 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // collideTypes for the mover: whether the groups of the actor's mask added an actor to
   // collidedList (the mover only asks whether one did, so no handle is taken to return).
   bool gathersAt(double x, double y);
+  // The mover's destination tests of a move of both axes, in one walk: gathersAt(x1, y1); when
+  // that met nothing, the origin moves to x2 (as the mover moves an axis that met nothing) and
+  // gathersAt(x2, y2) follows, testing the actors the first test tested without walking the
+  // groups again. 1: the first met something (it alone ran), 2: the second did, 0: neither.
+  int gathersAtBoth(double x1, double y1, double x2, double y2);
+  // gathersAt's walk over the groups, telling `seen` of every actor it tests (in play,
+  // collidable, not this one) in order; whether the box was placed (a group had members).
+  template <class Seen>
+  bool gatherGroupsAt(double x, double y, Seen&& seen);
   // Adds to array every actor of members that the box meets where it stands now (not yet there),
   // its collision box's corner being (cx, cy): as a handle (ActorPtr) or as the actor itself
   // (Actor*, the mover's own list).
-  template <class Held>
-  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array, double cx, double cy);
+  // `seen` learns of every actor tested.
+  template <class Held, class Seen>
+  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array, double cx, double cy, Seen&& seen);
   // Adds to array every actor of group `id` the box meets at the trial origin (x, y).
   template <class Held>
   void gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& array);

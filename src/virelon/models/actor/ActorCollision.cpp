@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 
 #include "core/Listeners.h"
@@ -39,8 +40,9 @@ double clampMove(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxMove, 
 // maths library, which cost the mover its registers around each; it takes one or more a step for
 // every actor). Exact for every double: from 2^52 on a double is whole already (as are the
 // infinities, and a NaN stays one), below that the truncated value is one off at most, and the
-// result has the sign of v, as a zero from either function has.
-double outward(double v, double step) {
+// result has the sign of v, as a zero from either function has. (Always inline: a call would
+// cost the mover its registers as the maths library's would.)
+[[gnu::always_inline]] inline double outward(double v, double step) {
   if (!(std::fabs(v) < 0x1p52)) return v;
   const double t = double(int64_t(v));
   const double whole = step > 0 ? (t < v ? t + 1 : t) : (t > v ? t - 1 : t);
@@ -191,9 +193,16 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   // place against the same masks, so the actors that test gathered stand for it, unless the
   // region test between the two hit a region (a hit leaves its own marks on the masks). The
   // regions are looked up only by an axis that steps.
+  // A move of both axes tests both destinations in one walk over the groups (gathersAtBoth), the
+  // second only when the first met nothing: yMet is then what the second met.
+  std::optional<bool> yMet;
   if (x != 0) {
     const double dest = outward(realX + x, x);
-    if (!collidable || (!sweep && !gathersAt(dest, realY))) {
+    int met = -1;
+    if (collidable && !sweep && y != 0) met = gathersAtBoth(dest, realY, realX + x, outward(realY + y, y));
+    if (met == 0 || met == 2) {
+      yMet = met == 2;  // the walk moved the origin as the unhindered axis moves it
+    } else if (!collidable || (!sweep && met != 1 && !gathersAt(dest, realY))) {
       realX += x;
     } else {
       const std::vector<ActorPtr>* regions = groupMembers(collision::kRegionGroup);
@@ -227,8 +236,8 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   }
   if (y != 0) {
     const double dest = outward(realY + y, y);
-    clearCollidedList();
-    if (!collidable || (!sweep && !gathersAt(realX, dest))) {
+    if (!yMet) clearCollidedList();
+    if (!collidable || (!sweep && !(yMet ? *yMet : gathersAt(realX, dest)))) {
       realY += y;
     } else {
       const std::vector<ActorPtr>* regions = groupMembers(collision::kRegionGroup);
@@ -649,18 +658,28 @@ ActorPtr Actor::collide(int32_t id, double x, double y) {
   return hit;
 }
 
-template <class Held>
+namespace {
+// Adds an actor a test met to a gathered list (of actors or of their handles), unless the list
+// has it already.
+template <class Held, class Met>
+void addOnce(std::vector<Held>& array, const Met& actor) {
+  if (std::find(array.begin(), array.end(), actor) == array.end()) array.push_back(actor);
+}
+}  // namespace
+
+template <class Held, class Seen>
 [[gnu::always_inline]] inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array,
-                                                     double cx, double cy) {
+                                                     double cx, double cy, Seen&& seen) {
   for (size_t i = 0; i < members.size(); ++i) {
     const ActorPtr& q = members[i];
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
+    seen(*q);
     collision::Mask* tested = nullptr;
     if (!meets(*q, tested, cx, cy)) continue;
     if constexpr (std::is_same_v<Held, Actor*>) {
-      if (std::find(array.begin(), array.end(), q.get()) == array.end()) array.push_back(q.get());
+      addOnce(array, q.get());
     } else {
-      if (std::find(array.begin(), array.end(), q) == array.end()) array.push_back(q);
+      addOnce(array, q);
     }
   }
 }
@@ -670,14 +689,13 @@ void Actor::gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& arr
   const std::vector<ActorPtr>* members = groupMembers(id);
   if (members == nullptr) return;
   const TrialPlacement trial(*this, x, y);
-  gatherFrom(*members, array, trial.colX, trial.colY);
+  gatherFrom(*members, array, trial.colX, trial.colY, [](const Actor&) {});
 }
 
 void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& array) { gatherGroupAt(id, x, y, array); }
 
-bool Actor::gathersAt(double x, double y) {
-  const size_t n = collidedList.size();
-  if (!HITBOX) return false;
+template <class Seen>
+[[gnu::always_inline]] inline bool Actor::gatherGroupsAt(double x, double y, Seen&& seen) {
   // The box stands at the trial place from the first group with members to the end (mask tests
   // never move it), as if each group's query placed it and put it back.
   TrialPlacement trial(*this);
@@ -689,9 +707,48 @@ bool Actor::gathersAt(double x, double y) {
     const std::vector<ActorPtr>* members = groupMembers(g);
     if (members == nullptr) continue;
     if (!trial.placed) trial.place(x, y);
-    gatherFrom(*members, collidedList, trial.colX, trial.colY);
+    gatherFrom(*members, collidedList, trial.colX, trial.colY, seen);
   }
+  return trial.placed;
+}
+
+bool Actor::gathersAt(double x, double y) {
+  const size_t n = collidedList.size();
+  if (!HITBOX) return false;
+  gatherGroupsAt(x, y, [](const Actor&) {});
   return collidedList.size() > n;
+}
+
+int Actor::gathersAtBoth(double x1, double y1, double x2, double y2) {
+  const size_t n = collidedList.size();
+  if (!HITBOX) {
+    realX = x2;
+    return 0;
+  }
+  // The actors the first walk tests, in its order, for the second walk: no script runs between
+  // the two and a mask test changes no actor's state, so the second walk would test the same.
+  constexpr size_t kKept = 8;
+  Actor* kept[kKept];
+  size_t count = 0;
+  bool keptAll = true;
+  const bool placed = gatherGroupsAt(x1, y1, [&](Actor& q) {
+    if (count < kKept) {
+      kept[count++] = &q;
+    } else {
+      keptAll = false;
+    }
+  });
+  if (collidedList.size() > n) return 1;
+  realX = x2;
+  if (!keptAll) return gathersAt(x2, y2) ? 2 : 0;
+  // (No group with members: the second walk would not even have placed the box.)
+  if (!placed) return 0;
+  const TrialPlacement trial(*this, x2, y2);
+  for (size_t k = 0; k < count; ++k) {
+    collision::Mask* tested = nullptr;
+    if (meets(*kept[k], tested, trial.colX, trial.colY)) addOnce(collidedList, kept[k]);
+  }
+  return collidedList.size() > n ? 2 : 0;
 }
 
 namespace {

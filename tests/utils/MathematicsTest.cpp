@@ -91,6 +91,10 @@ TEST(LazyMap, KeysInInsertionOrderAndErrorsStoreNothing) {
   map.get(5);
   EXPECT_EQ(map.keys(), (std::vector<int32_t>{3, 2, 5}));
   EXPECT_EQ(*map.values()[1], 20);
+  // The keys after the removed one still find their own entries.
+  EXPECT_EQ(*map.get(2), 20);
+  EXPECT_EQ(*map.get(5), 5);
+  EXPECT_EQ(*map.get(3), 3);
   EXPECT_THROW(map.get(-1), std::runtime_error);
   EXPECT_FALSE(map.exists(-1));
 

@@ -6,13 +6,14 @@
 //
 // "Missing" means the map answers none for the key: a key stored with a none value is built again
 // on every get(), and so is a key whose initializer answered none. Entries iterate in the order
-// their keys were first stored.
+// their keys were first stored. Keys are found by binary search of an index in key order (the
+// registry's maps hold at most some thousand keys, built one by one).
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,8 @@ class LazyMap {
   // initializer a missing key throws core::TypeError (calling a missing function). An error raised
   // by the initializer reaches the caller and nothing is stored.
   V get(const Key& key) {
-    if (auto it = index_.find(key); it != index_.end() && !detail::isNone(entries_[it->second].second))
-      return entries_[it->second].second;
+    if (const Slot* slot = find(key); slot != nullptr && !detail::isNone(entries_[slot->second].second))
+      return entries_[slot->second].second;
     if (!initializer_) throw core::TypeError("LazyMap.get: no initializer to build a missing entry");
     V value = initializer_(key);
     set(key, value);
@@ -54,25 +55,28 @@ class LazyMap {
   }
 
   void set(const Key& key, V value) {
-    if (auto it = index_.find(key); it != index_.end()) {
-      entries_[it->second].second = std::move(value);
+    const auto at = lowerBound(index_, key);
+    if (at != index_.end() && at->first == key) {
+      entries_[at->second].second = std::move(value);
       return;
     }
-    index_.emplace(key, entries_.size());
+    index_.emplace(at, key, entries_.size());
     entries_.emplace_back(key, std::move(value));
   }
 
   // Whether the map has the key (a none value counts); never calls the initializer.
-  bool exists(const Key& key) const { return index_.count(key) != 0; }
+  bool exists(const Key& key) const { return find(key) != nullptr; }
 
   // True when the key was there.
   bool remove(const Key& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
+    const auto it = lowerBound(index_, key);
+    if (it == index_.end() || it->first != key) return false;
     const size_t at = it->second;
     index_.erase(it);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-    for (size_t i = at; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    for (Slot& slot : index_) {
+      if (slot.second > at) --slot.second;
+    }
     return true;
   }
 
@@ -112,8 +116,24 @@ class LazyMap {
   }
 
  private:
+  // A key and the position of its entry.
+  using Slot = std::pair<Key, size_t>;
+
+  // The first slot of the index whose key is not less than `key`.
+  template <class Index>
+  static auto lowerBound(Index& index, const Key& key) {
+    return std::lower_bound(index.begin(), index.end(), key,
+                            [](const Slot& slot, const Key& k) { return slot.first < k; });
+  }
+  const Slot* find(const Key& key) const {
+    const auto it = lowerBound(index_, key);
+    return it != index_.end() && it->first == key ? &*it : nullptr;
+  }
+
   std::vector<std::pair<Key, V>> entries_;
-  std::unordered_map<Key, size_t> index_;
+  // The entries' positions in key order, in one block: the registry keeps its tables for the run,
+  // and a hash map spent a node of 32 bytes on each key beside the entry itself.
+  std::vector<Slot> index_;
   Initializer initializer_;
 };
 

@@ -252,8 +252,15 @@ TEST(Behaviors, PackedTextsGiveBackEachTextWhole) {
                              Texts{"Die After Time", "", "actor"},
                              Texts{"A name of more than fifteen characters", "x", "scene"},
                              Texts{withZero, "list", ""}}) {
-    const virelon::io::PackedTexts<3> packed(texts);
-    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(packed[i], texts[i]) << i;
+    virelon::io::PackedTexts<3> packed(texts);
+    // A copy holds texts of its own: the original may go first.
+    virelon::io::PackedTexts<3> copied(Texts{"old", "", "texts"});
+    copied = packed;
+    const virelon::io::PackedTexts<3> moved(std::move(packed));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(copied[i], texts[i]) << i;
+      EXPECT_EQ(moved[i], texts[i]) << i;
+    }
   }
   const virelon::io::PackedTexts<1> single({"only"});
   EXPECT_EQ(single[0], "only");

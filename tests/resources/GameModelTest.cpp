@@ -104,8 +104,17 @@ TEST_F(GameModelTest, ShapesAtlasesAndAutotileFlags) {
 
   virelon::models::Resource member(7, "Jump", 1), loose(8, "Loose", -1), unknown(9, "Gone", 42);
   EXPECT_EQ(member.toString(), "7,Jump");
+  EXPECT_EQ(member.getField("sID"), core::Value("7,Jump"));
+  // The sID stays as the resource was made, whatever the ID or the name become.
   member.setField("name", core::Value("Run"));
-  EXPECT_EQ(member.sID, "7,Jump");
+  member.setField("ID", core::Value(70));
+  EXPECT_EQ(member.sID(), "7,Jump");
+  EXPECT_EQ(member.getField("name"), core::Value("Run"));
+  EXPECT_EQ(member.getField("ID"), core::Value(70));
+  loose.setField("ID", core::Value(80));
+  EXPECT_EQ(loose.getField("sID"), core::Value("8,Loose"));
+  loose.setField("sID", core::Value("renamed"));
+  EXPECT_EQ(loose.toString(), "renamed");
   EXPECT_TRUE(member.isAtlasActive());
   EXPECT_FALSE(loose.isAtlasActive());
   EXPECT_FALSE(unknown.isAtlasActive());

@@ -138,7 +138,7 @@ class Design_903_903_GameDebugger : public SceneBehavior<Design_903_903_GameDebu
                  _YCenterOnScreen + a.getYVelocity());
     }
     if (!_DrawActorIDs) return;
-    _Text = (a.getType() ? a.getType()->sID : std::string("null")) + " (" + core::formatInt(a.ID) + ")";
+    _Text = (a.getType() ? a.getType()->sID() : std::string("null")) + " (" + core::formatInt(a.ID) + ")";
     double width = 0, height = 0;
     if (g.font && g.font->font) {
       width = g.font->font->getTextWidth(_Text.get(), g.font->letterSpacing, g.font->fontScale);

@@ -7,7 +7,15 @@
 namespace virelon::models {
 
 Resource::Resource(int32_t id, std::string resourceName, int32_t atlas)
-    : ID(id), atlasID(atlas), name(std::move(resourceName)), sID(core::formatInt(id) + "," + name) {}
+    : ID(id), atlasID(atlas), name(std::move(resourceName)) {}
+
+std::string Resource::sID() const { return fixedSID_ ? *fixedSID_ : core::formatInt(ID) + "," + name; }
+
+void Resource::setSID(std::string text) { fixedSID_ = std::make_unique<std::string>(std::move(text)); }
+
+void Resource::fixSID() {
+  if (!fixedSID_) setSID(sID());
+}
 
 void Resource::reloadGraphics(int32_t) {
   unloadGraphics();
@@ -21,10 +29,18 @@ bool Resource::isAtlasActive() const {
 
 const core::ClassInfo& Resource::staticClassInfo() {
   static const core::ClassInfo info = core::ClassBuilder<Resource>("virelon.models.Resource")
-                                          .field("ID", &Resource::ID)
+                                          .property("ID", [](const Resource& r) { return r.ID; },
+                                                    [](Resource& r, int32_t id) {
+                                                      r.fixSID();
+                                                      r.ID = id;
+                                                    })
                                           .field("atlasID", &Resource::atlasID)
-                                          .field("name", &Resource::name)
-                                          .field("sID", &Resource::sID)
+                                          .property("name", [](const Resource& r) { return r.name; },
+                                                    [](Resource& r, std::string text) {
+                                                      r.fixSID();
+                                                      r.name = std::move(text);
+                                                    })
+                                          .property("sID", &Resource::sID, &Resource::setSID)
                                           .method("toString", &Resource::toString)
                                           .method("isAtlasActive", &Resource::isAtlasActive)
                                           .method("loadGraphics", &Resource::loadGraphics)

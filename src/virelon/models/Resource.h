@@ -24,8 +24,12 @@ class Resource : public core::Object {
   int32_t ID;
   int32_t atlasID;
   std::string name;
-  // "<ID>,<name>", fixed at construction.
-  std::string sID;
+
+  // "<ID>,<name>" as the two were at construction. Made when asked for instead of kept beside the
+  // name (the registry keeps its resources for the run); a write of the ID or the name by their
+  // reflected names first fixes the text as it was, and a write of the sID fixes the text written.
+  std::string sID() const;
+  void setSID(std::string text);
 
   // Brings the graphics (decoded images, decoded sound) into memory, releases them, and does
   // both again. The base loads and releases nothing; its reload is unload then load (as virtual
@@ -36,7 +40,14 @@ class Resource : public core::Object {
 
   // True when the game model has an atlas with this resource's atlas id and it is active.
   bool isAtlasActive() const;
-  std::string toString() const override { return sID; }
+  std::string toString() const override { return sID(); }
+
+ private:
+  // Keeps the sID's present text from now on (the ID or the name is about to change).
+  void fixSID();
+
+  // The sID once fixed; null while it follows from the ID and the name.
+  std::unique_ptr<std::string> fixedSID_;
 };
 
 using ResourcePtr = std::shared_ptr<Resource>;

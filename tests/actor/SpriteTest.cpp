@@ -77,7 +77,8 @@ TEST(SpriteReader, SimpleShapesAreBoxesOfFourPointShapes) {
     s.setShape(mbs::MbsDynamic{Obj(circle)});
   });
   EXPECT_TRUE(SpriteReader::readSimpleShapes(*anim).empty());
-  const auto fixtures = SpriteReader::readShapes(*anim, 16, 16);
+  virelon::io::FixturePool pool;
+  const auto fixtures = SpriteReader::readShapes(*anim, 16, 16, pool);
   ASSERT_EQ(fixtures.size(), 1u);
   ASSERT_EQ(fixtures.at(0)->shapes.size(), 1u);
   EXPECT_EQ(fixtures.at(0)->shapes[0]->GetType(), b2Shape::e_circle);
@@ -105,7 +106,8 @@ TEST(SpriteReader, AnimationFrameSizeDurationsAndFixtures) {
       polygon(w, s, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     });
     virelon::models::Sprite sprite(9, -1, "S", 4, false);
-    auto animation = SpriteReader::readAnimation(*anim, &sprite);
+    virelon::io::FixturePool pool;
+    auto animation = SpriteReader::readAnimation(*anim, &sprite, pool);
     EXPECT_EQ(animation->frameWidth, row.frameWidth);
     EXPECT_EQ(animation->durations, (std::vector<int32_t>{0, 0, 10, 1230, 10}));
     const auto& fixture = *animation->physicsShapes.at(1);
@@ -113,6 +115,35 @@ TEST(SpriteReader, AnimationFrameSizeDurationsAndFixtures) {
     EXPECT_EQ(fixture.groupID, -1000);
     ASSERT_EQ(fixture.shapes.size(), 1u);
     EXPECT_EQ(fixture.shapes[0]->GetType(), b2Shape::e_polygon);
+  }
+}
+
+TEST(SpriteReader, EqualFixturesAreReadOnce) {
+  // Shapes 1 and 2 are the same; 3 differs by its sensor flag, 4 by its density, 5 by one
+  // corner. Read again, each is the one read first; centred on another frame, none is.
+  const std::vector<std::pair<double, double>> box{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const auto read = [&](int32_t frameSize, virelon::io::FixturePool& pool) {
+    auto [w, anim] = withAnimation([&](auto& w, MbsAnimation& a) {
+      auto& shapes = a.createShapes(5);
+      for (int32_t id = 1; id <= 5; ++id) {
+        MbsAnimShape& s = shapes.getNextObject();
+        s.setId(id);
+        s.setDensity(id == 4 ? 3 : 2);
+        s.setSensor(id == 3);
+        auto corners = box;
+        if (id == 5) corners[2] = {12, 10};
+        polygon(w, s, corners);
+      }
+    });
+    return SpriteReader::readShapes(*anim, frameSize, frameSize, pool);
+  };
+  virelon::io::FixturePool pool;
+  const auto first = read(16, pool), again = read(16, pool), elsewhere = read(20, pool);
+  EXPECT_EQ(first.at(1), first.at(2));
+  for (int32_t id : {3, 4, 5}) EXPECT_NE(first.at(id), first.at(1)) << id;
+  for (int32_t id = 1; id <= 5; ++id) {
+    EXPECT_EQ(again.at(id), first.at(id)) << id;
+    EXPECT_NE(elsewhere.at(id), first.at(id)) << id;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "virelon/io/ResourceReaders.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/Numbers.h"
@@ -31,7 +32,44 @@ utils::SortedIdTable<T> keptTable(std::vector<std::pair<int32_t, T>> entries) {
   return utils::SortedIdTable<T>(std::move(entries));
 }
 
+bool sameBits(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+// Whether two shapes are the same to the bit (only circles and polygons are read).
+bool sameShape(const b2Shape& a, const b2Shape& b) {
+  if (a.GetType() != b.GetType() || !sameBits(&a.m_radius, &b.m_radius, sizeof a.m_radius)) return false;
+  if (a.GetType() == b2Shape::e_circle) {
+    return sameBits(&static_cast<const b2CircleShape&>(a).m_p, &static_cast<const b2CircleShape&>(b).m_p,
+                    sizeof(b2Vec2));
+  }
+  if (a.GetType() != b2Shape::e_polygon) return false;
+  const auto& p = static_cast<const b2PolygonShape&>(a);
+  const auto& q = static_cast<const b2PolygonShape&>(b);
+  const size_t corners = size_t(p.m_count) * sizeof(b2Vec2);
+  return p.m_count == q.m_count && sameBits(&p.m_centroid, &q.m_centroid, sizeof(b2Vec2)) &&
+         sameBits(p.m_vertices, q.m_vertices, corners) && sameBits(p.m_normals, q.m_normals, corners);
+}
+
+bool sameFixture(const models::FixtureDef& a, const models::FixtureDef& b) {
+  if (a.isSensor != b.isSensor || a.groupID != b.groupID || a.shapes.size() != b.shapes.size()) return false;
+  if (!sameBits(&a.density, &b.density, sizeof a.density) || !sameBits(&a.friction, &b.friction, sizeof a.friction) ||
+      !sameBits(&a.restitution, &b.restitution, sizeof a.restitution)) {
+    return false;
+  }
+  for (size_t i = 0; i < a.shapes.size(); ++i) {
+    if (!sameShape(*a.shapes[i], *b.shapes[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::shared_ptr<models::FixtureDef> FixturePool::share(std::shared_ptr<models::FixtureDef> def) {
+  for (const std::shared_ptr<models::FixtureDef>& pooled : defs_) {
+    if (sameFixture(*pooled, *def)) return pooled;
+  }
+  defs_.push_back(def);
+  return def;
+}
 
 models::ResourcePtr TilesetReader::read(::mbs::MbsObject& record) const {
   auto* r = dynamic_cast<MbsTileset*>(&record);
@@ -91,14 +129,15 @@ models::ResourcePtr SpriteReader::read(::mbs::MbsObject& record) const {
   std::vector<std::pair<int32_t, models::AnimationPtr>> byId;
   byId.reserve(size_t(std::max(animations.length(), 0)));
   for (int32_t i = 0, n = animations.length(); i < n; ++i) {
-    std::shared_ptr<models::Animation> animation = readAnimation(animations.getNextObject(), sprite.get());
+    std::shared_ptr<models::Animation> animation = readAnimation(animations.getNextObject(), sprite.get(), fixtures_);
     byId.emplace_back(animation->animID, std::move(animation));
   }
   sprite->animations = keptTable(std::move(byId));
   return sprite;
 }
 
-std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& record, models::Sprite* parent) {
+std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& record, models::Sprite* parent,
+                                                               FixturePool& fixtures) {
   const int32_t id = record.getId();
   std::string name(record.getName());
   const int32_t width = record.getWidth(), height = record.getHeight();
@@ -108,7 +147,7 @@ std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& rec
   const int32_t frameWidth = across != 0 ? core::toInt32(double(width) / across) : 0;
   const int32_t frameHeight = down != 0 ? core::toInt32(double(height) / down) : 0;
   models::Animation::SimpleShapes simple = readSimpleShapes(record);
-  models::Animation::PhysicsShapes physics = readShapes(record, frameWidth, frameHeight);
+  models::Animation::PhysicsShapes physics = readShapes(record, frameWidth, frameHeight, fixtures);
   const bool loop = record.getLoop(), sync = record.getSync();
   std::vector<int32_t> durations;
   auto& list = record.getDurations();
@@ -120,7 +159,7 @@ std::shared_ptr<models::Animation> SpriteReader::readAnimation(MbsAnimation& rec
 }
 
 models::Animation::PhysicsShapes SpriteReader::readShapes(MbsAnimation& record, int32_t frameWidth,
-                                                          int32_t frameHeight) {
+                                                          int32_t frameHeight, FixturePool& fixtures) {
   std::vector<std::pair<int32_t, std::shared_ptr<models::FixtureDef>>> result;
   auto& shapes = record.getShapes();
   result.reserve(size_t(std::max(shapes.length(), 0)));
@@ -148,7 +187,7 @@ models::Animation::PhysicsShapes SpriteReader::readShapes(MbsAnimation& record, 
     def->restitution = s.getRestitution();
     def->isSensor = sensor;
     def->groupID = s.getGroupID();
-    result.emplace_back(id, std::move(def));
+    result.emplace_back(id, fixtures.share(std::move(def)));
   }
   return keptTable(std::move(result));
 }

@@ -49,16 +49,38 @@ class TilesetReader : public AbstractReader {
   static std::shared_ptr<models::Tile> readTile(mbs::MbsTile& record, models::Tileset* parent);
 };
 
+// The fixture definitions read so far, each kept once. The animations of a sprite, and of many
+// sprites, mostly give the same few shapes (a character's box in every pose), and every sprite
+// a scene used is kept for the run: a definition with its Box2D shape takes about 270 bytes.
+// The definitions are never changed once read, so animations can share them.
+class FixturePool {
+ public:
+  // The pooled definition equal to `def` (the same material, sensor flag, group and shapes, bit
+  // for bit), or else `def`, pooled from now on.
+  std::shared_ptr<models::FixtureDef> share(std::shared_ptr<models::FixtureDef> def);
+
+ private:
+  // Few distinct definitions per game: a walk finds them.
+  std::vector<std::shared_ptr<models::FixtureDef>> defs_;
+};
+
 class SpriteReader : public AbstractReader {
  public:
   bool accepts(std::string_view type) const override { return type == "MbsSprite"; }
   models::ResourcePtr read(::mbs::MbsObject& record) const override;
-  static std::shared_ptr<models::Animation> readAnimation(mbs::MbsAnimation& record, models::Sprite* parent);
-  // Physics fixtures by shape id, shapes centred on a frame of the given size.
+  static std::shared_ptr<models::Animation> readAnimation(mbs::MbsAnimation& record, models::Sprite* parent,
+                                                          FixturePool& fixtures);
+  // Physics fixtures by shape id, shapes centred on a frame of the given size, taken from the
+  // pool where it has an equal one.
   static utils::SortedIdTable<std::shared_ptr<models::FixtureDef>> readShapes(mbs::MbsAnimation& record,
-                                                                             int32_t frameWidth, int32_t frameHeight);
+                                                                             int32_t frameWidth, int32_t frameHeight,
+                                                                             FixturePool& fixtures);
   // Boxes by shape id, from the shapes stored as four points.
   static utils::SortedIdTable<models::HitboxDef> readSimpleShapes(mbs::MbsAnimation& record);
+
+ private:
+  // Shared by every sprite this reader reads (reading leaves the reader as it was otherwise).
+  mutable FixturePool fixtures_;
 };
 
 class SoundReader : public AbstractReader {

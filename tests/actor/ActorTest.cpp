@@ -370,12 +370,36 @@ TEST_F(Actors, PausingStopsPausableActors) {
   EXPECT_DOUBLE_EQ(box->getX(), 30);
 }
 
+TEST(BodyDefinition, KeepsEverySettingOfABodyDefinition) {
+  // Every setting away from Box2D's default, so that one left out on either way shows.
+  b2BodyDef given;
+  given.type = b2_kinematicBody;
+  given.linearDamping = 0.5f;
+  given.angularDamping = 0.25f;
+  given.fixedRotation = true;
+  given.bullet = true;
+  given.enabled = false;
+  given.allowSleep = false;
+  given.awake = false;
+  given.position.Set(3, 4);
+  const b2BodyDef made = virelon::models::BodyDefinition::of(given).boxDef();
+  EXPECT_EQ(made.type, given.type);
+  EXPECT_EQ(made.linearDamping, given.linearDamping);
+  EXPECT_EQ(made.angularDamping, given.angularDamping);
+  EXPECT_EQ(made.fixedRotation, given.fixedRotation);
+  EXPECT_EQ(made.bullet, given.bullet);
+  EXPECT_EQ(made.enabled, given.enabled);
+  EXPECT_EQ(made.allowSleep, given.allowSleep);
+  EXPECT_EQ(made.awake, given.awake);
+  EXPECT_EQ(made.position, b2Vec2(0, 0));  // a body is placed after it is made
+}
+
 TEST_F(Actors, NormalPhysicsActorsMoveWithTheirBody) {
   start(R"({"stageWidth": 320, "stageHeight": 180, "gameScale": 1, "initSceneID": 0})");
   EXPECT_FALSE(Engine::NO_PHYSICS);
   // The types ask for simple physics; one of normal physics gets a body in the scene's world.
   virelon::models::BodyDefinition def;
-  def.def.type = b2_dynamicBody;
+  def.type = b2_dynamicBody;
   def.mass = 1;
   auto normal = std::make_shared<virelon::models::ActorType>(
       30, 1, "Body", 3, kSprite, virelon::io::BehaviorPlacements{}, def,

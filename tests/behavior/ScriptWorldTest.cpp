@@ -353,7 +353,7 @@ TEST_F(ScriptWorld, behavior_BodyPropertiesSleepingAndTheBodysParts) {
   ASSERT_NE(box->body, nullptr);
   EXPECT_EQ(box->body->GetType(), b2_kinematicBody);
   EXPECT_FALSE(box->body->IsSleepingAllowed());
-  EXPECT_EQ(box->bodyDef->def.type, b2_kinematicBody);
+  EXPECT_EQ(box->bodyDef->type, b2_kinematicBody);
   EXPECT_EQ(world().bodies().size(), bodies);
   EXPECT_NEAR(box->getXCenter(), 50, 1);
 

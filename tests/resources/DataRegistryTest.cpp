@@ -116,7 +116,7 @@ TEST_F(Registry, LookupsByIdAndNameBuildOnceAndTraceWhatIsMissing) {
 
   auto type = std::dynamic_pointer_cast<virelon::models::ActorType>(byName);
   EXPECT_TRUE(type->ignoreGravity);  // kinematic
-  EXPECT_EQ(type->bodyDef.def.type, b2_kinematicBody);
+  EXPECT_EQ(type->bodyDef.type, b2_kinematicBody);
   EXPECT_NE(virelon::io::findPlacement(type->behaviorValues, 7), nullptr);
 }
 

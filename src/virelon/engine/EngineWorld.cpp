@@ -241,7 +241,7 @@ models::ActorPtr Engine::getRecycledActorOfTypeOnLayer(const std::shared_ptr<mod
   actor->setIgnoreGravity(actor->defaultGravity);
   actor->setAlpha(1);
   actor->realScaleX = actor->realScaleY = 1;
-  if (actor->bodyDef != nullptr) actor->continuousCollision = actor->bodyDef->def.bullet;
+  if (actor->bodyDef != nullptr) actor->continuousCollision = actor->bodyDef->bullet;
   actor->updateTweenProperties();
   actor->updateDrawingMatrix(true);
   moveActorToLayer(actor, getLayerById(layerID));

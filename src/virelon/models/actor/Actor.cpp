@@ -85,7 +85,7 @@ Actor::Actor(const ActorArgs& args)
   } else {
     if (args.bodyDef != nullptr) {
       bodyDef = args.bodyDef;
-      continuousCollision = args.bodyDef->def.bullet;
+      continuousCollision = args.bodyDef->bullet;
     }
     if (physicsMode == kNormalPhysics) {
       const std::optional<b2PolygonShape> box = args.shape ? std::nullopt : createBox(args.width, args.height);

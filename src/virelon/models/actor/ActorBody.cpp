@@ -127,8 +127,7 @@ void Actor::initBody(int32_t group, bool asSensor, bool asStatic, bool asKinemat
                      const b2Shape* shape, const std::vector<std::shared_ptr<const b2Shape>>& shapes) {
   physics::PhysicsWorld* w = world();
   if (w == nullptr) return;
-  auto own = std::make_shared<BodyDefinition>();
-  b2BodyDef& def = own->def;
+  b2BodyDef def;
   def.position.Set(float(toPhysical(x())), float(toPhysical(y())));
   def.angle = 0;
   def.fixedRotation = !rotatable;
@@ -139,8 +138,8 @@ void Actor::initBody(int32_t group, bool asSensor, bool asStatic, bool asKinemat
   physics::BodyRecord* record = w->createBody(def, extras, this, physics::OwnerKind::Actor);
   if (record == nullptr) return;
   body = record->body;
-  ownBodyDef_ = own;
-  bodyDef = own.get();
+  ownBodyDef_ = std::make_shared<BodyDefinition>(BodyDefinition::of(def));
+  bodyDef = ownBodyDef_.get();
   if (!shapes.empty()) {
     for (const auto& s : shapes) {
       if (!s) continue;
@@ -159,8 +158,8 @@ void Actor::buildTypeBody(const BodyDefinition& definition, bool gravityExempt) 
   physics::PhysicsWorld* w = world();
   if (w == nullptr) return;
   // A bullet switches continuous collision on for the rest of the scene.
-  if (definition.def.bullet) w->setContinuousPhysics(true);
-  b2BodyDef def = definition.def;
+  if (definition.bullet) w->setContinuousPhysics(true);
+  b2BodyDef def = definition.boxDef();
   def.allowSleep = false;
   physics::BodyExtras extras;
   extras.groupID = groupID;
@@ -395,7 +394,7 @@ void Actor::parkBody() {
   physics::PhysicsWorld* w = world();
   if (w == nullptr || body == nullptr) return;
   w->park(bodyRecord());
-  body->SetBullet(type ? type->bodyDef.def.bullet : false);
+  body->SetBullet(type ? type->bodyDef.bullet : false);
 }
 
 void Actor::unparkBody() {
@@ -812,17 +811,16 @@ void Actor::setAngularMass(double inertia) {
 void Actor::initFromBody(const b2BodyDef& definition) {
   physics::PhysicsWorld* w = world();
   if (w == nullptr) return;
-  auto own = std::make_shared<BodyDefinition>();
-  own->def = definition;
-  own->def.allowSleep = false;
+  b2BodyDef def = definition;
+  def.allowSleep = false;
   physics::BodyExtras extras;
   extras.groupID = groupID;
-  physics::BodyRecord* record = w->createBody(own->def, extras, this, physics::OwnerKind::Actor);
+  physics::BodyRecord* record = w->createBody(def, extras, this, physics::OwnerKind::Actor);
   if (record == nullptr) return;
   if (body != nullptr) releaseBody();
   body = record->body;
-  ownBodyDef_ = own;
-  bodyDef = own.get();
+  ownBodyDef_ = std::make_shared<BodyDefinition>(BodyDefinition::of(def));
+  bodyDef = ownBodyDef_.get();
 }
 
 b2Fixture* Actor::getLastCreatedFixture() const { return hasBody() ? body->GetFixtureList() : nullptr; }

@@ -12,14 +12,28 @@
 
 namespace virelon::models {
 
-// A body definition with the engine's additions.
+// What an actor's body is made with: the Box2D settings a body is made with before it is placed
+// (every other field of a b2BodyDef at Box2D's default) and the engine's additions. Each actor
+// type keeps one for the run: it holds these settings, not a whole b2BodyDef.
 struct BodyDefinition {
-  b2BodyDef def;
   double friction = 0;
   double bounciness = 0;
   double mass = 0;
   double aMass = 0;
+  float linearDamping = 0;
+  float angularDamping = 0;
+  b2BodyType type = b2_staticBody;
+  bool fixedRotation = false;
+  bool bullet = false;
+  bool enabled = true;
+  bool allowSleep = true;
+  bool awake = true;
   bool ignoreGravity = false;
+
+  // The settings of a Box2D definition (its place, speeds, gravity scale and user data left out).
+  static BodyDefinition of(const b2BodyDef& def);
+  // A Box2D definition with these settings, at the origin and at rest.
+  b2BodyDef boxDef() const;
 };
 
 class ActorType : public Resource {

@@ -201,7 +201,7 @@ TEST_F(Actors, TheRecyclingPlaceholderKeepsTheMaskAndEmptyFiltersShowTheFrames) 
   box->currAnimation->updateBitmap();
   ASSERT_NE(box->currAnimation->bitmapData(), nullptr);
   EXPECT_EQ(box->currAnimation->bitmapData()->getPixel32(3, 3), 0xFFE04040u);
-  EXPECT_EQ(box->currAnimation->bitmapData(), box->currAnimation->model->frames[0]);
+  EXPECT_EQ(box->currAnimation->bitmapData(), box->currAnimation->model->frame(0));
 }
 
 TEST_F(Actors, TheActorDrawsItsFrameIntoTheDrawingContext) {

@@ -227,11 +227,11 @@ TEST_F(SpriteGraphics, FramesAreCutRowByRowAndScaled) {
   const Animation& walk = *sprite->animations.at(1);
   ASSERT_TRUE(walk.graphicsLoaded);  // its atlas is wanted in every scene
   ASSERT_EQ(walk.frames.size(), 2u);
-  EXPECT_EQ(walk.frames[0]->width(), 16);
-  EXPECT_EQ(walk.frames[0]->getPixel32(3, 3), 0xFF40E040u);
-  EXPECT_EQ(walk.frames[1]->getPixel32(3, 3), 0xFF4040E0u);
+  EXPECT_EQ(walk.frame(0)->width(), 16);
+  EXPECT_EQ(walk.frame(0)->getPixel32(3, 3), 0xFF40E040u);
+  EXPECT_EQ(walk.frame(1)->getPixel32(3, 3), 0xFF4040E0u);
   const Animation& idle = *sprite->animations.at(0);
-  EXPECT_EQ(idle.frames[0]->width(), 16);  // one frame: the image itself
+  EXPECT_EQ(idle.frame(0)->width(), 16);  // one frame: the image itself
   EXPECT_EQ(sprite->width(), 16);
 
   // A 2 x 2 grid at asset scale 2: frame 2 is the bottom-left cell, cut 2 x 2 pixels from a
@@ -245,13 +245,16 @@ TEST_F(SpriteGraphics, FramesAreCutRowByRowAndScaled) {
   virelon::models::Sprite grid(9, 1, "Grid", 0, false);
   Animation cells(0, "G", &grid, {}, {}, false, false, 2, 2, 0, 0, {10, 10, 10, 10}, 4, 2, 2);
   ASSERT_TRUE(cells.graphicsLoaded);
-  EXPECT_EQ(cells.frames[2]->width(), 2);
-  EXPECT_EQ(cells.frames[2]->getPixel32(1, 1), 0xFF000003u);
+  EXPECT_EQ(cells.frame(2)->width(), 2);
+  EXPECT_EQ(cells.frame(2)->getPixel32(1, 1), 0xFF000003u);
   cells.loadGraphics();  // a second load does nothing
-  EXPECT_EQ(cells.frames[2]->getPixel32(0, 0), 0xFF000003u);
+  EXPECT_EQ(cells.frame(2)->getPixel32(0, 0), 0xFF000003u);
   cells.unloadGraphics();
   EXPECT_FALSE(cells.graphicsLoaded);
-  EXPECT_EQ(cells.frames[2], Animation::unloadedImage());
+  // Unloaded, it holds no frames and shows the placeholder in each of its four.
+  EXPECT_TRUE(cells.frames.empty());
+  EXPECT_EQ(cells.frame(3), Animation::unloadedImage());
+  EXPECT_EQ(cells.frame(4), nullptr);
   Engine::SCALE = 1;
   Engine::IMG_BASE = "1x";
 }
@@ -300,7 +303,7 @@ TEST_F(SpriteGraphics, DisposedFramesLiveOnlyInTheirTexturesAndAreNeitherReadNor
     core::TraceCapture traces;
     const auto image = shown.getCurrentImage();
     EXPECT_EQ(image == Animation::unloadedImage(), r.gpuOnly);
-    EXPECT_EQ(image == strip.frames[0], !r.gpuOnly);
+    EXPECT_EQ(image == strip.frame(0), !r.gpuOnly);
     platform::Graphics surface;
     virelon::graphics::G g;
     g.graphics = &surface;

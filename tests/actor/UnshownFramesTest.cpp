@@ -46,14 +46,15 @@ TEST_F(UnshownFrames, AreReleasedAfterASceneThatDoesNotShowThemAndDecodedAgainWh
   ASSERT_TRUE(walk.graphicsLoaded);
   // A script's copy of the actor's image, and a frame nobody else holds.
   std::shared_ptr<platform::BitmapData> held = engine().getActor(57)->getCurrentImage();
-  ASSERT_EQ(held, idle.frames[0]);
-  std::weak_ptr<platform::BitmapData> walkFrame = walk.frames[1];
+  ASSERT_EQ(held, idle.frame(0));
+  std::weak_ptr<platform::BitmapData> walkFrame = walk.frame(1);
 
   enter(1);
   EXPECT_FALSE(idle.graphicsLoaded);
   EXPECT_FALSE(walk.graphicsLoaded);
-  EXPECT_EQ(idle.frames[0], Animation::unloadedImage());
-  EXPECT_EQ(walk.frames.size(), 2u);
+  EXPECT_EQ(idle.frame(0), Animation::unloadedImage());
+  EXPECT_TRUE(walk.frames.empty());
+  EXPECT_EQ(walk.frame(1), Animation::unloadedImage());
   EXPECT_TRUE(walkFrame.expired()) << "the frame's memory is given back";
   EXPECT_TRUE(sprite->isAtlasActive()) << "the atlas stays active";
   ASSERT_TRUE(held->readable()) << "the held image is not disposed";
@@ -68,7 +69,7 @@ TEST_F(UnshownFrames, AreReleasedAfterASceneThatDoesNotShowThemAndDecodedAgainWh
   const auto shown = actor->getCurrentImage();
   ASSERT_NE(shown, nullptr);
   EXPECT_NE(shown, held) << "decoded anew";
-  EXPECT_EQ(shown, idle.frames[0]);
+  EXPECT_EQ(shown, idle.frame(0));
   ASSERT_EQ(shown->width(), held->width());
   ASSERT_EQ(shown->height(), held->height());
   int differing = 0;
@@ -76,8 +77,8 @@ TEST_F(UnshownFrames, AreReleasedAfterASceneThatDoesNotShowThemAndDecodedAgainWh
     for (int x = 0; x < shown->width(); ++x) differing += shown->getPixel32(x, y) != held->getPixel32(x, y);
   }
   EXPECT_EQ(differing, 0);
-  EXPECT_EQ(walk.frames[0]->getPixel32(3, 3), 0xFF40E040u);
-  EXPECT_EQ(walk.frames[1]->getPixel32(3, 3), 0xFF4040E0u);
+  EXPECT_EQ(walk.frame(0)->getPixel32(3, 3), 0xFF40E040u);
+  EXPECT_EQ(walk.frame(1)->getPixel32(3, 3), 0xFF4040E0u);
   EXPECT_FLOAT_EQ(actor->cacheWidth, 16);  // sized from the decoded frame, not the placeholder
 }
 
@@ -150,15 +151,15 @@ TEST_P(SettledFrames, GiveUpTheirDecodedCopiesOnlyUnderAGpuRenderer) {
   ASSERT_NE(sprite, nullptr);
   Animation& walk = *sprite->animations.at(1);  // loaded, not shown
   ASSERT_TRUE(walk.graphicsLoaded);
-  EXPECT_TRUE(walk.frames[1]->pixelsHeld());
+  EXPECT_TRUE(walk.frame(1)->pixelsHeld());
   enter(2);
   ASSERT_TRUE(walk.graphicsLoaded);
-  EXPECT_EQ(walk.frames[0]->pixelsHeld(), !gpu);
-  EXPECT_EQ(walk.frames[1]->pixelsHeld(), !gpu);
-  EXPECT_TRUE(walk.frames[1]->readable());
-  EXPECT_EQ(walk.frames[1]->getPixel32(3, 3), 0xFF4040E0u) << "decoded again, the same";
-  EXPECT_TRUE(walk.frames[1]->pixelsHeld());
-  EXPECT_EQ(walk.frames[0]->pixelsHeld(), !gpu) << "its sibling stays given up";
+  EXPECT_EQ(walk.frame(0)->pixelsHeld(), !gpu);
+  EXPECT_EQ(walk.frame(1)->pixelsHeld(), !gpu);
+  EXPECT_TRUE(walk.frame(1)->readable());
+  EXPECT_EQ(walk.frame(1)->getPixel32(3, 3), 0xFF4040E0u) << "decoded again, the same";
+  EXPECT_TRUE(walk.frame(1)->pixelsHeld());
+  EXPECT_EQ(walk.frame(0)->pixelsHeld(), !gpu) << "its sibling stays given up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SettledFrames, ::testing::Bool());

@@ -10,7 +10,7 @@
 namespace virelon::graphics {
 
 BitmapAnimation::BitmapAnimation(models::Animation* m)
-    : platform::Bitmap(m && !m->frames.empty() ? m->frames.front() : nullptr), model(m), durations(&m->durations) {
+    : platform::Bitmap(m ? m->frame(0) : nullptr), model(m), durations(&m->durations) {
   centre();
   numFrames = int32_t(durations->size());
   setSmoothing(Config::antialias);
@@ -91,18 +91,20 @@ void BitmapAnimation::draw(G& g, double x, double y, double angle, double /*alph
 
 void BitmapAnimation::updateBitmap() {
   model->show();
-  const std::vector<std::shared_ptr<platform::BitmapData>>* source = &model->frames;
   const size_t i = size_t(frameIndex);
-  if (filter_ && frameIndex >= 0) {
+  std::shared_ptr<platform::BitmapData> shown;
+  if (frameIndex >= 0 && filter_) {
     if (filteredFrames_.size() <= i) filteredFrames_.resize(i + 1, false);
     if (frames_.size() <= i) frames_.resize(i + 1);
-    if (!filteredFrames_[i] && i < model->frames.size() && model->frames[i]) {
-      frames_[i] = applyFilters(frames_[i], *model->frames[i], *filter_);
+    if (!filteredFrames_[i] && model->frame(i)) {
+      frames_[i] = applyFilters(frames_[i], *model->frame(i), *filter_);
       filteredFrames_[i] = true;
     }
-    source = &frames_;
+    shown = frames_[i];
+  } else if (frameIndex >= 0) {
+    shown = model->frame(i);
   }
-  setBitmapData(frameIndex >= 0 && i < source->size() ? (*source)[i] : nullptr);
+  setBitmapData(std::move(shown));
   setSmoothing(Config::antialias);
   needsUpdate = false;
 }

@@ -40,6 +40,12 @@ const std::shared_ptr<platform::BitmapData>& Animation::unloadedImage() {
   return image;
 }
 
+const std::shared_ptr<platform::BitmapData>& Animation::frame(size_t index) const {
+  static const std::shared_ptr<platform::BitmapData> none;
+  if (index < frames.size()) return frames[index];
+  return index < frameSlots() ? unloadedImage() : none;
+}
+
 Animation::Animation(int32_t id, std::string name, Sprite* owner, SimpleShapes simple, PhysicsShapes physics, bool loops, bool synced, int32_t width,
                      int32_t height, double ox, double oy, std::vector<int32_t> frameDurations, int32_t count,
                      int32_t across, int32_t down)
@@ -58,13 +64,9 @@ Animation::Animation(int32_t id, std::string name, Sprite* owner, SimpleShapes s
       animID(id),
       looping(loops),
       sync(synced) {
-  frames.assign(size_t(frameCount), unloadedImage());
   frameWidth = frameSide(imgWidth, framesAcross);
   frameHeight = frameSide(imgHeight, framesDown);
-  if (parent == nullptr) {
-    frames.assign(1, unloadedImage());
-    return;
-  }
+  if (parent == nullptr) return;
   const Atlas* atlas = GameModel::instance() != nullptr ? GameModel::instance()->atlas(parent->atlasID) : nullptr;
   if (atlas != nullptr && atlas->active) loadGraphics();
   if (frameCount > 1 && looping) all().push_back(this);
@@ -86,7 +88,7 @@ void Animation::loadGraphics() {
   const std::shared_ptr<platform::AssetLibrary> library = Media::assets;
   std::shared_ptr<platform::BitmapData> strip = Media::readImage(library, path);
   if (!strip) {
-    frames.assign(size_t(frameCount), unloadedImage());
+    frames = Frames();
     // Showing it does not read the missing file again on every frame.
     released = false;
     return;
@@ -98,6 +100,7 @@ void Animation::loadGraphics() {
     const int32_t h = core::toInt32(frameHeight * EngineState::SCALE);
     const int32_t across = std::max(framesAcross, 1);
     frames.clear();
+    frames.reserve(size_t(frameCount));
     for (int32_t i = 0; i < frameCount; ++i) {
       auto frame = cutFrame(*strip, i, w, h, across);
       // A frame given up to its texture is cut again from the strip decoded again.
@@ -134,7 +137,7 @@ void Animation::show() {
 
 void Animation::releaseFrames() {
   if (!graphicsLoaded) return;
-  frames.assign(size_t(frameCount), unloadedImage());
+  frames = Frames();
   graphicsLoaded = false;
   released = true;
 }
@@ -150,15 +153,15 @@ bool Animation::giveUpDecodedFrames() {
 
 void Animation::unloadGraphics() {
   if (!graphicsLoaded) return;
-  for (auto& frame : frames) {
+  for (const auto& frame : frames) {
     if (frame && frame != unloadedImage() && frame->readable()) frame->dispose();
-    frame = unloadedImage();
   }
+  frames = Frames();
   graphicsLoaded = false;
 }
 
 bool Animation::checkImageReadable() const {
-  if (!frames.empty() && frames.front() && frames.front()->readable()) return true;
+  if (const auto& first = frame(0); first && first->readable()) return true;
   std::string name;
   if (parent != nullptr && Data::instance() != nullptr) {
     // The message names the resource listed just before the sprite, as the data tools number them.

@@ -5,7 +5,9 @@
 //
 // The strip is read from "assets/graphics/<scale folder>/sprite-<sprite id>-<animation id>.png"
 // and cut into one image per frame (row by row, left to right) when the sprite's atlas is active;
-// until then, and after unloading, every frame is the shared 1 x 1 placeholder UNLOADED.
+// until then, and after unloading, every frame is the shared 1 x 1 placeholder UNLOADED (the
+// animation then holds no list of frames: sprites are kept for the run, most of their animations
+// unloaded).
 //
 // Looping animations of two or more frames run one shared clock each, advanced once per fixed
 // step by updateAll; an actor shows it when the animation is also synchronised.
@@ -97,6 +99,10 @@ class Animation {
   // it of the same scene (a restarted level keeps what its last run showed).
   bool shownLately() const;
   static const std::shared_ptr<platform::BitmapData>& unloadedImage();
+  // The frame shown at `index`: the decoded image while the graphics are loaded, the placeholder
+  // while they are not; null past the last frame. A placeholder animation (no sprite) has one.
+  const std::shared_ptr<platform::BitmapData>& frame(size_t index) const;
+  size_t frameSlots() const { return parent != nullptr ? size_t(frameCount) : 1; }
   static const std::vector<Animation*>& allAnimations() { return all(); }
 
   // The members run from the widest to the narrowest, so that no padding lies between them: every
@@ -106,6 +112,8 @@ class Animation {
   SimpleShapes simpleShapes;
   PhysicsShapes physicsShapes;
   std::vector<int32_t> durations;
+  // The decoded frames, one per frame while the graphics are loaded; empty otherwise (read them
+  // through frame()).
   Frames frames;
   double originX;
   double originY;

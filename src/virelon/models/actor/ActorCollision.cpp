@@ -195,11 +195,13 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   // regions are looked up only by an axis that steps.
   // A move of both axes tests both destinations in one walk over the groups (gathersAtBoth), the
   // second only when the first met nothing: yMet is then what the second met.
+  // (The first axis never moves the origin along the second: its destination is found once.)
   std::optional<bool> yMet;
+  const double yDest = outward(realY + y, y);
   if (x != 0) {
     const double dest = outward(realX + x, x);
     int met = -1;
-    if (collidable && !sweep && y != 0) met = gathersAtBoth(dest, realY, realX + x, outward(realY + y, y));
+    if (collidable && !sweep && y != 0) met = gathersAtBoth(dest, realY, realX + x, yDest);
     if (met == 0 || met == 2) {
       yMet = met == 2;  // the walk moved the origin as the unhindered axis moves it
     } else if (!collidable || (!sweep && met != 1 && !gathersAt(dest, realY))) {
@@ -235,7 +237,7 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
     }
   }
   if (y != 0) {
-    const double dest = outward(realY + y, y);
+    const double dest = yDest;
     if (!yMet) clearCollidedList();
     if (!collidable || (!sweep && !(yMet ? *yMet : gathersAt(realX, dest)))) {
       realY += y;

@@ -22,7 +22,7 @@ struct BodyDefinition {
   double aMass = 0;
   float linearDamping = 0;
   float angularDamping = 0;
-  b2BodyType type = b2_staticBody;
+  b2BodyType type : 8 = b2_staticBody;  // one byte, beside the flags
   bool fixedRotation = false;
   bool bullet = false;
   bool enabled = true;

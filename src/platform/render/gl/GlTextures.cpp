@@ -208,23 +208,6 @@ GLuint TextureCache::makePageTexture(int width, int height) {
   return id;
 }
 
-void TextureCache::copyPageRows(int width, int height) {
-  // Read back through the bound framebuffer and written into the texture bound, a band of rows
-  // at a time, instead of copied by the driver. A software driver records such a copy like a
-  // drawing, and its command list then kept the old page's storage for seconds after the page
-  // was deleted (at times to the end of the run). A page grows only while a scene's images are
-  // first drawn, so the read back costs little even where it waits for the GPU.
-  const int band = std::clamp(kUploadBandPixels / std::max(width, 1), 1, std::max(height, 1));
-  uploadBand_.resize(size_t(width) * size_t(band));
-  gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
-  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  for (int row = 0; row < height; row += band) {
-    const int rows = std::min(band, height - row);
-    gl_.ReadPixels(0, row, width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, uploadBand_.data());
-    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, row, width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, uploadBand_.data());
-  }
-}
-
 bool TextureCache::growPage(size_t index, int width, int height) {
   Page& p = pages_[index];
   if (beforePageChange_) beforePageChange_();
@@ -236,7 +219,7 @@ bool TextureCache::growPage(size_t index, int width, int height) {
   gl_.BindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.id, 0);
   const bool readable = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (readable) copyPageRows(p.width, p.height);
+  if (readable) gl_.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, p.width, p.height);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
   GLuint old = readable ? p.id : fresh;

@@ -169,8 +169,6 @@ class TextureCache {
   bool placeInAtlas(int w, int h, bool border, Entry& e);
   // Moves the page into a texture `side` texels a side, its contents copied.
   bool growPage(size_t page, int width, int height);
-  // Copies the bound read framebuffer's first rows into the texture bound on the active unit.
-  void copyPageRows(int width, int height);
   GLuint makePageTexture(int width, int height);
   void release(Entry& e);
 

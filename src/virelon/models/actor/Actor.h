@@ -645,10 +645,13 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // gathersAt(x2, y2) follows, testing the actors the first test tested without walking the
   // groups again. 1: the first met something (it alone ran), 2: the second did, 0: neither.
   int gathersAtBoth(double x1, double y1, double x2, double y2);
+  // A trial origin of the box for the overlap queries (see ActorCollision.cpp).
+  struct TrialPlacement;
   // gathersAt's walk over the groups, telling `seen` of every actor it tests (in play,
-  // collidable, not this one) in order; whether the box was placed (a group had members).
+  // collidable, not this one) in order; the box stands at the trial origin (x, y) from the first
+  // group with members on. Whether the box was placed (a group had members).
   template <class Seen>
-  bool gatherGroupsAt(double x, double y, Seen&& seen);
+  bool gatherGroupsAt(TrialPlacement& trial, double x, double y, Seen&& seen);
   // Adds to array every actor of members that the box meets where it stands now (not yet there),
   // its collision box's corner being (cx, cy): as a handle (ActorPtr) or as the actor itself
   // (Actor*, the mover's own list).
@@ -658,7 +661,6 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Adds to array every actor of group `id` the box meets at the trial origin (x, y).
   template <class Held>
   void gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& array);
-  struct TrialPlacement;
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;
   // Whether a new record of its pair would replace this one, it being the pair's first.

@@ -603,6 +603,7 @@ struct Actor::TrialPlacement {
     placed = true;
     put(x, y);
   }
+  // Once placed: the box stands at another trial origin (no mask test changes its size).
   void put(double x, double y) {
     colX = x - hw - actor.currOffset.x;
     colY = y - hh - actor.currOffset.y;
@@ -612,7 +613,7 @@ struct Actor::TrialPlacement {
     actor.colY = colY;
   }
   Actor& actor;
-  const double sx, sy;
+  double sx, sy;  // the origin the box goes back to
   double hw = 0, hh = 0, colX = 0, colY = 0;
   bool placed = false;
 };
@@ -661,11 +662,21 @@ ActorPtr Actor::collide(int32_t id, double x, double y) {
 }
 
 namespace {
-// Adds an actor a test met to a gathered list (of actors or of their handles), unless the list
-// has it already.
+// Adds an actor a test met to a gathered list (of actors or of their handles) that is not empty,
+// unless the list has it already.
 template <class Held, class Met>
-void addOnce(std::vector<Held>& array, const Met& actor) {
+[[gnu::noinline]] void addIfMissing(std::vector<Held>& array, const Met& actor) {
   if (std::find(array.begin(), array.end(), actor) == array.end()) array.push_back(actor);
+}
+// Adds an actor a test met to a gathered list, unless the list has it already. Most often the
+// list is empty (a move meets the tiles alone): there is nothing to look through then.
+template <class Held, class Met>
+inline void addOnce(std::vector<Held>& array, const Met& actor) {
+  if (array.empty()) {
+    array.push_back(actor);
+  } else {
+    addIfMissing(array, actor);
+  }
 }
 }  // namespace
 
@@ -697,10 +708,9 @@ void Actor::gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& arr
 void Actor::collideInto(int32_t id, double x, double y, std::vector<ActorPtr>& array) { gatherGroupAt(id, x, y, array); }
 
 template <class Seen>
-[[gnu::always_inline]] inline bool Actor::gatherGroupsAt(double x, double y, Seen&& seen) {
+[[gnu::always_inline]] inline bool Actor::gatherGroupsAt(TrialPlacement& trial, double x, double y, Seen&& seen) {
   // The box stands at the trial place from the first group with members to the end (mask tests
   // never move it), as if each group's query placed it and put it back.
-  TrialPlacement trial(*this);
   // The groups are those the actor's mask gathered, read by index: a mask list may grow while
   // it is walked.
   for (size_t i = 0; i < HITBOX->collideTypes.size(); ++i) {
@@ -717,7 +727,8 @@ template <class Seen>
 bool Actor::gathersAt(double x, double y) {
   const size_t n = collidedList.size();
   if (!HITBOX) return false;
-  gatherGroupsAt(x, y, [](const Actor&) {});
+  TrialPlacement trial(*this);
+  gatherGroupsAt(trial, x, y, [](const Actor&) {});
   return collidedList.size() > n;
 }
 
@@ -733,24 +744,32 @@ int Actor::gathersAtBoth(double x1, double y1, double x2, double y2) {
   Actor* kept[kKept];
   size_t count = 0;
   bool keptAll = true;
-  const bool placed = gatherGroupsAt(x1, y1, [&](Actor& q) {
-    if (count < kKept) {
-      kept[count++] = &q;
-    } else {
-      keptAll = false;
+  {
+    TrialPlacement trial(*this);
+    gatherGroupsAt(trial, x1, y1, [&](Actor& q) {
+      if (count < kKept) {
+        kept[count++] = &q;
+      } else {
+        keptAll = false;
+      }
+    });
+    if (collidedList.size() > n) return 1;
+    if (keptAll && trial.placed) {
+      // The second test from the first one's placement, the box moved to the second trial
+      // origin and going back to (x2, the first origin's y) in the end.
+      trial.put(x2, y2);
+      trial.sx = x2;
+      for (size_t k = 0; k < count; ++k) {
+        collision::Mask* tested = nullptr;
+        if (meets(*kept[k], tested, trial.colX, trial.colY)) addOnce(collidedList, kept[k]);
+      }
+      return collidedList.size() > n ? 2 : 0;
     }
-  });
-  if (collidedList.size() > n) return 1;
+  }
   realX = x2;
   if (!keptAll) return gathersAt(x2, y2) ? 2 : 0;
-  // (No group with members: the second walk would not even have placed the box.)
-  if (!placed) return 0;
-  const TrialPlacement trial(*this, x2, y2);
-  for (size_t k = 0; k < count; ++k) {
-    collision::Mask* tested = nullptr;
-    if (meets(*kept[k], tested, trial.colX, trial.colY)) addOnce(collidedList, kept[k]);
-  }
-  return collidedList.size() > n ? 2 : 0;
+  // No group with members: the second walk would not even have placed the box.
+  return 0;
 }
 
 namespace {

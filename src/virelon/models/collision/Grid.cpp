@@ -36,6 +36,7 @@ Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
   _tile = {0, 0, double(tileWidth), double(tileHeight)};
   inverseTileWidth_ = inverseOf(_tile.width);
   inverseTileHeight_ = inverseOf(_tile.height);
+  powerOfTwoTiles_ = inverseTileWidth_ != 0 && inverseTileHeight_ != 0;
   _x = x;
   _y = y;
   _width = width;
@@ -50,17 +51,22 @@ Grid::Grid(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
 
 int32_t Grid::wrappedFloor(double v) { return core::toInt32(std::floor(v)); }
 
-void Grid::boxCellsOneByOne(double x, double y, double w, double h, int32_t span[4]) const {
-  spanEnds(x, w, inverseTileWidth_, _tile.width, span[0], span[2]);
-  spanEnds(y, h, inverseTileHeight_, _tile.height, span[1], span[3]);
+Grid::Span Grid::boxCellsOneByOne(double x, double y, double w, double h) const {
+  Span span{};
+  spanEnds(x, w, inverseTileWidth_, _tile.width, span.firstColumn, span.lastColumn);
+  spanEnds(y, h, inverseTileHeight_, _tile.height, span.firstRow, span.lastRow);
+  return span;
 }
 
-bool Grid::scanWide(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow, int32_t& column,
-                    int32_t& row) const {
-  for (int32_t r = firstRow; r <= lastRow; ++r) {
+bool Grid::scanOneByOne(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
+  return scanSpan(boxCellsOneByOne(x, y, w, h), column, row);
+}
+
+bool Grid::scanWide(Span span, int32_t& column, int32_t& row) const {
+  for (int32_t r = span.firstRow; r <= span.lastRow; ++r) {
     const uint8_t* cells = line(r);
-    for (int32_t c = firstColumn; c <= lastColumn;) {
-      const int32_t n = std::min(lastColumn - c + 1, kWordCells);
+    for (int32_t c = span.firstColumn; c <= span.lastColumn;) {
+      const int32_t n = std::min(span.lastColumn - c + 1, kWordCells);
       if (const uint64_t solid = (eightBytes(cells + (c >> 3)) >> (c & 7)) & lowBits(n); solid != 0) {
         column = c + std::countr_zero(solid);
         row = r;

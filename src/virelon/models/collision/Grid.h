@@ -94,34 +94,47 @@ class Grid final : public Hitbox {
     byte = solid ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
   }
   const uint8_t* line(int32_t row) const { return bits_.data() + size_t(row) * rowBytes_; }
+  // The cells of a box, not yet clipped to the grid: its first column and row, then its last.
+  struct Span {
+    int32_t firstColumn, firstRow, lastColumn, lastRow;
+  };
   // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); false when there is
   // none. The cells the box covers are found once (boxCells), then clipped to the grid. A box up
   // to 56 cells wide (every actor's) reads one word a row, through the same shift and mask for
-  // every row; a wider one reads each row up to 56 cells at a time (scanWide).
+  // every row; a wider one reads each row up to 56 cells at a time (scanWide). The usual box
+  // (power-of-two tiles, values in range, no wider than a word) calls nothing: its rarer cases
+  // are tail calls, so the scan needs no saved registers of its own.
   bool scan(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
-    int32_t span[4];
-    boxCells(x, y, w, h, span);
-    const int32_t firstColumn = std::max(span[0], 0), lastColumn = std::min(span[2], columns - 1);
-    const int32_t firstRow = std::max(span[1], 0), lastRow = std::min(span[3], rows - 1);
-    if (firstColumn > lastColumn || firstRow > lastRow) return false;
-    if (lastColumn - firstColumn >= kWordCells) {
-      return scanWide(firstColumn, lastColumn, firstRow, lastRow, column, row);
-    }
-    const int shift = firstColumn & 7;
-    const uint64_t wanted = lowBits(lastColumn - firstColumn + 1);
-    const uint8_t* cells = line(firstRow) + (firstColumn >> 3);
-    for (int32_t r = firstRow; r <= lastRow; ++r, cells += rowBytes_) {
-      if (const uint64_t solid = (eightBytes(cells) >> shift) & wanted; solid != 0) {
-        column = firstColumn + std::countr_zero(solid);
+    Span span;
+    if (!boxCellsAtOnce(x, y, w, h, span)) return scanOneByOne(x, y, w, h, column, row);
+    return scanSpan(span, column, row);
+  }
+  // scan of the cells a box covers.
+  bool scanSpan(Span span, int32_t& column, int32_t& row) const {
+    span.firstColumn = std::max(span.firstColumn, 0);
+    span.lastColumn = std::min(span.lastColumn, columns - 1);
+    span.firstRow = std::max(span.firstRow, 0);
+    span.lastRow = std::min(span.lastRow, rows - 1);
+    if (span.firstColumn > span.lastColumn || span.firstRow > span.lastRow) return false;
+    if (span.lastColumn - span.firstColumn >= kWordCells) return scanWide(span, column, row);
+    // The word of each row starts at the byte of the first column; the mask is shifted to that
+    // column's bit instead of every word down to it (56 cells and 7 bits fit in one word).
+    const int32_t byteColumn = span.firstColumn & ~7;
+    const uint64_t wanted = lowBits(span.lastColumn - span.firstColumn + 1) << (span.firstColumn & 7);
+    const uint8_t* cells = line(span.firstRow) + (span.firstColumn >> 3);
+    for (int32_t r = span.firstRow; r <= span.lastRow; ++r, cells += rowBytes_) {
+      if (const uint64_t solid = eightBytes(cells) & wanted; solid != 0) {
+        column = byteColumn + std::countr_zero(solid);
         row = r;
         return true;
       }
     }
     return false;
   }
-  // scan's walk for a box wider than one word, over the cells it found the box to cover.
-  bool scanWide(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow, int32_t& column,
-                int32_t& row) const;
+  // scan's walk for a box wider than one word, over the cells (clipped to the grid) it covers.
+  bool scanWide(Span span, int32_t& column, int32_t& row) const;
+  // scan for a box whose cells are found one value at a time (see boxCellsAtOnce).
+  bool scanOneByOne(double x, double y, double w, double h, int32_t& column, int32_t& row) const;
   // The cells one read of eight bytes covers from any column (the first byte's bits below the
   // column are shifted out), and the mask of the first n of them.
   static constexpr int32_t kWordCells = 56;
@@ -137,33 +150,34 @@ class Grid final : public Hitbox {
     return v;
   }
   // The cells of the scene-pixel box (x, y, w, h)'s first and last pixels, not clipped to the
-  // grid: its first column and row, then its last column and row (those of x + w - 1 and
-  // y + h - 1). With power-of-two tiles (every scene's) and every value in the range of a direct
-  // conversion, the four are worked out two at a time, as the same products and floors one at a
-  // time give them: every move tests a box at least once for each axis.
-  void boxCells(double x, double y, double w, double h, int32_t span[4]) const {
+  // grid (those of x and y, and of x + w - 1 and y + h - 1). With power-of-two tiles (every
+  // scene's) and every value in the range of a direct conversion, the four are worked out two at
+  // a time, as the same products and floors one at a time give them: every move tests a box at
+  // least once for each axis. False when they must be found one at a time (boxCellsOneByOne).
+  bool boxCellsAtOnce(double x, double y, double w, double h, Span& span) const {
 #if defined(__SSE2__)
-    if (inverseTileWidth_ != 0 && inverseTileHeight_ != 0) {
-      const __m128d inverse = _mm_set_pd(inverseTileHeight_, inverseTileWidth_);
-      const __m128d start = _mm_set_pd(y, x);
-      const __m128d first = _mm_mul_pd(start, inverse);
-      const __m128d last = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(_mm_set_pd(h, w), start), _mm_set1_pd(1)), inverse);
-      if (directlyConverted(first) && directlyConverted(last)) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(span), _mm_unpacklo_epi64(floors(first), floors(last)));
-        return;
-      }
-    }
+    if (!powerOfTwoTiles_) return false;
+    const __m128d inverse = _mm_set_pd(inverseTileHeight_, inverseTileWidth_);
+    const __m128d start = _mm_set_pd(y, x);
+    const __m128d first = _mm_mul_pd(start, inverse);
+    const __m128d last = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(_mm_set_pd(h, w), start), _mm_set1_pd(1)), inverse);
+    if (!directlyConverted(first, last)) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&span), _mm_unpacklo_epi64(floors(first), floors(last)));
+    return true;
+#else
+    (void)x, (void)y, (void)w, (void)h, (void)span;
+    return false;
 #endif
-    boxCellsOneByOne(x, y, w, h, span);
   }
-  // boxCells one value at a time, for any tile size and value (out of line: the usual scan does
-  // without it).
-  void boxCellsOneByOne(double x, double y, double w, double h, int32_t span[4]) const;
+  // boxCells one value at a time, for any tile size and value.
+  Span boxCellsOneByOne(double x, double y, double w, double h) const;
 #if defined(__SSE2__)
-  // Whether both values lie inside the range cellOf converts directly (a NaN does not).
-  static bool directlyConverted(__m128d v) {
-    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
-    return _mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(2147483647.0))) == 3;
+  // Whether all four values lie inside the range cellOf converts directly (a NaN does not).
+  static bool directlyConverted(__m128d a, __m128d b) {
+    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(2147483647.0);
+    const __m128d inRange = _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, a), limit),
+                                       _mm_cmplt_pd(_mm_andnot_pd(sign, b), limit));
+    return _mm_movemask_pd(inRange) == 3;
   }
   // cellOf of both values (directly converted), in the two low lanes: truncated, then one down
   // where the truncation rounded up (a negative fraction).
@@ -201,6 +215,7 @@ class Grid final : public Hitbox {
     return size > 0 && std::isfinite(size) && std::frexp(size, &e) == 0.5 ? 1 / size : 0;
   }
   double inverseTileWidth_ = 0, inverseTileHeight_ = 0;
+  bool powerOfTwoTiles_ = false;  // both inverses known
 
   // One bit a cell (bit c % 8 of byte c / 8 of its row), each row starting on a byte of its own,
   // and 7 spare bytes at the end, so eight bytes can be read from any byte of any row.

@@ -787,8 +787,8 @@ TEST(GlRenderer, IdleTexturesThatCanBeRemadeGoAndTextureOnlyImagesStay) {
 
 // A page grows by rows, then, once as tall as a page can be, by doubling its width; every image
 // still draws where it is from the grown page (the texture's two axes scale apart). 300 x 300
-// images, one a shelf on a page 512 wide: two take 512 x 640, seven 1024 x 2048 (the seventh
-// beside the first).
+// images, one a new frame, one a shelf on a page 512 wide: two take 512 x 640, seven 1024 x 2048
+// (the seventh beside the first).
 TEST(GlRenderer, AtlasPageGrowsByRowsThenWidens) {
   VIRELON_REQUIRE_GL(app);
   constexpr int kW = 1240, kH = 620;
@@ -803,12 +803,45 @@ TEST(GlRenderer, AtlasPageGrowsByRowsThenWidens) {
     image->setX(5 + (i % 4) * 310);
     image->setY(5 + (i / 4) * 310);
     stage.addChild(image);
+    own.draw(stage);  // the new image grows the page; the next frame draws them all from the grown page
     if (i != 1 && i != 6) continue;
-    own.draw(stage);  // images drawn before the page grew; the next frame draws them from the grown page
     const auto shot = own.draw(stage);
     EXPECT_EQ(own->atlasPageTexels(), i == 1 ? 512 * 640 : 1024 * 2048);
     EXPECT_TRUE(matchesSoftware(stage, *shot, i == 1 ? "rows_page" : "wide_page"));
   }
+}
+
+// A list's new images are uploaded before any of it is drawn, tallest first, and a first page is
+// made for all of them with room for a few more: ten small images drawn before a large one that
+// would not fit beside them on a first-size page still go out in one call from one page, and the
+// next frame's four more small images fit on it as it is.
+TEST(GlRenderer, AListsNewImagesGoOnOnePageBeforeItIsDrawn) {
+  VIRELON_REQUIRE_GL(app);
+  constexpr int kW = 1100, kH = 700;
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
+  Stage stage(kW, kH);
+  stage.setColor(0x102030);
+  auto add = [&](int w, int h, int x, int y, uint32_t color) {
+    auto pattern = testing::testPattern(w, h);
+    pattern->fillRect({4, 4, double(w / 2), double(h / 2)}, color);
+    auto image = std::make_shared<Bitmap>(pattern);
+    image->setX(x);
+    image->setY(y);
+    stage.addChild(image);
+  };
+  for (int i = 0; i < 10; ++i) add(96, 96, (i % 5) * 100, (i / 5) * 100, 0xFF204080u + uint32_t(i * 0x10));
+  add(500, 400, 560, 0, 0xFFC08020u);
+  own->resetStats();
+  const auto first = own.draw(stage);
+  EXPECT_EQ(own->stats().drawCalls, 1u) << "no page changed in the middle of the list";
+  EXPECT_EQ(own->atlasPages(), 1u);
+  EXPECT_TRUE(matchesSoftware(stage, *first, "new_images_one_page"));
+  const int64_t texels = own->atlasPageTexels();
+  for (int i = 0; i < 4; ++i) add(96, 96, i * 100, 450, 0xFF40C040u + uint32_t(i * 0x10));
+  const auto next = own.draw(stage);
+  EXPECT_EQ(own->atlasPageTexels(), texels) << "the next frame's images fit on the page as it is";
+  EXPECT_TRUE(matchesSoftware(stage, *next, "new_images_room_left"));
 }
 
 // At a scene switch the renderer gives back what earlier frames grew: the coverage atlas made
@@ -1030,8 +1063,9 @@ TEST(GlRenderer, SceneKeepsOneImageProgram) {
 }
 
 // An atlas page starts small and grows when an image finds no room on it: the images already on
-// it, one queued in the same draw list and one kept only as its texture, still draw as they were;
-// the page grows rather than a full-size one being made.
+// it, one of the same draw list (uploaded with the large one before the list is drawn) and one
+// kept only as its texture, still draw as they were; the page grows rather than a full-size one
+// being made.
 TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
   VIRELON_REQUIRE_GL(app);
   GlRenderer& gl = *app->glRenderer();

@@ -434,6 +434,7 @@ void GlRenderer::render(const DrawList& list) { renderItems(list.items); }
 
 void GlRenderer::renderItems(std::span<const DrawItem> items) {
   if (inCustom_) restoreState();
+  uploadNewTextures(items);
   // Groups this list opens and leaves open are dropped; those around it (a custom node drawing
   // through the renderer inside a group) stay.
   const size_t depth = targets_.size();
@@ -580,6 +581,7 @@ void GlRenderer::releaseSceneStorage() {
     reserveIndices(kFirstIndexQuads);
   }
   std::vector<DrawItem>().swap(stageList_.items);
+  std::vector<const BitmapData*>().swap(listImages_);
   freeLayersIdleFor(0);
   shared_->cache->releaseRemakeable();
   // The gradient ramps go too; the texture is made again at the next gradient.

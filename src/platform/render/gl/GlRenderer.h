@@ -279,6 +279,11 @@ class GlRenderer final : public ImageRenderer {
   bool buildProgram(Program& p, int kind, std::string* error);
 
   void renderItems(std::span<const DrawItem> items);
+  // Uploads the images the items draw (and their bitmap fills) that have no texture yet or a
+  // stale one before any of them is drawn (TextureCache::uploadBeforeDrawing): an upload into a
+  // texture the frame has already drawn from makes the driver send what it has queued first, and
+  // a page grown in the middle of a list splits its batches.
+  void uploadNewTextures(std::span<const DrawItem> items);
   // True, with the colour (0xRRGGBB), when the item fills the whole current target with one
   // opaque colour, wholly covered pixels and normal blending: drawing it is a clear.
   bool opaqueCover(const DrawItem& item, uint32_t& rgb) const;
@@ -386,6 +391,8 @@ class GlRenderer final : public ImageRenderer {
   std::vector<uint8_t> coverage_;
   std::vector<uint32_t> pixels_;
   DrawList stageList_;
+  // The images of the list being drawn, for uploadNewTextures.
+  std::vector<const BitmapData*> listImages_;
   uint64_t frame_ = 0;
   // The frame in which the coverage atlas was last emptied.
   uint64_t masksSince_ = 0;

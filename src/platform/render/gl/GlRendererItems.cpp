@@ -85,15 +85,43 @@ bool imageProgramBlend(BlendMode m) {
   return m == BlendMode::Normal || m == BlendMode::Add || m == BlendMode::Screen || m == BlendMode::Erase;
 }
 
+// Whether an image item touches pixels of `area`: not when its bounds lie outside it, nor when
+// its matrix cannot be inverted (it maps the image onto a line or a point).
+bool imageShows(const DrawItem& item, const IntRect& area) {
+  if (!item.image || item.bounds.intersection(area).isEmpty()) return false;
+  const double det = item.matrix.determinant();
+  return det != 0.0 && std::isfinite(det);
+}
+
 }  // namespace
+
+void GlRenderer::uploadNewTextures(std::span<const DrawItem> items) {
+  // Runs of one image (a tile layer's sheet, a crowd of one sprite) are listed once.
+  listImages_.clear();
+  // Items outside the target are left out, as their draws skip them; one inside a group is
+  // tested against the target the list starts on.
+  const IntRect& area = current().area;
+  const BitmapData* last = nullptr;
+  for (const DrawItem& item : items) {
+    const BitmapData* image = nullptr;
+    if (item.kind == DrawItem::Kind::Image) {
+      if (imageShows(item, area)) image = item.image;
+    } else if (item.kind == DrawItem::Kind::Shape && item.shape && item.shape->kind == GraphicsDraw::Kind::Fill &&
+               !item.bounds.intersection(area).isEmpty()) {
+      const FillStyle* fill = item.shape->fill.get();
+      if (fill && fill->kind == FillStyle::Kind::Bitmap) image = fill->bitmap.get();
+    }
+    if (!image || image == last || image->width() == 0) continue;
+    last = image;
+    listImages_.push_back(image);
+  }
+  shared_->cache->uploadBeforeDrawing(listImages_);
+}
 
 void GlRenderer::drawImage(const DrawItem& item) {
   const Target& t = current();
-  IntRect area = item.bounds.intersection(t.area);
-  if (area.isEmpty() || !item.image) return;
-  // A matrix that cannot be inverted maps the image onto a line or a point: nothing to draw.
-  const double det = item.matrix.determinant();
-  if (det == 0.0 || !std::isfinite(det)) return;
+  if (!imageShows(item, t.area)) return;
+  const IntRect area = item.bounds.intersection(t.area);
   const double W = item.source.width, H = item.source.height;
   Batch want;
   want.blend = normalised(item.blend);

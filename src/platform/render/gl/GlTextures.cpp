@@ -275,19 +275,12 @@ bool TextureCache::placeInAtlas(int w, int h, bool border, Entry& e) {
   if (page == pages_.size()) {
     int side = std::min(kFirstPageSide, largest);
     while (side < std::max(w, h) && side < largest) side *= 2;
-    Page p;
-    p.width = p.height = side;
-    p.packer.reset(side, 0, 0);
-    p.id = makePageTexture(side, side);
-    if (!p.packer.place(w, h, x, y)) {
-      gl_.DeleteTextures(1, &p.id);
+    page = addPage(side, side);
+    if (!pages_[page].packer.place(w, h, x, y)) {
+      gl_.DeleteTextures(1, &pages_[page].id);
+      pages_[page] = Page{};
       return false;
     }
-    // The slot of a freed page is taken before the list grows.
-    const auto freed = std::find_if(pages_.begin(), pages_.end(), [](const Page& q) { return q.id == 0; });
-    page = size_t(freed - pages_.begin());
-    if (freed == pages_.end()) pages_.push_back(std::move(p));
-    else *freed = std::move(p);
   }
   Page& p = pages_[page];
   ++p.live;
@@ -297,6 +290,70 @@ bool TextureCache::placeInAtlas(int w, int h, bool border, Entry& e) {
   e.page = int(page);
   e.tex = {p.id, p.width, p.height, ih, false, x + inner, y + inner, border};
   return true;
+}
+
+size_t TextureCache::addPage(int width, int height) {
+  Page p;
+  p.width = width;
+  p.height = height;
+  p.packer.reset(width, height, 0, 0);
+  p.id = makePageTexture(width, height);
+  // The slot of a freed page is taken before the list grows.
+  const auto freed = std::find_if(pages_.begin(), pages_.end(), [](const Page& q) { return q.id == 0; });
+  const size_t index = size_t(freed - pages_.begin());
+  if (freed == pages_.end())
+    pages_.push_back(std::move(p));
+  else
+    *freed = std::move(p);
+  return index;
+}
+
+bool TextureCache::borderedUpFront(const BitmapData& image) {
+  return image.width() + 2 <= kAtlasImageSide && image.height() + 2 <= kAtlasImageSide;
+}
+
+bool TextureCache::needsUpload(const BitmapData& image, bool border) const {
+  if (!image.readable() || image.width() <= 0 || image.height() <= 0) return false;
+  const auto it = entries_.find(image.id());
+  if (it == entries_.end()) return true;
+  const Entry& e = it->second;
+  return !e.external && (e.version != image.version() || (border && !e.tex.bordered && e.page >= 0));
+}
+
+void TextureCache::uploadBeforeDrawing(std::span<const BitmapData* const> images) {
+  toUpload_.clear();
+  for (const BitmapData* image : images)
+    if (needsUpload(*image, borderedUpFront(*image))) toUpload_.push_back(image);
+  if (toUpload_.empty()) return;
+  // Tallest first, then widest: each shelf is opened by its tallest image. An image the list
+  // draws in several places is uploaded once.
+  std::sort(toUpload_.begin(), toUpload_.end(), [](const BitmapData* a, const BitmapData* b) {
+    if (a->height() != b->height()) return a->height() > b->height();
+    return a->width() != b->width() ? a->width() > b->width() : a->id() < b->id();
+  });
+  toUpload_.erase(std::unique(toUpload_.begin(), toUpload_.end()), toUpload_.end());
+  const int largest = std::min(kPageSide, maxSize_);
+  if (atlasPages() == 0) {
+    // The first page's size: the rows the images take when packed in this order on a page as
+    // wide as the widest of them needs, a quarter more, at least a first page's side.
+    const auto padded = [](const BitmapData& image, int side) { return side + (borderedUpFront(image) ? 2 : 0); };
+    const auto onPage = [](const BitmapData& image) {
+      return image.width() <= kAtlasImageSide && image.height() <= kAtlasImageSide;
+    };
+    int width = std::min(kFirstPageSide, largest);
+    for (const BitmapData* image : toUpload_)
+      if (onPage(*image))
+        while (width < padded(*image, image->width()) && width < largest) width *= 2;
+    ShelfPacker trial;
+    trial.reset(width, largest, 0, 0);
+    int x = 0, y = 0;
+    for (const BitmapData* image : toUpload_)
+      if (onPage(*image)) trial.place(padded(*image, image->width()), padded(*image, image->height()), x, y);
+    const int rows = trial.rowsUsed() + trial.rowsUsed() / 4;
+    const int height = std::min(largest, std::max(width, (rows + kPageGrowRows - 1) / kPageGrowRows * kPageGrowRows));
+    if (trial.rowsUsed() > 0) addPage(width, height);
+  }
+  for (const BitmapData* image : toUpload_) get(*image, borderedUpFront(*image));
 }
 
 TextureCache::Entry* TextureCache::upload(const BitmapData& image, bool border) {

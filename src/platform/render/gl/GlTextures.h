@@ -5,6 +5,7 @@
 #include <functional>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -40,6 +41,8 @@ class ShelfPacker {
   void reset(int width, int height, int reservedWidth, int reservedHeight);
   // A free place for w x h, or false when the area is full.
   bool place(int w, int h, int& x, int& y);
+  // Rows from the top down to the lowest shelf's foot.
+  int rowsUsed() const { return top_; }
   // Makes the area larger (the places handed out stay where they are); a smaller side is ignored.
   void grow(int width, int height) {
     width_ = std::max(width_, width);
@@ -58,8 +61,9 @@ class ShelfPacker {
 // Textures of images, keyed by the image's id and refreshed when its version changes. Images
 // up to kAtlasImageSide pixels a side share atlas pages (so draws of different images can go
 // out in one call); larger ones get a texture each. A page starts at kFirstPageSide texels a
-// side (or the smallest power of two its first image fits) and, when an image finds no room on
-// it, grows by kPageGrowRows rows at a time up to kPageSide rows, then doubles its width up to
+// side (or the smallest power of two its first image fits; or, made for the new images of a list
+// about to be drawn, as tall as they need and a quarter more) and, when an image finds no room
+// on it, grows by kPageGrowRows rows at a time up to kPageSide rows, then doubles its width up to
 // kPageSide: the texture's storage is all resident under a software driver, so a page is only
 // a few rows larger than what it holds needs. Growing moves the page into a new texture
 // (a copy on the GPU, so textures without CPU pixels keep theirs) after the before-change
@@ -83,6 +87,14 @@ class TextureCache {
   // texels (moved to one if it has a place without, when its pixels can be read); drawings
   // that only ever sample inside the image leave it out, so it costs nothing there.
   TextureInfo get(const BitmapData& image, bool border = false);
+  // Uploads, before a list is drawn, those of its images that have no texture yet or a stale
+  // one, with their borders (borderedUpFront), tallest first so that they share shelves well.
+  // When no page is live (a scene's first frame, after releaseRemakeable), the first page is
+  // made for all of them at once, with a quarter more rows for the images of the frames that
+  // follow (the next frames of the animations shown): a page that grows is copied into a new
+  // texture and the old one deleted, and a software driver may keep a deleted texture's storage
+  // for seconds or until the program ends.
+  void uploadBeforeDrawing(std::span<const BitmapData* const> images);
   // Uploads the image's current pixels, then drops its CPU copy: it stays drawable here.
   void uploadAndDrop(BitmapData& image);
   // Makes the image's texture transparent (nothing for an image without one).
@@ -167,6 +179,13 @@ class TextureCache {
   // A place in an atlas page for w x h (with a one-texel border around it when asked); false
   // when the image does not go into one.
   bool placeInAtlas(int w, int h, bool border, Entry& e);
+  // A new page of width x height texels in the first free slot; its index.
+  size_t addPage(int width, int height);
+  // Whether get(image, border) would upload the image now.
+  bool needsUpload(const BitmapData& image, bool border) const;
+  // Whether an image uploaded before it is drawn gets its border: unless the border takes it
+  // past kAtlasImageSide (it would need a page twice as wide; a draw that needs it moves it).
+  static bool borderedUpFront(const BitmapData& image);
   // Moves the page into a texture `side` texels a side, its contents copied.
   bool growPage(size_t page, int width, int height);
   GLuint makePageTexture(int width, int height);
@@ -184,6 +203,8 @@ class TextureCache {
   // Pixels premultiplied for one band of an upload; kept for the uploads of one frame.
   static constexpr int kUploadBandPixels = 1 << 16;
   std::vector<uint32_t> uploadBand_;
+  // The images uploadBeforeDrawing uploads, kept between lists.
+  std::vector<const BitmapData*> toUpload_;
 
   // Released image ids, filled by the image release hook from any thread.
   std::mutex pendingMutex_;

@@ -10,7 +10,7 @@
 #include "virelon/io/AttributeValues.h"
 #include "virelon/io/BehaviorReader.h"
 #include "virelon/io/MbsValue.h"
-#include "virelon/io/PackedTexts.h"
+#include "virelon/io/BorrowedTexts.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
 
@@ -243,28 +243,26 @@ TEST(Behaviors, DefinitionsWithAttributes) {
   EXPECT_TRUE(BehaviorReader::readBehavior(defs->getNextObject()).attributes.empty());
 }
 
-TEST(Behaviors, PackedTextsGiveBackEachTextWhole) {
-  // Empty texts at either end and between, texts past the 15 characters a string holds inline,
-  // and a text with a zero byte inside.
+TEST(Behaviors, BorrowedTextsAreTheTextsTheyWereGiven) {
+  // Empty texts at either end and between, a long text and a text with a zero byte inside: each
+  // comes back whole and in place (nothing copied), in a copy too.
   using Texts = std::array<std::string_view, 3>;
   const std::string withZero("a\0b", 3);
+  const std::string longest(virelon::io::BorrowedTexts<3>::kLongest, 'x');
   for (const Texts& texts : {Texts{"", "", ""}, Texts{"", "scripts.Design_233_233_DieAfterTime", ""},
-                             Texts{"Die After Time", "", "actor"},
-                             Texts{"A name of more than fifteen characters", "x", "scene"},
-                             Texts{withZero, "list", ""}}) {
-    virelon::io::PackedTexts<3> packed(texts);
-    // A copy holds texts of its own: the original may go first.
-    virelon::io::PackedTexts<3> copied(Texts{"old", "", "texts"});
-    copied = packed;
-    const virelon::io::PackedTexts<3> moved(std::move(packed));
+                             Texts{withZero, "list", longest}}) {
+    const virelon::io::BorrowedTexts<3> borrowed(texts);
+    const virelon::io::BorrowedTexts<3> copied = borrowed;
     for (size_t i = 0; i < texts.size(); ++i) {
-      EXPECT_EQ(copied[i], texts[i]) << i;
-      EXPECT_EQ(moved[i], texts[i]) << i;
+      EXPECT_EQ(borrowed[i], texts[i]) << i;
+      EXPECT_EQ(copied[i].data(), texts[i].data()) << i;
+      EXPECT_EQ(copied[i].size(), texts[i].size()) << i;
     }
   }
-  const virelon::io::PackedTexts<1> single({"only"});
-  EXPECT_EQ(single[0], "only");
-  EXPECT_EQ(virelon::io::PackedTexts<2>()[1], "");
+  EXPECT_EQ(virelon::io::BorrowedTexts<2>()[1], "");
+  // One character more than a definition's text holds is refused, not cut.
+  const std::string tooLong(longest.size() + 1, 'x');
+  EXPECT_THROW(virelon::io::BorrowedTexts<1>({tooLong}), std::length_error);
 }
 
 TEST(Behaviors, SelfNestedAndRunawayMapsAreBounded) {

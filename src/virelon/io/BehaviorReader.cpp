@@ -12,7 +12,7 @@ namespace virelon::io {
 BehaviorDefinition BehaviorReader::readBehavior(mbs::MbsSnippetDef& record) {
   BehaviorDefinition behavior;
   behavior.ID = record.getId();
-  behavior.texts = PackedTexts<3>({record.getName(), record.getClassname(), record.getType()});
+  behavior.texts = BorrowedTexts<3>({record.getName(), record.getClassname(), record.getType()});
   behavior.isEvent = record.getAttachedEvent();
   auto& attributes = record.getAttributes();
   behavior.attributes.reserve(size_t(std::max(attributes.length(), 0)));
@@ -32,7 +32,7 @@ const AttributeDefinition* BehaviorDefinition::attribute(int32_t id) const {
 AttributeDefinition BehaviorReader::readAttribute(mbs::MbsAttributeDef& record, bool forceHidden) {
   AttributeDefinition attribute;
   attribute.ID = record.getId();
-  attribute.texts = PackedTexts<3>({record.getName(), record.getFullname(), record.getType()});
+  attribute.texts = BorrowedTexts<3>({record.getName(), record.getFullname(), record.getType()});
   attribute.hidden = forceHidden || record.getHidden();
   attribute.value = AttributeValues::readAttributeDef(attribute.type(), record);
   return attribute;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Value.h"
-#include "virelon/io/PackedTexts.h"
+#include "virelon/io/BorrowedTexts.h"
 
 namespace virelon::io {
 
@@ -16,11 +16,13 @@ class MbsAttributeDef;
 class MbsSnippetDef;
 }  // namespace mbs
 
-// Definitions are kept for the run once a scene asks for them: their texts are packed.
+// Definitions are kept for the run once a scene asks for them. Their texts are the record's own,
+// in the image of the reader they were read with: a definition is valid while that reader holds
+// its image (the registry keeps both for the run).
 struct AttributeDefinition {
   int32_t ID = 0;
   bool hidden = false;  // not copied into the script object
-  PackedTexts<3> texts;
+  BorrowedTexts<3> texts;
   core::Value value;  // the default value, taken by the type keyword
 
   std::string_view fieldName() const { return texts[0]; }  // the script field that receives the value
@@ -33,7 +35,7 @@ struct BehaviorDefinition {
   bool enabled = true;
   bool drawable = true;
   bool isEvent = false;
-  PackedTexts<3> texts;
+  BorrowedTexts<3> texts;
   // In stored order, one per id (a later definition of an id replaces the earlier one in place).
   std::vector<AttributeDefinition> attributes;
 
@@ -47,7 +49,8 @@ struct BehaviorDefinition {
 
 class BehaviorReader {
  public:
-  // Every attribute of an attached event is hidden, whatever its stored flag says.
+  // Every attribute of an attached event is hidden, whatever its stored flag says. A name, class
+  // name or type keyword longer than BorrowedTexts' kLongest throws std::length_error.
   static BehaviorDefinition readBehavior(mbs::MbsSnippetDef& record);
   static AttributeDefinition readAttribute(mbs::MbsAttributeDef& record, bool forceHidden);
 };

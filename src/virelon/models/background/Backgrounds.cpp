@@ -56,10 +56,20 @@ void ImageBackground::loadGraphics() {
 
 void ImageBackground::unloadGraphics() {
   if (!graphicsLoaded) return;
-  img = platform::BitmapData::create(1, 1);
+  // The placeholder frames stay with the background, which is kept for the run, so they are made
+  // in the lasting region: made in the heap during a scene switch, each would keep a page of the
+  // scene's freed blocks resident. The decoded frames are let go outside it.
+  std::shared_ptr<platform::BitmapData> placeholder;
+  std::vector<std::shared_ptr<platform::BitmapData>> placeholders;
+  {
+    const core::lasting::Scope lasting;
+    placeholder = platform::BitmapData::create(1, 1);
+    placeholders.assign(durations.size(), placeholder);
+  }
+  img = std::move(placeholder);
   currFrame = 0;
   repeated = false;
-  frames.assign(durations.size(), img);
+  frames = std::move(placeholders);
   graphicsLoaded = false;
 }
 

@@ -114,7 +114,12 @@ void Scene::unload() {
   regions.reset();
   terrainRegions.reset();
   animatedTiles.reset();
-  tilesets_.clear();
+  // The storage of the lists the load filled goes too, not only their entries: every scene model
+  // is kept for the run, and blocks each kept in the heap after its visit, among the blocks the
+  // visit let go of, would keep those pages resident.
+  atlases = std::vector<int32_t>();
+  shapeList = std::vector<ShapePtr>();
+  tilesets_ = std::vector<std::shared_ptr<Tileset>>();
 }
 
 std::optional<ActorInstance> Scene::readActorInstance(MbsActorInstance& record) {

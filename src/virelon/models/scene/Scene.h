@@ -101,6 +101,7 @@ class Scene : public core::Object {
   // By element id, walked in ascending id order.
   std::optional<utils::SortedIdTable<ActorInstance>> actors;
   std::optional<BehaviorValues> behaviorValues;
+  // The atlases the scene wants, read with it (empty again once it is unloaded).
   std::vector<int32_t> atlases;
   bool retainsAtlases = false;
   std::optional<std::vector<Wireframe>> wireframes;

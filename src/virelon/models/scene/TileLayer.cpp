@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
@@ -218,6 +219,9 @@ void TileLayer::draw(int32_t viewX, int32_t viewY) {
         const platform::Rectangle source = t->pixels == nullptr && t->autotiles.empty()
                                                ? t->parent->getImageSourceForTile(t->tileID, tw, th)
                                                : t->getSource(tw, th);
+        // The cache is kept for the run: its entries come from the lasting region rather than
+        // from among the blocks of the scene being drawn.
+        const core::lasting::Scope lasting;
         cacheSource.insert_or_assign(key, source);
       }
       const Tile* shown = t;

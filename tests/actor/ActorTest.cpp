@@ -402,7 +402,8 @@ TEST_F(Actors, NormalPhysicsActorsMoveWithTheirBody) {
   def.type = b2_dynamicBody;
   def.mass = 1;
   auto normal = std::make_shared<virelon::models::ActorType>(
-      30, 1, "Body", 3, kSprite, virelon::io::BehaviorPlacements{}, def,
+      30, 1, "Body", 3, kSprite, virelon::io::BehaviorPlacements{},
+      std::make_shared<virelon::models::BodyDefinition>(def),
       virelon::models::kNormalPhysics, true, true, false);
   ActorPtr actor = engine().createActorOfType(normal, 40, 50, 10);
   ASSERT_NE(actor->body, nullptr);

@@ -146,9 +146,9 @@ TEST_F(Records, FieldsByNameRefuseValuesOfAnotherClass) {
 
 TEST_F(Records, ResponsesAreFiledBothWaysByGroup) {
   auto player = std::make_shared<ActorType>(1, 0, "Player", 3, 0, virelon::io::BehaviorPlacements{},
-                                            virelon::models::BodyDefinition{}, 1, true, true, false);
+                                            std::make_shared<virelon::models::BodyDefinition>(), 1, true, true, false);
   auto coin = std::make_shared<ActorType>(2, 0, "Coin", 5, 0, virelon::io::BehaviorPlacements{},
-                                          virelon::models::BodyDefinition{}, 1, true, true, false);
+                                          std::make_shared<virelon::models::BodyDefinition>(), 1, true, true, false);
   Collision::addResponse(core::Value(std::static_pointer_cast<core::Object>(player)),
                          core::Value(std::static_pointer_cast<core::Object>(coin)), "sensor");
   ASSERT_NE(Collision::responseFor(5, 3), nullptr);

@@ -64,7 +64,7 @@ TEST_F(FrameLoop, OneStepRunsItsPartsInOrder) {
   // A simple-physics actor on the HUD layer, with update and drawing listeners.
   auto type = std::make_shared<virelon::models::ActorType>(
       900, -1, "Probe", 3, -1, virelon::io::BehaviorPlacements{},
-      virelon::models::BodyDefinition{}, virelon::models::kSimplePhysics, true, true, true);
+      std::make_shared<virelon::models::BodyDefinition>(), virelon::models::kSimplePhysics, true, true, true);
   auto actor = engine().createActorOfType(type, 10, 10, -1);
   ASSERT_NE(actor, nullptr);
   engine().moveActorToLayer(actor, engine().hudLayer);
@@ -90,7 +90,7 @@ TEST_F(FrameLoop, AnActorTakenOutByItsOwnUpdateLivesUntilTheStepsWalkEnds) {
   start();
   auto type = std::make_shared<virelon::models::ActorType>(
       901, -1, "Leaver", 3, -1, virelon::io::BehaviorPlacements{},
-      virelon::models::BodyDefinition{}, virelon::models::kSimplePhysics, true, true, true);
+      std::make_shared<virelon::models::BodyDefinition>(), virelon::models::kSimplePhysics, true, true, true);
   std::weak_ptr<virelon::models::Actor> leaver;
   bool aliveAfterRemoval = false;
   int laterUpdates = 0;

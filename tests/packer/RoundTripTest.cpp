@@ -71,9 +71,9 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   ASSERT_TRUE(hero);
   EXPECT_EQ(hero->spriteID, 2);
   EXPECT_EQ(hero->groupID, 0);
-  EXPECT_TRUE(hero->bodyDef.fixedRotation);
-  EXPECT_EQ(hero->bodyDef.type, b2_dynamicBody);
-  EXPECT_DOUBLE_EQ(hero->bodyDef.friction, 0.25);
+  EXPECT_TRUE(hero->bodyDef->fixedRotation);
+  EXPECT_EQ(hero->bodyDef->type, b2_dynamicBody);
+  EXPECT_DOUBLE_EQ(hero->bodyDef->friction, 0.25);
   // Its behaviour with every attribute (the given one and the definition's defaults), then its script.
   const io::BehaviorInstanceData* camera = io::findPlacement(hero->behaviorValues, 175);
   ASSERT_NE(camera, nullptr);
@@ -81,7 +81,7 @@ TEST_F(RoundTrip, ResourcesReadBackByIdAndName) {
   EXPECT_NE(io::findPlacement(hero->behaviorValues, 900), nullptr);
   auto spikes = std::dynamic_pointer_cast<ActorType>(data.resources.get(531));
   ASSERT_TRUE(spikes);
-  EXPECT_EQ(spikes->bodyDef.type, b2_staticBody);
+  EXPECT_EQ(spikes->bodyDef->type, b2_staticBody);
   EXPECT_EQ(spikes->physicsMode, 1);
   EXPECT_FALSE(spikes->pausable);
 

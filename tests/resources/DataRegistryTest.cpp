@@ -116,7 +116,7 @@ TEST_F(Registry, LookupsByIdAndNameBuildOnceAndTraceWhatIsMissing) {
 
   auto type = std::dynamic_pointer_cast<virelon::models::ActorType>(byName);
   EXPECT_TRUE(type->ignoreGravity);  // kinematic
-  EXPECT_EQ(type->bodyDef.type, b2_kinematicBody);
+  EXPECT_EQ(type->bodyDef->type, b2_kinematicBody);
   EXPECT_NE(virelon::io::findPlacement(type->behaviorValues, 7), nullptr);
 }
 
@@ -149,6 +149,40 @@ TEST_F(RegistrySharedName, ANameLeadsToTheResourceOfThatNameBuiltLast) {
   const auto first = data.resources.get(7);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(data.resourceMap.get("Ground"), first);
+}
+
+// Actor types with the same body settings share one definition, read once; any setting apart, a
+// type has a definition of its own.
+class RegistryBodies : public packertest::PackedAssets {
+ protected:
+  void SetUp() override {
+    const std::string png = packer::pngOf(*platform::BitmapData::create(16, 16));
+    install(packer::DescriptionFiles{
+        {"sprites/box.json", R"({"id": 3, "name": "Box", "animations": [{"name": "Idle", "image": "box.png"}]})"},
+        {"sprites/box.png", png},
+        {"actors/crate.json", R"({"id": 4, "name": "Crate", "sprite": 3, "friction": 0.5})"},
+        {"actors/barrel.json", R"({"id": 5, "name": "Barrel", "sprite": 3, "friction": 0.5})"},
+        {"actors/ice.json", R"({"id": 6, "name": "Ice", "sprite": 3, "friction": 0.25})"},
+        {"actors/ghost.json", R"({"id": 7, "name": "Ghost", "sprite": 3, "friction": 0.5, "body": "kinematic"})"},
+    });
+  }
+};
+
+TEST_F(RegistryBodies, TypesWithTheSameBodySettingsShareOneDefinition) {
+  const auto body = [](int32_t id) {
+    auto type = std::dynamic_pointer_cast<virelon::models::ActorType>(Data::get().resources.get(id));
+    return type ? type->bodyDef : nullptr;
+  };
+  const auto crate = body(4);
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(body(5), crate);
+  EXPECT_DOUBLE_EQ(crate->friction, 0.5);
+  for (const int32_t apart : {6, 7}) {
+    ASSERT_NE(body(apart), nullptr);
+    EXPECT_NE(body(apart), crate) << apart;
+  }
+  EXPECT_DOUBLE_EQ(body(6)->friction, 0.25);
+  EXPECT_EQ(body(7)->type, b2_kinematicBody);
 }
 
 TEST_F(Registry, ActorTypesAreOneObjectPerId) {

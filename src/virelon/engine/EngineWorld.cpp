@@ -91,7 +91,7 @@ models::ActorPtr Engine::createActor(const models::ActorInstance& instance) {
   args.sprite = std::dynamic_pointer_cast<models::Sprite>(Data::get().resources.get(type->spriteID));
   args.behaviorValues = instance.behaviorValues;
   args.actorType = type;
-  args.bodyDef = NO_PHYSICS ? nullptr : &type->bodyDef;
+  args.bodyDef = NO_PHYSICS ? nullptr : type->bodyDef.get();
   args.autoScale = type->autoScale;
   args.ignoreGravity = type->ignoreGravity;
   args.physicsMode = type->physicsMode;

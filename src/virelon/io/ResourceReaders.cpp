@@ -49,6 +49,8 @@ bool sameShape(const b2Shape& a, const b2Shape& b) {
          sameBits(p.m_vertices, q.m_vertices, corners) && sameBits(p.m_normals, q.m_normals, corners);
 }
 
+}  // namespace
+
 bool sameFixture(const models::FixtureDef& a, const models::FixtureDef& b) {
   if (a.isSensor != b.isSensor || a.groupID != b.groupID || a.shapes.size() != b.shapes.size()) return false;
   if (!sameBits(&a.density, &b.density, sizeof a.density) || !sameBits(&a.friction, &b.friction, sizeof a.friction) ||
@@ -61,14 +63,14 @@ bool sameFixture(const models::FixtureDef& a, const models::FixtureDef& b) {
   return true;
 }
 
-}  // namespace
-
-std::shared_ptr<models::FixtureDef> FixturePool::share(std::shared_ptr<models::FixtureDef> def) {
-  for (const std::shared_ptr<models::FixtureDef>& pooled : defs_) {
-    if (sameFixture(*pooled, *def)) return pooled;
-  }
-  defs_.push_back(def);
-  return def;
+bool sameBody(const models::BodyDefinition& a, const models::BodyDefinition& b) {
+  return sameBits(&a.friction, &b.friction, sizeof a.friction) &&
+         sameBits(&a.bounciness, &b.bounciness, sizeof a.bounciness) && sameBits(&a.mass, &b.mass, sizeof a.mass) &&
+         sameBits(&a.aMass, &b.aMass, sizeof a.aMass) &&
+         sameBits(&a.linearDamping, &b.linearDamping, sizeof a.linearDamping) &&
+         sameBits(&a.angularDamping, &b.angularDamping, sizeof a.angularDamping) && a.type == b.type &&
+         a.fixedRotation == b.fixedRotation && a.bullet == b.bullet && a.enabled == b.enabled &&
+         a.allowSleep == b.allowSleep && a.awake == b.awake && a.ignoreGravity == b.ignoreGravity;
 }
 
 models::ResourcePtr TilesetReader::read(::mbs::MbsObject& record) const {
@@ -279,7 +281,8 @@ models::ResourcePtr ActorTypeReader::read(::mbs::MbsObject& record) const {
   const bool ignoreGravity = body.ignoreGravity || bodyType == 0 || bodyType == 1;
   BehaviorPlacements behaviors = AttributeValues::readBehaviors(r->getSnippets(), r->getEventSnippetID());
   return std::make_shared<models::ActorType>(id, atlas, std::move(name), group, sprite, std::move(behaviors),
-                                             std::move(body), mode, autoScale, pausable, ignoreGravity);
+                                             bodies_.share(std::make_shared<const models::BodyDefinition>(body)), mode,
+                                             autoScale, pausable, ignoreGravity);
 }
 
 }  // namespace virelon::io

@@ -19,6 +19,7 @@ class Animation;
 class Sprite;
 class Tile;
 class Tileset;
+struct BodyDefinition;
 struct FixtureDef;
 struct HitboxDef;
 }  // namespace virelon::models
@@ -49,20 +50,33 @@ class TilesetReader : public AbstractReader {
   static std::shared_ptr<models::Tile> readTile(mbs::MbsTile& record, models::Tileset* parent);
 };
 
-// The fixture definitions read so far, each kept once. The animations of a sprite, and of many
-// sprites, mostly give the same few shapes (a character's box in every pose), and every sprite
-// a scene used is kept for the run: a definition with its Box2D shape takes about 270 bytes.
-// The definitions are never changed once read, so animations can share them.
-class FixturePool {
+// The definitions of one kind read so far, each kept once: resources kept for the run mostly
+// give the same few (a character's box in every pose of its sprites, the same body settings for
+// many actor types), and definitions are never changed once read, so the resources share them.
+// `same` says when two are alike; a walk finds them (few distinct ones per game).
+template <class T, bool (*same)(const T&, const T&)>
+class DefinitionPool {
  public:
-  // The pooled definition equal to `def` (the same material, sensor flag, group and shapes, bit
-  // for bit), or else `def`, pooled from now on.
-  std::shared_ptr<models::FixtureDef> share(std::shared_ptr<models::FixtureDef> def);
+  // The pooled definition alike to `def`, or else `def`, pooled from now on.
+  std::shared_ptr<T> share(std::shared_ptr<T> def) {
+    for (const std::shared_ptr<T>& pooled : defs_) {
+      if (same(*pooled, *def)) return pooled;
+    }
+    defs_.push_back(def);
+    return def;
+  }
 
  private:
-  // Few distinct definitions per game: a walk finds them.
-  std::vector<std::shared_ptr<models::FixtureDef>> defs_;
+  std::vector<std::shared_ptr<T>> defs_;
 };
+
+// Whether two fixture definitions have the same material, sensor flag, group and shapes, bit for
+// bit (a definition with its Box2D shape takes about 270 bytes).
+bool sameFixture(const models::FixtureDef& a, const models::FixtureDef& b);
+using FixturePool = DefinitionPool<models::FixtureDef, sameFixture>;
+// Whether two body definitions hold the same settings, bit for bit.
+bool sameBody(const models::BodyDefinition& a, const models::BodyDefinition& b);
+using BodyPool = DefinitionPool<const models::BodyDefinition, sameBody>;
 
 class SpriteReader : public AbstractReader {
  public:
@@ -105,6 +119,10 @@ class ActorTypeReader : public AbstractReader {
  public:
   bool accepts(std::string_view type) const override { return type == "MbsActorType"; }
   models::ResourcePtr read(::mbs::MbsObject& record) const override;
+
+ private:
+  // Shared by every actor type this reader reads.
+  mutable BodyPool bodies_;
 };
 
 // Frame durations of tiles and animations: cut down to a multiple of 10 ms.

@@ -394,7 +394,7 @@ void Actor::parkBody() {
   physics::PhysicsWorld* w = world();
   if (w == nullptr || body == nullptr) return;
   w->park(bodyRecord());
-  body->SetBullet(type ? type->bodyDef.bullet : false);
+  body->SetBullet(type ? type->bodyDef->bullet : false);
 }
 
 void Actor::unparkBody() {

@@ -2,6 +2,7 @@
 // One kind of actor of the game: its sprite, its collision group, the physics settings of its
 // actors and the behaviour values they start with.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <box2d/b2_body.h>
@@ -13,8 +14,9 @@
 namespace virelon::models {
 
 // What an actor's body is made with: the Box2D settings a body is made with before it is placed
-// (every other field of a b2BodyDef at Box2D's default) and the engine's additions. Each actor
-// type keeps one for the run: it holds these settings, not a whole b2BodyDef.
+// (every other field of a b2BodyDef at Box2D's default) and the engine's additions. Actor types
+// are kept for the run and many give the same settings: they share one definition (never changed
+// once read), which holds these settings, not a whole b2BodyDef.
 struct BodyDefinition {
   double friction = 0;
   double bounciness = 0;
@@ -39,7 +41,7 @@ struct BodyDefinition {
 class ActorType : public Resource {
  public:
   ActorType(int32_t ID, int32_t atlasID, std::string name, int32_t groupID, int32_t spriteID,
-            io::BehaviorPlacements behaviorValues, BodyDefinition bodyDef, int32_t physicsMode,
+            io::BehaviorPlacements behaviorValues, std::shared_ptr<const BodyDefinition> bodyDef, int32_t physicsMode,
             bool autoScale, bool pausable, bool ignoreGravity)
       : Resource(ID, std::move(name), atlasID),
         groupID(groupID),
@@ -59,7 +61,7 @@ class ActorType : public Resource {
   int32_t groupID;
   int32_t spriteID;
   io::BehaviorPlacements behaviorValues;
-  BodyDefinition bodyDef;
+  std::shared_ptr<const BodyDefinition> bodyDef;  // never null
   int32_t physicsMode;
   bool autoScale;
   bool pausable;

@@ -181,7 +181,8 @@ void Engine::updateActors(double elapsed) {
   for (size_t i = 0; i < count && i < updateOrder_.size(); ++i) {
     // The actors just ahead fetch what their updates will read (see prefetchStepStates); an actor
     // gone from the table meanwhile is still held, so its memory may be read.
-    const auto ahead = [&](size_t k) { return i + k < updateOrder_.size() ? updateOrder_[i + k].second : nullptr; };
+    const size_t listed = updateOrder_.size();
+    const auto ahead = [&](size_t k) { return i + k < listed ? updateOrder_[i + k].second : nullptr; };
     models::Actor::prefetchStepStates(ahead(1), ahead(2), ahead(3));
     const auto [id, actor] = updateOrder_[i];
     if (actor == nullptr) continue;

@@ -12,9 +12,11 @@ class CollisionMap {
   CollisionMap() = default;
   explicit CollisionMap(int32_t size) : size_(size), cells_(size_t(size) * size_t(size), 0) {}
   int32_t size() const { return size_; }
-  // Always inline: the mover asks it for every box it tests.
+  // Always inline: the mover asks it for every box it tests. (A negative id is a large unsigned
+  // one, beyond every table: one comparison an id.)
   [[gnu::always_inline]] bool get(int32_t a, int32_t b) const {
-    return a >= 0 && b >= 0 && a < size_ && b < size_ && cells_[size_t(a) * size_t(size_) + size_t(b)] != 0;
+    const uint32_t n = uint32_t(size_);
+    return uint32_t(a) < n && uint32_t(b) < n && cells_[size_t(uint32_t(a)) * n + uint32_t(b)] != 0;
   }
   void set(int32_t a, int32_t b) { cells_[size_t(a) * size_t(size_) + size_t(b)] = 1; }
 

@@ -64,16 +64,20 @@ bool linksTo(const Collision& mirror, const CollisionPtr& record) {
   return !mirror.linkedCollision.owner_before(record) && !record.owner_before(mirror.linkedCollision.weak());
 }
 
-// Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
-// the actor entered it.
-// Whether a region was hit.
-bool noteRegionAt(Actor& actor, double x, double y, const std::vector<ActorPtr>* regions) {
-  // No region in play: nothing to test. (The mover's next test places the box again, so the
-  // skipped placement is not missed.)
-  if (regions == nullptr || regions->empty()) return false;
+// noteRegionAt's test, with regions in play.
+bool enterRegionAt(Actor& actor, double x, double y) {
   const ActorPtr hit = actor.collide(collision::kRegionGroup, x, y);
   if (Region* region = hit ? hit->asRegion() : nullptr) region->addActor(&actor);
   return hit != nullptr;
+}
+
+// Without the physics world: the region (group -2) the actor's mask meets at (x, y) learns that
+// the actor entered it.
+// Whether a region was hit.
+inline bool noteRegionAt(Actor& actor, double x, double y, const std::vector<ActorPtr>* regions) {
+  // No region in play: nothing to test. (The mover's next test places the box again, so the
+  // skipped placement is not missed.)
+  return regions != nullptr && !regions->empty() && enterRegionAt(actor, x, y);
 }
 
 }  // namespace
@@ -683,8 +687,8 @@ inline void addOnce(std::vector<Held>& array, const Met& actor) {
 template <class Held, class Seen>
 [[gnu::always_inline]] inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array,
                                                      double cx, double cy, Seen&& seen) {
-  for (size_t i = 0; i < members.size(); ++i) {
-    const ActorPtr& q = members[i];
+  // Mask tests run no scripts, so the group's list stays as it is while it is walked.
+  for (const ActorPtr& q : members) {
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
     seen(*q);
     collision::Mask* tested = nullptr;

@@ -58,24 +58,22 @@ Grid::Span Grid::boxCellsOneByOne(double x, double y, double w, double h) const 
   return span;
 }
 
-bool Grid::scanOneByOne(double x, double y, double w, double h, int32_t& column, int32_t& row) const {
-  return scanSpan(boxCellsOneByOne(x, y, w, h), column, row);
+std::optional<Grid::Cell> Grid::scanOneByOne(double x, double y, double w, double h) const {
+  return scanSpan(boxCellsOneByOne(x, y, w, h));
 }
 
-bool Grid::scanWide(Span span, int32_t& column, int32_t& row) const {
+std::optional<Grid::Cell> Grid::scanWide(Span span) const {
   for (int32_t r = span.firstRow; r <= span.lastRow; ++r) {
     const uint8_t* cells = line(r);
     for (int32_t c = span.firstColumn; c <= span.lastColumn;) {
       const int32_t n = std::min(span.lastColumn - c + 1, kWordCells);
       if (const uint64_t solid = (eightBytes(cells + (c >> 3)) >> (c & 7)) & lowBits(n); solid != 0) {
-        column = c + std::countr_zero(solid);
-        row = r;
-        return true;
+        return Cell{c + std::countr_zero(solid), r};
       }
       c += n;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 int32_t Grid::get_tileWidth() const { return core::toInt32(_tile.width); }
@@ -117,9 +115,8 @@ void Grid::setRect(int32_t column, int32_t row, int32_t width, int32_t height, b
 bool Grid::collideMask(Mask& other) {
   if (parent == nullptr || other.parent == nullptr) return false;
   const MaskHost& b = *other.parent;
-  int32_t c = 0, r = 0;
-  return scan(b.maskColX() - parent->maskColX(), b.maskColY() - parent->maskColY(), b.maskWidth(), b.maskHeight(), c,
-              r);
+  return scan(b.maskColX() - parent->maskColX(), b.maskColY() - parent->maskColY(), b.maskWidth(), b.maskHeight())
+      .has_value();
 }
 
 bool Grid::collidePixelmask(Pixelmask&) {

@@ -176,7 +176,8 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   x = clampMove(x);
   y = clampMove(y);
   if (x == 0 && y == 0) return;
-  startMoveRecords();
+  // (Most moving actors hold no record: their moves skip the call.)
+  if (simpleCollisions.slots() > 0) startMoveRecords();
   // When the move ends, however it ends, the stale records its start kept aside go back to the
   // pool, and the actors it hit are let go: the list is the move's own, and an actor it kept
   // could be removed from play before this one moves again.

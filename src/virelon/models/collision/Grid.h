@@ -104,11 +104,11 @@ class Grid final : public Hitbox {
     int32_t column, row;
   };
   // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); none when there is
-  // none (returned in registers). The cells the box covers are found once (boxCells), then clipped to the grid. A box up
-  // to 56 cells wide (every actor's) reads one word a row, through the same shift and mask for
-  // every row; a wider one reads each row up to 56 cells at a time (scanWide). The usual box
-  // (power-of-two tiles, values in range, no wider than a word) calls nothing: its rarer cases
-  // are tail calls, so the scan needs no saved registers of its own.
+  // none (returned in registers). The cells the box covers are found once (boxCellsAtOnce),
+  // then clipped to the grid. A box up to 56 cells wide (every actor's) reads one word a row,
+  // through the same mask for every row; a wider one reads each row up to 56 cells at a time
+  // (scanWide). The usual box (power-of-two tiles, values in range, no wider than a word) calls
+  // nothing: its rarer cases are tail calls, so the scan needs no saved registers of its own.
   std::optional<Cell> scan(double x, double y, double w, double h) const {
     Span span;
     if (!boxCellsAtOnce(x, y, w, h, span)) return scanOneByOne(x, y, w, h);
@@ -172,7 +172,7 @@ class Grid final : public Hitbox {
     return false;
 #endif
   }
-  // boxCells one value at a time, for any tile size and value.
+  // boxCellsAtOnce one value at a time, for any tile size and value.
   Span boxCellsOneByOne(double x, double y, double w, double h) const;
 #if defined(__SSE2__)
   // Whether all four values lie inside the range cellOf converts directly (a NaN does not).
@@ -190,7 +190,7 @@ class Grid final : public Hitbox {
     return _mm_add_epi32(truncated, _mm_shuffle_epi32(roundedUp, _MM_SHUFFLE(3, 3, 2, 0)));
   }
 #endif
-  // One axis of boxCells, one value at a time: the cells of a span's first and last pixels;
+  // One axis of boxCellsOneByOne: the cells of a span's first and last pixels;
   // multiplies by the known inverse of the tile size when there is one.
   static void spanEnds(double start, double size, double inverse, double tile, int32_t& first, int32_t& last) {
     if (inverse != 0) {

@@ -208,6 +208,7 @@ TEST(SimpleRecordTable, ARecordIsFoundByItsPlaceAndLeavesTheIndexWhateverItsMask
     table.put(key, records.back());
   }
   EXPECT_EQ(table.size(), 30u);
+  EXPECT_EQ(table.slots(), 30u);  // squeezed: no hole is left
   for (size_t i = 30; i < records.size(); ++i) {
     ASSERT_TRUE(table.holds(*records[i])) << i;
     EXPECT_EQ(table.slot(size_t(records[i]->tableSlot)).record, records[i]);

@@ -4,7 +4,7 @@
 // Keys come from the actor's growing record count, so a new record almost always takes a key
 // above every key in the table: the table is a vector sorted by key, a new record is appended,
 // and a removed one leaves a hole that a later append squeezes out once holes outnumber the
-// records. Each record carries its key and its place in the table, so a known record is found or
+// records twice over. Each record carries its key and its place in the table, so a known record is found or
 // taken out without a search. Finding the first record of a pair of masks walks the few records
 // of a moving actor directly; a table grown large (the terrain actor holds a mirror record for
 // every actor resting on tiles) keeps an index from each pair of masks to its records instead.
@@ -94,7 +94,7 @@ class SimpleRecordTable {
     record->table = this;
     if (record->pairAloneIn != this) record->pairAloneIn = nullptr;
     if (entries_.empty() || key > entries_.back().key) {
-      if (holes_ > live_ + kSlack) compact();
+      if (crowded()) compact();
       record->tableSlot = int32_t(entries_.size());
       entries_.push_back({key, std::move(record)});
       ++live_;
@@ -240,8 +240,12 @@ class SimpleRecordTable {
 
  private:
   using MaskPair = Collision::MaskPair;
-  // Holes tolerated beyond the live records before an append squeezes them out.
+  // Holes tolerated beyond twice the live records before an append squeezes them out. The
+  // terrain's table, whose mirror records are refiled as their actors move, leaves about a hole
+  // a record each step: twice the records is a squeeze every other step instead of every step,
+  // for at most three entries a record.
   static constexpr size_t kSlack = 8;
+  bool crowded() const { return holes_ > 2 * live_ + kSlack; }
   // Above this many records the pair index is built; at or below kUnindexAt it is dropped again.
   static constexpr size_t kIndexFrom = 24, kUnindexAt = 6;
 
@@ -364,7 +368,7 @@ class SimpleRecordTable {
       entries_[i].record = nullptr;
       --live_;
       ++holes_;
-      if (holes_ > live_ + kSlack) compact();
+      if (crowded()) compact();
       i = entries_.size();
       entries_.push_back({key, std::move(r)});
       ++live_;

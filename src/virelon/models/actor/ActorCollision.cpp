@@ -18,6 +18,7 @@
 #include "virelon/utils/EngineState.h"
 #include "virelon/models/actor/Actor.h"
 #include "virelon/models/actor/Group.h"
+#include "virelon/models/actor/Outward.h"
 #include "virelon/models/actor/Region.h"
 #include "virelon/models/collision/Grid.h"
 #include "virelon/models/collision/Masklist.h"
@@ -34,20 +35,6 @@ using collision::MaskClass;
 constexpr double kMaxMove = 1 << 20;
 
 double clampMove(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxMove, kMaxMove) : 0; }
-
-// A trial coordinate: the next whole pixel in the direction of travel, std::ceil(v) for a step
-// forward and std::floor(v) otherwise, worked out inline (without SSE4.1 both are calls into the
-// maths library, which cost the mover its registers around each; it takes one or more a step for
-// every actor). Exact for every double: from 2^52 on a double is whole already (as are the
-// infinities, and a NaN stays one), below that the truncated value is one off at most, and the
-// result has the sign of v, as a zero from either function has. (Always inline: a call would
-// cost the mover its registers as the maths library's would.)
-[[gnu::always_inline]] inline double outward(double v, double step) {
-  if (!(std::fabs(v) < 0x1p52)) return v;
-  const double t = double(int64_t(v));
-  const double whole = step > 0 ? (t < v ? t + 1 : t) : (t > v ? t - 1 : t);
-  return std::copysign(whole, v);
-}
 
 // Takes a record out of the table it is filed in, if any.
 void unfileFromOwner(const Collision& record) {
@@ -202,9 +189,9 @@ void Actor::moveActorBy(double x, double y, const std::vector<int32_t>* groups, 
   // second only when the first met nothing: yMet is then what the second met.
   // (The first axis never moves the origin along the second: its destination is found once.)
   std::optional<bool> yMet;
-  const double yDest = outward(realY + y, y);
+  const auto [xDest, yDest] = outwardPair(realX + x, x, realY + y, y);
   if (x != 0) {
-    const double dest = outward(realX + x, x);
+    const double dest = xDest;
     int met = -1;
     if (collidable && !sweep && y != 0) met = gathersAtBoth(dest, realY, realX + x, yDest);
     if (met == 0 || met == 2) {

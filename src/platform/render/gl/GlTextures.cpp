@@ -308,6 +308,14 @@ size_t TextureCache::addPage(int width, int height) {
   return index;
 }
 
+bool TextureCache::lacksBorder(const Entry& e, bool border) {
+  return border && !e.tex.bordered && e.page >= 0 && !e.external;
+}
+
+bool TextureCache::serves(const Entry& e, const BitmapData& image, bool border) {
+  return e.external || !image.readable() || (e.version == image.version() && !lacksBorder(e, border));
+}
+
 bool TextureCache::borderedUpFront(const BitmapData& image) {
   return image.width() + 2 <= kAtlasImageSide && image.height() + 2 <= kAtlasImageSide;
 }
@@ -315,9 +323,7 @@ bool TextureCache::borderedUpFront(const BitmapData& image) {
 bool TextureCache::needsUpload(const BitmapData& image, bool border) const {
   if (!image.readable() || image.width() <= 0 || image.height() <= 0) return false;
   const auto it = entries_.find(image.id());
-  if (it == entries_.end()) return true;
-  const Entry& e = it->second;
-  return !e.external && (e.version != image.version() || (border && !e.tex.bordered && e.page >= 0));
+  return it == entries_.end() || !serves(it->second, image, border);
 }
 
 void TextureCache::uploadBeforeDrawing(std::span<const BitmapData* const> images) {
@@ -438,8 +444,8 @@ TextureInfo TextureCache::get(const BitmapData& image, bool border) {
     e.lastUsed = frame_;
     // Without CPU pixels the texture is all there is.
     if (!image.readable()) e.remakeable = false;
-    const bool moveToBorder = border && !e.tex.bordered && e.page >= 0 && !e.external;
-    if (e.external || !image.readable() || (e.version == image.version() && !moveToBorder)) return e.tex;
+    const bool moveToBorder = lacksBorder(e, border);
+    if (serves(e, image, border)) return e.tex;
     if (moveToBorder) {
       // The place without a border is given up (its page may go): what is queued with it is
       // sent first.

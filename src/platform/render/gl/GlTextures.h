@@ -181,6 +181,12 @@ class TextureCache {
   bool placeInAtlas(int w, int h, bool border, Entry& e);
   // A new page of width x height texels in the first free slot; its index.
   size_t addPage(int width, int height);
+  // Whether the entry's atlas place was made without the border now asked for.
+  static bool lacksBorder(const Entry& e, bool border);
+  // Whether get(image, border) answers the entry's texture as it is: one owned elsewhere, one
+  // whose image has no CPU pixels to upload, or one of the image's present version with the
+  // border asked for.
+  static bool serves(const Entry& e, const BitmapData& image, bool border);
   // Whether get(image, border) would upload the image now.
   bool needsUpload(const BitmapData& image, bool border) const;
   // Whether an image uploaded before it is drawn gets its border: unless the border takes it

@@ -241,6 +241,9 @@ TEST(WorldTest, BuildersRefuseWhatBox2DWouldAbortOn) {
   EXPECT_EQ(r->body->GetFixtureList(), nullptr);
   EXPECT_FALSE(w.setMassData(r, 1, 0.5, {10, 0}));
   EXPECT_FALSE(w.setMassData(r, std::nan(""), 1, {0, 0}));
+  // Denormals: in double the inertia about the centre is positive, in Box2D's float sum it is not.
+  EXPECT_FALSE(w.setMassData(r, 5, 1.1210388e-44, {3.1867538e-23f, 3.1867538e-23f}));
+  EXPECT_FALSE(w.setMassData(r, 1, 1.0e-40, {0, 0}));  // its inverse is infinite
   EXPECT_TRUE(w.setMassData(r, 2, 1, {0, 0}));
   EXPECT_FLOAT_EQ(r->body->GetMass(), 2);
 

@@ -160,6 +160,23 @@ TEST(Shapes, OutlinesBox2DCannotTakeAreRefused) {
   }
 }
 
+// Corners in line along a long edge, or a sliver of a point off one: in float, Box2D's hull walk
+// around such a ring never comes back to its start, and it stops the program. The ring is not
+// handed over whole; whatever pieces are made of it are polygons Box2D built.
+TEST(Shapes, RingsWhoseFloatHullWouldNotCloseNeverReachBox2DWhole) {
+  const std::vector<std::vector<b2Vec2>> rings = {
+      {{-25443.3867f, -25443.3867f}, {-25443.3867f, 195.262741f}, {195.262741f, 195.262741f}, {195.26561f, 195.262741f}},
+      {{0, 0.00285691023f}, {-25344.3867f, 2.68400717f}, {-25443.3867f, -25443.3867f}, {0, 0}},
+  };
+  for (const auto& ring : rings) {
+    core::TraceCapture trace;
+    for (const b2PolygonShape& piece : ShapeReader::convexPieces(ring)) {
+      EXPECT_GE(piece.m_count, 3);
+      EXPECT_LE(piece.m_count, b2_maxPolygonVertices);
+    }
+  }
+}
+
 // The default decomposition turns concave and many-sided outlines into convex Box2D polygons.
 TEST(Shapes, TheDefaultDecompositionMakesConvexPiecesOfAtMostEightVertices) {
   ASSERT_EQ(ShapeReader::polygonDecomposer(), ShapeReader::defaultPolygonDecomposer());

@@ -84,6 +84,38 @@ bool convex(const std::vector<b2Vec2>& ring) {
   return true;
 }
 
+// Whether Box2D's gift wrap closes its hull of `ring` within its vertex limit and keeps at least
+// three vertices. It runs in float, where points off a line by less than rounding can send the
+// wrap round a cycle that never returns to its start, so the same walk is made here first, with
+// the same comparisons in the same arithmetic.
+bool hullClosesLikeBox2D(const std::vector<b2Vec2>& ring) {
+  const int32 n = static_cast<int32>(ring.size());
+  int32 start = 0;
+  for (int32 i = 1; i < n; ++i) {
+    const float x = ring[size_t(i)].x, x0 = ring[size_t(start)].x;
+    if (x > x0 || (x == x0 && ring[size_t(i)].y < ring[size_t(start)].y)) start = i;
+  }
+  int32 count = 0;
+  for (int32 at = start;;) {
+    if (count >= b2_maxPolygonVertices) return false;
+    const b2Vec2 corner = ring[size_t(at)];
+    int32 next = 0;
+    for (int32 j = 1; j < n; ++j) {
+      if (next == at) {
+        next = j;
+        continue;
+      }
+      const b2Vec2 r = ring[size_t(next)] - corner, v = ring[size_t(j)] - corner;
+      const float c = b2Cross(r, v);
+      if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared())) next = j;
+    }
+    ++count;
+    at = next;
+    if (at == start) break;
+  }
+  return count >= 3;
+}
+
 // One polygon Box2D accepts, or nothing when `ring` is not one; `why` says what is wrong.
 std::optional<b2PolygonShape> onePiece(const std::vector<b2Vec2>& ring, std::string& why) {
   if (ring.size() < 3) {
@@ -94,6 +126,8 @@ std::optional<b2PolygonShape> onePiece(const std::vector<b2Vec2>& ring, std::str
     why = "no area";
   } else if (!convex(ring)) {
     why = "concave";
+  } else if (!hullClosesLikeBox2D(ring)) {
+    why = "vertices too nearly in line for the physics engine";
   } else {
     b2PolygonShape shape;
     shape.Set(ring.data(), static_cast<int32>(ring.size()));

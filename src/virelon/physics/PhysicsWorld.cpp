@@ -269,9 +269,14 @@ bool PhysicsWorld::setMassData(BodyRecord* body, double mass, double inertia, b2
   md.I = float(inertia);
   md.center = centre;
   // Box2D takes a mass of 0 or less as 1, and stops the program when the inertia about the
-  // centre of mass is not positive.
-  const double m = md.mass > 0 ? double(md.mass) : 1.0;
-  if (md.I > 0 && double(md.I) - m * (double(centre.x) * centre.x + double(centre.y) * centre.y) <= 1.0e-4 * md.I) {
+  // centre of mass is not positive. It works that inertia out in float, where tiny values round
+  // to denormals, so the test repeats its float sum; the inverse must be finite too, and a
+  // near cancellation (checked in double) would leave an inertia that is only rounding error.
+  const float mf = md.mass > 0 ? md.mass : 1.0f;
+  const float aboutCentre = md.I - mf * b2Dot(md.center, md.center);
+  const double m = mf;
+  if (md.I > 0 && (!(aboutCentre > 0) || !std::isfinite(1.0f / aboutCentre) ||
+                   double(md.I) - m * (double(centre.x) * centre.x + double(centre.y) * centre.y) <= 1.0e-4 * md.I)) {
     core::trace("Mass not set: the inertia is too small for the centre of mass");
     return false;
   }

@@ -26,11 +26,10 @@ namespace detail {
 void traceThrownText(const ScriptError& error);
 void traceNullListener();
 bool listContains(const List& list, const Function* fn);
-}  // namespace detail
 
+// invokeListeners' walk over a list that has listeners.
 template <class... Args>
-void invokeListeners(const ListRef& list, Args&&... values) {
-  if (!list || list->empty()) return;
+void walkListeners(const ListRef& list, Args&&... values) {
   std::array<Value, sizeof...(Args) + 1> args;
   size_t slot = 0;
   ((args[slot++] = Value(std::forward<Args>(values))), ...);
@@ -51,6 +50,15 @@ void invokeListeners(const ListRef& list, Args&&... values) {
     }
     if (!detail::listContains(*list, fn)) --i;
   }
+}
+
+}  // namespace detail
+
+// Most lists are empty most of the time (every step of every actor asks its own): the test
+// for that is small enough to be inlined where a list is called; the walk is a call of its own.
+template <class... Args>
+void invokeListeners(const ListRef& list, Args&&... values) {
+  if (list && !list->empty()) detail::walkListeners(list, std::forward<Args>(values)...);
 }
 
 // Appends `fn` to the list; removeListener takes out its first occurrence (true when found).

@@ -203,6 +203,38 @@ TEST(BitmapAnimationTest, FramesAdvanceByDurationsLoopOrFinish) {
   EXPECT_EQ(once.durations, (std::vector<int32_t>{100, 100, 100}));  // the model keeps its own
 }
 
+// A still animation is one its actor never advances: no run of updates may change its frame, its
+// end or what it shows, and every other kind must change one of them.
+TEST(BitmapAnimationTest, StillOnlyWhereNoUpdateChangesTheFrameOrTheEnd) {
+  virelon::models::Sprite sprite(9, -1, "S", 0, false);
+  struct Case {
+    std::vector<int32_t> durations;
+    int32_t frameCount;
+    bool looping, sync, still;
+  } const cases[] = {
+      {{100}, 1, true, false, true},        {{100}, 1, true, true, true},
+      {{}, 1, true, false, true},           {{100}, 1, false, false, false},
+      {{100, 100}, 2, true, false, false},  {{100, 100}, 2, true, true, false},
+      {{100}, 2, true, true, false},  // a shared clock of two frames over one duration
+  };
+  for (const Case& c : cases) {
+    Animation model(0, "A", &sprite, {}, {}, c.looping, c.sync, 10 * c.frameCount, 10, 0, 0, c.durations,
+                    c.frameCount, c.frameCount, 1);
+    BitmapAnimation shown(&model);
+    EXPECT_EQ(shown.still(), c.still) << c.frameCount << " frames, looping " << c.looping << ", sync " << c.sync;
+    shown.reset();
+    shown.updateBitmap();
+    bool changed = false;
+    for (int i = 0; i < 30; ++i) {
+      Animation::updateAll(10);
+      shown.update(10);
+      changed = changed || shown.getCurrentFrame() != 0 || shown.isFinished() || shown.needsBitmapUpdate();
+    }
+    EXPECT_EQ(changed, !c.still) << c.frameCount << " frames, looping " << c.looping << ", sync " << c.sync;
+    Animation::resetStatics();
+  }
+}
+
 TEST(BitmapAnimationTest, SynchronisedLoopingShowsTheSharedClock) {
   virelon::models::Sprite sprite(9, -1, "S", 0, false);
   Animation model(0, "A", &sprite, {}, {}, true, true, 30, 10, 0, 0, {100, 100, 100}, 3, 3, 1);

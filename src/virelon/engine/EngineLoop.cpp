@@ -178,12 +178,18 @@ void Engine::updateActors(double elapsed) {
     }
   } endWalk{*this};
   const size_t count = updateOrder_.size();
+  // The actors just ahead fetch what their updates will read (see prefetchStepStates): the three
+  // after the one updated, in a window that slides on by one actor a turn, so that each is looked
+  // up in the order once. An actor gone from the table meanwhile is still held, so its memory may
+  // be read.
+  const auto listedAt = [this](size_t k) { return k < updateOrder_.size() ? updateOrder_[k].second : nullptr; };
+  const models::Actor* next = listedAt(1);
+  const models::Actor* second = listedAt(2);
   for (size_t i = 0; i < count && i < updateOrder_.size(); ++i) {
-    // The actors just ahead fetch what their updates will read (see prefetchStepStates); an actor
-    // gone from the table meanwhile is still held, so its memory may be read.
-    const size_t listed = updateOrder_.size();
-    const auto ahead = [&](size_t k) { return i + k < listed ? updateOrder_[i + k].second : nullptr; };
-    models::Actor::prefetchStepStates(ahead(1), ahead(2), ahead(3));
+    const models::Actor* third = listedAt(i + 3);
+    models::Actor::prefetchStepStates(next, second, third);
+    next = second;
+    second = third;
     const auto [id, actor] = updateOrder_[i];
     if (actor == nullptr) continue;
     if (version != actorsVersion_) {

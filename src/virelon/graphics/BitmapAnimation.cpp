@@ -47,6 +47,10 @@ void BitmapAnimation::update(double elapsed) {
   if (frameIndex != before) needsUpdate = true;
 }
 
+// One frame or none, in both clocks (the shared one advances only animations of two frames or
+// more): the frame index stays 0 and a looping animation never finishes.
+bool BitmapAnimation::still() const { return model->looping && numFrames <= 1 && model->frameCount < 2; }
+
 void BitmapAnimation::setFrame(int32_t frame) {
   if (frame < 0 || frame >= numFrames) frame = 0;
   timer = 0;

@@ -38,6 +38,10 @@ class BitmapAnimation : public platform::Bitmap, public AbstractAnimation {
   // The shown image; the placeholder when the frames live only as textures.
   std::shared_ptr<platform::BitmapData> getCurrentImage() const override;
 
+  // Whether update can change nothing but the clock (timer), which nothing reads then: a looping
+  // animation of one frame or none shows that frame for good. An actor showing one need not
+  // advance it.
+  bool still() const;
   bool needsBitmapUpdate() const { return needsUpdate; }
   void updateBitmap();
   // After the model's images were reloaded: re-centre for the current asset scale and show again.

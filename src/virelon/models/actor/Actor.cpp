@@ -138,8 +138,7 @@ std::string Actor::toString() const {
 
 // The pointer's state over the actor, told to its mouse-over listeners each step: 1 entered,
 // 2 over, 3 pressed, 4 held down, 5 released over it, -1 left, 0 away.
-void Actor::updateMouseState() {
-  if (mouseOverListeners->empty()) return;
+void Actor::stepMouseState() {
   const bool over = isMouseOver();
   int32_t s = mouseState;
   if (s <= 0 && over) {
@@ -161,27 +160,7 @@ void Actor::updateMouseState() {
   core::invokeListeners(mouseOverListeners, s);
 }
 
-void Actor::innerUpdate(double elapsed, bool flag) {
-  if (paused || isCamera || dying || dead || destroyed) return;
-  if (flag && (isHUD || alwaysSimulate)) return;
-  updateMouseState();
-  if (physicsMode == kNormalPhysics &&
-      (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {
-    handleCollisions();
-  }
-  internalUpdate(elapsed, true);
-  if (physicsMode == kSimplePhysics &&
-      (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {
-    handleCollisionsSimple();
-  }
-  if (physicsMode != kMinimalPhysics) core::invokeListeners(whenUpdatedListeners, elapsed);
-  if (positionListenerCount > 0 || (engine != nullptr && engineListens(engine->typeGroupPositionListeners))) {
-    checkScreenState();
-  }
-  if (label) label->setAlpha(alpha());
-}
-
-void Actor::internalUpdate(double elapsed, bool animate) {
+[[gnu::always_inline]] inline void Actor::stepMotion(double elapsed, bool animate) {
   if (paused) return;
   if (hasBody()) {
     resetReal(bodyX(), bodyY());
@@ -212,9 +191,31 @@ void Actor::internalUpdate(double elapsed, bool animate) {
   lastY = realY;
   lastAngle = realAngle;
   lastScale = {realScaleX, realScaleY};
-  if (animate && currAnimation) currAnimation->update(elapsed);
+  if (animate && currAnimation && !animationStill) currAnimation->update(elapsed);
   updateTweenProperties();
 }
+
+void Actor::innerUpdate(double elapsed, bool flag) {
+  if (paused || isCamera || dying || dead || destroyed) return;
+  if (flag && (isHUD || alwaysSimulate)) return;
+  updateMouseState();
+  if (physicsMode == kNormalPhysics &&
+      (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {
+    handleCollisions();
+  }
+  stepMotion(elapsed, true);
+  if (physicsMode == kSimplePhysics &&
+      (collisionListenerCount > 0 || (engine != nullptr && engineListens(engine->collisionListeners)))) {
+    handleCollisionsSimple();
+  }
+  if (physicsMode != kMinimalPhysics) core::invokeListeners(whenUpdatedListeners, elapsed);
+  if (positionListenerCount > 0 || (engine != nullptr && engineListens(engine->typeGroupPositionListeners))) {
+    checkScreenState();
+  }
+  if (label) label->setAlpha(alpha());
+}
+
+void Actor::internalUpdate(double elapsed, bool animate) { stepMotion(elapsed, animate); }
 
 void Actor::updateTweenProperties() {
   const ActorTweenProperties& t = tweenProps;

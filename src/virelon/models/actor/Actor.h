@@ -139,8 +139,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool isOnScreen() const;
   bool isInScene() const;
   virtual bool isMouseOver();
-  // Steps the pointer state machine and tells the mouse-over listeners.
-  void updateMouseState();
+  // Steps the pointer state machine and tells the mouse-over listeners; nothing without any.
+  // (The test is inline: every step of every actor asks it, and most actors have none.)
+  void updateMouseState() {
+    if (!mouseOverListeners->empty()) stepMouseState();
+  }
   void updateDrawingMatrix(bool force = false);
   void updateChildrenPositions();
 
@@ -493,6 +496,9 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   bool continuousCollision = false;
   bool updateMatrix = true;
   bool isOnScreenCache = false;
+  // Whether the current animation is one that cannot change frame (graphics::BitmapAnimation::
+  // still): the step does not advance it. Set with the animation.
+  bool animationStill = false;
   double realX = 0, realY = 0, realAngle = 0;
   double realScaleX = 1, realScaleY = 1;
   double lastX = -1000, lastY = -1000, lastAngle = 0;
@@ -510,11 +516,13 @@ class Actor : public platform::Sprite, public collision::MaskHost {
 
  private:
   static double halfOf(double size, double& known, double& half) {
-    if (std::bit_cast<uint64_t>(size) != std::bit_cast<uint64_t>(known)) {
-      known = size;
-      half = std::floor(size / 2);
-    }
+    if (std::bit_cast<uint64_t>(size) != std::bit_cast<uint64_t>(known)) learnHalf(size, known, half);
     return half;
+  }
+  // A size changes seldom: working its half out again stays out of the inlined placements.
+  [[gnu::cold, gnu::noinline]] static void learnHalf(double size, double& known, double& half) {
+    known = size;
+    half = std::floor(size / 2);
   }
   mutable struct {
     double width = 0, height = 0, halfWidth = 0, halfHeight = 0;
@@ -622,6 +630,10 @@ class Actor : public platform::Sprite, public collision::MaskHost {
 
  private:
   void setActorDrawing(bool on);
+  // updateMouseState for an actor with mouse-over listeners.
+  void stepMouseState();
+  // internalUpdate's work, inlined into the step's call of it (innerUpdate) to save that call.
+  inline void stepMotion(double elapsed, bool animate);
   // Whether the engine keeps listeners under this actor's type or group in `map` (keyed by type id,
   // or by group id + GROUP_OFFSET).
   template <class Listeners>

@@ -54,6 +54,7 @@ void Actor::switchAnimation(const std::string& animationName, bool shapesChanged
   if (hasBody() && !shapesChanged) shapesChanged = shapesDiffer(currAnimationName, animationName);
   currAnimationName = animationName;
   currAnimation = it->second;
+  animationStill = currAnimation->still();
   currAnimation->setFilter(bitmapFilters);
   addChild(currAnimation);
   const platform::Point origin = originMap[animationName];

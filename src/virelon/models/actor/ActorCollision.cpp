@@ -417,12 +417,11 @@ Collision* Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, Actor&
   const int responded = responseTo(other);
   if (!solidHit(responded)) return nullptr;
   Collision* const mirror = first.record->linkedCollision.get();
-  if (mirror == nullptr || !mirror->remove || !linksTo(*mirror, first.record) ||
-      !other.simpleCollisions.holds(*mirror)) {
-    return nullptr;
-  }
+  if (mirror == nullptr || !mirror->remove || !linksTo(*mirror, first.record)) return nullptr;
+  const SimpleRecordTable::Entry* const filed = other.simpleCollisions.entryOfFiled(*mirror);
+  if (filed == nullptr) return nullptr;
   // The pair's first record in the other table, most often this very mirror alone.
-  const SimpleRecordTable::Entry* known = other.simpleCollisions.firstOf(mask_.get(), colMask.get(), *mirror);
+  const SimpleRecordTable::Entry* known = other.simpleCollisions.firstOf(mask_.get(), colMask.get(), *filed);
   if (known != nullptr && mergeable(*known->record)) return nullptr;
   // The pair becomes the new record and mirror: refilled where they are and filed again under
   // the next keys of both tables, where the new pair would be. The stale pair's objects are then
@@ -430,13 +429,13 @@ Collision* Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, Actor&
   // tables hold both records throughout, so no reference is taken; each table's entries stay
   // put until its own refile, which comes last.
   const CollisionPtr& record = first.record;
-  const CollisionPtr& mirrored = other.simpleCollisions.handleOf(*mirror);
+  const CollisionPtr& mirrored = filed->record;
   Collision& renewed = *record;
   renewed.clearValues();
   fillRecord(renewed, other, xDir, yDir, responded);
   mirror->clearValues();
   Collision::switchData(record, mirrored);
-  other.simpleCollisions.refile(mirrored, other.collisionsCount);
+  other.simpleCollisions.refileFiled(mirrored, other.collisionsCount);
   ++other.collisionsCount;
   simpleCollisions.refile(record, collisionsCount);
   ++collisionsCount;

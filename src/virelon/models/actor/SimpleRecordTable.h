@@ -73,16 +73,16 @@ class SimpleRecordTable {
     return i < entries_.size() && entries_[i].key == key && entries_[i].record ? &entries_[i].record : nullptr;
   }
 
-  // Whether this very record is filed here under its tableKey. Each record knows its place, so
-  // this costs no search.
-  bool holds(const Collision& record) const {
+  // The entry of this very record when it is filed here under its tableKey, else null. Each
+  // record knows its place, so this costs no search.
+  const Entry* entryOfFiled(const Collision& record) const {
     const size_t i = size_t(record.tableSlot);
-    return record.tableSlot >= 0 && i < entries_.size() && entries_[i].record.get() == &record &&
-           entries_[i].key == record.tableKey;
+    const bool filed = record.tableSlot >= 0 && i < entries_.size() && entries_[i].record.get() == &record &&
+                       entries_[i].key == record.tableKey;
+    return filed ? &entries_[i] : nullptr;
   }
-
-  // The table's own handle on a record it holds (holds(record) must be true).
-  const CollisionPtr& handleOf(const Collision& record) const { return entries_[size_t(record.tableSlot)].record; }
+  // Whether this very record is filed here under its tableKey.
+  bool holds(const Collision& record) const { return entryOfFiled(record) != nullptr; }
 
   // Files record under key, in place of any record there; the record learns its key and place.
   void put(int32_t key, CollisionPtr record) {
@@ -161,10 +161,19 @@ class SimpleRecordTable {
   // leaves the pair index alone when the record is its pair's last one there. Anything else
   // takes the record out and puts it back.
   void refile(const CollisionPtr& handle, int32_t key) {
+    if (holds(*handle)) {
+      refileFiled(handle, key);
+    } else {
+      takeAndPut(handle, key);
+    }
+  }
+  // The same for a record known to be filed here (holds(record) is true, as entryOfFiled told
+  // and nothing changed the table since).
+  void refileFiled(const CollisionPtr& handle, int32_t key) {
     Collision& record = *handle;
     // Most often (a resting actor's own record) the table's last entry, and outside the index:
     // only the key changes.
-    if (!indexed_ && holds(record) && size_t(record.tableSlot) + 1 == entries_.size() && key > entries_.back().key) {
+    if (!indexed_ && size_t(record.tableSlot) + 1 == entries_.size() && key > entries_.back().key) {
       entries_.back().key = key;
       record.tableKey = key;
       return;
@@ -200,7 +209,13 @@ class SimpleRecordTable {
   // looked for again): when it is, filed here under the masks it still has, it is the answer
   // without a look-up.
   const Entry* firstOf(const collision::Mask* a, const collision::Mask* b, const Collision& known) const {
-    if (aloneInPair(known) && known.tableIndexedAs == pairOf(a, b)) return &entries_[size_t(known.tableSlot)];
+    const Entry* e = entryOfFiled(known);
+    return e != nullptr ? firstOf(a, b, *e) : firstOf(a, b);
+  }
+  // The same, given the entry of such a record (as entryOfFiled gives it).
+  const Entry* firstOf(const collision::Mask* a, const collision::Mask* b, const Entry& known) const {
+    const Collision& r = *known.record;
+    if (alonePaired(r) && r.tableIndexedAs == pairOf(a, b)) return &known;
     return firstOf(a, b);
   }
   // The key of that first record; -1 when there is none.
@@ -341,19 +356,23 @@ class SimpleRecordTable {
     return std::less<const collision::Mask*>()(a, b) ? MaskPair{a, b} : MaskPair{b, a};
   }
 
-  // refile's other cases.
+  // refile's general case.
+  [[gnu::noinline]] void takeAndPut(const CollisionPtr& handle, int32_t key) {
+    const CollisionPtr keep = handle;  // the handle may be the entry taken out
+    takeRecord(*keep);
+    put(key, keep);
+  }
+  // refileFiled's other cases.
   void refileElsewhere(const CollisionPtr& handle, int32_t key) {
     Collision& record = *handle;
-    if (!holds(record) || key <= entries_.back().key) {
-      const CollisionPtr keep = handle;  // the handle may be the entry taken out
-      takeRecord(record);
-      put(key, keep);
+    if (key <= entries_.back().key) {
+      takeAndPut(handle, key);
       return;
     }
     size_t i = size_t(record.tableSlot);
     bool listed = false;  // stays where it is in its pair's list
     if (indexed_) {
-      if (aloneInPair(record)) {
+      if (alonePaired(record)) {
         listed = true;
       } else {
         const std::vector<Collision*>* list = listOf(record.tableIndexedAs);
@@ -387,13 +406,13 @@ class SimpleRecordTable {
     r.tableSlot = -1;
     if (r.pairAloneIn == this) r.pairAloneIn = nullptr;
   }
-  // Whether the record is filed here as the only record listed under its pair, and still has
+  // Whether a record filed here (holds) is the only record listed under its pair, and still has
   // the masks it was listed under. Only the table a record was last filed in marks it so
   // (pairAloneIn), and only while its pair's list holds it alone: every change to a list marks
   // or unmarks the records it concerns, and a record filed elsewhere or listed again loses the
   // mark first.
-  bool aloneInPair(const Collision& r) const {
-    return r.pairAloneIn == this && holds(r) && pairOf(r.maskA.get(), r.maskB.get()) == r.tableIndexedAs;
+  bool alonePaired(const Collision& r) const {
+    return r.pairAloneIn == this && pairOf(r.maskA.get(), r.maskB.get()) == r.tableIndexedAs;
   }
   void letGoAll() {
     for (Entry& e : entries_) {

@@ -51,6 +51,9 @@ bool linksTo(const Collision& mirror, const CollisionPtr& record) {
   return !mirror.linkedCollision.owner_before(record) && !record.owner_before(mirror.linkedCollision.weak());
 }
 
+// The actor's shared handle, made once for its selfHandle.
+[[gnu::noinline]] ActorPtr ownHandle(Actor& actor) { return std::static_pointer_cast<Actor>(actor.shared_from_this()); }
+
 // noteRegionAt's test, with regions in play.
 bool enterRegionAt(Actor& actor, double x, double y) {
   const ActorPtr hit = actor.collide(collision::kRegionGroup, x, y);
@@ -89,9 +92,64 @@ inline bool Actor::mergeable(const Collision& d) {
   return !(d.solidCollision && tileGroup && !d.thisFromLeft && !d.thisFromRight);
 }
 
-inline const std::weak_ptr<Actor>& Actor::selfHandle() {
-  if (selfHandle_.expired()) selfHandle_ = std::static_pointer_cast<Actor>(shared_from_this());
+[[gnu::always_inline]] inline const std::weak_ptr<Actor>& Actor::selfHandle() {
+  if (selfHandle_.expired()) [[unlikely]] selfHandle_ = ownHandle(*this);
   return selfHandle_;
+}
+
+[[gnu::always_inline]] inline bool Actor::solidHit(int responded) const {
+  return responded != 0 ? responded == 2 : mask_ && mask_->solid && colMask && colMask->solid;
+}
+
+// A record filled for a hit: a resting actor's record is filled again at every step, so this is
+// inline in each of its users.
+[[gnu::always_inline]] inline void Actor::fillRecord(Collision& info, Actor& other, double xDir, double yDir,
+                                                     int responded) {
+  // Handles already naming the same actors are left alone (a record refilled for its pair).
+  const std::weak_ptr<Actor>& self = selfHandle();
+  sameOrAssign(info.actorA, self);
+  sameOrAssign(info.thisActor, self);
+  const std::weak_ptr<Actor>& otherHandle = other.selfHandle();
+  sameOrAssign(info.actorB, otherHandle);
+  sameOrAssign(info.otherActor, otherHandle);
+  if (info.maskA != mask_) info.maskA = mask_;
+  if (info.maskB != colMask) info.maskB = colMask;
+  if (const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr) {
+    info.groupA = k->groupID;
+    info.groupB = k->lastColID;
+  }
+  info.solidCollision = solidHit(responded);
+  if (colMask) {
+    info.useBounds = true;
+    // A plain mask records nothing when another mask's test hits it; what it stands for is its
+    // parent's whole box, so that is the obstacle's bounds.
+    info.bounds = colMask->maskClass() == MaskClass::Mask
+                      ? platform::Rectangle{other.colX, other.colY, other.cacheWidth, other.cacheHeight}
+                      : colMask->lastBounds;
+  }
+  const bool tiles = other.ID == TILE_ACTOR_ID;
+  if (xDir != 0) {
+    info.thisFromLeft = tiles ? xDir < 0 : colX > other.colX;
+    info.thisFromRight = tiles ? xDir > 0 : other.colX > colX;
+    info.otherFromLeft = !info.thisFromLeft;
+    info.otherFromRight = !info.thisFromRight;
+    info.thisFromTop = info.thisFromBottom = info.otherFromTop = info.otherFromBottom = false;
+  }
+  if (yDir != 0) {
+    info.thisFromTop = tiles ? yDir < 0 : colY > other.colY;
+    info.thisFromBottom = tiles ? yDir > 0 : other.colY > colY;
+    info.otherFromTop = !info.thisFromTop;
+    info.otherFromBottom = !info.thisFromBottom;
+    info.thisFromLeft = info.thisFromRight = info.otherFromLeft = info.otherFromRight = false;
+  }
+  info.thisCollidedWithActor = true;
+  info.thisCollidedWithTile = tiles;
+  info.thisCollidedWithSensor = responded == 1 || (responded == 0 && info.maskB && !info.maskB->solid);
+  info.thisCollidedWithTerrain = false;
+  info.otherCollidedWithActor = true;
+  info.otherCollidedWithTile = tiles;
+  info.otherCollidedWithSensor = info.maskA && !info.maskA->solid;
+  info.otherCollidedWithTerrain = false;
 }
 
 void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Actor* third) {
@@ -448,10 +506,6 @@ int Actor::responseTo(const Actor& other) const {
   return response == nullptr ? 0 : *response == "sensor" ? 1 : 2;
 }
 
-bool Actor::solidHit(int responded) const {
-  return responded != 0 ? responded == 2 : mask_ && mask_->solid && colMask && colMask->solid;
-}
-
 void Actor::fillCollisionInfo(Collision& info, Actor& other, double xDir, double yDir) {
   if (Region* region = other.asRegion()) {
     // A region records the entry and is no collision.
@@ -459,54 +513,6 @@ void Actor::fillCollisionInfo(Collision& info, Actor& other, double xDir, double
     return;
   }
   fillRecord(info, other, xDir, yDir, responseTo(other));
-}
-
-void Actor::fillRecord(Collision& info, Actor& other, double xDir, double yDir, int responded) {
-  // Handles already naming the same actors are left alone (a record refilled for its pair).
-  const std::weak_ptr<Actor>& self = selfHandle();
-  sameOrAssign(info.actorA, self);
-  sameOrAssign(info.thisActor, self);
-  const std::weak_ptr<Actor>& otherHandle = other.selfHandle();
-  sameOrAssign(info.actorB, otherHandle);
-  sameOrAssign(info.otherActor, otherHandle);
-  if (info.maskA != mask_) info.maskA = mask_;
-  if (info.maskB != colMask) info.maskB = colMask;
-  if (const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr) {
-    info.groupA = k->groupID;
-    info.groupB = k->lastColID;
-  }
-  info.solidCollision = solidHit(responded);
-  if (colMask) {
-    info.useBounds = true;
-    // A plain mask records nothing when another mask's test hits it; what it stands for is its
-    // parent's whole box, so that is the obstacle's bounds.
-    info.bounds = colMask->maskClass() == MaskClass::Mask
-                      ? platform::Rectangle{other.colX, other.colY, other.cacheWidth, other.cacheHeight}
-                      : colMask->lastBounds;
-  }
-  const bool tiles = other.ID == TILE_ACTOR_ID;
-  if (xDir != 0) {
-    info.thisFromLeft = tiles ? xDir < 0 : colX > other.colX;
-    info.thisFromRight = tiles ? xDir > 0 : other.colX > colX;
-    info.otherFromLeft = !info.thisFromLeft;
-    info.otherFromRight = !info.thisFromRight;
-    info.thisFromTop = info.thisFromBottom = info.otherFromTop = info.otherFromBottom = false;
-  }
-  if (yDir != 0) {
-    info.thisFromTop = tiles ? yDir < 0 : colY > other.colY;
-    info.thisFromBottom = tiles ? yDir > 0 : other.colY > colY;
-    info.otherFromTop = !info.thisFromTop;
-    info.otherFromBottom = !info.thisFromBottom;
-    info.thisFromLeft = info.thisFromRight = info.otherFromLeft = info.otherFromRight = false;
-  }
-  info.thisCollidedWithActor = true;
-  info.thisCollidedWithTile = tiles;
-  info.thisCollidedWithSensor = responded == 1 || (responded == 0 && info.maskB && !info.maskB->solid);
-  info.thisCollidedWithTerrain = false;
-  info.otherCollidedWithActor = true;
-  info.otherCollidedWithTile = tiles;
-  info.otherCollidedWithSensor = info.maskA && !info.maskA->solid;
-  info.otherCollidedWithTerrain = false;
 }
 
 CollisionPtr Actor::addCollision(const CollisionPtr& info) {

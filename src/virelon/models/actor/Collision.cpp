@@ -179,44 +179,6 @@ CollisionPtr Collision::switchData(const CollisionPtr& c) {
   return switchData(std::static_pointer_cast<Collision>(shared_from_this()), c);
 }
 
-const CollisionPtr& Collision::switchData(const CollisionPtr& self, const CollisionPtr& c) {
-  if (!c) return c;
-  Collision& s = *self;
-  sameOrAssign(c->thisActor, s.otherActor);
-  c->thisShape = s.otherShape;
-  c->thisFromTop = s.otherFromTop;
-  c->thisFromLeft = s.otherFromLeft;
-  c->thisFromBottom = s.otherFromBottom;
-  c->thisFromRight = s.otherFromRight;
-  c->thisCollidedWithActor = s.otherCollidedWithActor;
-  c->thisCollidedWithTile = s.otherCollidedWithTile;
-  c->thisCollidedWithSensor = s.otherCollidedWithSensor;
-  c->thisCollidedWithTerrain = s.otherCollidedWithTerrain;
-  sameOrAssign(c->otherActor, s.thisActor);
-  c->otherShape = s.thisShape;
-  c->otherFromTop = s.thisFromTop;
-  c->otherFromLeft = s.thisFromLeft;
-  c->otherFromBottom = s.thisFromBottom;
-  c->otherFromRight = s.thisFromRight;
-  c->otherCollidedWithActor = s.thisCollidedWithActor;
-  c->otherCollidedWithTile = s.thisCollidedWithTile;
-  c->otherCollidedWithSensor = s.thisCollidedWithSensor;
-  c->otherCollidedWithTerrain = s.thisCollidedWithTerrain;
-  sameOrAssign(c->actorA, s.actorA);
-  sameOrAssign(c->actorB, s.actorB);
-  // Shared pointers already naming the same object are left as they are.
-  if (c->points != s.points) c->points = s.points;
-  c->useBounds = s.useBounds;
-  if (c->maskA != s.maskA) c->maskA = s.maskA;
-  if (c->maskB != s.maskB) c->maskB = s.maskB;
-  c->solidCollision = s.solidCollision;
-  c->groupA = s.groupA;
-  c->groupB = s.groupB;
-  sameOrAssign(c->linkedCollision, self);
-  sameOrAssign(s.linkedCollision, c);
-  return c;
-}
-
 int32_t Collision::responseGroupOf(const core::Value& v) {
   if (auto type = v.objectAs<ActorType>()) return type->groupID;
   if (v.isObject() && v.asObject() && v.asObject()->hasField("ID") && v.asObject()->hasField("list")) {

@@ -128,8 +128,9 @@ class Collision : public core::Object {
   CollisionPtr switchData(const CollisionPtr& c);
   // The same for a record the caller holds (`self` owns this record): a handle that already
   // names the same object is left alone, so re-linking a record to its own mirror costs no
-  // reference counting.
-  static const CollisionPtr& switchData(const CollisionPtr& self, const CollisionPtr& c);
+  // reference counting. (Always inline: simple physics rewrites the mirror of a resting actor's
+  // record at every step, right after filling the record.)
+  [[gnu::always_inline]] static const CollisionPtr& switchData(const CollisionPtr& self, const CollisionPtr& c);
 
   // A record as new (every flag, actor, shape, mask, link, bound and group cleared) whose points
   // list keeps the points it holds, for a caller that refills them in place.
@@ -224,5 +225,43 @@ class Collision : public core::Object {
   // Lets go of the actors, masks and mirror record the collision names.
   void clearLinks();
 };
+
+inline const CollisionPtr& Collision::switchData(const CollisionPtr& self, const CollisionPtr& c) {
+  if (!c) return c;
+  Collision& s = *self;
+  sameOrAssign(c->thisActor, s.otherActor);
+  c->thisShape = s.otherShape;
+  c->thisFromTop = s.otherFromTop;
+  c->thisFromLeft = s.otherFromLeft;
+  c->thisFromBottom = s.otherFromBottom;
+  c->thisFromRight = s.otherFromRight;
+  c->thisCollidedWithActor = s.otherCollidedWithActor;
+  c->thisCollidedWithTile = s.otherCollidedWithTile;
+  c->thisCollidedWithSensor = s.otherCollidedWithSensor;
+  c->thisCollidedWithTerrain = s.otherCollidedWithTerrain;
+  sameOrAssign(c->otherActor, s.thisActor);
+  c->otherShape = s.thisShape;
+  c->otherFromTop = s.thisFromTop;
+  c->otherFromLeft = s.thisFromLeft;
+  c->otherFromBottom = s.thisFromBottom;
+  c->otherFromRight = s.thisFromRight;
+  c->otherCollidedWithActor = s.thisCollidedWithActor;
+  c->otherCollidedWithTile = s.thisCollidedWithTile;
+  c->otherCollidedWithSensor = s.thisCollidedWithSensor;
+  c->otherCollidedWithTerrain = s.thisCollidedWithTerrain;
+  sameOrAssign(c->actorA, s.actorA);
+  sameOrAssign(c->actorB, s.actorB);
+  // Shared pointers already naming the same object are left as they are.
+  if (c->points != s.points) c->points = s.points;
+  c->useBounds = s.useBounds;
+  if (c->maskA != s.maskA) c->maskA = s.maskA;
+  if (c->maskB != s.maskB) c->maskB = s.maskB;
+  c->solidCollision = s.solidCollision;
+  c->groupA = s.groupA;
+  c->groupB = s.groupB;
+  sameOrAssign(c->linkedCollision, self);
+  sameOrAssign(s.linkedCollision, c);
+  return c;
+}
 
 }  // namespace virelon::models

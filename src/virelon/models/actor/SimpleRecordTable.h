@@ -512,10 +512,22 @@ class SimpleRecordTable {
   }
 
   void compact() {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.record; }),
-                   entries_.end());
+    // One pass: each record moves down over the holes before it and learns its new place.
+    Entry* const first = entries_.data();
+    Entry* const end = first + entries_.size();
+    Entry* out = first;
+    int32_t slot = 0;
+    for (Entry* e = first; e != end; ++e) {
+      if (!e->record) continue;
+      if (e != out) {
+        out->key = e->key;
+        out->record.swap(e->record);  // out is a hole or a record moved on: e becomes one
+      }
+      out->record->tableSlot = slot++;
+      ++out;
+    }
+    entries_.erase(entries_.begin() + (out - first), entries_.end());
     holes_ = 0;
-    renumberFrom(0);
     if (!indexed_) return;
     if (live_ <= kUnindexAt) {
       clearIndex();

@@ -97,6 +97,12 @@ inline bool Actor::mergeable(const Collision& d) {
   return selfHandle_;
 }
 
+[[gnu::always_inline]] inline int Actor::responseTo(const Actor& other) const {
+  // Simple and minimal physics: the actors' own groups (a body's group in normal physics).
+  const std::string* response = Collision::responseFor(getGroupID(), other.getGroupID());
+  return response == nullptr ? 0 : *response == "sensor" ? 1 : 2;
+}
+
 [[gnu::always_inline]] inline bool Actor::solidHit(int responded) const {
   return responded != 0 ? responded == 2 : mask_ && mask_->solid && colMask && colMask->solid;
 }
@@ -498,12 +504,6 @@ Collision* Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, Actor&
   simpleCollisions.refile(record, collisionsCount);
   ++collisionsCount;
   return &renewed;
-}
-
-int Actor::responseTo(const Actor& other) const {
-  // Simple and minimal physics: the actors' own groups (a body's group in normal physics).
-  const std::string* response = Collision::responseFor(getGroupID(), other.getGroupID());
-  return response == nullptr ? 0 : *response == "sensor" ? 1 : 2;
 }
 
 void Actor::fillCollisionInfo(Collision& info, Actor& other, double xDir, double yDir) {

@@ -3,6 +3,7 @@
 // a "sensor" response, with the records their collision listeners receive step by step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -507,6 +508,81 @@ TEST_F(SimplePhysics, RecordsStayPairedWithTheirMirrorsWhileRestingAndPushing) {
   }
   EXPECT_LT(keys[0], keys[1]);
   EXPECT_LT(keys[1], keys[2]);
+}
+
+// Everything a script reads of a record, as it was when the record was delivered.
+struct RecordValues {
+  bool flags[16], useBounds, remove, solid;
+  int32_t groupA, groupB;
+  double bounds[4];
+  const void *maskA, *maskB, *thisActor, *otherActor, *actorA, *actorB, *thisShape, *otherShape, *points;
+  size_t pointCount;
+  bool operator==(const RecordValues&) const = default;
+};
+RecordValues valuesOf(const Collision& c) {
+  return {{c.thisFromTop, c.thisFromLeft, c.thisFromBottom, c.thisFromRight, c.thisCollidedWithActor,
+           c.thisCollidedWithTile, c.thisCollidedWithSensor, c.thisCollidedWithTerrain, c.otherFromTop,
+           c.otherFromLeft, c.otherFromBottom, c.otherFromRight, c.otherCollidedWithActor, c.otherCollidedWithTile,
+           c.otherCollidedWithSensor, c.otherCollidedWithTerrain},
+          c.useBounds, c.remove, c.solidCollision, c.groupA, c.groupB,
+          {c.bounds.x, c.bounds.y, c.bounds.width, c.bounds.height},
+          c.maskA.get(), c.maskB.get(), c.thisActor.lock().get(), c.otherActor.lock().get(), c.actorA.lock().get(),
+          c.actorB.lock().get(), c.thisShape, c.otherShape, c.points.get(), c.points->size()};
+}
+
+// Two actors resting on the floor: at every step each renews its floor record and the record's
+// mirror in the terrain's table where they are filed. The pair reads exactly as the new pair of
+// the first step did (record and mirror alike), under keys above every earlier one in both tables,
+// the terrain's table walked in key order; and the renewed mirror, not the only one there, is
+// moved to the end of its table each time.
+TEST_F(SimplePhysics, ARenewedRecordAndMirrorReadAsTheNewPairDid) {
+  ActorPtr a = actor(1), b = actor(2);
+  a->setXY(32, 144);
+  std::vector<CollisionPtr> gotA, gotB;
+  listen(a, gotA);
+  listen(b, gotB);
+  struct Seen {
+    RecordValues record, mirror;
+    int32_t recordKey, mirrorKey;
+  };
+  std::vector<Seen> seen[2];
+  ActorPtr terrain;
+  ASSERT_TRUE(a->simpleCollisions.empty());  // its first step makes a new pair
+  for (int i = 0; i < 6; ++i) {
+    gotA.clear();
+    gotB.clear();
+    step();
+    ASSERT_EQ(gotA.size(), 1u) << "step " << i;
+    ASSERT_EQ(gotB.size(), 1u) << "step " << i;
+    for (int k = 0; k < 2; ++k) {
+      const CollisionPtr& r = (k == 0 ? gotA : gotB).front();
+      const CollisionPtr m = r->linkedCollision.lock();
+      ASSERT_NE(m, nullptr) << "step " << i;
+      EXPECT_EQ(m->linkedCollision.lock(), r) << "step " << i;
+      seen[k].push_back({valuesOf(*r), valuesOf(*m), r->tableKey, m->tableKey});
+      terrain = r->otherActor.lock();
+    }
+    ASSERT_NE(terrain, nullptr);
+    std::vector<int32_t> keys;
+    for (const auto& [key, m] : terrain->simpleCollisions) keys.push_back(key);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << "step " << i;
+    ASSERT_EQ(keys.size(), 2u) << "step " << i;
+    // b moves after a: its mirror comes last.
+    EXPECT_EQ(keys.back(), seen[1].back().mirrorKey) << "step " << i;
+    EXPECT_EQ(keys.front(), seen[0].back().mirrorKey) << "step " << i;
+  }
+  for (int k = 0; k < 2; ++k) {
+    const Seen& first = seen[k].front();
+    EXPECT_TRUE(first.record.flags[2] && first.record.solid && first.record.useBounds) << "actor " << k;
+    EXPECT_EQ(first.record.bounds[1], 160) << "actor " << k;  // the floor's top
+    EXPECT_EQ(first.mirror.bounds[1], 0) << "actor " << k;    // a mirror has no bounds of its own
+    for (size_t i = 1; i < seen[k].size(); ++i) {
+      EXPECT_TRUE(seen[k][i].record == first.record) << "actor " << k << ", step " << i;
+      EXPECT_TRUE(seen[k][i].mirror == first.mirror) << "actor " << k << ", step " << i;
+      EXPECT_GT(seen[k][i].recordKey, seen[k][i - 1].recordKey) << "actor " << k << ", step " << i;
+      EXPECT_GT(seen[k][i].mirrorKey, seen[k][i - 1].mirrorKey) << "actor " << k << ", step " << i;
+    }
+  }
 }
 
 // Resting on the floor against a wall it keeps pushing, a walker's every move meets the tiles

@@ -387,7 +387,11 @@ class SimpleRecordTable {
       entries_[i].record = nullptr;
       --live_;
       ++holes_;
-      if (crowded()) compact();
+      if (crowded()) {
+        compact();
+        // A squeeze that let the index go unmarked the records in the table; this one was out.
+        if (!indexed_ && record.pairAloneIn == this) record.pairAloneIn = nullptr;
+      }
       i = entries_.size();
       entries_.push_back({key, std::move(r)});
       ++live_;

@@ -58,11 +58,11 @@ Grid::Span Grid::boxCellsOneByOne(double x, double y, double w, double h) const 
   return span;
 }
 
-std::optional<Grid::Cell> Grid::scanOneByOne(double x, double y, double w, double h) const {
+Grid::Cell Grid::scanOneByOne(double x, double y, double w, double h) const {
   return scanSpan(boxCellsOneByOne(x, y, w, h));
 }
 
-std::optional<Grid::Cell> Grid::scanWide(Span span) const {
+Grid::Cell Grid::scanWide(Span span) const {
   for (int32_t r = span.firstRow; r <= span.lastRow; ++r) {
     const uint8_t* cells = line(r);
     for (int32_t c = span.firstColumn; c <= span.lastColumn;) {
@@ -73,7 +73,7 @@ std::optional<Grid::Cell> Grid::scanWide(Span span) const {
       c += n;
     }
   }
-  return std::nullopt;
+  return kNoCell;
 }
 
 int32_t Grid::get_tileWidth() const { return core::toInt32(_tile.width); }
@@ -116,7 +116,7 @@ bool Grid::collideMask(Mask& other) {
   if (parent == nullptr || other.parent == nullptr) return false;
   const MaskHost& b = *other.parent;
   return scan(b.maskColX() - parent->maskColX(), b.maskColY() - parent->maskColY(), b.maskWidth(), b.maskHeight())
-      .has_value();
+      .found();
 }
 
 bool Grid::collidePixelmask(Pixelmask&) {

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -58,9 +57,9 @@ class Grid final : public Hitbox {
   // corner of the parent's collision box, as maskColX and maskColY give it. (Always inline, into
   // the mover's tests.)
   [[gnu::always_inline]] bool meetsBoxAt(Hitbox& box, double hostX, double hostY) {
-    const std::optional<Cell> cell = scan(double(box._x) + hostX, double(box._y) + hostY, box._width, box._height);
-    if (!cell) return false;
-    lastBounds = {cell->column * _tile.width, cell->row * _tile.height, _tile.width, _tile.height};
+    const Cell cell = scan(double(box._x) + hostX, double(box._y) + hostY, box._width, box._height);
+    if (!cell.found()) return false;
+    lastBounds = {cell.column * _tile.width, cell.row * _tile.height, _tile.width, _tile.height};
     box.lastColID = groupID;
     return true;
   }
@@ -99,28 +98,31 @@ class Grid final : public Hitbox {
   struct Span {
     int32_t firstColumn, firstRow, lastColumn, lastRow;
   };
-  // A cell of the grid.
+  // A cell of the grid, or none (a row below 0: a found cell is always inside the grid). Eight
+  // bytes, so a scan returns it in one register.
   struct Cell {
     int32_t column, row;
+    bool found() const { return row >= 0; }
   };
-  // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); none when there is
-  // none (returned in registers). The cells the box covers are found once (boxCellsAtOnce),
+  static constexpr Cell kNoCell{0, -1};
+  // The first solid cell, row by row, of the scene-pixel box (x, y, w, h); kNoCell when there is
+  // none. The cells the box covers are found once (boxCellsAtOnce),
   // then clipped to the grid. A box up to 56 cells wide (every actor's) reads one word a row,
   // through the same mask for every row; a wider one reads each row up to 56 cells at a time
   // (scanWide). The usual box (power-of-two tiles, values in range, no wider than a word) calls
   // nothing: its rarer cases are tail calls, so the scan needs no saved registers of its own.
-  std::optional<Cell> scan(double x, double y, double w, double h) const {
+  Cell scan(double x, double y, double w, double h) const {
     Span span;
     if (!boxCellsAtOnce(x, y, w, h, span)) return scanOneByOne(x, y, w, h);
     return scanSpan(span);
   }
   // scan of the cells a box covers.
-  std::optional<Cell> scanSpan(Span span) const {
+  Cell scanSpan(Span span) const {
     span.firstColumn = std::max(span.firstColumn, 0);
     span.lastColumn = std::min(span.lastColumn, columns - 1);
     span.firstRow = std::max(span.firstRow, 0);
     span.lastRow = std::min(span.lastRow, rows - 1);
-    if (span.firstColumn > span.lastColumn || span.firstRow > span.lastRow) return std::nullopt;
+    if (span.firstColumn > span.lastColumn || span.firstRow > span.lastRow) return kNoCell;
     if (span.lastColumn - span.firstColumn >= kWordCells) return scanWide(span);
     // The word of each row starts at the byte of the first column; the mask is shifted to that
     // column's bit instead of every word down to it (56 cells and 7 bits fit in one word).
@@ -132,12 +134,12 @@ class Grid final : public Hitbox {
         return Cell{byteColumn + std::countr_zero(solid), r};
       }
     }
-    return std::nullopt;
+    return kNoCell;
   }
   // scan's walk for a box wider than one word, over the cells (clipped to the grid) it covers.
-  std::optional<Cell> scanWide(Span span) const;
+  Cell scanWide(Span span) const;
   // scan for a box whose cells are found one value at a time (see boxCellsAtOnce).
-  std::optional<Cell> scanOneByOne(double x, double y, double w, double h) const;
+  Cell scanOneByOne(double x, double y, double w, double h) const;
   // The cells one read of eight bytes covers from any column (the first byte's bits below the
   // column are shifted out), and the mask of the first n of them.
   static constexpr int32_t kWordCells = 56;

@@ -73,6 +73,7 @@ class Region;
 class RegularLayer;
 namespace collision {
 class Grid;
+class Hitbox;
 class Mask;
 class Masklist;
 }
@@ -648,7 +649,21 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // of q it was tested against is left in `tested` (null when the boxes alone decide). (cx, cy)
   // is the corner of this actor's collision box, colX and colY, as the caller already has it.
   bool meets(Actor& q, collision::Mask*& tested) { return meets(q, tested, colX, colY); }
-  bool meets(Actor& q, collision::Mask*& tested, double cx, double cy);
+  // A test of q's grid with this actor's box list that reaches q's grid through the list's one
+  // member, a box of this actor that passes the group table: the same test from another place
+  // of this box needs only that box (see meetsAgain). Box is null when the test went otherwise.
+  // (No member initializers: a test keeps a few of them on the stack, filled only as used.)
+  struct GridShortcut {
+    collision::Grid* grid;
+    collision::Hitbox* box;
+  };
+  // With `shortcut`, what the test found out for meetsAgain is left there.
+  bool meets(Actor& q, collision::Mask*& tested, double cx, double cy, GridShortcut* shortcut = nullptr);
+  // Whether the boxes of this actor, its corner at (cx, cy), and q meet (the test before the masks).
+  bool boxesMeet(const Actor& q, double cx, double cy) const;
+  // meets of an actor already tested with `shortcut` from another place, no script having run
+  // and no mask having hit since.
+  bool meetsAgain(Actor& q, const GridShortcut& shortcut, double cx, double cy);
   // collideTypes for the mover: whether the groups of the actor's mask added an actor to
   // collidedList (the mover only asks whether one did, so no handle is taken to return).
   bool gathersAt(double x, double y);
@@ -667,7 +682,8 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Adds to array every actor of members that the box meets where it stands now (not yet there),
   // its collision box's corner being (cx, cy): as a handle (ActorPtr) or as the actor itself
   // (Actor*, the mover's own list).
-  // `seen` learns of every actor tested.
+  // `seen` learns of every actor tested; when it returns a GridShortcut*, the test of that actor
+  // fills it in.
   template <class Held, class Seen>
   void gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array, double cx, double cy, Seen&& seen);
   // Adds to array every actor of group `id` the box meets at the trial origin (x, y).

@@ -618,19 +618,24 @@ struct Actor::TrialPlacement {
 // The mover's chain of tests (gathersAt, gatherFrom, meets and the list's test against the grid)
 // is inlined as one: it runs for both axes of every move, and its call layers cost about as much
 // as the tests.
-[[gnu::always_inline]] inline bool Actor::meets(Actor& q, collision::Mask*& tested, double cx, double cy) {
-  if (!(q.colX <= cx + cacheWidth && q.colY <= cy + cacheHeight && cx <= q.colX + q.cacheWidth &&
-        cy <= q.colY + q.cacheHeight)) {
-    return false;
-  }
+[[gnu::always_inline]] inline bool Actor::boxesMeet(const Actor& q, double cx, double cy) const {
+  return q.colX <= cx + cacheWidth && q.colY <= cy + cacheHeight && cx <= q.colX + q.cacheWidth &&
+         cy <= q.colY + q.cacheHeight;
+}
+
+[[gnu::always_inline]] inline bool Actor::meets(Actor& q, collision::Mask*& tested, double cx, double cy,
+                                                GridShortcut* shortcut) {
+  if (!boxesMeet(q, cx, cy)) return false;
   if (mask_) {
     tested = q.mask_ ? q.mask_.get() : q.HITBOX.get();
     if (tested == nullptr) return false;
     // An animation's boxes against the tiles, the test of every move over them, without the
     // dispatch (the list's own test takes this path too).
     if (tested->maskClass() == MaskClass::Grid && mask_->maskClass() == MaskClass::Masklist) {
-      return static_cast<collision::Masklist&>(*mask_).collideGridFrom(static_cast<collision::Grid&>(*tested),
-                                                                      GameModel::collisionMap, this, cx, cy);
+      auto& grid = static_cast<collision::Grid&>(*tested);
+      if (shortcut != nullptr) shortcut->grid = &grid;
+      return static_cast<collision::Masklist&>(*mask_).collideGridFrom(
+          grid, GameModel::collisionMap, this, cx, cy, shortcut != nullptr ? &shortcut->box : nullptr);
     }
     return mask_->collide(*tested);
   }
@@ -677,15 +682,30 @@ inline void addOnce(std::vector<Held>& array, const Met& actor) {
 }
 }  // namespace
 
+[[gnu::always_inline]] inline bool Actor::meetsAgain(Actor& q, const GridShortcut& shortcut, double cx, double cy) {
+  if (shortcut.box == nullptr) {
+    collision::Mask* tested = nullptr;
+    return meets(q, tested, cx, cy);
+  }
+  return boxesMeet(q, cx, cy) &&
+         static_cast<collision::Masklist&>(*mask_).collideGridOnly(*shortcut.box, *shortcut.grid, cx, cy);
+}
+
 template <class Held, class Seen>
 [[gnu::always_inline]] inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array,
                                                      double cx, double cy, Seen&& seen) {
   // Mask tests run no scripts, so the group's list stays as it is while it is walked.
   for (const ActorPtr& q : members) {
     if (!q || q.get() == this || !q->isAlive() || q->destroyed || !q->collidable) continue;
-    seen(*q);
     collision::Mask* tested = nullptr;
-    if (!meets(*q, tested, cx, cy)) continue;
+    bool met = false;
+    if constexpr (std::is_void_v<std::invoke_result_t<Seen&, Actor&>>) {
+      seen(*q);
+      met = meets(*q, tested, cx, cy);
+    } else {
+      met = meets(*q, tested, cx, cy, seen(*q));
+    }
+    if (!met) continue;
     if constexpr (std::is_same_v<Held, Actor*>) {
       addOnce(array, q.get());
     } else {
@@ -736,19 +756,26 @@ int Actor::gathersAtBoth(double x1, double y1, double x2, double y2) {
     return 0;
   }
   // The actors the first walk tests, in its order, for the second walk: no script runs between
-  // the two and a mask test changes no actor's state, so the second walk would test the same.
+  // the two and a mask test changes no actor's state, so the second walk would test the same,
+  // in the same way (each with what its first test found out about it).
   constexpr size_t kKept = 8;
-  Actor* kept[kKept];
+  struct Kept {
+    Actor* actor;
+    GridShortcut shortcut;
+  };
+  Kept kept[kKept];
+  GridShortcut unkept{};  // the shortcut of an actor past the kept ones, not read
   size_t count = 0;
   bool keptAll = true;
   {
     TrialPlacement trial(*this);
-    gatherGroupsAt(trial, x1, y1, [&](Actor& q) {
+    gatherGroupsAt(trial, x1, y1, [&](Actor& q) -> GridShortcut* {
       if (count < kKept) {
-        kept[count++] = &q;
-      } else {
-        keptAll = false;
+        kept[count] = {&q, {}};
+        return &kept[count++].shortcut;
       }
+      keptAll = false;
+      return &unkept;
     });
     if (collidedList.size() > n) return 1;
     if (keptAll && trial.placed) {
@@ -757,8 +784,7 @@ int Actor::gathersAtBoth(double x1, double y1, double x2, double y2) {
       trial.put(x2, y2);
       trial.sx = x2;
       for (size_t k = 0; k < count; ++k) {
-        collision::Mask* tested = nullptr;
-        if (meets(*kept[k], tested, trial.colX, trial.colY)) addOnce(collidedList, kept[k]);
+        if (meetsAgain(*kept[k].actor, kept[k].shortcut, trial.colX, trial.colY)) addOnce(collidedList, kept[k].actor);
       }
       return collidedList.size() > n ? 2 : 0;
     }

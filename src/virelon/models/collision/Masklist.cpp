@@ -149,9 +149,7 @@ bool Masklist::collide(Mask& other) {
     // The table's cells are bounds-checked on both sides: a group outside it meets nothing.
     if (filtered && !GameModel::collisionMap.get(m.groupID, other.groupID)) continue;
     if (m.collide(other)) {
-      lastBounds = m.lastBounds;
-      lastCheckedMask = &m;
-      lastColID = other.groupID;
+      noteHit(m, other.groupID);
       return true;
     }
   }

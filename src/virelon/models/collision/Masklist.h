@@ -48,8 +48,11 @@ class Masklist final : public Hitbox {
   // `host` are placed from (hostX, hostY), the corner of its collision box as maskColX and
   // maskColY give it, instead of asking the host for every member. (Always inline: the mover
   // tests an actor's boxes against the tiles for both axes of every move.)
+  // When `onlyBox` is given and the list's one member is a box of `host` that passes the table,
+  // the member is left there: the same test from another place is then collideGridOnly with it,
+  // as long as no member, group or table changes meanwhile.
   [[gnu::always_inline]] bool collideGridFrom(Grid& grid, const CollisionMap& table, const MaskHost* host,
-                                              double hostX, double hostY) {
+                                              double hostX, double hostY, Hitbox** onlyBox = nullptr) {
     const bool filtered = grid.groupID != kRegionGroup;
     for (const MaskPtr& mp : _masks) {
       Mask& m = *mp;
@@ -59,18 +62,29 @@ class Masklist final : public Hitbox {
       if (m.maskClass() == MaskClass::Hitbox) {
         m.requireAttached();
         auto& box = static_cast<Hitbox&>(m);
-        hit = host != nullptr && m.parent == host ? grid.meetsBoxAt(box, hostX, hostY) : grid.meetsBox(box);
+        if (host != nullptr && m.parent == host) {
+          if (onlyBox != nullptr && _masks.size() == 1) *onlyBox = &box;
+          hit = grid.meetsBoxAt(box, hostX, hostY);
+        } else {
+          hit = grid.meetsBox(box);
+        }
       } else {
         hit = m.collide(grid);
       }
       if (hit) {
-        lastBounds = m.lastBounds;
-        lastCheckedMask = &m;
-        lastColID = grid.groupID;
+        noteHit(m, grid.groupID);
         return true;
       }
     }
     return false;
+  }
+  // collideGridFrom of a list whose one member is `box`, a box of the host that passes the table
+  // against the grid (as collideGridFrom's onlyBox finds it): the same test and marks, without
+  // walking the list and the table again.
+  [[gnu::always_inline]] bool collideGridOnly(Hitbox& box, Grid& grid, double hostX, double hostY) {
+    if (!grid.meetsBoxAt(box, hostX, hostY)) return false;
+    noteHit(box, grid.groupID);
+    return true;
   }
 
  private:
@@ -78,6 +92,12 @@ class Masklist final : public Hitbox {
     if (m.groupID == kParentGroup && m.parent != nullptr) m.groupID = m.parent->maskGroupID();
   }
   void forget(Mask& m);
+  // The marks of a hit of member m on a mask of group colID.
+  void noteHit(Mask& m, int32_t colID) {
+    lastBounds = m.lastBounds;
+    lastCheckedMask = &m;
+    lastColID = colID;
+  }
 
   std::vector<MaskPtr> _masks;
   std::vector<MaskPtr> _temp;

@@ -449,7 +449,10 @@ TEST_F(Masks, AListAgainstAGridLeavesWhatTheDispatchLeaves) {
     std::vector<int> lasts;
     bool operator==(const Marks&) const = default;
   };
-  auto run = [](const Case& c, bool general) {
+  // The list's own test, the dispatch's, or the mover's second test through the one box its
+  // first test found (when it found one; else the list's own test).
+  enum Way { Direct, Dispatched, AgainThroughTheOneBox };
+  auto run = [](const Case& c, Way way, bool* foundOneBox = nullptr) {
     Box origin(0, 0, 64, 64), at = c.at;
     at.group = 5;
     auto grid = std::make_shared<Grid>(64, 64, 16, 16);
@@ -465,9 +468,21 @@ TEST_F(Masks, AListAgainstAGridLeavesWhatTheDispatchLeaves) {
       list.add(box);
       box->groupID = m.group;  // a parent's group resolved by the test, not when added
       if (!m.attached) box->parent = nullptr;
-      box->lastBounds = {9, 9, 9, 9};
-      box->lastColID = 42;
       boxes.push_back(box);
+    }
+    Hitbox* oneBox = nullptr;
+    if (way == AgainThroughTheOneBox) {
+      try {
+        list.collideGridFrom(*grid, GameModel::collisionMap, &at, at.x, at.y, &oneBox);
+      } catch (const core::ScriptError&) {
+      }
+      *foundOneBox = oneBox != nullptr;
+      grid->lastBounds = {1, 2, 3, 4};
+      list.lastCheckedMask = nullptr;
+    }
+    for (const MaskPtr& b : boxes) {
+      b->lastBounds = {9, 9, 9, 9};
+      b->lastColID = 42;
     }
     list.lastBounds = {5, 6, 7, 8};
     list.lastColID = 43;
@@ -479,7 +494,9 @@ TEST_F(Masks, AListAgainstAGridLeavesWhatTheDispatchLeaves) {
     };
     Marks k;
     try {
-      k.hit = general ? listThroughTheDispatch(list, *grid) : list.collide(*grid);
+      k.hit = way == Dispatched ? listThroughTheDispatch(list, *grid)
+              : oneBox != nullptr   ? list.collideGridOnly(*oneBox, *grid, at.x, at.y)
+                                    : list.collide(*grid);
     } catch (const core::ScriptError& e) {
       k.error = e.what();
     }
@@ -496,10 +513,14 @@ TEST_F(Masks, AListAgainstAGridLeavesWhatTheDispatchLeaves) {
     }
     return k;
   };
-  int hits = 0, errors = 0;
+  int hits = 0, errors = 0, oneBoxes = 0;
   for (const Case& c : cases) {
-    const Marks direct = run(c, false), dispatched = run(c, true);
+    bool foundOneBox = false;
+    const Marks direct = run(c, Direct), dispatched = run(c, Dispatched);
+    const Marks again = run(c, AgainThroughTheOneBox, &foundOneBox);
     EXPECT_TRUE(direct == dispatched) << c.name;
+    EXPECT_TRUE(again == dispatched) << c.name;
+    oneBoxes += foundOneBox;
     EXPECT_EQ(direct.hit, dispatched.hit) << c.name;
     EXPECT_EQ(direct.error, dispatched.error) << c.name;
     EXPECT_EQ(direct.listLast, dispatched.listLast) << c.name;
@@ -511,6 +532,9 @@ TEST_F(Masks, AListAgainstAGridLeavesWhatTheDispatchLeaves) {
   // The table reaches hits, misses and the error.
   EXPECT_EQ(hits, 7);
   EXPECT_EQ(errors, 1);
+  // The one box is found for the lists of one member that the table lets through (a region's
+  // grid lets every member through), and for no list of two.
+  EXPECT_EQ(oneBoxes, 5);
 }
 
 TEST_F(Masks, MasklistMembersGroupsAndUnion) {

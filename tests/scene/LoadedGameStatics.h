@@ -1,5 +1,5 @@
 #pragma once
-// What a loaded game leaves in static state (the game model, the data registry, tile and sound
+// What a loaded game leaves in static state (the game model, the data registry, sound
 // bookkeeping, fonts, the media services, the engine's statics), cleared between tests.
 #include "virelon/Data.h"
 #include "virelon/engine/Engine.h"
@@ -7,14 +7,12 @@
 #include "virelon/models/GameModel.h"
 #include "virelon/models/Media.h"
 #include "virelon/models/Sound.h"
-#include "virelon/models/scene/TileLayer.h"
 
 namespace scenetest {
 
 inline void resetLoadedGameStatics() {
   virelon::models::GameModel::resetStatics();
   virelon::Data::resetStatics();
-  virelon::models::TileLayer::resetStatics();
   virelon::models::SoundChannel::resetStatics();
   virelon::models::SoundChannel::channels.clear();
   virelon::models::Font::resetStatics();

@@ -192,6 +192,15 @@ TEST_F(Tiles, DrawPlacesOnlyTheCellsAroundTheView) {
   const auto& placed = layer.getTilemap(ts->flTileset).tiles().tiles();
   EXPECT_EQ(placed.front()->x, 3 * 32);
   EXPECT_EQ(placed.front()->y, 32);
+  // A tile's frame change is taken in by the next drawing that shows the tile, and only by one.
+  auto far = still(*ts, 1);
+  layer.setTileAt(19, 99, far.get());
+  ts->tile(0)->updateSource = far->updateSource = true;
+  layer.draw(0, 0);
+  EXPECT_FALSE(ts->tile(0)->updateSource);
+  EXPECT_TRUE(far->updateSource);
+  layer.draw(3136, 640 - 32 * 11);
+  EXPECT_FALSE(far->updateSource);
   EXPECT_EQ(layer.getTileAt(5, 200), nullptr);
   layer.setTileAt(5, 200, ts->tile(0));  // outside: nothing changes, nothing breaks
 }

@@ -241,7 +241,6 @@ void ApplicationMain::reloadGame() {
   models::SoundChannel::channels.clear();
   models::SoundChannel::soundFinished = nullptr;
   models::Animation::resetStatics();
-  models::TileLayer::resetStatics();
   utils::motion::TweenManager::resetStatics();
   utils::Utils::resetStatics();
   Data::resetStatics();
@@ -280,7 +279,6 @@ void ApplicationMain::resetSceneStatics() {
   utils::motion::TweenManager::resetStatics();
   models::GameModel::resetStatics();
   Data::resetStatics();
-  models::TileLayer::resetStatics();
   models::SoundChannel::resetStatics();
   models::SoundChannel::channels.clear();
   models::SoundChannel::soundFinished = nullptr;

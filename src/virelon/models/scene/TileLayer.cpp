@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
@@ -212,18 +211,8 @@ void TileLayer::draw(int32_t viewX, int32_t viewY) {
     for (int64_t col = std::max<int64_t>(startCol, 0); col < endCol; ++col) {
       Tile* t = rows_[at(int32_t(row), int32_t(col))];
       if (t == nullptr) continue;
-      const int64_t key = cacheKey(t->parent->ID, t->tileID);
-      auto cached = cacheSource.find(key);
-      if (cached == cacheSource.end() || t->updateSource) {
-        t->updateSource = false;
-        const platform::Rectangle source = t->pixels == nullptr && t->autotiles.empty()
-                                               ? t->parent->getImageSourceForTile(t->tileID, tw, th)
-                                               : t->getSource(tw, th);
-        // The cache is kept for the run: its entries come from the lasting region rather than
-        // from among the blocks of the scene being drawn.
-        const core::lasting::Scope lasting;
-        cacheSource.insert_or_assign(key, source);
-      }
+      // The drawing shows the tile's present frame: its change (updateSource) is taken in.
+      t->updateSource = false;
       const Tile* shown = t;
       // The frame shown: the tile's own clock. Autotile pieces follow the owning tile's clock,
       // which is the one the engine advances.
@@ -237,8 +226,7 @@ void TileLayer::draw(int32_t viewX, int32_t viewY) {
       if (!shown->data) {
         // A tileset whose sheet could not be read has nothing to draw the cell from.
         if (!t->parent->flTileset) continue;
-        auto id = t->parent->sheetMap.find(shown->tileID);
-        place(entryFor(t->parent->flTileset), id == t->parent->sheetMap.end() ? 0 : id->second, x, y);
+        place(entryFor(t->parent->flTileset), t->parent->sheetCell(shown->tileID), x, y);
       } else {
         if (!shown->data->hasRect(frame)) frame = 0;
         place(entryFor(shown->data), frame, x, y);
@@ -264,6 +252,5 @@ void TileLayer::mountGrid() {
   if (grid) Actor::makeTerrainActor(SceneWorld::current, grid);
 }
 
-void TileLayer::resetStatics() { cacheSource.clear(); }
 
 }  // namespace virelon::models

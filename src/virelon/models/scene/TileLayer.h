@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/display/DisplayObjectContainer.h"
-#include "platform/display/Rectangle.h"
 #include "platform/display/Tilemap.h"
 #include "virelon/models/collision/Grid.h"
 
@@ -52,11 +50,6 @@ class TileLayer : public platform::Sprite {
   void setPosition(double, double) {}
   void updateAutotile(int32_t row, int32_t col);
   void updateAutotilesNear(int32_t row, int32_t col);
-
-  static void resetStatics();
-  // Key of the shared source cache: tileset id x 1000000 + tile id, in 64 bits (no overflow).
-  static int64_t cacheKey(int32_t tilesetID, int32_t tileID) { return int64_t(tilesetID) * 1000000 + tileID; }
-  static inline std::unordered_map<int64_t, platform::Rectangle> cacheSource;
 
   int32_t layerID;
   std::shared_ptr<collision::Grid> grid;

@@ -25,7 +25,6 @@
 // engine passes (extra values are dropped, missing ones read as null).
 #include <cmath>
 #include <concepts>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -35,6 +34,7 @@
 #include <utility>
 
 #include "core/ClassInfo.h"
+#include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Value.h"
 #include "virelon/behavior/Script.h"
@@ -227,16 +227,32 @@ struct Handler {
   }
 
  private:
-  // Never destroyed: a script held by a static may still be called while the program exits.
+  // The members of one type, each in a node of its own that never moves. Kept for the run and
+  // never destroyed (a script held by a static may still be called while the program exits):
+  // made in the lasting region, not among the blocks of the scene whose script first declared
+  // them, where each would keep a page resident once that scene is gone.
   template <class M>
   static const M* kept(M member) {
-    static auto* const lock = new std::mutex();
-    static auto* const members = new std::deque<M>();  // a deque never moves what it holds
-    const std::lock_guard<std::mutex> hold(*lock);
-    for (const M& m : *members) {
-      if (m == member) return &m;
+    struct Node {
+      M member;
+      const Node* next;
+    };
+    static constinit const Node* first = nullptr;
+    const std::lock_guard<std::mutex> hold(keptLock());
+    for (const Node* n = first; n != nullptr; n = n->next) {
+      if (n->member == member) return &n->member;
     }
-    return &members->emplace_back(member);
+    const core::lasting::Scope lasting;
+    first = new Node{member, first};
+    return &first->member;
+  }
+  // One lock for the members of every type.
+  static std::mutex& keptLock() {
+    static std::mutex* const lock = [] {
+      const core::lasting::Scope lasting;
+      return new std::mutex();
+    }();
+    return *lock;
   }
 };
 

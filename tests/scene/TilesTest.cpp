@@ -112,6 +112,32 @@ TEST_F(Tiles, ALoadedSheetIsPaddedAsDecodedAndItsOwnImageOnlyWhenRead) {
   expectPadded(*ts->convertPixels(*opaque), *opaque, 5, 4);
 }
 
+// Each tile's cell in the padded sheet, by tile id: ids without a tile, and every id while the
+// graphics are not loaded, draw from cell 0. The cells go with an unload and come back the same.
+TEST_F(Tiles, SheetCellsFollowTheTileIdsAndGoWithTheGraphics) {
+  writePng("assets/graphics/1x/tileset-7.png", *picture(48, 16, [](int, int) { return 0xFF204060u; }));
+  auto ts = tileset(16, 3, 0);
+  for (int id : {0, 2}) {
+    if (ts->tiles.size() <= size_t(id)) ts->tiles.resize(size_t(id) + 1);
+    ts->tiles[size_t(id)] = still(*ts, id);
+  }
+  ts->loadGraphics();
+  ASSERT_TRUE(ts->flTileset);
+  const auto cells = [&] {
+    return std::vector<int32_t>{ts->sheetCell(0), ts->sheetCell(1), ts->sheetCell(2), ts->sheetCell(3),
+                                ts->sheetCell(-1)};
+  };
+  const std::vector<int32_t> loaded = cells();
+  EXPECT_EQ(loaded, (std::vector<int32_t>{0, 0, 1, 0, 0}));
+  ASSERT_NE(ts->flTileset->getRect(1), nullptr);
+  EXPECT_EQ(*ts->flTileset->getRect(1), ts->getImageSourceForTile(2, 16, 16));
+  ts->unloadGraphics();
+  EXPECT_TRUE(ts->sheetCells.empty());
+  EXPECT_EQ(ts->sheetCells.capacity(), 0u);
+  ts->loadGraphics();
+  EXPECT_EQ(cells(), loaded);
+}
+
 // Loaded from its files, the sheet, its padded copy and an animated tile's strip can each give
 // their CPU pixels up (a texture holds what is drawn) and read the same once made again from the
 // files; a padded copy of a sheet that came from no file keeps its pixels.
@@ -171,7 +197,7 @@ TEST_F(Tiles, FrameClockHoldsTheFirstFrameOneStepLongerAndStopsWhilePaused) {
 TEST_F(Tiles, DrawPlacesOnlyTheCellsAroundTheView) {
   auto ts = tileset(32, 1, 1);
   ts->flTileset = std::make_shared<platform::Tileset>(platform::BitmapData::create(34, 34));
-  ts->sheetMap[0] = ts->flTileset->addRect(platform::Rectangle(1, 1, 32, 32));
+  ts->sheetCells = {ts->flTileset->addRect(platform::Rectangle(1, 1, 32, 32))};
   virelon::models::Scene scene(1, "S");
   scene.tileWidth = scene.tileHeight = 32;
   Engine::sceneWidth = 3200;

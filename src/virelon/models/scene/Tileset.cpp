@@ -308,7 +308,7 @@ std::shared_ptr<platform::BitmapData> Tileset::loadPaddedSheet() {
 }
 
 void Tileset::setupFLTileset() {
-  sheetMap.clear();
+  sheetCells.clear();
   if (!pixels) return;
   std::shared_ptr<platform::BitmapData> padded = convertPixels(*pixels);
   // A copy of the sheet as decoded from its file can be made again the same way, so a texture
@@ -318,11 +318,11 @@ void Tileset::setupFLTileset() {
 }
 
 void Tileset::useSheet(std::shared_ptr<platform::BitmapData> padded) {
-  sheetMap.clear();
   flTileset = std::make_shared<platform::Tileset>(std::move(padded));
-  for (auto& t : tiles) {
-    if (!t) continue;
-    sheetMap[t->tileID] = flTileset->addRect(getImageSourceForTile(t->tileID, tileWidth, tileHeight));
+  // One block for the whole tileset, not a node per tile.
+  sheetCells.assign(tiles.size(), -1);
+  for (size_t id = 0; id < tiles.size(); ++id) {
+    if (tiles[id]) sheetCells[id] = flTileset->addRect(getImageSourceForTile(int32_t(id), tileWidth, tileHeight));
   }
 }
 
@@ -349,6 +349,9 @@ void Tileset::unloadGraphics() {
   if (pixels && pixels->readable()) pixels->dispose();
   pixels = nullptr;
   flTileset = nullptr;
+  // The sheet's cells go with the sheet (a load makes them anew): the tileset is kept for the
+  // run, and their block, made while some scene was loaded, would keep a page of it resident.
+  sheetCells = std::vector<int32_t>();
   for (auto& t : tiles) {
     if (t) t->unloadGraphics();
   }

@@ -8,6 +8,7 @@
 //
 // Sizes named tileWidth/tileHeight are logical pixels; images and source rectangles are image
 // pixels (logical pixels times EngineState::SCALE).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,7 +108,13 @@ class Tileset : public Resource {
   std::shared_ptr<platform::BitmapData> pixels;
   bool graphicsLoaded = false;
   std::shared_ptr<platform::Tileset> flTileset;
-  std::unordered_map<int32_t, int32_t> sheetMap;
+  // The rectangle of each tile's cell in flTileset, by tile id (-1: no tile of that id); empty
+  // while the graphics are not loaded.
+  std::vector<int32_t> sheetCells;
+  // The rectangle of a tile's cell in flTileset; 0 for an id that has none.
+  int32_t sheetCell(int32_t tileID) const {
+    return tileID >= 0 && size_t(tileID) < sheetCells.size() ? std::max(sheetCells[size_t(tileID)], 0) : 0;
+  }
 
  private:
   // The padded copy decoded straight from the sheet's file, `pixels` then an image of the sheet
@@ -115,7 +122,7 @@ class Tileset : public Resource {
   std::shared_ptr<platform::BitmapData> loadPaddedSheet();
   // How the padded copy is made again from the sheet's file at the current scale.
   platform::BitmapData::Source paddedSource() const;
-  // `flTileset` over this padded copy and `sheetMap` anew, one rectangle per tile in id order.
+  // `flTileset` over this padded copy and `sheetCells` anew, one rectangle per tile in id order.
   void useSheet(std::shared_ptr<platform::BitmapData> padded);
 };
 

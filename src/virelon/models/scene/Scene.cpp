@@ -27,7 +27,9 @@ namespace {
 // The storage of the last actor table, emptied, kept for the next scene's: every visit builds
 // the table anew, and filling room that is already there costs less than having fresh memory
 // handed out and touched on each scene switch. It holds no actors, only room for as many as the
-// largest table so far (one scene is loaded at a time).
+// last table (one scene is loaded at a time); a scene that would leave more than half of it
+// unused gets room of its own size instead, so that the largest scene's room is not kept for
+// the run.
 std::vector<utils::SortedIdTable<ActorInstance>::Entry> spareActorStorage;
 }  // namespace
 
@@ -60,7 +62,9 @@ void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* til
   std::vector<utils::SortedIdTable<ActorInstance>::Entry> placed = std::move(spareActorStorage);
   placed.clear();
   auto& instances = r->getActorInstances();
-  placed.reserve(size_t(std::max(instances.length(), 0)));
+  const size_t count = size_t(std::max(instances.length(), 0));
+  if (placed.capacity() / 2 > count) placed = std::vector<utils::SortedIdTable<ActorInstance>::Entry>();
+  placed.reserve(count);
   for (int32_t i = 0, n = instances.length(); i < n; ++i) {
     if (auto instance = readActorInstance(instances.getNextObject())) {
       const int32_t key = instance->elementID;

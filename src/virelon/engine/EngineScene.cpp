@@ -97,6 +97,12 @@ void Engine::cleanup() {
   for (const auto& [id, actor] : allActors) holdDuringWalk(actor);
   allActors.clear();
   actorsChanged();
+  // The walks' storage goes with the scene's actors, and the next scene's walks grow their own:
+  // kept, it would hold the room of the largest scene visited for the run. A walk under way (a
+  // scene emptied by a script) keeps the order it walks.
+  if (actorWalks_ == 0) updateOrder_ = decltype(updateOrder_)();
+  actorWalk_ = decltype(actorWalk_)();
+  regionWalk_ = decltype(regionWalk_)();
   // Every joint and body goes with the world; the terrain actors and the regions with it.
   for (const auto& actor : terrainActors) actor->destroy();
   terrainActors.clear();

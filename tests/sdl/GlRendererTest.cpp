@@ -1013,7 +1013,8 @@ TEST(GlRenderer, UnusedProgramsGoAndAreBuiltAgain) {
 
 // A scene keeps one image program: once one of its image quads needs clamping, the quads that
 // need none draw with the clamping program too (the same picture) and the program without the
-// clamp goes at the end of that frame; a new scene that needs no clamp draws without it again.
+// clamp goes at the end of that frame. A new scene starts with that clamp, so its first frames
+// build no program; one that needs no clamp draws without it from its check on.
 TEST(GlRenderer, SceneKeepsOneImageProgram) {
   VIRELON_REQUIRE_GL(app);
   using render::gl::DrawProgram;
@@ -1051,11 +1052,14 @@ TEST(GlRenderer, SceneKeepsOneImageProgram) {
   EXPECT_TRUE(near(*first, *later, "one_image_program_later", 0));
   EXPECT_FALSE(built(DrawProgram::ImageAligned)) << "not built again for the unclamped quad";
 
-  // A new scene drawing only the unclamped image draws it without the clamp again, and the
-  // clamping program goes at the scene's check.
+  // A new scene drawing only the unclamped image draws it with the clamping program until the
+  // scene's check, then without the clamp again, and the clamping program goes.
   own->releaseSceneStorage();
   stage.removeChild(scaled.get());
-  for (uint64_t i = 0; i < GlRenderer::kSceneProgramFrames; ++i) own.draw(stage);
+  const auto carried = own.draw(stage);
+  EXPECT_TRUE(matchesSoftware(stage, *carried, "one_image_program_carried"));
+  EXPECT_FALSE(built(DrawProgram::ImageAligned)) << "the scene before's clamp is kept until the check";
+  for (uint64_t i = 1; i < GlRenderer::kSceneProgramFrames; ++i) own.draw(stage);
   const auto alone = own.draw(stage);
   EXPECT_TRUE(matchesSoftware(stage, *alone, "one_image_program_new_scene"));
   EXPECT_TRUE(built(DrawProgram::ImageAligned));

@@ -518,12 +518,20 @@ void GlRenderer::freePrograms() {
   // needed go now rather than kProgramIdleFrames after their last use.
   const bool sceneCheck = sceneProgramsPending_ && frame_ - sceneStart_ >= kSceneProgramFrames;
   if (sceneCheck) sceneProgramsPending_ = false;
+  // The image clamp carried from the scenes before comes down to what this scene has needed.
+  const bool clampDropped = sceneCheck && sceneImageClamp_ < imageClampFloor_;
+  if (clampDropped) imageClampFloor_ = sceneImageClamp_;
   bool freed = false;
-  // An image program lighter than the scene's image clamp is not drawn with again before the next
-  // scene.
+  // An image program other than the one of the image clamp is not drawn with again before the
+  // clamp changes: a lighter one before a scene's check brings the clamp down, a heavier one (the
+  // clamp has just come down) before a quad needs more.
   const auto outclassed = [&](DrawProgram kind) {
-    return (kind == DrawProgram::ImageAligned && imageClampFloor_ != ImageClamp::None) ||
-           (kind == DrawProgram::ImageClampedBelow && imageClampFloor_ == ImageClamp::Both);
+    if (kind != DrawProgram::Image && kind != DrawProgram::ImageClampedBelow && kind != DrawProgram::ImageAligned)
+      return false;
+    const ImageClamp clamp = kind == DrawProgram::ImageAligned        ? ImageClamp::None
+                             : kind == DrawProgram::ImageClampedBelow ? ImageClamp::Below
+                                                                      : ImageClamp::Both;
+    return clamp < imageClampFloor_ || (clampDropped && clamp > imageClampFloor_);
   };
   for (auto [p, kind] : programTable()) {
     const bool idle = frame_ - p->lastUsed > kProgramIdleFrames || (sceneCheck && p->lastUsed < sceneStart_) ||
@@ -596,7 +604,7 @@ void GlRenderer::releaseSceneStorage() {
   }
   sceneStart_ = frame_;
   sceneProgramsPending_ = true;
-  imageClampFloor_ = ImageClamp::None;
+  sceneImageClamp_ = ImageClamp::None;
 }
 
 void GlRenderer::frameShown() {
@@ -693,10 +701,11 @@ bool GlRenderer::compatible(const Batch& want, int quads) const {
 void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads) {
   if (!compatible(want, quads)) flush();
   if (want.readsDestination) copyDestination(dstArea);
-  // An image quad draws with the image program of the most clamping the scene's image quads have
-  // needed so far: the lighter programs draw nothing more in it, so it holds one (freePrograms).
+  // An image quad draws with the image program of the image clamp (imageClampFloor_): the lighter
+  // programs draw nothing more, so the renderer holds one (freePrograms).
   ImageClamp clamp = want.clamp;
   if (want.program == ProgramKind::Image) {
+    sceneImageClamp_ = std::max(sceneImageClamp_, want.clamp);
     imageClampFloor_ = std::max(imageClampFloor_, want.clamp);
     clamp = imageClampFloor_;
   }

@@ -199,11 +199,12 @@ class GlRenderer final : public ImageRenderer {
   // that cannot run them gets no renderer), the others at their first use; each is built again
   // when needed after it went. A program goes once it has drawn nothing for kProgramIdleFrames
   // frames, one the current scene has not drawn with by its kSceneProgramFrames-th frame goes
-  // then, and an image program lighter than what the scene's image quads have needed goes at the
-  // end of the frame that needed more (on a software driver each holds about one to two
-  // megabytes of compiled code and state, and a scene that needed one, for its blend modes,
-  // shapes or colour transforms, would otherwise leave it to the next scene for seconds, or for
-  // good).
+  // then, and an image program lighter than what the image quads have needed goes at the end of
+  // the frame that needed more (on a software driver each holds about one to two megabytes of
+  // compiled code and state, and a scene that needed one, for its blend modes, shapes or colour
+  // transforms, would otherwise leave it to the next scene for seconds, or for good). A scene
+  // starts with the image clamp of the one before; its kSceneProgramFrames-th frame brings the
+  // clamp down to what it has needed, and the heavier image program goes then.
   size_t programsBuilt() const;
   GlStorage storage() const;
   // How the programs were built (from sources or from binaries) and the compiler's releases.
@@ -356,11 +357,15 @@ class GlRenderer final : public ImageRenderer {
   // has not drawn with are still to be let go.
   uint64_t sceneStart_ = 0;
   bool sceneProgramsPending_ = false;
-  // The most clamping any image quad has needed since the scene began: every image batch draws
-  // with at least that much, so a scene keeps a single image program however its quads mix (on a
-  // software driver each holds a megabyte or more). Drawing a quad with more clamping than it
-  // needs gives the same picture.
+  // The clamping every image batch draws with at least, so that a scene keeps a single image
+  // program however its quads mix (on a software driver each holds a megabyte or more); drawing a
+  // quad with more clamping than it needs gives the same picture. It rises with the quads drawn
+  // and is carried into the next scene until that scene's check (kSceneProgramFrames), which sets
+  // it to what the scene has needed: a scene seen only briefly builds no image program of its
+  // own, and a program is not built for a scene's first frame only to go at its end.
   ImageClamp imageClampFloor_ = ImageClamp::None;
+  // The most clamping any image quad has needed since the scene began.
+  ImageClamp sceneImageClamp_ = ImageClamp::None;
   GLuint vbo_ = 0, ibo_ = 0, white_ = 0;
   GLuint maskTexture_ = 0, rampTexture_ = 0, dstTexture_ = 0;
   int maskWidth_ = 0, maskHeight_ = 0, dstWidth_ = 0, dstHeight_ = 0;

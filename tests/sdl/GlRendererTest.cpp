@@ -591,6 +591,47 @@ TEST(GlRenderer, RectanglesOffWholePixelsTakeCoverageOnlyAlongTheirSides) {
   EXPECT_TRUE(matchesSoftware(stage, *shot, "long_thin_mask"));
 }
 
+// A repeated unsmoothed image filling a rectangle off whole pixels: its inner pixels go out as
+// image quads and its sides through coverage, where the centres of the part-covered pixels fall
+// outside the rectangle and so in the copies of the image around it. Sides meeting at most three
+// copies each way are painted copy by copy as the image without repeating (the simple program);
+// only sides meeting more need the general program's repeat. The picture is the same.
+TEST(GlRenderer, RepeatedImageSidesArePaintedCopyByCopy) {
+  VIRELON_REQUIRE_GL(app);
+  using render::gl::DrawProgram;
+  constexpr int kW = 120, kH = 80;
+  struct Case {
+    const char* name;
+    int imageWidth, imageHeight;
+    Matrix fill;                 // the image's first copy: its scale and place
+    double x, y, width, height;  // the rectangle
+    bool general;                // the general program is built for the sides
+  };
+  const Case cases[] = {
+      // The centres of the part-covered pixels at both ends fall in the copies around it.
+      {"one_copy_and_its_neighbours", 37, 23, Matrix(1, 0, 0, 1, 20.6, 10.7), 20.6, 10.7, 37.7, 23.6, false},
+      {"flipped_across_a_seam", 37, 23, Matrix(-1, 0, 0, 1, 90.4, 8.2), 30.3, 8.2, 60.1, 40.3, false},
+      {"sides_across_many_copies", 5, 4, Matrix(1, 0, 0, 1, 10.3, 8.6), 10.3, 8.6, 90.4, 50.3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnRenderer own(*app, kW, kH);
+    ASSERT_TRUE(own);
+    Stage stage(kW, kH);
+    stage.setColor(0x102030);
+    auto shape = std::make_shared<Shape>();
+    shape->graphics().beginBitmapFill(testing::testPattern(c.imageWidth, c.imageHeight), &c.fill, true, false);
+    shape->graphics().drawRect(c.x, c.y, c.width, c.height);
+    shape->graphics().endFill();
+    stage.addChild(shape);
+    const auto shot = own.draw(stage);
+    EXPECT_GT(own->stats().maskRasterizations, 0u) << "the sides went through coverage";
+    const auto programs = own->storage().programs;
+    EXPECT_EQ(std::find(programs.begin(), programs.end(), DrawProgram::Full) != programs.end(), c.general);
+    EXPECT_TRUE(matchesSoftware(stage, *shot, c.name));
+  }
+}
+
 // A first item filling the whole target with one opaque colour becomes the clear to that colour
 // (no quad for it), in the same picture; one that leaves a pixel out, lets the stage show
 // through or blends otherwise is drawn.

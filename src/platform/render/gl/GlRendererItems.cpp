@@ -85,6 +85,41 @@ bool imageProgramBlend(BlendMode m) {
   return m == BlendMode::Normal || m == BlendMode::Add || m == BlendMode::Screen || m == BlendMode::Erase;
 }
 
+// A run of pixels along one axis whose centres all fall in one copy of a repeated image, and the
+// paint-space offset of that copy.
+struct CopySpan {
+  int start, length;
+  double offset;
+};
+
+// The most copies of a repeated image one run of pixels is painted from copy by copy: the copy
+// a rectangle's sides start in, the one past it, and the copy at each end that the centres of
+// the part-covered pixels there fall in.
+inline constexpr int kMostCopySpans = 3;
+
+// The runs of the `length` pixels from `start` on whose centres, at paint positions
+// scale * (pixel + 0.5) + offset, fall in one copy each of an image repeated every `period`:
+// their count, or 0 when the pixels meet more than kMostCopySpans copies.
+int copySpans(double scale, double offset, int start, int length, double period,
+              std::array<CopySpan, kMostCopySpans>& spans) {
+  const auto copyOf = [&](int pixel) { return std::floor((scale * (pixel + 0.5) + offset) / period); };
+  double copy = copyOf(start);
+  const double last = copyOf(start + length - 1);
+  // The paint position moves one way along the run, so the ends tell how many copies it meets.
+  if (!std::isfinite(copy) || !std::isfinite(last) || std::abs(last - copy) >= kMostCopySpans) return 0;
+  int count = 0, from = start;
+  for (int pixel = start + 1; pixel < start + length; ++pixel) {
+    const double next = copyOf(pixel);
+    if (next == copy) continue;
+    if (count + 1 == kMostCopySpans) return 0;  // (the ends already bound the count)
+    spans[size_t(count++)] = {from, pixel - from, copy * period};
+    from = pixel;
+    copy = next;
+  }
+  spans[size_t(count++)] = {from, start + length - from, copy * period};
+  return count;
+}
+
 // Whether an image item touches pixels of `area`: not when its bounds lie outside it, nor when
 // its matrix cannot be inverted (it maps the image onto a line or a point).
 bool imageShows(const DrawItem& item, const IntRect& area) {
@@ -294,21 +329,44 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
   }
   want.filters = col.filters;
 
+  // Paints r (its coverage at (mx, my) of the atlas when masked).
   auto emit = [&](const IntRect& r, int mx, int my, bool masked) {
     const float su = 1.0f / float(maskWidth_), sv = 1.0f / float(maskHeight_);
-    std::array<Corner, 4> c;
-    const int xs[4] = {r.x, r.right(), r.right(), r.x}, ys[4] = {r.y, r.y, r.bottom(), r.bottom()};
-    for (int i = 0; i < 4; ++i) {
-      Corner& k = c[size_t(i)];
-      k.x = xs[i];
-      k.y = ys[i];
-      Point g = paintSpace ? inv.transformPoint({double(xs[i]), double(ys[i])}) : Point{0, 0};
-      k.u = g.x;
-      k.v = g.y;
-      k.mu = masked ? float(mx + (xs[i] - r.x)) * su : su;
-      k.mv = masked ? float(my + (ys[i] - r.y)) * sv : sv;
+    // The part of r as `paint`, its paint positions moved back by (du, dv).
+    const auto emitPart = [&](const IntRect& part, double du, double dv, float paint) {
+      std::array<Corner, 4> c;
+      const int xs[4] = {part.x, part.right(), part.right(), part.x};
+      const int ys[4] = {part.y, part.y, part.bottom(), part.bottom()};
+      for (int i = 0; i < 4; ++i) {
+        Corner& k = c[size_t(i)];
+        k.x = xs[i];
+        k.y = ys[i];
+        Point g = paintSpace ? inv.transformPoint({double(xs[i]), double(ys[i])}) : Point{0, 0};
+        k.u = g.x - du;
+        k.v = g.y - dv;
+        k.mu = masked ? float(mx + (xs[i] - r.x)) * su : su;
+        k.mv = masked ? float(my + (ys[i] - r.y)) * sv : sv;
+      }
+      quad(want, c, rect, paint, col, part);
+    };
+    // A repeated unsmoothed image on axes kept by its matrix is painted copy by copy where r meets
+    // few copies each way (a shape's sides, a rectangle off whole pixels): each piece as the image
+    // without repeating, which the simple program draws, rather than through the general
+    // program's repeat for a few edge pixels.
+    std::array<CopySpan, kMostCopySpans> columns, rows;
+    const int across = kind == float(kNearestRepeat) && inv.b == 0 && inv.c == 0
+                           ? copySpans(inv.a, inv.tx, r.x, r.width, rect[2], columns)
+                           : 0;
+    const int down = across ? copySpans(inv.d, inv.ty, r.y, r.height, rect[3], rows) : 0;
+    if (down == 0) {
+      emitPart(r, 0, 0, kind);
+      return;
     }
-    quad(want, c, rect, kind, col, r);
+    for (int j = 0; j < down; ++j)
+      for (int i = 0; i < across; ++i) {
+        const CopySpan &column = columns[size_t(i)], &row = rows[size_t(j)];
+        emitPart({column.start, row.start, column.length, row.length}, column.offset, row.offset, float(kNearest));
+      }
   };
 
   IntRect full;

@@ -1,14 +1,17 @@
-// Packs shared between test processes: one pack per description, kept under the cache folder
-// the environment names, a description that cannot be packed leaves nothing there, and making a
-// pack takes away the ones rebuilt or long-idle programs left.
+// Packs shared between test processes: one pack per description and packer, kept under the cache
+// folder the environment names, a description that cannot be packed leaves nothing there, and
+// making a pack takes away the ones rebuilt or long-idle programs left.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "packer/Packer.h"
@@ -19,18 +22,20 @@ namespace fs = std::filesystem;
 
 class SharedPack : public ::testing::Test {
  protected:
+  // Each test has a cache of its own, and the running program is the packer unless it names one.
   void SetUp() override {
-    const char* before = std::getenv("VIRELON_PACK_CACHE");
-    if (before != nullptr) saved_ = before;
     cache_ = fs::temp_directory_path() / ("vosk-shared-pack-test-" + std::to_string(::getpid()));
     fs::remove_all(cache_);
     ::setenv("VIRELON_PACK_CACHE", cache_.c_str(), 1);
+    ::unsetenv("VIRELON_PACKER");
   }
   void TearDown() override {
-    if (saved_.empty()) {
-      ::unsetenv("VIRELON_PACK_CACHE");
-    } else {
-      ::setenv("VIRELON_PACK_CACHE", saved_.c_str(), 1);
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
     }
     std::error_code ignored;
     fs::remove_all(cache_, ignored);
@@ -46,7 +51,14 @@ class SharedPack : public ::testing::Test {
   }
 
   fs::path cache_;
-  std::string saved_;
+
+ private:
+  static std::optional<std::string> now(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }
+  const std::array<std::pair<const char*, std::optional<std::string>>, 2> saved_{
+      {{"VIRELON_PACK_CACHE", now("VIRELON_PACK_CACHE")}, {"VIRELON_PACKER", now("VIRELON_PACKER")}}};
 };
 
 TEST_F(SharedPack, OneDescriptionIsPackedOnceAndAnotherApart) {
@@ -61,6 +73,27 @@ TEST_F(SharedPack, OneDescriptionIsPackedOnceAndAnotherApart) {
   const fs::path& other = packer::sharedPackedGame(game(4));
   EXPECT_NE(other, first);
   EXPECT_EQ(entries(), 2u);
+}
+
+// Programs that name one packer file share its packs, and a rebuilt packer (the file's size or
+// time changed) makes its own.
+TEST_F(SharedPack, ANamedPackerStampsThePackInsteadOfTheRunningProgram) {
+  const fs::path& mine = packer::sharedPackedGame(game(3));
+  const fs::path packerFile = cache_ / "packer-program";
+  std::ofstream(packerFile) << "build 1";
+  ::setenv("VIRELON_PACKER", packerFile.c_str(), 1);
+  const fs::path& named = packer::sharedPackedGame(game(3));
+  EXPECT_NE(named, mine);
+  EXPECT_EQ(packer::sharedPackedGame(game(3)), named);
+
+  std::ofstream(packerFile, std::ios::trunc) << "build 2, longer";
+  const fs::path& rebuilt = packer::sharedPackedGame(game(3));
+  EXPECT_NE(rebuilt, named);
+  EXPECT_NE(rebuilt, mine);
+
+  // A name that leads nowhere leaves the running program as the packer.
+  ::setenv("VIRELON_PACKER", (cache_ / "no-such-packer").c_str(), 1);
+  EXPECT_EQ(packer::sharedPackedGame(game(3)), mine);
 }
 
 TEST_F(SharedPack, ADescriptionThatCannotBePackedThrowsAndLeavesNothing) {

@@ -940,20 +940,34 @@ DescriptionFiles readDescription(const fs::path& dir) {
 
 namespace {
 
-// The running program's file and its build stamp (size and time): a pack made by one build of a
-// program is of no use to the next, since the packer is linked into it.
+// The packer a pack was made with, as a file and its build stamp (size and time): the program
+// named by the environment variable VIRELON_PACKER when that file exists, the running program
+// otherwise. The packer is linked into every program that packs, so a pack made by one build of it
+// is of no use to the next. A build names its own packer program to its test programs (which all
+// link the same packer and build it with them), so that they share one pack of a description
+// instead of each making its own.
 struct ProgramStamp {
   std::string path;
   std::string stamp;
 };
 
-ProgramStamp runningProgram() {
+ProgramStamp stampOf(const fs::path& file) {
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error) return {};
+  const auto time = fs::last_write_time(file, error).time_since_epoch().count();
+  if (error) return {};
+  return {file.string(), std::to_string(size) + " " + std::to_string(time)};
+}
+
+ProgramStamp packerProgram() {
+  if (const char* named = std::getenv("VIRELON_PACKER"); named != nullptr && *named != '\0') {
+    if (ProgramStamp packer = stampOf(named); !packer.path.empty()) return packer;
+  }
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  const auto size = fs::file_size(self, error);
-  const auto time = fs::last_write_time(self, error).time_since_epoch().count();
-  return {self.string(), std::to_string(size) + " " + std::to_string(time)};
+  return stampOf(self);
 }
 
 // FNV-1a over the description's paths and bytes (each closed by its length, so that moving bytes
@@ -1034,7 +1048,7 @@ void prunePackCache(const fs::path& cache, const ProgramStamp& program) {
 const fs::path& sharedPackedGame(const DescriptionFiles& files) {
   static std::mutex lock;
   static std::map<std::string, fs::path> packed;
-  const ProgramStamp program = runningProgram();
+  const ProgramStamp program = packerProgram();
   const std::string key = sharedPackKey(files, program);
   const char* setting = std::getenv("VIRELON_PACK_CACHE");
   const fs::path cache = setting != nullptr && *setting != '\0' ? fs::path(setting)

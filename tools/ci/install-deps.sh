@@ -2,7 +2,7 @@
 # Installs every Debian 12 package the build, the tests and the program need.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbox2d-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libopenal-dev libvorbis-dev
   libpng-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev

@@ -11,8 +11,11 @@
 
 namespace scripttest {
 
-// Every file of the sample game's description, as it ships.
-inline packer::DescriptionFiles sampleDescription() { return packer::readDescription(VIRELON_SAMPLE_GAME); }
+// Every file of the sample game's description, as it ships (read once for the test program).
+inline const packer::DescriptionFiles& sampleDescription() {
+  static const packer::DescriptionFiles files = packer::readDescription(VIRELON_SAMPLE_GAME);
+  return files;
+}
 
 // The sample game packed once for every test of the program.
 inline const std::filesystem::path& samplePackedGame() {

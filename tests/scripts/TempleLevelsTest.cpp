@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "scripts/LevelTables.h"
 
@@ -52,8 +53,11 @@ std::vector<int32_t> levelsWith(int32_t type) {
   const auto actorType = Script::getActorType(type);
   if (actorType) name = actorType->name;
   std::vector<int32_t> out;
+  std::map<std::string, nlohmann::json> documents;  // each scene file parsed once
   for (const LevelScene& level : levelScenesOf(sampleDescription())) {
-    const nlohmann::json doc = nlohmann::json::parse(sampleDescription().at(level.file));
+    auto [document, added] = documents.try_emplace(level.file);
+    if (added) document->second = nlohmann::json::parse(sampleDescription().at(level.file));
+    const nlohmann::json& doc = document->second;
     for (const auto& scene : doc.is_array() ? doc : nlohmann::json::array({doc})) {
       if (!scene.contains("id") || scene["id"] != level.id) continue;
       for (const auto& a : scene.value("actors", nlohmann::json::array())) {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "ResidentMemory.h"
+#include "core/Pool.h"
 #include "scripts/Scripts.h"
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/ProgramFolder.h"
@@ -43,6 +44,8 @@ using benchmem::residentKb;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does.
+  core::heap::shareOneArena();
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   using Clock = std::chrono::steady_clock;

@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Pool.h"
 #include "platform/app/FramePacer.h"
 #include "platform/audio/Audio.h"
 #include "platform/display/BitmapData.h"
@@ -709,6 +710,8 @@ std::string load() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does (the hand-written programs run under the same heap).
+  core::heap::shareOneArena();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "program") {

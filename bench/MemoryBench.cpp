@@ -64,6 +64,7 @@
 #include <vector>
 
 #include "core/Lasting.h"
+#include "core/Pool.h"
 #include "platform/audio/Audio.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -688,6 +689,8 @@ class MeasuredHost final : public app::Host {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does; the probes too, so that the baselines are taken under the same heap.
+  core::heap::shareOneArena();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (argc > 1 && std::strcmp(argv[1], "--probe") == 0) return probe(false);
   if (argc > 1 && std::strcmp(argv[1], "--probe-draw") == 0) return probe(true);

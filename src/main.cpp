@@ -1,5 +1,6 @@
 // vosk: the game. It starts the engine in its window and returns its exit code: -1 (with an
 // "Error" message) when start-up fails, else the main loop's (0 when the window is closed).
+#include "core/Pool.h"
 #include "platform/audio/Audio.h"
 #include "scripts/Scripts.h"
 #include "virelon/app/ApplicationMain.h"
@@ -8,6 +9,8 @@
 #include "virelon/models/Media.h"
 
 int main() {
+  // Every thread's blocks from the main heap, before the driver or the sound device starts one.
+  core::heap::shareOneArena();
 #ifdef VOSK_TITLE
   virelon::app::ApplicationMain::build = {VOSK_TITLE, VOSK_PACKAGE_NAME, VOSK_VERSION};
 #endif

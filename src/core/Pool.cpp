@@ -112,6 +112,12 @@ void keepLargeBlocksMapped() noexcept {
 #endif
 }
 
+void shareOneArena() noexcept {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void trim() noexcept {
 #if defined(__GLIBC__)
   malloc_trim(0);

@@ -45,6 +45,14 @@ namespace heap {
 // decoded images, the driver's texture storage). The program calls it once at start-up.
 inline constexpr std::size_t kLargeBlock = 128 * 1024;
 void keepLargeBlocksMapped() noexcept;
+// Serves every thread from the main heap. glibc's malloc otherwise gives each thread an arena of
+// its own on its first block (the GL driver's shader-cache writers, the sound worker), and trim()
+// never gives back the free space at the end of such an arena: about 0.1 MB stays resident per
+// thread. The driver's cache writer runs at the lowest priority and starts another writer when its
+// queue fills, which on a busy machine can happen at any moment of a run, so the program's memory
+// would grow by chance. A thread that took a block before the call keeps the arena it has: the
+// program calls it first thing in main, before any other thread runs.
+void shareOneArena() noexcept;
 // Gives every whole free page back now.
 void trim() noexcept;
 // trim() when the heap holds at least `bytes` more free than at the lowest it was seen at since

@@ -2,11 +2,17 @@
 // release gives every kept block back to the heap (under the address sanitizer nothing is kept).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/Pool.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -89,6 +95,37 @@ TEST(Heap, CollectsOnceTheFreedBytesSinceTheLowestReachTheMargin) {
   freeBlocks();
   EXPECT_FALSE(heap::trimIfGrown(kMargin)) << "a quarter of the margin is not enough";
   for (void* b : kept) std::free(b);
+#endif
+}
+
+// One arena for every thread: a thread started afterwards takes its blocks from the main heap, so
+// malloc's report still lists one heap. Run in a process of its own (a fresh one, not a fork),
+// where no earlier thread has left an arena that a new thread would take over.
+TEST(Heap, ThreadsStartedAfterSharingOneArenaUseTheMainHeap) {
+#if defined(POOL_TEST_OTHER_ALLOCATOR) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the heap here is not glibc's";
+#else
+  const auto heapsAfterAThread = [](bool share) {
+    if (share) core::heap::shareOneArena();
+    std::thread([] {
+      void* block = std::malloc(64);
+      std::memset(block, 1, 64);
+      std::free(block);
+    }).join();
+    char* report = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&report, &length);
+    malloc_info(0, out);
+    std::fclose(out);
+    int heaps = 0;
+    for (const char* at = report; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at) ++heaps;
+    std::free(report);
+    return heaps;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The unshared run shows that the count sees a thread's own arena.
+  EXPECT_EXIT(std::_Exit(heapsAfterAThread(false)), ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(std::_Exit(heapsAfterAThread(true)), ::testing::ExitedWithCode(1), "");
 #endif
 }
 

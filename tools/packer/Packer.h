@@ -59,11 +59,12 @@ class PackedGame {
 // environment variable VIRELON_PACK_CACHE (the system's temporary folder when it is unset), each
 // under a key made of the description's bytes and the packer's file (the program named by
 // VIRELON_PACKER, which a build's test programs share, or else the running program, with the
-// file's size and time), so a rebuilt packer never reads an old pack. One process at a time makes a given pack (the others wait on
-// a lock beside it), and a pack appears whole or not at all. Making a pack also takes away the packs
-// an earlier build of the same packer left (unused for ten minutes) and any pack unused for three
-// days, so the folder does not keep one pack per build. The folder is read-only by contract: a test
-// that changes files copies the pack first. Throws PackError like pack().
+// file's size and time), so a rebuilt packer never reads an old pack. One process at a time makes
+// a given pack (the others wait on a lock beside it), and a pack appears whole or not at all.
+// Making a pack also takes away the packs an earlier build of the same packer left (unused for ten
+// minutes) and any pack unused for three days, so the folder does not keep one pack per build. The
+// folder is read-only by contract: a test that changes files copies the pack first. Throws
+// PackError like pack().
 const std::filesystem::path& sharedPackedGame(const DescriptionFiles& files);
 
 // Every file under the folder dir, by its path relative to dir (as writeDescription takes them).

@@ -252,5 +252,4 @@ void TileLayer::mountGrid() {
   if (grid) Actor::makeTerrainActor(SceneWorld::current, grid);
 }
 
-
 }  // namespace virelon::models

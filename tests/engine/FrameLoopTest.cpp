@@ -1,10 +1,14 @@
 // The frame loop: steps per frame, the order of one step, timed tasks, pointer listeners,
-// pausing, screen shake, and what the engine's construction leaves behind.
+// pausing, screen shake, tile layers drawn again as the camera crosses cells, and what the
+// engine's construction leaves behind.
 #include <algorithm>
+#include <deque>
 
 #include "engine/EngineFixture.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "virelon/models/actor/Actor.h"
+#include "virelon/models/scene/Layers.h"
+#include "virelon/models/scene/Tileset.h"
 #include "virelon/utils/motion/Tween.h"
 
 using enginetest::EngineTest;
@@ -236,6 +240,120 @@ TEST_F(FrameLoop, DisplayTreeFromBottomToTop) {
   EXPECT_EQ(std::vector<platform::DisplayObjectPtr>(children.begin(), children.end()), expected);
   EXPECT_EQ(engine().hudLayer->name(), "__hud__");
   EXPECT_EQ(engine().channels.size(), 32u);
+}
+
+// A scene layer whose every cell holds one tile of a tileset of its own (32 x 32, the scene's
+// tile size), added to the running scene. A drawing of the layer takes in the tile's frame change:
+// setting `updateSource` before a frame and finding it cleared after tells that the layer was drawn.
+struct TiledLayer {
+  std::shared_ptr<virelon::models::Tileset> tileset;
+  std::shared_ptr<virelon::models::Layer> layer;
+  virelon::models::Tile& tile() const { return *tileset->tile(0); }
+};
+
+TiledLayer addTiledLayer(Engine& engine, int32_t id, double scrollX, double scrollY) {
+  TiledLayer t;
+  t.tileset = std::make_shared<virelon::models::Tileset>(id, -1, "T", 1, 1, 32, 32, false);
+  t.tileset->tiles.push_back(std::make_unique<virelon::models::Tile>(
+      0, -1, "", 0, std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{100}), nullptr, nullptr,
+      t.tileset.get()));
+  t.tileset->flTileset = std::make_shared<platform::Tileset>(platform::BitmapData::create(34, 34));
+  t.tileset->sheetCells = {t.tileset->flTileset->addRect(platform::Rectangle(1, 1, 32, 32))};
+  auto tiles = std::make_shared<virelon::models::TileLayer>(id, engine.scene.get(), 40, 20);
+  for (int32_t row = 0; row < 20; ++row)
+    for (int32_t col = 0; col < 40; ++col) tiles->setTileAt(row, col, t.tileset->tile(0));
+  t.layer = std::make_shared<virelon::models::Layer>(id, "Tiles " + std::to_string(id), 0, scrollX, scrollY, 1,
+                                                     platform::BlendMode::Normal, tiles);
+  engine.insertLayer(t.layer, 0);
+  return t;
+}
+
+TEST_F(FrameLoop, TileLayersAreDrawnAgainOnlyInFramesWhoseCameraEnteredAnotherCell) {
+  start();
+  ASSERT_EQ(engine().scene->tileWidth, 32);
+  engine().scene->tileHeight = 16;  // cells higher than wide would hide a swap of the two
+  frame(11);  // one step a frame from here on
+  // Following the camera fully, and at half its speed across and not at all down.
+  const TiledLayer full = addTiledLayer(engine(), 50, 1, 1), half = addTiledLayer(engine(), 51, 0.5, 0);
+  struct Row {
+    double x, y;
+    int32_t col, row;  // the full layer's cell
+    bool fullDrawn;
+    int32_t halfCol;
+    bool halfDrawn;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 0, true, 0, true},  // a new layer is drawn in its first frame
+      {0, 0, 0, 0, false, 0, false},
+      {31.9, 15.9, 0, 0, false, 0, false},
+      {-1, -1, 0, 0, false, 0, false},  // truncated toward zero: -31 to 31 is one column
+      {-31.9, -15.9, 0, 0, false, 0, false},
+      {-32, 0, -1, 0, true, 0, false},  // half: -16
+      {-33, -32, -1, -2, true, 0, false},
+      {32, 0, 1, 0, true, 0, false},  // half: 16
+      {63, 15, 1, 0, false, 0, false},
+      {64, 48, 2, 3, true, 1, true},    // half: 32
+      {127, 48, 3, 3, true, 1, false},  // half: 63
+      {128, 200, 4, 12, true, 2, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "camera " << r.x << ", " << r.y);
+    Engine::cameraX = r.x;
+    Engine::cameraY = r.y;
+    full.tile().updateSource = half.tile().updateSource = true;
+    frame(10);
+    EXPECT_EQ(full.layer->cameraOldX, r.col);
+    EXPECT_EQ(full.layer->cameraOldY, r.row);
+    EXPECT_EQ(half.layer->cameraOldX, r.halfCol);
+    EXPECT_EQ(half.layer->cameraOldY, 0);
+    EXPECT_EQ(!full.tile().updateSource, r.fullDrawn);
+    EXPECT_EQ(!half.tile().updateSource, r.halfDrawn);
+    EXPECT_FALSE(full.layer->cameraMoved);  // the frame's drawing took the flag in
+    EXPECT_FALSE(half.layer->cameraMoved);
+  }
+  // Frames of two steps, the camera placed before each: into the next column and on within it,
+  // then into the one after and back. Both frames draw the layer.
+  std::deque<double> cameraPerStep{160, 170, 200, 170};
+  engine().whenUpdatedListeners = core::makeList({core::Value::function([&](std::span<const core::Value>) {
+    if (!cameraPerStep.empty()) Engine::cameraX = cameraPerStep.front(), cameraPerStep.pop_front();
+    return core::Value();
+  })});
+  for (size_t left : {2u, 0u}) {
+    SCOPED_TRACE(testing::Message() << "steps left " << left);
+    full.tile().updateSource = true;
+    frame(20);
+    EXPECT_EQ(cameraPerStep.size(), left);
+    EXPECT_EQ(full.layer->cameraOldX, 5);
+    EXPECT_FALSE(full.tile().updateSource);
+  }
+}
+
+TEST_F(FrameLoop, ClearingALayerEmptiesItAndKeepsItsTilesChildAndCameraCell) {
+  start();
+  frame(11);
+  const TiledLayer t = addTiledLayer(engine(), 50, 1, 1);
+  Engine::cameraX = 100;
+  frame(10);
+  const auto& layer = *t.layer;
+  ASSERT_EQ(layer.cameraOldX, 3);
+  auto image = std::make_shared<platform::Shape>();
+  t.layer->attachedImages.push_back(image);
+  t.layer->addChild(image);
+  t.layer->actorContainer->addChild(std::make_shared<platform::Sprite>());
+  t.layer->overlay->graphics().drawRect(0, 0, 4, 4);
+  ASSERT_GT(layer.tiles->placedTiles(), 0);
+  t.layer->clear();
+  EXPECT_TRUE(layer.attachedImages.empty());
+  EXPECT_FALSE(layer.contains(image.get()));
+  EXPECT_EQ(layer.actorContainer->numChildren(), 0);
+  EXPECT_TRUE(layer.overlay->graphics().empty());
+  EXPECT_EQ(layer.tiles->getTileAt(0, 0), nullptr);
+  EXPECT_EQ(layer.tiles->placedTiles(), 0);
+  // Tile layer, actor container and overlay stay its children, bottom to top; the cell is kept.
+  EXPECT_EQ(layer.numChildren(), 3);
+  EXPECT_EQ(layer.getChildIndex(layer.tiles.get()), 0);
+  EXPECT_EQ(layer.getChildIndex(layer.overlay.get()), 2);
+  EXPECT_EQ(layer.cameraOldX, 3);
 }
 
 TEST_F(FrameLoop, ResetStaticsUnhooksTheEngineAndKeepsTheCameraLimit) {

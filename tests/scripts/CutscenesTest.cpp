@@ -693,8 +693,8 @@ TEST_F(SampleCutscenes, game_TheShippedIntroTellsItsStoryAndLeadsIntoLevel01) {
   EXPECT_EQ(progress(), std::vector<int>{0});
 }
 
-// The volcano ending's music at its first step, then the first lava drops; its music is the
-// game's own, not the other endings'.
+// By 2.1 s into the volcano ending its own music has been started once on channel 0, and the
+// music the other endings share has not been started.
 TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingPlaysItsOwnMusic) {
   enter(160);
   until(2100);

@@ -241,17 +241,53 @@ TEST_F(KitFalling, FallingIsMovingDownInTheAirAndOutlastsTheLanding) {
   EXPECT_EQ(a->getAnimation(), "Idle R");
 }
 
-TEST_F(KitFalling, SlidingOnAWallIsNeverFallingAndTheGroundHeightKeepsThreeUnitsOut) {
-  start(kitGame(kitCharacter(0, 448, 100, {use("Animation Manager"), use("On Ground"), use("Falling")}) +
-                kitCharacter(1, 96, 100, {use("Animation Manager"), use("On Ground"), use("Falling", R"({ "Ground Y": 105 })")})));
-  const ActorPtr slider = kid(0), near = kid(1);
+TEST_F(KitFalling, SlidingOnAWallIsNeverFalling) {
+  start(kitGame(kitCharacter(0, 448, 100, {use("Animation Manager"), use("On Ground"), use("Falling")})));
+  const ActorPtr slider = kid(0);
   slider->setActorValue("Is Wall Sliding?", Value("true"));
   step(30);
   EXPECT_GT(slider->getY(), 110);
   EXPECT_FALSE(flag(slider, "Is Falling?"));
   EXPECT_NE(slider->getAnimation(), "Fall L");
-  EXPECT_TRUE(flag(near, "Is Falling?"));
-  EXPECT_EQ(near->getAnimation(), "Fall L") << "no facing value: the left animation";
+}
+
+TEST_F(KitFalling, OnlyMoreThanThreeUnitsFromTheGroundHeightStartsAFall) {
+  // Floating characters (no gravity) moved down by hand, one pixel before the first checked step
+  // and one more before the second. Each stands far from its ground height across, so that a test
+  // on x instead of y gives the other answer.
+  struct Row {
+    int x, groundY;
+    int y1;
+    bool falling1;
+    int y2;
+    bool falling2;
+  };
+  const std::vector<Row> rows{
+      {300, 100, 103, false, 104, true},  // 3 below, then 4
+      {100, 100, 104, true, 105, true},   // 4 below
+      {340, 100, 97, false, 98, false},   // 3 above, then 2
+      {140, 100, 96, true, 97, true},     // 4 above, then 3: a fall once started goes on
+      {400, 400, 100, true, 101, true},   // far above
+  };
+  std::string actors;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string ground = R"({ "Ground Y": )" + std::to_string(rows[i].groundY) + " }";
+    actors += kitCharacter(int(i), rows[i].x, rows[i].y1 - 1, {use("Animation Manager"), use("Falling", ground)});
+  }
+  start(kitGame(actors, "", "", 0));
+  step(2);  // the second step finds each where the first left it: not moving down, not falling
+  for (size_t i = 0; i < rows.size(); ++i) ASSERT_FALSE(flag(kid(int(i)), "Is Falling?")) << i;
+  for (const bool second : {false, true}) {
+    for (size_t i = 0; i < rows.size(); ++i) kid(int(i))->setY(second ? rows[i].y2 : rows[i].y1);
+    step();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const ActorPtr a = kid(int(i));
+      const bool falling = second ? rows[i].falling2 : rows[i].falling1;
+      SCOPED_TRACE(testing::Message() << "y " << a->getY() << ", ground y " << rows[i].groundY);
+      EXPECT_EQ(flag(a, "Is Falling?"), falling);
+      EXPECT_EQ(a->getAnimation() == "Fall L", falling) << "no facing value: the left animation";
+    }
+  }
 }
 
 class KitRunning : public KitScenario {

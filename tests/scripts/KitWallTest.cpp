@@ -278,7 +278,10 @@ TEST_F(KitDuckingSlowdown, TheDuckControlIsTheDuckingValueInTheAirToo) {
 
 TEST_F(KitDuckingSlowdown, EachStepMultipliesTheSideSpeedByTheFactorOfTheCase) {
   // Floating characters (no gravity, no contacts) with their values set by hand; "Right" is held,
-  // so a character steers when its steering controls are "Right" and "Left".
+  // so a character steers when its steering controls are "Right" and "Left". Every factor differs
+  // from the others, so that each row names the one attribute that applies.
+  const std::string factors = R"("Ground Slowdown": 0.9, "Air Slowdown": 0.99, "Ducking Slowdown": 0.8,
+      "Moving Air Slowdown": 0.7, "Moving Ground Slowdown": 0.6)";
   struct Row {
     const char* what;
     bool ground, ducking, steered, slope;
@@ -287,19 +290,20 @@ TEST_F(KitDuckingSlowdown, EachStepMultipliesTheSideSpeedByTheFactorOfTheCase) {
   const std::vector<Row> rows{
       {"ground", true, false, false, false, 10, 9},
       {"air", false, false, false, false, 10, 9.9},
-      {"ducking on the ground", true, true, false, false, 10, 9.75},
-      {"ducking on the ground, steered", true, true, true, false, 10, 9.75},
-      {"ducking in the air", false, true, false, false, 10, 9.75},
-      {"steered in the air", false, false, true, false, 10, 9.75},
+      {"ducking on the ground", true, true, false, false, 10, 8},
+      {"ducking on the ground, steered", true, true, true, false, 10, 8},
+      {"ducking in the air", false, true, false, false, 10, 7},
+      {"steered in the air", false, false, true, false, 10, 7},
       {"steered on the ground, under the walking limit", true, false, true, false, 20, 20},
-      {"steered on the ground, over the walking limit", true, false, true, false, 30, 27},
+      {"steered on the ground, over the walking limit", true, false, true, false, 30, 18},
       {"slope sliding", true, false, false, true, 10, 10},
   };
   std::string actors;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const char* keys = rows[i].steered ? "{}" : R"({ "Right Key": "Enter", "Left Key": "Esc" })";
+    const std::string keys = rows[i].steered ? "" : R"(, "Right Key": "Enter", "Left Key": "Esc")";
     actors += kitCharacter(int(i), 20 + 40 * int(i), 100,
-                           {use("Walking", R"({ "Prevent Walking?": true })"), use("Slowdown", keys)});
+                           {use("Walking", R"({ "Prevent Walking?": true })"),
+                            use("Slowdown", "{ " + factors + keys + " }")});
   }
   start(kitGame(actors, "", "", 0));
   hold("Right");

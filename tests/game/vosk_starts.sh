@@ -2,7 +2,8 @@
 # The game starts on its bundled content: it opens its window (on SDL's offscreen driver, and
 # under Xvfb when xvfb-run is there), sets the screen up as its configuration asks, runs frames
 # and ends with exit code 0 when asked to close (SIGINT is SDL's quit request). With a broken
-# configuration or data file it shows "Error" and ends with exit code -1 (255).
+# configuration or data file it shows "Error", writes why on standard error and ends with exit
+# code -1 (255); with no display to open its window on it says so and ends the same way.
 set -u
 vosk="$1"
 status=0
@@ -57,19 +58,68 @@ if command -v xvfb-run >/dev/null 2>&1; then
   expect_start xvfb
 fi
 
-# A copy of the game with one file damaged at a time (the program resolves its files against
-# its own folder). The "Error" box falls back to standard error where no box can open.
-broken() {  # $1: what, $2: file to damage, $3: text to put there
-  rm -rf "$work/game" && cp -r "$(dirname "$vosk")" "$work/game"
-  printf '%s' "$3" >"$work/game/$2"
-  SDL_VIDEODRIVER=offscreen timeout 20 "$work/game/$(basename "$vosk")" >"$out" 2>&1
+# With no display SDL falls back to its offscreen driver, where the game would run unseen and
+# silent: unless that driver was asked for, the program ends at once, naming what is missing and
+# how to run without a window. An empty runtime folder keeps a desktop's default Wayland socket
+# out of reach.
+mkdir "$work/runtime" && chmod 700 "$work/runtime"
+no_display() {  # $1: what, $2: what standard error must say of the display, then variables to set
+  what=$1
+  said=$2
+  shift 2
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" "$@" \
+    timeout 20 "$vosk" >"$out" 2>"$work/err"
   code=$?
-  [ "$code" -eq 255 ] || fail "$1: exit code $code, not -1"
-  grep -q "Error" "$out" || fail "$1: no Error message"
+  cat "$work/err" >>"$out"
+  [ "$code" -eq 255 ] || fail "$what: exit code $code, not -1"
+  for word in "No X11 or Wayland display" "$said" "SDL_VIDEODRIVER=offscreen"; do
+    grep -qF "$word" "$work/err" || fail "$what: standard error does not say '$word'"
+  done
 }
-broken "broken configuration" config/game-config.json '{"stageWidth": 568,'
-broken "damaged game data" assets/data/game.mbs 'MBS?'
+no_display "no display" "DISPLAY is unset, WAYLAND_DISPLAY is unset"
+no_display "unreachable display" "DISPLAY=:4242 cannot be reached" DISPLAY=:4242 WAYLAND_DISPLAY=vosk-test-nowhere
 
+# A copy of the game with one file damaged at a time (the program resolves its files against
+# its own folder). The "Error" message goes to standard error, where no box can open and beside
+# the box where one does; the failure's own message ($4) is on its line.
+damaged_copy() {  # $1: file to damage, $2: text to put there
+  rm -rf "$work/game" && cp -r "$(dirname "$vosk")" "$work/game"
+  printf '%s' "$2" >"$work/game/$1"
+}
+broken() {  # $1: what, $2: file to damage, $3: text to put there, $4: the failure's message
+  damaged_copy "$2" "$3"
+  SDL_VIDEODRIVER=offscreen timeout 20 "$work/game/$(basename "$vosk")" >"$out" 2>"$work/err"
+  code=$?
+  cat "$work/err" >>"$out"
+  [ "$code" -eq 255 ] || fail "$1: exit code $code, not -1"
+  grep -qxF "Error: $4" "$work/err" || fail "$1: standard error does not say 'Error: $4'"
+}
+broken "broken configuration" config/game-config.json '{"stageWidth": 568,' "Invalid char 0 at position 19"
+broken "damaged game data" assets/data/game.mbs 'MBS?' "Can't read mbs. Wrong version."
+
+# Where a box does open (here the desktop's dialog tool, a stand-in that notes what standard
+# error held when it was asked and is then "clicked"), the message is on standard error before
+# the box waits, and the program still ends with -1.
+mkdir "$work/bin"
+cat >"$work/bin/zenity" <<TOOL
+#!/bin/sh
+cp "$work/err" "$work/err-at-box"
+TOOL
+chmod +x "$work/bin/zenity"
+damaged_copy config/game-config.json '{"stageWidth": 568,'
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" PATH="$work/bin:$PATH" \
+  timeout 20 "$work/game/$(basename "$vosk")" >"$out" 2>"$work/err"
+code=$?
+cat "$work/err" >>"$out"
+[ "$code" -eq 255 ] || fail "the Error box: exit code $code, not -1"
+if [ ! -f "$work/err-at-box" ]; then
+  fail "the Error box: the dialog tool was never asked"
+else
+  grep -qxF "Error: Invalid char 0 at position 19" "$work/err-at-box" ||
+    fail "the Error box: its message was not on standard error when the box opened"
+fi
+
+damaged_copy assets/data/game.mbs 'MBS?'
 if command -v xvfb-run >/dev/null 2>&1; then
   # With a display present the offscreen driver still shows no box that waits for a click.
   xvfb-run -a sh -c "SDL_VIDEODRIVER=offscreen timeout 20 '$work/game/$(basename "$vosk")'" >"$out" 2>&1

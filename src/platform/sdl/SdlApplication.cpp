@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "core/Trace.h"
@@ -24,6 +25,38 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS;
 
 void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+// Whether the environment (or a hint) names the offscreen driver among the video drivers SDL
+// may use (a comma-separated list, tried in order, compared without regard to case).
+bool offscreenAsked() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked == nullptr) return false;
+  std::string_view list(asked);
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    if (name.size() == 9 && SDL_strncasecmp(name.data(), "offscreen", 9) == 0) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+bool onOffscreenDriver() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  return current != nullptr && std::strcmp(current, "offscreen") == 0;
+}
+
+// Why SDL fell back to its offscreen driver (no window would be seen), and how to ask for it.
+std::string noDisplayMessage() {
+  const auto describe = [](const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0) return std::string(name) + " is unset";
+    return std::string(name) + "=" + value + " cannot be reached";
+  };
+  return "No X11 or Wayland display to open the window on (" + describe("DISPLAY") + ", " +
+         describe("WAYLAND_DISPLAY") + "). To run without a window, set SDL_VIDEODRIVER=offscreen.";
+}
 
 }  // namespace
 
@@ -129,6 +162,9 @@ bool SdlApplication::init(const WindowOptions& o, std::string* error) {
   };
   if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL could not start: ") + SDL_GetError());
   sdlStarted_ = true;
+  // With no display SDL picks its offscreen driver by itself: the program would run with no
+  // window and no word. That driver serves only those who ask for it.
+  if (onOffscreenDriver() && !offscreenAsked()) return fail(noDisplayMessage());
   startTicks_ = SDL_GetTicks64();
 
   // Compatibility profile: supplied shader programs are GLSL 1.x.
@@ -251,23 +287,16 @@ extern "C" void endOnTerminationRequest(int) {
   std::_Exit(255);
 }
 
-bool offscreenDriver() {
-  const char* current = SDL_GetCurrentVideoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  return (current != nullptr && std::strcmp(current, "offscreen") == 0) ||
-         (asked != nullptr && std::strcmp(asked, "offscreen") == 0);
-}
-
 }  // namespace
 
 void SdlApplication::showErrorBox(std::string_view message, SDL_Window* parent) {
   std::string text(message);
-  // The offscreen driver has no screen to show a box on (and nobody to click it): the message
-  // goes to standard error, as where no box can open.
-  if (offscreenDriver()) {
-    std::fprintf(stderr, "Error: %s\n", text.c_str());
-    return;
-  }
+  // Standard error first, so that a terminal or a log shows why the program stopped (the box
+  // below waits for a click, and may not be seen at all).
+  std::fprintf(stderr, "Error: %s\n", text.c_str());
+  std::fflush(stderr);
+  // The offscreen driver has no screen to show a box on (and nobody to click it).
+  if (onOffscreenDriver() || offscreenAsked()) return;
   childrenBeforeBoxCount = 0;
   forEachChild([](pid_t child) {
     if (childrenBeforeBoxCount < kMaxNotedChildren) childrenBeforeBox[childrenBeforeBoxCount++] = child;
@@ -278,8 +307,8 @@ void SdlApplication::showErrorBox(std::string_view message, SDL_Window* parent) 
   struct sigaction oldTerm {}, oldInt {};
   sigaction(SIGTERM, &ending, &oldTerm);
   sigaction(SIGINT, &ending, &oldInt);
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), parent) != 0)
-    std::fprintf(stderr, "Error: %s\n", text.c_str());
+  // Where no box can open, standard error above is all there is.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), parent);
   sigaction(SIGTERM, &oldTerm, nullptr);
   sigaction(SIGINT, &oldInt, nullptr);
 }

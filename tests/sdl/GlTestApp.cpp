@@ -14,7 +14,7 @@ void useOffscreenVideoUnlessSet() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // The system's GL drivers are unloaded when SDL closes them, and whatever they leak at exit
   // would then be reported from an unknown module that no suppression can name. Keeping them
-  // loaded lets the leak checker see (and the suppression file name) the library.
+  // loaded lets the leak checker still read their memory at exit.
   static bool pinned = false;
   if (pinned) return;
   pinned = true;

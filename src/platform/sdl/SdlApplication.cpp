@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlApplication.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,7 +14,9 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "core/Sanitizers.h"
 #include "core/Trace.h"
 #include "platform/app/FramePacer.h"
 #include "platform/display/Event.h"
@@ -45,6 +49,25 @@ bool offscreenAsked() {
 bool onOffscreenDriver() {
   const char* current = SDL_GetCurrentVideoDriver();
   return current != nullptr && std::strcmp(current, "offscreen") == 0;
+}
+
+// Under the address sanitizer every shared library loaded so far (the GL driver SDL has just
+// opened among them) stays loaded until the process ends. The leak checker reads their memory at
+// exit: a driver unloaded with the window would leave the blocks only it pointed to reported as
+// leaks from an unknown module, which no suppression can name.
+void keepLoadedLibrariesForLeakChecks() {
+  if constexpr (CORE_ADDRESS_SANITIZER) {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+          if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
+            static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+          return 0;
+        },
+        &names);
+    // Never closed: the reference taken here is the one that keeps the library.
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  }
 }
 
 // Why SDL fell back to its offscreen driver (no window would be seen), and how to ask for it.
@@ -186,6 +209,7 @@ bool SdlApplication::init(const WindowOptions& o, std::string* error) {
   if (!sdlWindow_) return fail(std::string("The window could not be opened: ") + SDL_GetError());
   context_ = SDL_GL_CreateContext(sdlWindow_);
   if (!context_) return fail(std::string("No GL context: ") + SDL_GetError());
+  keepLoadedLibrariesForLeakChecks();
   SDL_GL_MakeCurrent(sdlWindow_, context_);
   vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!o.vsync) SDL_GL_SetSwapInterval(0);

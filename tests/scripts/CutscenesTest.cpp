@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "scripts/GameScenario.h"
@@ -838,6 +841,185 @@ TEST_F(SampleCutscenes, game_TheShippedEndingsLeadThroughBothHalvesToTheHubOrThe
   EXPECT_EQ(loops(612, 0), menuLoops + 1) << "scene 163 restarts the menu music";
   const std::vector<int> list = progress();
   EXPECT_EQ(std::count(list.begin(), list.end(), 1000), 1) << "the final cut-scene recorded as seen";
+}
+
+// What the volcano ending's second half did, step by step, from its first step until it was
+// left: the actors of its middle part as they came and went, the sounds, the hero's looks and
+// the screen shake.
+struct VolcanoRecord {
+  struct Made {
+    int at;
+    int32_t type;
+    double x, y, xVelocity;
+    const virelon::models::Layer* layer;
+  };
+  struct Gone {
+    int at, madeAt;
+    int32_t type;
+    double lastY;  // where it was last seen in play
+  };
+  std::vector<Made> made;
+  std::vector<Gone> gone;
+  std::vector<std::tuple<int, int32_t, int32_t>> sounds;  // (at, sound, channel)
+  std::vector<std::pair<int, std::string>> looks;         // the hero's animation, at each change
+  std::vector<std::pair<int, bool>> shaking;              // the screen shake, at each change
+  int leftAt = 0;
+  double heroDashSpeed = 0;
+};
+
+// Scene 160 played once from its first step until scene 46 takes its place; the record is read
+// after. A recycled drop made again in the same step keeps its actor, so a drop seen higher up
+// than a step before counts as gone and made anew.
+TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingRainsLavaAndTakesTheMilestoneAway) {
+  enter(160);
+  const auto region = Script::getRegion(0);
+  ASSERT_NE(region, nullptr);
+  const double regionTop = region->getY(false);
+  VolcanoRecord record;
+  struct Tracked {
+    ActorPtr actor;
+    int madeAt;
+    double y;
+  };
+  std::vector<Tracked> tracked;
+  size_t calls = 0;
+  std::string look = hero()->getAnimation();
+  bool shaking = false;
+  while (Script::getCurrentScene() == 160 && sinceEntered() < 1200) {
+    until(sinceEntered() * 10 + 10);
+    const int at = sinceEntered() * 10;
+    if (Script::getCurrentScene() != 160) {
+      record.leftAt = at;
+      break;
+    }
+    std::vector<Tracked> now;
+    for (const int32_t type : {1149, 1152, 490}) {
+      for (const ActorPtr& a : live(type)) {
+        const auto before = std::find_if(tracked.begin(), tracked.end(), [&](const Tracked& t) { return t.actor == a; });
+        const double y = a->getY(false);
+        if (before != tracked.end() && y >= before->y) {
+          now.push_back({a, before->madeAt, y});
+          continue;
+        }
+        if (before != tracked.end()) record.gone.push_back({at, before->madeAt, type, before->y});
+        record.made.push_back({at, type, a->getX(false), y, a->getXVelocity(), a->getLayer()});
+        now.push_back({a, at, y});
+      }
+    }
+    for (const Tracked& t : tracked) {
+      if (std::none_of(now.begin(), now.end(), [&](const Tracked& n) { return n.actor == t.actor; })) {
+        record.gone.push_back({at, t.madeAt, t.actor->typeID, t.y});
+      }
+    }
+    tracked = std::move(now);
+    const auto& all = audio->calls();
+    for (; calls < all.size(); ++calls) {
+      const platform::NullAudioCall& call = all[calls];
+      const size_t id = call.sound.rfind("sound-");
+      if (call.kind == platform::NullAudioCall::Kind::Play && id != std::string::npos) {
+        record.sounds.emplace_back(at, std::atoi(call.sound.c_str() + id + 6), call.channel);
+      }
+    }
+    if (const ActorPtr h = hero(); h && h->getAnimation() != look) {
+      look = h->getAnimation();
+      record.looks.emplace_back(at, look);
+      if (look == "Dash L") record.heroDashSpeed = h->getXVelocity();
+    }
+    if (Engine::engine->isShaking != shaking) {
+      shaking = Engine::engine->isShaking;
+      record.shaking.emplace_back(at, shaking);
+    }
+  }
+  ASSERT_GT(record.leftAt, 0) << "scene 46 came";
+
+  // The steps of the middle part, each at its place in the chain from init: A 2000 (link 0),
+  // B 2800, C 4600, D 4900, E 6400 (link 4).
+  const int b = chained(2800, 1), c = chained(4600, 2), d = chained(4900, 3), e = chained(6400, 4);
+  const Engine& engine = *Engine::engine;
+  struct Expected {
+    int at;
+    int32_t type;
+    double x, y, xVelocity;
+    const virelon::models::Layer* layer;
+  };
+  // The milestone at B, a drop at C and at D, the dust beside actor 2 (the hero, at its walk's
+  // end, 152 x 104) at E and the first drop of the rain with it. A moving actor is seen after one
+  // step of its motion: 1.35 px down for a drop, 0.2 px right for the dust.
+  const Expected firsts[] = {{b, 1149, 168, 90, 0, engine.topLayer.get()},
+                             {c, 1152, 122, -16, 0, engine.middleLayer.get()},
+                             {d, 1152, 208, -16, 0, engine.middleLayer.get()},
+                             {e, 1152, -1, -16, 0, engine.middleLayer.get()},
+                             {e, 490, 152 + 24, 104 + 20, 2, engine.bottomLayer.get()}};
+  ASSERT_GE(record.made.size(), std::size(firsts));
+  for (size_t i = 0; i < std::size(firsts); ++i) {
+    const Expected& want = firsts[i];
+    const VolcanoRecord::Made& got = record.made[i];
+    SCOPED_TRACE("made #" + std::to_string(i) + ", type " + std::to_string(want.type));
+    EXPECT_EQ(got.at, want.at);
+    EXPECT_EQ(got.type, want.type);
+    if (want.x >= 0) {
+      EXPECT_NEAR(got.x, want.x, 0.25);
+    }
+    EXPECT_NEAR(got.y, want.y, 1.5);
+    EXPECT_EQ(got.xVelocity, want.xVelocity);
+    EXPECT_EQ(got.layer, want.layer);
+  }
+  // From E on, one drop each link of the rain's chain until the scene is left, the closing
+  // fade-out included: 150 ms a link, less the step that each link, made inside the walk of the
+  // tasks, is advanced in at once. Each at a whole x from 48 to 272, 16 px above the scene.
+  std::vector<VolcanoRecord::Made> rain;
+  for (size_t i = 3; i < record.made.size(); ++i) {
+    if (record.made[i].type == 1152) rain.push_back(record.made[i]);
+  }
+  EXPECT_EQ(std::count_if(record.made.begin(), record.made.end(), [](const auto& m) { return m.type != 1152; }), 2)
+      << "one milestone and one dust, nothing else";
+  ASSERT_GE(rain.size(), 2u);
+  for (size_t i = 0; i < rain.size(); ++i) {
+    SCOPED_TRACE("rain drop #" + std::to_string(i));
+    EXPECT_EQ(rain[i].at, e + 140 * static_cast<int>(i));
+    EXPECT_GE(rain[i].x, 48);
+    EXPECT_LE(rain[i].x, 272);
+    EXPECT_NEAR(rain[i].x, std::round(rain[i].x), 1e-3);
+    EXPECT_NEAR(rain[i].y, -16, 1.5);
+  }
+  EXPECT_GT(rain.back().at, record.leftAt - 140) << "the rain goes on until the scene is left";
+  EXPECT_GT(rain.back().at, chained(8400, 5) + 1000) << "well into the closing fade-out";
+
+  // The milestone goes at E; the dust is the data's to fade. Every drop goes where its bottom
+  // reaches region 0, and each made more than the fall's time before the scene was left has gone.
+  int dropsGone = 0;
+  for (const VolcanoRecord::Gone& g : record.gone) {
+    if (g.type == 1149) {
+      EXPECT_EQ(g.at, e) << "the milestone";
+    }
+    if (g.type != 1152) continue;
+    ++dropsGone;
+    EXPECT_NEAR(g.lastY + 8, regionTop, 3) << "drop made at " << g.madeAt << ", gone at " << g.at;
+  }
+  EXPECT_EQ(std::count_if(record.gone.begin(), record.gone.end(), [](const auto& g) { return g.type == 1149; }), 1);
+  int fallen = 0;
+  for (const VolcanoRecord::Made& m : record.made) fallen += m.type == 1152 && m.at < record.leftAt - 1400 ? 1 : 0;
+  EXPECT_GE(dropsGone, fallen);
+  EXPECT_GT(fallen, 10);
+
+  // The shock at C with its sound and the shake of 0.2 s, the dash at E with its sound.
+  EXPECT_EQ(record.looks, (std::vector<std::pair<int, std::string>>{{chained(2000, 0), "Idle R"},
+                                                                     {b, "Flex"},
+                                                                     {c, "Shock L"},
+                                                                     {e, "Dash L"}}));
+  EXPECT_EQ(record.heroDashSpeed, -21);
+  ASSERT_EQ(record.shaking.size(), 2u);
+  EXPECT_EQ(record.shaking[0], std::make_pair(c, true));
+  EXPECT_NEAR(record.shaking[1].first, c + 200, 10);
+  const auto heard = [&](int32_t sound, int32_t channel) {
+    std::vector<int> out;
+    for (const auto& [at, s, ch] : record.sounds) {
+      if (s == sound && ch == channel) out.push_back(at);
+    }
+    return out;
+  };
+  EXPECT_EQ(heard(611, 2), std::vector<int>{c});
+  EXPECT_EQ(heard(489, 1), std::vector<int>{e});
 }
 
 }  // namespace

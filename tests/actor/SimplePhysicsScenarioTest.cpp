@@ -237,44 +237,52 @@ TEST_F(SimplePhysics, OverlappingSensorsGetOneRecordEachPerStepWithTheirSides) {
 
 TEST_F(SimplePhysics, APushSeenByBothActorsAndSceneListenersBothWays) {
   // Scene listeners filed both ways round, so one of them receives the other side's view; the
-  // actors' own listeners must still see their own side on every later push.
+  // actors' own listeners must still see their own side at every step of a long push, the
+  // scene's lists each the side of its own first type.
   ActorPtr wide = actor(5), block = actor(6);
   ASSERT_NE(wide, nullptr);
   ASSERT_NE(block, nullptr);
-  std::vector<CollisionPtr> gotWide, gotBlock, gotScene;
+  std::vector<CollisionPtr> gotWide, gotBlock, gotWideFirst, gotBlockFirst;
   listen(wide, gotWide);
   listen(block, gotBlock);
-  auto sceneListener = core::Value::function([&gotScene](std::span<const core::Value> args) {
-    gotScene.push_back(args[0].objectAs<Collision>());
-    return core::Value();
-  });
-  for (const auto& [k1, k2] : {std::pair{22, 21}, std::pair{21, 22}}) {
-    core::ListRef& list = engine().collisionListeners[k1][k2];
+  const auto fileSceneListener = [this](int32_t first, int32_t second, std::vector<CollisionPtr>& into) {
+    core::ListRef& list = engine().collisionListeners[first][second];
     if (!list) list = core::makeList();
-    core::addListener(list, sceneListener);
-  }
-  for (int i = 0; i < 8; ++i) {
-    gotWide.clear();
-    gotBlock.clear();
-    gotScene.clear();
+    core::addListener(list, core::Value::function([&into](std::span<const core::Value> args) {
+                        into.push_back(args[0].objectAs<Collision>());
+                        return core::Value();
+                      }));
+  };
+  fileSceneListener(22, 21, gotWideFirst);
+  fileSceneListener(21, 22, gotBlockFirst);
+  // Who a record is for, seen from which side: (this, other, this from the left, from the right).
+  const auto expectSide = [](const std::vector<CollisionPtr>& got, const ActorPtr& self, const ActorPtr& other,
+                             bool fromLeft, const char* who, int step) {
+    ASSERT_EQ(got.size(), 1u) << who << ", step " << step;
+    const Collision& c = *got[0];
+    EXPECT_EQ(c.thisActor.lock(), self) << who << ", step " << step;
+    EXPECT_EQ(c.otherActor.lock(), other) << who << ", step " << step;
+    EXPECT_EQ(c.thisFromLeft, fromLeft) << who << ", step " << step;
+    EXPECT_EQ(c.thisFromRight, !fromLeft) << who << ", step " << step;
+    EXPECT_EQ(c.otherFromLeft, !fromLeft) << who << ", step " << step;
+  };
+  // Five steps of 10 pixels bring the wide actor's box against the block; it then pushes for 61.
+  for (int i = 0; i < 66; ++i) {
+    for (auto* got : {&gotWide, &gotBlock, &gotWideFirst, &gotBlockFirst}) got->clear();
     wide->setXVelocity(100);
     step();
-    if (i < 5) continue;  // against the block from the sixth step on
-    ASSERT_FALSE(gotWide.empty()) << "step " << i;
-    ASSERT_FALSE(gotBlock.empty()) << "step " << i;
-    for (const CollisionPtr& c : gotWide) {
-      EXPECT_EQ(c->thisActor.lock(), wide) << "step " << i;
-      EXPECT_EQ(c->otherActor.lock(), block) << "step " << i;
+    if (i < 5) continue;
+    EXPECT_EQ(wide->getX(false), 82) << "step " << i;
+    expectSide(gotWide, wide, block, false, "the pusher's own listener", i);
+    expectSide(gotBlock, block, wide, true, "the block's own listener", i);
+    expectSide(gotWideFirst, wide, block, false, "the scene's pusher-block list", i);
+    expectSide(gotBlockFirst, block, wide, true, "the scene's block-pusher list", i);
+    // The two actors' records are still each other's mirrors, however the scene's lists saw them.
+    if (gotWide.size() == 1 && gotBlock.size() == 1) {
+      EXPECT_EQ(gotWide[0]->linkedCollision.lock(), gotBlock[0]) << "step " << i;
+      EXPECT_EQ(gotBlock[0]->linkedCollision.lock(), gotWide[0]) << "step " << i;
     }
-    for (const CollisionPtr& c : gotBlock) {
-      EXPECT_EQ(c->thisActor.lock(), block) << "step " << i;
-      EXPECT_EQ(c->otherActor.lock(), wide) << "step " << i;
-    }
-    // Each scene list got the pair once, each from its own first type's side.
-    ASSERT_EQ(gotScene.size(), 2u) << "step " << i;
-    EXPECT_NE(gotScene[0]->thisActor.lock(), gotScene[1]->thisActor.lock());
   }
-  EXPECT_EQ(wide->getX(false), 82);
 }
 
 TEST_F(SimplePhysics, AnActorWalkingThroughARegionEntersOnceAndLeavesOnce) {

@@ -856,7 +856,7 @@ struct VolcanoRecord {
   struct Gone {
     int at, madeAt;
     int32_t type;
-    double lastY;  // where it was last seen in play
+    double lastBottom;  // its bottom edge where it was last seen in play
   };
   std::vector<Made> made;
   std::vector<Gone> gone;
@@ -879,7 +879,7 @@ TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingRainsLavaAndTakesTheMileston
   struct Tracked {
     ActorPtr actor;
     int madeAt;
-    double y;
+    double y, bottom;
   };
   std::vector<Tracked> tracked;
   size_t calls = 0;
@@ -896,19 +896,19 @@ TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingRainsLavaAndTakesTheMileston
     for (const int32_t type : {1149, 1152, 490}) {
       for (const ActorPtr& a : live(type)) {
         const auto before = std::find_if(tracked.begin(), tracked.end(), [&](const Tracked& t) { return t.actor == a; });
-        const double y = a->getY(false);
+        const double y = a->getY(false), bottom = y + a->getHeight();
         if (before != tracked.end() && y >= before->y) {
-          now.push_back({a, before->madeAt, y});
+          now.push_back({a, before->madeAt, y, bottom});
           continue;
         }
-        if (before != tracked.end()) record.gone.push_back({at, before->madeAt, type, before->y});
+        if (before != tracked.end()) record.gone.push_back({at, before->madeAt, type, before->bottom});
         record.made.push_back({at, type, a->getX(false), y, a->getXVelocity(), a->getLayer()});
-        now.push_back({a, at, y});
+        now.push_back({a, at, y, bottom});
       }
     }
     for (const Tracked& t : tracked) {
       if (std::none_of(now.begin(), now.end(), [&](const Tracked& n) { return n.actor == t.actor; })) {
-        record.gone.push_back({at, t.madeAt, t.actor->typeID, t.y});
+        record.gone.push_back({at, t.madeAt, t.actor->typeID, t.bottom});
       }
     }
     tracked = std::move(now);
@@ -994,7 +994,7 @@ TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingRainsLavaAndTakesTheMileston
     }
     if (g.type != 1152) continue;
     ++dropsGone;
-    EXPECT_NEAR(g.lastY + 8, regionTop, 3) << "drop made at " << g.madeAt << ", gone at " << g.at;
+    EXPECT_NEAR(g.lastBottom, regionTop, 3) << "drop made at " << g.madeAt << ", gone at " << g.at;
   }
   EXPECT_EQ(std::count_if(record.gone.begin(), record.gone.end(), [](const auto& g) { return g.type == 1149; }), 1);
   int fallen = 0;

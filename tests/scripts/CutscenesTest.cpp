@@ -851,7 +851,7 @@ struct VolcanoRecord {
     int at;
     int32_t type;
     double x, y, xVelocity;
-    const virelon::models::Layer* layer;
+    int layer;  // the layer order of the scripts: 0 front, 1 middle, 2 back (-1 another)
   };
   struct Gone {
     int at, madeAt;
@@ -875,6 +875,12 @@ TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingRainsLavaAndTakesTheMileston
   const auto region = Script::getRegion(0);
   ASSERT_NE(region, nullptr);
   const double regionTop = region->getY(false);
+  const Engine& engine = *Engine::engine;
+  const auto layerOrder = [&](const virelon::models::Layer* layer) {
+    if (layer == engine.topLayer.get()) return 0;
+    if (layer == engine.middleLayer.get()) return 1;
+    return layer == engine.bottomLayer.get() ? 2 : -1;
+  };
   VolcanoRecord record;
   struct Tracked {
     ActorPtr actor;
@@ -895,14 +901,15 @@ TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingRainsLavaAndTakesTheMileston
     std::vector<Tracked> now;
     for (const int32_t type : {1149, 1152, 490}) {
       for (const ActorPtr& a : live(type)) {
-        const auto before = std::find_if(tracked.begin(), tracked.end(), [&](const Tracked& t) { return t.actor == a; });
+        const auto before =
+            std::find_if(tracked.begin(), tracked.end(), [&](const Tracked& t) { return t.actor == a; });
         const double y = a->getY(false), bottom = y + a->getHeight();
         if (before != tracked.end() && y >= before->y) {
           now.push_back({a, before->madeAt, y, bottom});
           continue;
         }
         if (before != tracked.end()) record.gone.push_back({at, before->madeAt, type, before->bottom});
-        record.made.push_back({at, type, a->getX(false), y, a->getXVelocity(), a->getLayer()});
+        record.made.push_back({at, type, a->getX(false), y, a->getXVelocity(), layerOrder(a->getLayer())});
         now.push_back({a, at, y, bottom});
       }
     }
@@ -935,21 +942,20 @@ TEST_F(SampleCutscenes, game_TheShippedVolcanoEndingRainsLavaAndTakesTheMileston
   // The steps of the middle part, each at its place in the chain from init: A 2000 (link 0),
   // B 2800, C 4600, D 4900, E 6400 (link 4).
   const int b = chained(2800, 1), c = chained(4600, 2), d = chained(4900, 3), e = chained(6400, 4);
-  const Engine& engine = *Engine::engine;
   struct Expected {
     int at;
     int32_t type;
     double x, y, xVelocity;
-    const virelon::models::Layer* layer;
+    int layer;
   };
   // The milestone at B, a drop at C and at D, the dust beside actor 2 (the hero, at its walk's
   // end, 152 x 104) at E and the first drop of the rain with it. A moving actor is seen after one
   // step of its motion: 1.35 px down for a drop, 0.2 px right for the dust.
-  const Expected firsts[] = {{b, 1149, 168, 90, 0, engine.topLayer.get()},
-                             {c, 1152, 122, -16, 0, engine.middleLayer.get()},
-                             {d, 1152, 208, -16, 0, engine.middleLayer.get()},
-                             {e, 1152, -1, -16, 0, engine.middleLayer.get()},
-                             {e, 490, 152 + 24, 104 + 20, 2, engine.bottomLayer.get()}};
+  const Expected firsts[] = {{b, 1149, 168, 90, 0, 0},
+                             {c, 1152, 122, -16, 0, 1},
+                             {d, 1152, 208, -16, 0, 1},
+                             {e, 1152, -1, -16, 0, 1},
+                             {e, 490, 152 + 24, 104 + 20, 2, 2}};
   ASSERT_GE(record.made.size(), std::size(firsts));
   for (size_t i = 0; i < std::size(firsts); ++i) {
     const Expected& want = firsts[i];

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scripts/SampleGame.h"
@@ -123,6 +124,30 @@ inline const std::vector<ControlEvent>& sampleTableOf(int32_t scene) {
   static const std::vector<ControlEvent> none;
   const auto it = tables.find(scene);
   return it == tables.end() ? none : it->second;
+}
+
+// A box in scene pixels: left, top, width, height.
+struct SceneBox {
+  double x = 0, y = 0, w = 0, h = 0;
+  // Whether the two share some area (boxes that only touch along an edge do not).
+  bool overlaps(const SceneBox& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+// Where the explorer is drawn: every frame of every animation of his keeps his figure within these
+// pixels of its 32 x 32 frame (a little wider and taller than his body, the hat and the arms).
+inline SceneBox figureOf(const ActorPtr& explorer) {
+  return {explorer->getX(false) + 8, explorer->getY(false) + 7, 16, 22};
+}
+
+// The cells of a grid of `cell` pixels that a box covers some area of, as (row, column).
+inline std::vector<std::pair<int, int>> cellsUnder(const SceneBox& b, int cell = 20) {
+  std::vector<std::pair<int, int>> out;
+  const int c0 = int(std::floor(b.x / cell)), c1 = int(std::ceil((b.x + b.w) / cell)) - 1;
+  const int r0 = int(std::floor(b.y / cell)), r1 = int(std::ceil((b.y + b.h) / cell)) - 1;
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) out.emplace_back(r, c);
+  }
+  return out;
 }
 
 // What one run of a level came to.

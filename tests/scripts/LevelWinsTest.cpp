@@ -3,7 +3,9 @@
 // way; the same level with no input is not won, nor with its table cut short by its last press.
 // Beside them, the level scenes themselves: 150 of them, numbered 1 to 150, no two with the same
 // solid tiles, among them every level object that once stood only in the gallery, a spike tile
-// under every spike trap and the exit door over the goal.
+// under every spike trap and the exit door over the goal; and no prop (a decoration tile or an
+// actor of a prop type) over the exit, over the explorer where he starts or, unless it stands
+// behind the room, over his figure anywhere along the table's run.
 #include <map>
 #include <set>
 #include <string>
@@ -72,6 +74,78 @@ class LevelWins : public LevelRunScenario {
   }
   static constexpr int32_t kGoal = 510;
 
+  // The props: the types the temples dress their rooms with, less the lava pool and the heat under
+  // it, which are the volcano pits' hazard.
+  static const std::set<int32_t>& propTypes() {
+    static const std::set<int32_t> types = [] {
+      std::set<int32_t> out;
+      for (const auto& [path, text] : sampleDescription()) {
+        if (path != "actors/temple-props.json") continue;
+        for (const auto& type : nlohmann::json::parse(text)) out.insert(type["id"].get<int32_t>());
+      }
+      out.erase(kLavaPool);
+      out.erase(kLavaHeat);
+      return out;
+    }();
+    return types;
+  }
+  static constexpr int32_t kLavaPool = 964, kLavaHeat = 1127;
+
+  // A prop of the level: a decoration tile (no collision) or an actor of a prop type. One drawn on
+  // the scene's bottom layer stands behind the room's walls and floors, and so behind the explorer.
+  struct Prop {
+    std::string what;
+    SceneBox box;
+    ActorPtr actor;  // none for a tile
+    bool behind = false;
+    SceneBox now() const { return actor ? SceneBox{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()} : box; }
+  };
+
+  // Noted on the level's first step: its props, the exit (the goal's cell and the arch's upper
+  // cell above it) and the explorer's figure where he starts.
+  void noteProps() {
+    props_.clear();
+    propFaults_.clear();
+    static const std::set<std::string> decorations = {"hanging plants", "floor tufts", "wall light", "ceiling decoration",
+                                                      "floor decoration", "wall decoration a", "wall decoration b"};
+    const auto& bottom = Engine::engine->bottomLayer;
+    for (const auto& layer : Engine::engine->interactiveLayers) {
+      const auto& tiles = layer->tiles;
+      if (!tiles) continue;
+      for (int row = 0; row < tiles->numRows; ++row) {
+        for (int col = 0; col < tiles->numCols; ++col) {
+          const virelon::models::Tile* tile = tiles->getTileAt(row, col);
+          if (!tile || tile->collisionID >= 0 || !decorations.contains(tile->metadata)) continue;
+          props_.push_back({tile->metadata + " tile at cell (" + std::to_string(col) + ", " + std::to_string(row) + ")",
+                            {col * 20.0, row * 20.0, 20, 20}, nullptr, layer == bottom});
+        }
+      }
+    }
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive()) continue;
+      if (actor->typeID == kGoal) exit_ = {actor->getX(false), actor->getY(false) - 20, 20, 40};
+      if (!propTypes().contains(actor->typeID)) continue;
+      props_.push_back({"prop " + std::to_string(actor->typeID) + " at (" + std::to_string(int(actor->getX())) + ", " +
+                            std::to_string(int(actor->getY())) + ")",
+                        {}, actor, bottom && actor->getLayerID() == bottom->ID});
+    }
+  }
+  // In every step of the winning run: no prop over the exit, and none but those behind the room over
+  // the explorer's figure (at the first step, where he starts).
+  void checkProps(int t) {
+    const ActorPtr explorer = firstOfType(kCharacterType);
+    for (const Prop& prop : props_) {
+      const SceneBox box = prop.now();
+      if (box.overlaps(exit_)) propFaults_.insert(prop.what + " over the exit");
+      if (explorer && !prop.behind && box.overlaps(figureOf(explorer))) {
+        propFaults_.insert(prop.what + (t <= 1 ? " over the start" : " over the route"));
+      }
+    }
+  }
+  std::vector<Prop> props_;
+  SceneBox exit_;
+  std::set<std::string> propFaults_;
+
   // The solid cells of the scene shown, layer by layer, as text: each cell's tile id where the tile
   // has a collision shape, whatever its tileset (a look of its own does not make a layout new, and
   // nor do decorations).
@@ -111,9 +185,12 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         noteObjects(level.id);
         expectSpikeTilesUnderTraps();
         expectExitDoorAtGoal();
+        noteProps();
       }
+      checkProps(t);
       return false;
     });
+    EXPECT_TRUE(propFaults_.empty()) << "props in the way: " << ::testing::PrintToString(propFaults_);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
     EXPECT_FALSE(won.died);

@@ -17,6 +17,10 @@
 //     level-solver --try "controls: 5+Right 7-Right" SCENE_ID...
 // plays the table given instead and traces the character's position and speed (for writing tables
 // that must lose, such as a death); LEVEL_SOLVER_TRIAL=1 plays it as in a time trial.
+//     level-solver --routes FILE SCENE_ID...
+// plays each scene's own table and writes to FILE, one line per scene, the 20-px cells the
+// explorer's figure covers on the way: "<id> <row>,<col> <row>,<col> ..." (make_levels.py keeps
+// the props off them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +42,7 @@ std::vector<int32_t> gScenes;
 int gBudget = 1500;
 std::string gOut = "level-tables.txt";
 std::string gTry;
+std::string gRoutes;
 std::vector<scripttest::ControlEvent> gStart;
 
 struct Point {
@@ -183,6 +188,24 @@ TEST_F(Solver, Levels) {
   for (const auto& level : scripttest::levelScenesOf(scripttest::sampleDescription())) {
     descriptions[level.id] = level.description;
   }
+  if (!gRoutes.empty()) {
+    std::ofstream out(gRoutes);
+    for (const int32_t scene : gScenes) {
+      const auto table = scripttest::parseControlTable(descriptions[scene]);
+      std::set<std::pair<int, int>> cells;
+      const auto outcome = runLevel(scene, table.value_or(std::vector<scripttest::ControlEvent>{}), scripttest::kLevelStepLimit, [&](int) {
+        if (const scripttest::ActorPtr me = firstOfType(kCharacterType)) {
+          for (const auto& cell : scripttest::cellsUnder(scripttest::figureOf(me))) cells.insert(cell);
+        }
+        return false;
+      });
+      out << scene;
+      for (const auto& [row, col] : cells) out << " " << row << "," << col;
+      out << "\n";
+      if (outcome.wonAt <= 0) std::fprintf(stderr, "level-solver: scene %d is not won by its table\n", scene);
+    }
+    return;
+  }
   for (const int32_t scene : gScenes) {
     const auto started = std::chrono::steady_clock::now();
     const std::string table = solve(scene, descriptions[scene]);
@@ -209,6 +232,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       gStart = *start;
+    } else if (arg == "--routes" && i + 1 < argc) {
+      gRoutes = argv[++i];
     } else if (arg == "--out" && i + 1 < argc) {
       gOut = argv[++i];
     } else {

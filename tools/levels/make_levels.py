@@ -16,7 +16,9 @@ level's place in its temple.
 The rooms of scenes whose scripts need regions and named actors keep those, with the space the
 scripts use left open. Last, each room gets props of its temple (things that take no part in
 play), placed with a random generator of their own so that the room stays as it was; a table
-found for a room is kept when only its props change. Given scene ids, only those scenes are laid out again, each with its next
+found for a room is kept when only its props change. Neither the props nor the decorations in
+front of the explorer stand on the exit or on the cells his winning table takes him through
+(tools/levels/routes.txt, written by level-solver --routes; solve_all.sh renews it). Given scene ids, only those scenes are laid out again, each with its next
 seed (for a room the solver found no table for). Seeds live in tools/levels/seeds.json.
 Standard library only.
 """
@@ -31,6 +33,8 @@ import sys
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(REPO, "content", "sample", "scenes")
 SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds.json")
+# The cells each level's winning table takes the explorer's figure through (level-solver --routes).
+ROUTES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "routes.txt")
 COLS, ROWS, T = 16, 9, 20
 
 # ---- the temples: scene ids in play order, look, backdrop
@@ -199,16 +203,23 @@ class Room:
             out.append({"x": 0, "y": 0, "points": [[x0, y0], [x1, y0], [x1, y1], [x0, y1]]})
         return out
 
-    def decorate(self):
+    def decorate(self, clear=frozenset()):
+        """Decorations in front (tufts, standing and hanging pieces, wall lights and plaques) and
+        pillars behind. A cell in `clear` (the way the explorer goes, the exit) takes no decoration
+        in front; the random sequence is drawn as if it did, so the rest of the room stays."""
         rng = self.rng
+
+        def put(r, c, tile):
+            if (r, c) not in clear:
+                self.front[r][c] = tile
         for c in range(1, COLS - 1):
             top = next((r for r in range(1, ROWS) if self.solid[r][c]), ROWS)
             # floor tufts and standing decorations on open floor tops
             if top < ROWS - 1 and top > 1 and not self.solid[top - 1][c] and rng.random() < 0.3:
-                self.front[top - 1][c] = rng.choice([",", ",", "f"])
+                put(top - 1, c, rng.choice([",", ",", "f"]))
             # hanging decorations under the ceiling
             if not self.solid[1][c] and rng.random() < 0.25:
-                self.front[1][c] = rng.choice(["v", "c"])
+                put(1, c, rng.choice(["v", "c"]))
         for _ in range(rng.randint(1, 3)):
             # a pillar of three cells standing on the floor of its column (the first row drawn
             # is only a choice among the heights kept for the generator's sequence)
@@ -228,7 +239,7 @@ class Room:
             if walls:
                 r, c = rng.choice(walls)
                 if self.front[r][c] == ".":
-                    self.front[r][c] = rng.choice(["*", "a", "b"])
+                    put(r, c, rng.choice(["*", "a", "b"]))
 
 
 def mark_exit(room, goal):
@@ -616,7 +627,10 @@ def lava_pits(room):
     room.actors = kept
 
 
-def place_props(room, sid, temple, place, actors, start, goal, switch):
+def place_props(room, sid, temple, place, actors, start, goal, switch, clear=frozenset()):
+    """The room's props, clear of its objects, of its start and goal columns and, but for those
+    behind the room, of the cells in `clear` (the way the explorer goes, the exit); one that moves
+    in the air keeps a cell more to each side of them."""
     rng = random.Random(sid * 104729 + 17)
     # busy: cells no prop takes; a prop drawn in front of the explorer also keeps out of the
     # columns things drop down (busy_front)
@@ -661,8 +675,10 @@ def place_props(room, sid, temple, place, actors, start, goal, switch):
                 heights = [2, 3, 4]
                 rng.shuffle(heights)
                 places = [(r * T + (T - h) // 2, range(r - 1, r + cells + 1)) for r in heights]
+            margin = (c - 1, c, c + 1) if style == "air" else (c,)
             for y, rows in places:
-                if all(1 <= r < ROWS - 1 and not taken[r][c] for r in rows):
+                if all(1 <= r < ROWS - 1 and not taken[r][c] for r in rows) and \
+                        not any((r, cc) in clear for r in rows for cc in margin):
                     for r in rows:
                         busy[r][c] = busy_front[r][c] = True
                     return c * T + (T - w) // 2, y
@@ -687,7 +703,7 @@ def is_pad(actor):
     return isinstance(actor["type"], str) and (actor["type"].startswith("Pad") or actor["type"].startswith("Swim"))
 
 
-def lay_out(scene, temple, look, place, seed):
+def lay_out(scene, temple, look, place, seed, route=frozenset()):
     rng = random.Random(seed * 7919 + scene["id"])
     sid = scene["id"]
     event = bool(scene.get("regions")) or sid in EVENT_TYPES
@@ -778,8 +794,11 @@ def lay_out(scene, temple, look, place, seed):
     stand_doors(room)
     if sid in LAVA_LEVELS:
         lava_pits(room)
-    room.decorate()
-    mark_exit(room, goal_actor or next(a for a in room.actors if a["type"] == "Level Goal"))
+    exit_at = goal_actor or next(a for a in room.actors if a["type"] == "Level Goal")
+    gx, gy = int(exit_at["x"]) // T, int(exit_at["y"]) // T
+    clear = frozenset(route) | {(gy - 1, gx), (gy, gx)}
+    room.decorate(clear)
+    mark_exit(room, exit_at)
     water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)
     pads = [{"type": "Swim Pad Left" if water else "Pad Left", "x": 0, "y": 0, "layer": "Front"},
             {"type": "Pad Down" if water else "Pad Up", "x": 0, "y": 0, "layer": "Front"},
@@ -805,7 +824,7 @@ def lay_out(scene, temple, look, place, seed):
     with_ids = [a for a in actors if "id" in a]
     out["actors"] = with_ids + [a for a in actors if "id" not in a] + pads
     switch = any(a["type"] == "Floor Switch" for a in actors)
-    out["actors"] += place_props(room, sid, temple, place, actors, start, goal, switch)
+    out["actors"] += place_props(room, sid, temple, place, actors, start, goal, switch, clear)
     order = ["id", "name", "description", "atlases", "width", "height", "tileWidth", "tileHeight", "gravity", "background",
              "legend", "layers", "terrain", "regions", "actors", "behaviors", "events"]
     return {k: out[k] for k in order if k in out} | {k: v for k, v in out.items() if k not in order}
@@ -819,12 +838,26 @@ def in_play(scene):
     return [a for a in scene["actors"] if a["type"] not in PROP_NAMES]
 
 
+def read_routes():
+    """The cells of each level's route, by scene id: lines "<id> <row>,<col> ..."; none without the
+    file."""
+    routes = {}
+    if os.path.exists(ROUTES):
+        with open(ROUTES) as f:
+            for line in f:
+                parts = line.split()
+                if parts:
+                    routes[int(parts[0])] = {tuple(int(v) for v in cell.split(",")) for cell in parts[1:]}
+    return routes
+
+
 def main():
     scenes = load_scenes()
     seeds = {}
     if os.path.exists(SEEDS):
         with open(SEEDS) as f:
             seeds = {int(k): v for k, v in json.load(f).items()}
+    routes = read_routes()
     again = {int(a) for a in sys.argv[1:]}
     for sid in again:
         seeds[sid] = seeds.get(sid, 0) + 1
@@ -835,7 +868,7 @@ def main():
             scene = scenes[sid]
             # no two levels with the same walls and floors: a room met before takes the next seed
             while True:
-                laid = lay_out(scene, temple, look, place, seeds.get(sid, 0))
+                laid = lay_out(scene, temple, look, place, seeds.get(sid, 0), routes.get(sid, ()))
                 solid = tuple(row.replace("^", ".") for row in laid["layers"][1]["rows"])
                 if solid not in layouts:
                     break

@@ -3,8 +3,13 @@ stones they drop, the sliding spike block, the crystal clusters; the lava room's
 debris; the water temple's falling platform.
 
     crystal.write(save)    # save(kind, file name, image), as make_art.write_all gives it
+
+What kills in the crystal caves (the stone a trap holds and drops) is red crystal inside the dark
+outline; the crystal clusters, which harm no one, are calmed (warning.calm). The lava room's jets
+harm no one either: they breathe steam, not fire.
 """
 
+import warning
 from palette import PALETTE as P
 from pixpng import Image, strip
 
@@ -12,6 +17,8 @@ CLEAR = (0, 0, 0, 0)
 ICE = (150, 220, 240, 255)
 ICE_DARK = (70, 130, 190, 255)
 ICE_LIGHT = (225, 250, 255, 255)
+RED = warning.WARNING["Crystal"]
+STEAM = ((236, 232, 228, 255), (196, 188, 186, 255), (150, 142, 142, 255))
 
 
 def outlined_box(img, x0, y0, w, h, face, light, dark):
@@ -41,22 +48,26 @@ def crystal_shard(img, cx, base, height, half):
 
 
 def cluster():
-    """Crystals on the floor, 20 x 20."""
+    """Crystals on the floor, 20 x 20, calmed: they harm no one."""
     img = Image(20, 20)
     crystal_shard(img, 5, 19, 12, 3)
     crystal_shard(img, 11, 19, 18, 4)
     crystal_shard(img, 16, 19, 9, 3)
-    return img
+    return warning.calm(img, "Crystal")
 
 
 def ceiling_trap(stage):
-    """The trap hanging from the ceiling, 16 x 16: closed, opening, open (its stone gone)."""
+    """The trap hanging from the ceiling, 16 x 16: closed, opening (the red stone it holds showing
+    more), open (its stone gone)."""
     img = Image(16, 16)
     outlined_box(img, 0, 0, 16, 6, P['m'], P['h'], P['s'])
     if stage < 3:
-        for x in range(4, 12):
-            for y in range(6, 6 + (4 if stage == 1 else 2)):
-                img.set(x, y, ICE if (x + y) % 3 else ICE_LIGHT)
+        depth = 5 if stage == 1 else 3
+        for y in range(6, 6 + depth):
+            w = max(1, 4 - (y - 6) * 4 // depth)
+            for dx in range(-w, w):
+                edge = dx in (-w, w - 1) or y == 5 + depth
+                img.set(8 + dx, y, P['k'] if edge else RED['F'] if dx < 0 else RED['f'])
     if stage >= 2:
         img.set(3, 6, P['k'])
         img.set(12, 6, P['k'])
@@ -64,12 +75,12 @@ def ceiling_trap(stage):
 
 
 def stone():
-    """The stone a trap drops, 12 x 12: a sharp crystal point downwards."""
+    """The stone a trap drops, 12 x 12: a sharp red crystal point downwards."""
     img = Image(12, 12)
     for y in range(12):
         w = max(0, 5 - (y * 5) // 11)
         for dx in range(-w, w + 1):
-            c = P['k'] if abs(dx) == w else ICE_LIGHT if dx < 0 else ICE_DARK
+            c = P['k'] if abs(dx) == w else RED['w'] if dx < -w // 2 else RED['F'] if dx < 0 else RED['f']
             img.set(6 + dx, y, c)
     return img
 
@@ -85,23 +96,27 @@ def spike_block(falling):
 
 
 def jet(stage):
-    """A fire jet, 16 x 32: its nozzle at the bottom; off, starting, lit, shut."""
+    """A steam jet, 16 x 32 (it harms no one): its nozzle at the bottom, rimmed in dull stone;
+    off, starting, blowing, shut. The steam widens as it rises and thins out at the top."""
     img = Image(16, 32)
-    outlined_box(img, 2, 26, 12, 6, P['m'], P['h'], P['s'])
+    rim = warning.SCENERY["Volcano"]['rim']
+    for x in range(2, 14):
+        for y in range(26, 32):
+            edge = x in (2, 13) or y in (26, 31)
+            img.set(x, y, rim if edge else P['h'] if y == 27 else P['s'] if y == 30 else P['m'])
     height = {"Off": 0, "Start": 6, "Lit": 26, "Shut": 2}[stage]
     for dy in range(height):
         y = 25 - dy
-        w = 4 - (dy * 3) // max(1, height)
+        w = 1 + (dy * 4) // max(1, height)
         for dx in range(-w, w + 1):
-            c = P['F'] if abs(dx) <= w // 2 else P['f']
-            if (y + dx) % 7 == 0:
-                c = P['r']
-            img.set(8 + dx, y, c)
+            if dy > height * 2 // 3 and (dx + y) % 2:
+                continue
+            img.set(8 + dx, y, STEAM[0] if abs(dx) < w // 2 else STEAM[1] if abs(dx) < w else STEAM[2])
     return img
 
 
 def debris():
-    """A fallen lump of the ceiling, 16 x 16."""
+    """A fallen lump of the ceiling, 16 x 16 (it harms no one: calmed in the volcano's tones)."""
     img = Image(16, 16)
     for y in range(4, 16):
         for x in range(1, 15):
@@ -128,5 +143,5 @@ def write(save):
     save("sprites", "crystal-stone.png", stone())
     for s in ("Off", "Start", "Lit", "Shut"):
         save("sprites", f"fire-jet-{s.lower()}.png", jet(s))
-    save("sprites", "ceiling-debris.png", debris())
+    save("sprites", "ceiling-debris.png", warning.calm(debris(), "Volcano"))
     save("sprites", "falling-platform.png", platform())

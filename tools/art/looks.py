@@ -17,6 +17,7 @@ import random
 
 import cutscenes
 import frontend
+import warning
 from palette import PALETTE, rgb
 from pixpng import Image, from_grid, strip
 
@@ -346,17 +347,22 @@ SPIKE = [
 ]
 
 
-def spikes_image(look):
+def spikes_image(look, i=0):
     """The same two points as the Temple's spikes (the trap reads the same everywhere), in the
-    look's metal: bronze, copper, bone-white coral, obsidian with hot tips, crystal."""
+    look's metal: bronze, copper, bone-white coral; in the volcano and the crystal caves in their
+    warning hue (molten rock, red crystal), frame i of four glowing up and down."""
     c = LOOKS[look]
-    metal = {
-        "Incan": (c['h'], c['l'], c['m'], c['s']),
-        "Pyramid": (rgb("f0c890"), rgb("c88a4a"), rgb("9a5a2a"), rgb("5a3020")),
-        "Atlantis": (rgb("fff4e8"), rgb("e8d0c0"), rgb("c09a98"), rgb("7a5a68")),
-        "Volcano": (c['F'], rgb("6a5a66"), rgb("3a3040"), rgb("221a26")),
-        "Crystal": (c['w'], c['t2'], c['t1'], c['t0']),
-    }[look]
+    if look in warning.WARNING:
+        w = warning.WARNING[look]
+        # the glow rises through the points and falls back: each frame lights one band more
+        metal = ((w['w'], w['F'], w['f'], w['Y']), (w['w'], w['w'], w['F'], w['f']),
+                 (w['w'], w['w'], w['w'], w['F']), (w['w'], w['w'], w['F'], w['f']))[i % 4]
+    else:
+        metal = {
+            "Incan": (c['h'], c['l'], c['m'], c['s']),
+            "Pyramid": (rgb("f0c890"), rgb("c88a4a"), rgb("9a5a2a"), rgb("5a3020")),
+            "Atlantis": (rgb("fff4e8"), rgb("e8d0c0"), rgb("c09a98"), rgb("7a5a68")),
+        }[look]
     pal = {'k': OUTLINE, 'h': metal[0], 'l': metal[1], 'm': metal[2], 's': metal[3]}
     one = from_grid(SPIKE, pal)
     img = Image(TILE, TILE)
@@ -366,6 +372,11 @@ def spikes_image(look):
         img.set(x, TILE - 1, OUTLINE)
         img.set(x, TILE - 2, c['a'])
     return img
+
+
+def spikes_frames(look):
+    """The spikes' four frames in a look with a warning hue (the tileset animates them)."""
+    return [spikes_image(look, i) for i in range(4)]
 
 
 def hanging(look):
@@ -1001,7 +1012,9 @@ def wall_decoration(look, which):
 # ---------------------------------------------------------------- the tileset
 
 def tileset(look, temple_door):
-    """The sheet (8 x 4 cells) and the light's frame strip of one look."""
+    """The sheet (8 x 4 cells), the light's frame strip of one look and, in a look with a warning
+    hue, the spikes' frame strip (else None). There the decorations and the light are calmed: no
+    outline, no bright glow (warning.calm)."""
     across, down = 8, 4
     sheet = Image(across * TILE, down * TILE)
 
@@ -1019,13 +1032,14 @@ def tileset(look, temple_door):
     for i, part in zip((9, 10, 11), ('left', 'middle', 'right')):
         x, y = cell(i)
         platform_tile(sheet, x, y, look, part)
+    calm = (lambda img: warning.calm(img, look)) if look in warning.WARNING else (lambda img: img)
     x, y = cell(12)
     sheet.blit(spikes_image(look), x, y)
     x, y = cell(13)
-    sheet.blit(hanging(look), x, y)
+    sheet.blit(calm(hanging(look)), x, y)
     x, y = cell(14)
-    sheet.blit(tufts(look), x, y)
-    light = light_frames(look)
+    sheet.blit(calm(tufts(look)), x, y)
+    light = [calm(f) for f in light_frames(look)]
     x, y = cell(15)
     sheet.blit(light[0], x, y)
     door_top, door_bottom = door_tiles(look, temple_door)
@@ -1045,8 +1059,16 @@ def tileset(look, temple_door):
     for i, img in ((24, ceiling_decoration(look)), (25, floor_decoration(look)),
                    (26, wall_decoration(look, 0)), (27, wall_decoration(look, 1))):
         x, y = cell(i)
-        sheet.blit(img, x, y)
-    return sheet, strip(light)
+        sheet.blit(calm(img), x, y)
+    if look == "Volcano":
+        # the volcano's stone glows nowhere: its walls, floors, slabs and pillars keep their
+        # outline but lose their embers (the spikes and the lit exit stay as drawn)
+        for i in range(across * down):
+            if i not in (12, 16, 17):
+                x, y = cell(i)
+                sheet.blit(warning.calm(cell_of(sheet, i), look, outline=False), x, y)
+    spikes = strip(spikes_frames(look)) if look in warning.WARNING else None
+    return sheet, strip(light), spikes
 
 
 def cell_of(sheet, i):
@@ -1212,7 +1234,10 @@ def backdrop_atlantis(c):
 
 
 def backdrop_volcano(c):
+    """The volcano far off under a red sky; its lava runs dull and dark, so that nothing behind
+    the rooms glows like the lava that kills in them."""
     img = Image(W, H)
+    dull, dim, dark = warning.SCENERY["Volcano"]['glow']
     sky(img, c['sky'], 0, 140, 4)
     rng = random.Random(41)
     vx, vtop = 160, 62
@@ -1239,34 +1264,34 @@ def backdrop_volcano(c):
     for x in range(W):
         d = min(abs(x - vx), W - abs(x - vx))
         if 10 < d < 50 and cone[x] < 110 and (x < vx or d < 26):
-            img.set(x, int(cone[x]), mix(c['far'], c['f'], 0.35))
+            img.set(x, int(cone[x]), mix(c['far'], dim, 0.35))
     for x in range(vx - 9, vx + 10):
-        img.set(x, vtop - 1, c['f'])
-        img.set(x, vtop, c['F'])
-        img.set(x, vtop + 1, c['f'])
+        img.set(x, vtop - 1, dim)
+        img.set(x, vtop, dull)
+        img.set(x, vtop + 1, dim)
     # one long stream meandering down the left flank, a short one on the right
     for sx, side, end, width in ((vx - 5, -1, 128, 2), (vx + 6, 1, 94, 1)):
         x = float(sx)
         for y in range(vtop + 1, end):
             x += side * (0.35 + 0.45 * math.sin(y * 0.15 + sx)) + 0.3 * math.sin(y * 0.5)
             for k in range(width):
-                img.set(int(x) + k, y, c['F'] if (y + k) % 6 else c['f'])
+                img.set(int(x) + k, y, dim if (y + k) % 6 else dark)
     # sparks over the crater
     for _ in range(30):
         a = rng.uniform(math.pi * 1.1, math.pi * 1.9)
         r = rng.uniform(4, 30)
-        img.set(int(vx + math.cos(a) * r), int(vtop + math.sin(a) * r), c['F'] if rng.random() < 0.5 else c['f'])
+        img.set(int(vx + math.cos(a) * r), int(vtop + math.sin(a) * r), dull if rng.random() < 0.5 else dim)
     mid = [128 + ridge(x, W, [(2, 6, 1.0), (5, 4, 0.4), (13, 2, 0.1)]) for x in range(W)]
-    fill_below(img, mid, c['mid'], mix(c['mid'], c['f'], 0.3))
+    fill_below(img, mid, c['mid'], mix(c['mid'], dim, 0.3))
     # the lava river at the foot
     for x in range(W):
         y = int(150 + ridge(x, W, [(2, 2, 0.4), (5, 1, 1.1)]))
         for yy in range(y, y + 4):
-            img.set(x, yy, c['f'] if (x + yy) % 5 else c['F'])
+            img.set(x, yy, dark if (x + yy) % 5 else dim)
     near = [158 + ridge(x, W, [(4, 4, 0.2), (9, 3, 1.2), (21, 2, 0.6)]) for x in range(W)]
     fill_below(img, near, c['near'])
     for _ in range(40):
-        img.set(rng.randrange(W), rng.randrange(60, 140), c['F'])
+        img.set(rng.randrange(W), rng.randrange(60, 140), dim)
     return img
 
 
@@ -1433,9 +1458,11 @@ def write(save, temple_door):
     Temple tileset's two door cells, which each look recolours."""
     for look in ORDER:
         c = LOOKS[look]
-        sheet, light = tileset(look, temple_door)
+        sheet, light, spikes = tileset(look, temple_door)
         save("tilesets", f"{c['file']}.png", sheet)
         save("tilesets", f"{c['file']}-light.png", light)
+        if spikes is not None:
+            save("tilesets", f"{c['file']}-spikes.png", spikes)
         save("backgrounds", f"{c['file']}-backdrop.png", BACKDROPS[look](c))
         save("backgrounds", f"temple{c['temple']}-level-select.png", level_select_board(look, sheet))
         save("backgrounds", f"{c['file']}-hall.png", hall(look, sheet, False))

@@ -30,6 +30,7 @@ import lab  # noqa: E402
 import levels  # noqa: E402
 import looks  # noqa: E402
 import objects  # noqa: E402
+import warning  # noqa: E402
 from palette import GOLDEN, PALETTE  # noqa: E402
 from pixpng import Image, from_grid, strip, write_png  # noqa: E402
 
@@ -467,16 +468,16 @@ def timer_plates():
 
 LAVA_ROCK = [
     "....kkkk....",
-    "..kkfssmkk..",
-    ".kfFfsmmsak.",
-    ".kffsmslmak.",
-    "kfsmmffsmsak",
-    "ksmlsfFfsmak",
-    "ksmmsffsmmak",
-    "kasmmssmfsak",
-    ".kasmmsmfFk.",
-    ".kaasmsmffk.",
-    "..kkaaaakk..",
+    "..kkfFFfkk..",
+    ".kfFwFffYfk.",
+    ".kfFFffYffk.",
+    "kfFffYfffYfk",
+    "kffYfFwFffYk",
+    "kfffFFFfffYk",
+    "kYfffffffYYk",
+    ".kYffYffYYk.",
+    ".kYYfffYYYk.",
+    "..kkYYYYkk..",
     "....kkkk....",
 ]
 
@@ -526,7 +527,8 @@ def stuck_box():
 
 
 def lava_rock():
-    return grid(LAVA_ROCK)
+    """A rolling lump of molten rock, in the volcano's warning hue."""
+    return warning.hot(grid(LAVA_ROCK), "Volcano")
 
 
 # ---------------------------------------------------------------- output
@@ -574,7 +576,34 @@ def write_all(root):
     lab.write(save)
     looks.write(save, door_tiles)
     objects.write(save)
+    check_warning_looks(written)
     return written
+
+
+# What kills in the volcano and the crystal caves, and their scenery (props, decoration tiles and
+# the wall light, the harmless clusters, jets and debris, the backdrop), by picture; tiles are
+# (sheet, cell).
+WARNING_LOOKS = {
+    "Volcano": (["prop-lava-pool.png", "lava-blob.png", "lava-rock.png", "minecart.png", "minecart-rolling.png", "levels-wagon.png",
+                 "volcano-spikes.png", ("volcano.png", 12)],
+                props.CALMED["Volcano"] + ["fire-jet-off.png", "fire-jet-start.png", "fire-jet-lit.png",
+                                           "fire-jet-shut.png", "ceiling-debris.png", "volcano-light.png",
+                                           "volcano-backdrop.png"]),
+    "Crystal": (["crystal-stone.png", "ceiling-trap-1.png", "ceiling-trap-2.png", "spike-block.png",
+                 "spike-block-fall.png", "crystal-spikes.png", ("crystal.png", 12)],
+                props.CALMED["Crystal"] + ["crystal-cluster.png", "crystal-light.png", "crystal-backdrop.png"]),
+}
+DECORATION_CELLS = (13, 14, 15, 24, 25, 26, 27)
+
+
+def check_warning_looks(written):
+    """Raises when a picture of the volcano or the crystal caves breaks their warning look."""
+    def picture(item):
+        return looks.cell_of(written[item[0]], item[1]) if isinstance(item, tuple) else written[item]
+    for look, (hazards, scenery) in WARNING_LOOKS.items():
+        sheet = f"{looks.LOOKS[look]['file']}.png"
+        scenery = scenery + [(sheet, i) for i in DECORATION_CELLS]
+        warning.check(look, {str(h): picture(h) for h in hazards}, {str(s): picture(s) for s in scenery})
 
 
 def contact_sheet(images, scale, columns_width=960):

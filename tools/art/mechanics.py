@@ -5,11 +5,13 @@ temple milestone gems.
 
     images() -> {file name: Image}
 
-Called by make_art.py; every image is drawn from the game's one palette.
+Called by make_art.py; every image is drawn from the game's one palette, and what kills in the
+volcano (the blobs, the cart) and the sprouters it comes from are turned to its warning hue.
 """
 
 import random
 
+import warning
 from palette import PALETTE as P
 from pixpng import Image, from_grid, strip
 
@@ -94,10 +96,17 @@ SPIKE_BALL = [
 
 
 def minecart_frames():
-    """A wooden cart on two wheels; rolling frames turn the wheels."""
+    """A wooden cart on two wheels heaped with glowing ore (it kills at a touch); rolling frames
+    turn the wheels and stir the glow."""
     frames = []
     for turn in range(2):
         img = Image(TILE, TILE)
+        # the heap over the rim, outlined
+        for x in range(2, 18):
+            top = 1 + abs(x - 9.5) * 0.4
+            for y in range(int(top), 6):
+                edge = y == int(top) or x in (2, 17)
+                img.set(x, y, P['k'] if edge else P['w'] if (x + y + turn) % 5 == 0 else P['F'] if (x + turn) % 3 else P['f'])
         img.fill_rect(1, 5, 18, 9, P['N'])
         img.fill_rect(2, 6, 16, 7, P['n'])
         for x in range(1, 19):
@@ -225,11 +234,11 @@ def gem(colours):
 def images():
     out = {}
     erupt, rest = sprouter_frames()
-    out["sprouter-1.png"] = erupt
-    out["sprouter-2.png"] = rest
-    out["lava-blob.png"] = grid(LAVA_BLOB)
+    out["sprouter-1.png"] = warning.hot(erupt, "Volcano")
+    out["sprouter-2.png"] = warning.hot(rest, "Volcano")
+    out["lava-blob.png"] = warning.hot(grid(LAVA_BLOB), "Volcano")
     out["spike-ball.png"] = grid(SPIKE_BALL)
-    carts = minecart_frames()
+    carts = [warning.hot(f, "Volcano") for f in minecart_frames()]
     out["minecart.png"] = strip([carts[0]])
     out["minecart-rolling.png"] = strip(carts)
     for name, colours, seed in (("rubble", "lhm", 518), ("debris-water", "cCB", 940), ("debris-lava", "fYs", 1009)):

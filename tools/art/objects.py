@@ -13,6 +13,7 @@ import crystal
 import looks
 import mechanics
 import platforms
+import warning
 from palette import PALETTE
 from pixpng import Image, from_grid, strip
 
@@ -317,13 +318,14 @@ TOOTH = [
 
 
 def spike_block(falling):
-    """The crystal caves' sliding spike block, 32 x 16, in the caves' stone: four crystal teeth
+    """The crystal caves' sliding spike block, 32 x 16, in the caves' stone: four red crystal teeth
     along its underside, where it kills."""
     img = crystal.spike_block(falling).recoloured(looks.restone("Crystal"))
     for y in range(11, 16):
         for x in range(32):
             img.set(x, y, CLEAR)
-    tooth = from_grid(TOOTH, colours("Crystal"))
+    red = warning.WARNING["Crystal"]
+    tooth = from_grid(TOOTH, colours("Crystal", **{'3': red['F'], '2': red['f']}))
     for x0 in range(0, 32, 8):
         img.blit(tooth, x0, 11)
     return img

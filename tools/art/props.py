@@ -1,7 +1,9 @@
 """The temples' props: the things that stand, hang, drift and glow in the level rooms without
-taking part in play (torches, statues, vines, coral, fish, lava falls, crystal lanterns …), the
+taking part in play (torches, statues, vines, coral, fish, ash falls, crystal lanterns …), the
 lamp the Incan floor switch lights, and the lava pools of the volcano. Each temple's props take
-the colours of its look (looks.LOOKS).
+the colours of its look (looks.LOOKS); the volcano's and the crystal caves' props are calmed
+(warning.calm: no dark outline, no bright glow), and the lava pool, which kills, is drawn in the
+volcano's warning hue inside the outline.
 
     props.write(save)    # save(kind, file name, image), as make_art.write_all gives it
 
@@ -12,6 +14,7 @@ row of its image, or hangs from the top row.
 import math
 import random
 
+import warning
 from looks import LOOKS, OUTLINE, mix
 from palette import PALETTE as P
 from palette import rgb
@@ -406,34 +409,38 @@ def jellyfish(i):
 # ---------------------------------------------------------------- Volcano
 
 def lava_pool(i):
-    """A pool of lava filling a pit's cell, 20 x 20, its surface rolling."""
-    c = LOOKS["Volcano"]
+    """A pool of lava filling a pit's cell, 20 x 20, its surface rolling under a dark rim."""
+    c = warning.WARNING["Volcano"]
     img = Image(T, T)
     for x in range(T):
         surface = 8 + int(round(1.2 * math.sin((x + i * 5) * math.pi / 5)))
+        img.set(x, surface - 1, OUTLINE)
         for y in range(surface, T):
             depth = y - surface
             col = c['w'] if depth == 0 else c['F'] if depth < 3 else c['f'] if depth < 8 else c['Y']
             img.set(x, y, col)
         if (x + i * 3) % 7 == 0:
-            img.set(x, surface - 2, c['f'])
+            img.set(x, surface - 3, c['f'])
+            img.set(x, surface - 2, OUTLINE)
     return img
 
 
-def lava_fall(i):
-    """A fall of lava pouring down behind the walls and floors, 20 x 160 (from under the ceiling
-    to the room's bottom row: the floors in front of it hide where it ends)."""
+def ash_fall(i):
+    """Grit and ash pouring down behind the walls and floors, 20 x 160 (from under the ceiling to
+    the room's bottom row: the floors in front of it hide where it ends), in broken streaks of
+    cooled rock's dull greys and browns: scenery, nothing like the lava that kills."""
     c = LOOKS["Volcano"]
+    dull, dim, dark = warning.SCENERY["Volcano"]['glow']
+    rng = random.Random(1047)
+    streaks = [(x, rng.randrange(12), rng.choice((dim, dark, c['l'], c['m']))) for x in range(6, 14)]
     img = Image(T, 160)
     for y in range(160):
-        for x in range(5, 15):
-            band = (y + i * 6 + x * 3) % 12
-            col = c['F'] if band < 2 else c['f'] if band < 8 else c['Y']
-            if x in (5, 14):
-                col = c['Y']
-            img.set(x, y, col)
-        img.set(4, y, mix(c['Y'], c['a'], 0.5))
-        img.set(15, y, mix(c['Y'], c['a'], 0.5))
+        for x, phase, col in streaks:
+            # four frames of three pixels each: the streaks fall one period of 12 and start over
+            if (y - i * 3 + phase) % 12 < 7:
+                img.set(x, y, col)
+        if (y + i * 3) % 9 == 0:
+            img.set(5 + (y // 9) % 10, y, dull)
     return img
 
 
@@ -649,10 +656,13 @@ def images():
         "prop-sea-grass.png": frames(sea_grass, 2),
         "prop-jellyfish.png": frames(jellyfish, 2),
         "prop-lava-pool.png": frames(lava_pool),
-        "prop-lava-fall.png": frames(lava_fall),
+    }
+    for look, calmed in (("Volcano", {
+        "prop-ash-fall.png": frames(ash_fall),
         "prop-embers.png": frames(embers),
         "prop-steam-vent.png": frames(steam_vent),
         "prop-hanging-chain.png": hanging_chain(),
+    }), ("Crystal", {
         "prop-crystal-lantern-1.png": crystal_lantern(False),
         "prop-crystal-lantern-2.png": frames(lambda i: crystal_lantern(True, i)),
         "prop-crystal-shards.png": crystal_shards(),
@@ -661,8 +671,18 @@ def images():
         "prop-crystal-drip.png": frames(crystal_drip),
         "prop-shimmer.png": frames(shimmer),
         "prop-cave-bat.png": frames(cave_bat, 2),
-    }
+    })):
+        out.update({name: warning.calm(img, look) for name, img in calmed.items()})
     return out
+
+
+# The props of the two temples with a warning look, by temple (warning.check holds them to it).
+CALMED = {
+    "Volcano": ["prop-ash-fall.png", "prop-embers.png", "prop-steam-vent.png", "prop-hanging-chain.png"],
+    "Crystal": ["prop-crystal-lantern-1.png", "prop-crystal-lantern-2.png", "prop-crystal-shards.png",
+                "prop-glow-moth.png", "prop-floating-crystal.png", "prop-crystal-drip.png", "prop-shimmer.png",
+                "prop-cave-bat.png"],
+}
 
 
 def write(save):

@@ -591,7 +591,7 @@ PROPS = {
     3: [("Coral", "floor", 20, 20), ("Kelp", "floor", 20, 40), ("Pufferfish", "air", 14, 12),
         ("Broken Column", "floor", 20, 40), ("Hanging Seaweed", "ceiling", 20, 40), ("Bubble Stream", "floor", 20, 40),
         ("Jellyfish", "air", 16, 20), ("Sea Grass", "floor", 20, 20)],
-    4: [("Lava Fall", "back", 20, 160), ("Steam Vent", "floor", 20, 40), ("Hanging Chain", "ceiling", 20, 60),
+    4: [("Ash Fall", "back", 20, 160), ("Steam Vent", "floor", 20, 40), ("Hanging Chain", "ceiling", 20, 60),
         ("Embers", "air", 20, 40)],
     5: [("Crystal Lantern", "floor", 20, 20), ("Cave Bat", "air", 20, 12), ("Crystal Drip", "ceiling", 20, 40),
         ("Crystal Shards", "floor", 20, 20), ("Glow Moth", "air", 12, 12), ("Floating Crystal", "air", 20, 20),

@@ -584,8 +584,8 @@ def write_all(root):
 # the wall light, the harmless clusters, jets and debris, the backdrop), by picture; tiles are
 # (sheet, cell).
 WARNING_LOOKS = {
-    "Volcano": (["prop-lava-pool.png", "lava-blob.png", "lava-rock.png", "minecart.png", "minecart-rolling.png", "levels-wagon.png",
-                 "volcano-spikes.png", ("volcano.png", 12)],
+    "Volcano": (["prop-lava-pool.png", "lava-blob.png", "lava-rock.png", "minecart.png", "minecart-rolling.png",
+                 "levels-wagon.png", "volcano-spikes.png", ("volcano.png", 12)],
                 props.CALMED["Volcano"] + ["fire-jet-off.png", "fire-jet-start.png", "fire-jet-lit.png",
                                            "fire-jet-shut.png", "ceiling-debris.png", "volcano-light.png",
                                            "volcano-backdrop.png"]),

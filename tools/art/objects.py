@@ -122,6 +122,9 @@ def pusher(look, seed):
         img.set(2, y, looks.OUTLINE)
         img.set(17, y, c['h'])
     img.blit(from_grid(CHEVRON, colours(look)), 5, 6)
+    if look in warning.WARNING:
+        # it harms no one: no warning glow in its chevrons
+        img = warning.calm(img, look, outline=False)
     return img
 
 

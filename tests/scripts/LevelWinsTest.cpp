@@ -98,16 +98,20 @@ class LevelWins : public LevelRunScenario {
     SceneBox box;
     ActorPtr actor;  // none for a tile
     bool behind = false;
-    SceneBox now() const { return actor ? SceneBox{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()} : box; }
+    SceneBox now() const {
+      return actor ? SceneBox{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()} : box;
+    }
   };
 
-  // Noted on the level's first step: its props, the exit (the goal's cell and the arch's upper
-  // cell above it) and the explorer's figure where he starts.
+  // Noted on the level's first step: its props and the exit (the goal's cell and the arch's upper
+  // cell above it).
   void noteProps() {
     props_.clear();
     propFaults_.clear();
-    static const std::set<std::string> decorations = {"hanging plants", "floor tufts", "wall light", "ceiling decoration",
-                                                      "floor decoration", "wall decoration a", "wall decoration b"};
+    exit_ = {};
+    static const std::set<std::string> decorations = {"hanging plants",   "floor tufts",       "wall light",
+                                                      "ceiling decoration", "floor decoration", "wall decoration a",
+                                                      "wall decoration b"};
     const auto& bottom = Engine::engine->bottomLayer;
     for (const auto& layer : Engine::engine->interactiveLayers) {
       const auto& tiles = layer->tiles;

@@ -191,9 +191,10 @@ TEST_F(Solver, Levels) {
   if (!gRoutes.empty()) {
     std::ofstream out(gRoutes);
     for (const int32_t scene : gScenes) {
-      const auto table = scripttest::parseControlTable(descriptions[scene]);
+      const std::vector<scripttest::ControlEvent> table =
+          scripttest::parseControlTable(descriptions[scene]).value_or(std::vector<scripttest::ControlEvent>{});
       std::set<std::pair<int, int>> cells;
-      const auto outcome = runLevel(scene, table.value_or(std::vector<scripttest::ControlEvent>{}), scripttest::kLevelStepLimit, [&](int) {
+      const auto outcome = runLevel(scene, table, scripttest::kLevelStepLimit, [&](int) {
         if (const scripttest::ActorPtr me = firstOfType(kCharacterType)) {
           for (const auto& cell : scripttest::cellsUnder(scripttest::figureOf(me))) cells.insert(cell);
         }

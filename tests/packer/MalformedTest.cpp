@@ -127,6 +127,7 @@ TEST_F(Malformed, EachFaultIsNamedWithItsFileAndPlaceAndLeavesTheOutputAlone) {
       {"value of the wrong kind", "actors/hero.json", R"({"id": 487, "name": "Hero", "sprite": "Hero", "mass": "heavy"})",
        "actors/hero.json: /mass: expected a number, found a text"},
       {"not an Ogg Vorbis file", "sounds/dash.ogg", "RIFF....WAVEfmt ", R"(sounds/dash.json: /file: "dash.ogg" is not an Ogg Vorbis file)"},
+      {"no game file", "game.json", "", "game.json: missing"},
       {"unknown asset scale", "game.json", R"({"config": {"scales": ["1x", "5x"]}})",
        R"(game.json: /config/scales/1: unknown asset scale "5x")"},
       {"unknown configuration key", "game.json", R"({"config": {"stageWide": 3}})",
@@ -214,20 +215,21 @@ TEST_F(Malformed, ADescriptionThatCannotBeFollowedIsNamed) {
 }
 
 TEST_F(Malformed, AnEntryThatIsNotAFileIsNamed) {
-  // A named pipe, a device and a folder, each named like a description, among the descriptions
-  // and as the game file: none is opened (a pipe would block the packer), each is named.
+  // A named pipe and a folder, each named like a description, among the descriptions and as the
+  // game file, and a folder in a kind folder: none is opened (a pipe would block the packer) or
+  // passed over, each is named.
   struct Case {
     const char* path;
     std::function<void(const fs::path&)> make;
     const char* message;
   };
   const auto pipe = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); };
-  const auto device = [](const fs::path& p) { fs::create_symlink("/dev/null", p); };
   const auto folder = [](const fs::path& p) { fs::create_directories(p); };
   const Case cases[] = {
       {"actors/pipe.json", pipe, "actors/pipe.json: cannot be read: a named pipe, not a file"},
-      {"sounds/null.json", device, "sounds/null.json: cannot be read: a device, not a file"},
       {"scenes/old.json", folder, "scenes/old.json: cannot be read: a folder, not a file"},
+      {"scenes/levels", folder,
+       "scenes/levels: a folder inside a kind folder (descriptions are read only from the kind folder itself)"},
       {"game.json", pipe, "game.json: cannot be read: a named pipe, not a file"},
   };
   for (const Case& c : cases) {
@@ -246,6 +248,49 @@ TEST_F(Malformed, AnEntryThatIsNotAFileIsNamed) {
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "the old game");
+}
+
+// Every file the packer reads is looked up with its links followed: one that ends outside the
+// description folder is refused, whatever reads it, while a link inside the folder is followed.
+TEST_F(Malformed, AFileReachedThroughALinkOutOfTheFolderIsRefused) {
+  const fs::path outside = root / "outside";
+  packer::writeDescription(outside, validGame());
+  std::ofstream(outside / "hero@4x.png") << png(128, 64);
+  struct Case {
+    const char* link;
+    fs::path target;
+    std::string message;  // empty: the description packs
+  };
+  const Case cases[] = {
+      {"game.json", outside / "game.json", "game.json: leaves the description folder"},
+      {"actors/hero.json", outside / "actors/hero.json", "actors/hero.json: leaves the description folder"},
+      {"actors/null.json", "/dev/null", "actors/null.json: leaves the description folder"},
+      {"scenes", outside / "scenes", "scenes/one.json: leaves the description folder"},
+      {"tilesets/ground.png", outside / "tilesets/ground.png",
+       R"(tilesets/ground.json: /image: the path "ground.png" leaves the description folder)"},
+      {"sounds/dash.ogg", outside / "sounds/dash.ogg",
+       R"(sounds/dash.json: /file: the path "dash.ogg" leaves the description folder)"},
+      {"sprites/hero@4x.png", outside / "hero@4x.png",
+       R"(sprites/hero.json: /animations/0/image: the path "hero@4x.png" leaves the description folder)"},
+      {"tilesets/ground.png", "../sprites/hero.png", ""},
+  };
+  const std::string src = (root / "src").string(), out = (root / "out").string();
+  const char* argv[] = {"vosk-pack", src.c_str(), out.c_str()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::remove_all(root / "src");
+    packer::writeDescription(root / "src", validGame());
+    fs::remove_all(root / "src" / c.link);
+    fs::create_symlink(c.target, root / "src" / c.link);
+    std::ostringstream err;
+    const int status = packer::packMain(3, argv, err);
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0) << err.str();
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), "vosk-pack: " + c.message + "\n");
+    }
+  }
 }
 
 TEST_F(Malformed, UsageIsStatusTwo) {

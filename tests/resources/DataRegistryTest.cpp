@@ -158,6 +158,7 @@ class RegistryBodies : public packertest::PackedAssets {
   void SetUp() override {
     const std::string png = packer::pngOf(*platform::BitmapData::create(16, 16));
     install(packer::DescriptionFiles{
+        {"game.json", "{}"},
         {"sprites/box.json", R"({"id": 3, "name": "Box", "animations": [{"name": "Idle", "image": "box.png"}]})"},
         {"sprites/box.png", png},
         {"actors/crate.json", R"({"id": 4, "name": "Crate", "sprite": 3, "friction": 0.5})"},

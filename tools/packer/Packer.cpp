@@ -56,14 +56,19 @@ std::string notAFile(fs::file_type type) {
   }
 }
 
-// A description file's text. Whatever is not a plain file (a link that cannot be followed, a
+// A description file's text, once sourceFile has found it fit to read. Whatever is not a plain
+// file in the description folder (a link that cannot be followed or leads out of the folder, a
 // folder, a named pipe or a device) is named, never skipped or opened: a pipe would block.
-std::string readDescriptionFile(const fs::path& path, const std::string& name) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec) throw PackError(name, "", "cannot be read: " + ec.message());
-  if (!fs::is_regular_file(status)) throw PackError(name, "", "cannot be read: " + notAFile(status.type()));
-  std::ifstream in(path, std::ios::binary);
+std::string readDescriptionFile(const SourceFile& file, const std::string& name) {
+  switch (file.fault) {
+    case SourceFault::None: break;
+    case SourceFault::CannotFollow:
+    case SourceFault::NotAFile: throw PackError(name, "", "cannot be read: " + file.detail);
+    case SourceFault::LeavesFolder: throw PackError(name, "", "leaves the description folder");
+    case SourceFault::Missing:
+      throw PackError(name, "", file.detail.empty() ? "missing" : "cannot be read: " + file.detail);
+  }
+  std::ifstream in(file.real, std::ios::binary);
   if (!in) throw PackError(name, "", "cannot be read: " + std::string(std::strerror(errno)));
   std::ostringstream s;
   s << in.rdbuf();
@@ -115,14 +120,13 @@ PackerImpl::PackerImpl(fs::path src, fs::path out) : src_(std::move(src)), out_(
 
 void PackerImpl::readDescriptions() {
   if (!fs::is_directory(src_)) throw PackError(display(src_), "", "not a folder");
-  const fs::path gameFile = src_ / "game.json";
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(gameFile, ec))) {
-    documents_.push_back(parseJson(readDescriptionFile(gameFile, "game.json"), "game.json"));
-    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(documents_.back(), "game.json"), &src_, -1, ""});
-  } else {
-    game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(emptyGame_, "game.json"), &src_, -1, ""});
-  }
+  root_ = fs::canonical(src_, ec);
+  if (ec) throw PackError(display(src_), "", "cannot be followed: " + ec.message());
+  // Every game has its file, if only "{}": without it a reference to a collision shape or group
+  // would be reported as unknown rather than the file as missing.
+  documents_.push_back(parseJson(readDescriptionFile(sourceFile(src_ / "game.json"), "game.json"), "game.json"));
+  game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(documents_.back(), "game.json"), &src_, -1, ""});
   game_->node.expectObject({"config", "groups", "collisionPairs", "attributes", "atlases", "collisionShapes",
                             "autotileFormats"});
   readKind("behaviors", Kind::Behavior);
@@ -138,15 +142,27 @@ void PackerImpl::readDescriptions() {
 void PackerImpl::readKind(const std::string& folder, Kind kind) {
   const fs::path& dir = folders_.emplace_back(src_ / folder);
   if (!fs::is_directory(dir)) return;
-  // Every entry named *.json is a description; one that cannot be read is named when its turn comes.
+  // Every entry named *.json is a description; one that cannot be read is named when its turn
+  // comes. A kind folder holds files only: a folder in it is named too, not passed over, since
+  // descriptions put there would otherwise go missing from the game without a word.
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::directory_iterator(dir)) entries.push_back(entry.path());
+  std::sort(entries.begin(), entries.end());
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  for (const fs::path& entry : entries) {
+    if (entry.extension() == ".json") {
+      files.push_back(entry);
+      continue;
+    }
+    std::error_code ec;
+    if (fs::is_directory(entry, ec)) {
+      throw PackError(folder + "/" + entry.filename().string(), "",
+                      "a folder inside a kind folder (descriptions are read only from the kind folder itself)");
+    }
   }
-  std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     const std::string name = folder + "/" + file.filename().string();
-    documents_.push_back(parseJson(readDescriptionFile(file, name), name));
+    documents_.push_back(parseJson(readDescriptionFile(sourceFile(file), name), name));
     Json& document = documents_.back();
     JsonNode root(document, name);
     const size_t count = root.isArray() ? root.size() : 1;
@@ -426,18 +442,52 @@ void PackerImpl::writeBehaviors(::mbs::tools::MbsWriter& w,
 
 // ---- files ----------------------------------------------------------------------------------
 
+SourceFile PackerImpl::sourceFile(const fs::path& path) const {
+  std::error_code ec;
+  SourceFile file;
+  file.real = fs::weakly_canonical(path, ec);
+  if (ec) return {path, SourceFault::CannotFollow, ec.message()};
+  const auto [inRoot, inFile] = std::mismatch(root_.begin(), root_.end(), file.real.begin(), file.real.end());
+  if (inRoot != root_.end()) {
+    file.fault = SourceFault::LeavesFolder;
+    return file;
+  }
+  const fs::file_status status = fs::status(file.real, ec);
+  if (status.type() == fs::file_type::not_found) {
+    file.fault = SourceFault::Missing;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) file.detail = "a link that leads nowhere";
+  } else if (ec) {
+    file.fault = SourceFault::CannotFollow;
+    file.detail = ec.message();
+  } else if (!fs::is_regular_file(status)) {
+    file.fault = SourceFault::NotAFile;
+    file.detail = notAFile(status.type());
+  }
+  return file;
+}
+
+namespace {
+
+// The fault of a file a description names, reported at the path's place in its JSON.
+void failSource(const JsonNode& pathNode, const std::string& shown, const SourceFile& file) {
+  switch (file.fault) {
+    case SourceFault::None: return;
+    case SourceFault::CannotFollow: pathNode.fail("the path \"" + shown + "\" cannot be followed: " + file.detail);
+    case SourceFault::LeavesFolder: pathNode.fail("the path \"" + shown + "\" leaves the description folder");
+    case SourceFault::Missing: pathNode.fail("missing file \"" + shown + "\"");
+    case SourceFault::NotAFile: pathNode.fail("\"" + shown + "\" is " + file.detail);
+  }
+}
+
+}  // namespace
+
 fs::path PackerImpl::sourcePath(const Item& owner, const JsonNode& pathNode) const {
   const std::string rel = pathNode.asString();
   const fs::path p(rel);
   if (rel.empty() || p.is_absolute()) pathNode.fail("expected a path relative to the description file");
-  std::error_code ec;
-  const fs::path full = fs::weakly_canonical(*owner.dir / p, ec);
-  if (ec) pathNode.fail("the path \"" + rel + "\" cannot be followed: " + ec.message());
-  const fs::path root = fs::weakly_canonical(src_);
-  auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
-  if (r != root.end()) pathNode.fail("the path \"" + rel + "\" leaves the description folder");
-  if (!fs::is_regular_file(full, ec)) pathNode.fail("missing file \"" + rel + "\"");
-  return full;
+  const SourceFile file = sourceFile(*owner.dir / p);
+  failSource(pathNode, rel, file);
+  return file.real;
 }
 
 std::shared_ptr<platform::BitmapData> PackerImpl::loadImage(const Item& owner, const JsonNode& pathNode) const {
@@ -499,15 +549,17 @@ void PackerImpl::writeScaled(const Item& owner, const JsonNode& pathNode, const 
   for (size_t i = 0; i < scales.size(); ++i) {
     const double s = scales[i];
     const auto [ew, eh] = sizes[i];
-    fs::path own = source;
-    own.replace_filename(source.stem().string() + "@" + scaleNames[i] + ".png");
+    // A drawing of this scale beside the image (a name that leads nowhere is none).
+    const std::string ownName = source.stem().string() + "@" + scaleNames[i] + ".png";
+    const SourceFile own = s == 1 ? SourceFile{} : sourceFile(fs::path(source).replace_filename(ownName));
+    if (own.fault != SourceFault::Missing) failSource(pathNode, ownName, own);
     std::string bytes;
-    if (s != 1 && fs::is_regular_file(own)) {
-      bytes = readBytes(own);
+    if (s != 1 && own.fault == SourceFault::None) {
+      bytes = readBytes(own.real);
       auto supplied = platform::decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-      if (!supplied) pathNode.fail("\"" + own.filename().string() + "\" is not a readable PNG image");
+      if (!supplied) pathNode.fail("\"" + ownName + "\" is not a readable PNG image");
       if (supplied->width() != ew || supplied->height() != eh) {
-        pathNode.fail("\"" + own.filename().string() + "\" is " + std::to_string(supplied->width()) + "x" +
+        pathNode.fail("\"" + ownName + "\" is " + std::to_string(supplied->width()) + "x" +
                       std::to_string(supplied->height()) + ", not " + std::to_string(ew) + "x" + std::to_string(eh));
       }
     } else {

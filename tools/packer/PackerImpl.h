@@ -79,6 +79,15 @@ struct BehaviorDef {
   std::vector<AttributeDef> attributes;
 };
 
+// What keeps a file from being read (see PackerImpl::sourceFile).
+enum class SourceFault { None, CannotFollow, LeavesFolder, Missing, NotAFile };
+
+struct SourceFile {
+  fs::path real;  // the path with every link followed
+  SourceFault fault = SourceFault::None;
+  std::string detail;  // why a link cannot be followed, or what stands there instead of a file
+};
+
 class PackerImpl {
  public:
   PackerImpl(fs::path src, fs::path out);
@@ -88,6 +97,10 @@ class PackerImpl {
   int32_t ref(const JsonNode& node, Kind kind) const;   // id or name -> id
   int32_t refOrNone(const JsonNode& node, Kind kind) const;  // also -1
   const Item* item(Kind kind, int32_t id) const;
+  // Every file the packer reads is looked up here: followed through every link, it must lie in the
+  // description folder and be a plain file (a pipe would block the reader, a device never ends).
+  SourceFile sourceFile(const fs::path& path) const;
+  // The file a description names by a path relative to its own file; a fault fails at pathNode.
   fs::path sourcePath(const Item& owner, const JsonNode& pathNode) const;
   std::shared_ptr<platform::BitmapData> loadImage(const Item& owner, const JsonNode& pathNode) const;
   // Writes the image at every scale, each cellW x cellH cell enlarged on its own.
@@ -130,6 +143,7 @@ class PackerImpl {
   void writeSound(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out);
 
   fs::path src_, out_, tmp_;
+  fs::path root_;  // src_ with every link followed
   std::deque<Json> documents_;
   std::deque<Stamp> stamps_;
   std::deque<fs::path> folders_;  // the kind folders read

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <filesystem>
 #include <optional>
@@ -94,6 +95,27 @@ TEST_F(SharedPack, ANamedPackerStampsThePackInsteadOfTheRunningProgram) {
   // A name that leads nowhere leaves the running program as the packer.
   ::setenv("VIRELON_PACKER", (cache_ / "no-such-packer").c_str(), 1);
   EXPECT_EQ(packer::sharedPackedGame(game(3)), mine);
+}
+
+// A pack taken away after it was handed out, as a whole (a test's own cache removed at its end)
+// or in part, is made again at the same place rather than handed out as it is.
+TEST_F(SharedPack, APackTakenAwayAfterItWasHandedOutIsMadeAgain) {
+  const std::pair<const char*, std::function<void(const fs::path&)>> damages[] = {
+      {"the cache removed", [this](const fs::path&) { fs::remove_all(cache_); }},
+      {"a data file removed", [](const fs::path& pack) { fs::remove(pack / "assets/data/game.mbs"); }},
+      {"the manifest removed", [](const fs::path& pack) { fs::remove(pack / "manifest/default.json"); }},
+  };
+  for (const auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    const fs::path& pack = packer::sharedPackedGame(game(3));
+    ASSERT_TRUE(fs::exists(pack / "assets/data/game.mbs"));
+    damage(pack);
+    const fs::path& again = packer::sharedPackedGame(game(3));
+    EXPECT_EQ(again, pack);
+    for (const char* file : {"assets/data/game.mbs", "config/game-config.json", "manifest/default.json"}) {
+      EXPECT_TRUE(fs::is_regular_file(again / file)) << file;
+    }
+  }
 }
 
 TEST_F(SharedPack, ADescriptionThatCannotBePackedThrowsAndLeavesNothing) {

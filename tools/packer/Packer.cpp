@@ -12,6 +12,8 @@
 #include <cstring>
 #include <cerrno>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -1095,11 +1097,59 @@ void prunePackCache(const fs::path& cache, const ProgramStamp& program) {
   }
 }
 
+// The folders of a pack with the time each last changed: taking a file away from a folder or
+// adding one changes the folder's time, so while every time stands the pack is as it was found.
+using FolderTimes = std::vector<std::pair<fs::path, fs::file_time_type>>;
+
+// Whether the pack at place is whole: its manifest reads and every file it lists is there at its
+// size. Its folders and their times when it is, nothing when it is not (or not there at all).
+std::optional<FolderTimes> wholePack(const fs::path& place) {
+  std::ifstream in(place / "manifest/default.json", std::ios::binary);
+  if (!in) return std::nullopt;
+  const Json manifest = Json::parse(in, nullptr, false);
+  if (manifest.is_discarded() || !manifest.is_object()) return std::nullopt;
+  const auto assets = manifest.find("assets");
+  if (assets == manifest.end() || !assets->is_array()) return std::nullopt;
+  std::set<fs::path> folders{place, place / "manifest"};
+  for (const Json& asset : *assets) {
+    if (!asset.is_object()) return std::nullopt;
+    const auto path = asset.find("path"), size = asset.find("size");
+    if (path == asset.end() || !path->is_string() || size == asset.end() || !size->is_number_unsigned()) {
+      return std::nullopt;
+    }
+    const fs::path file = place / path->get<std::string>();
+    std::error_code error;
+    if (fs::file_size(file, error) != size->get<std::uintmax_t>() || error) return std::nullopt;
+    for (fs::path folder = file.parent_path(); folder != place && folders.insert(folder).second;) {
+      folder = folder.parent_path();
+    }
+  }
+  FolderTimes times;
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    const auto time = fs::last_write_time(folder, error);
+    if (error) return std::nullopt;
+    times.emplace_back(folder, time);
+  }
+  return times;
+}
+
+bool unchanged(const FolderTimes& folders) {
+  return std::all_of(folders.begin(), folders.end(), [](const auto& folder) {
+    std::error_code error;
+    return fs::last_write_time(folder.first, error) == folder.second && !error;
+  });
+}
+
 }  // namespace
 
 const fs::path& sharedPackedGame(const DescriptionFiles& files) {
+  struct Handed {
+    fs::path place;
+    FolderTimes folders;  // as they were when the pack was last found whole
+  };
   static std::mutex lock;
-  static std::map<std::string, fs::path> packed;
+  static std::map<std::string, Handed> packed;
   const ProgramStamp program = packerProgram();
   const std::string key = sharedPackKey(files, program);
   const char* setting = std::getenv("VIRELON_PACK_CACHE");
@@ -1107,11 +1157,15 @@ const fs::path& sharedPackedGame(const DescriptionFiles& files) {
                                                                  : fs::temp_directory_path() / "vosk-pack-cache";
   const fs::path place = cache / key;
   std::lock_guard<std::mutex> held(lock);
-  if (const auto found = packed.find(place.string()); found != packed.end()) return found->second;
-  // A finished pack holds its manifest. One process at a time makes a pack: the others wait on
-  // the key's lock and then find it made, rather than packing the same description side by side.
+  // A pack handed out before is handed out again while its folders stand as they were; one taken
+  // away since, whole or in part (a test's own cache removed at its end), is looked for afresh.
+  const auto found = packed.find(place.string());
+  if (found != packed.end() && unchanged(found->second.folders)) return found->second.place;
+  // One process at a time makes a pack: the others wait on the key's lock and then find it made,
+  // rather than packing the same description side by side.
+  std::optional<FolderTimes> whole = wholePack(place);
   bool made = false;
-  if (!fs::exists(place / "manifest")) {
+  if (!whole) {
     fs::create_directories(cache);
     const std::string lockPath = (cache / (key + ".lock")).string();
     const int lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -1122,7 +1176,11 @@ const fs::path& sharedPackedGame(const DescriptionFiles& files) {
         if (fd >= 0) ::close(fd);  // closing releases the lock
       }
     } unlock{lockFile};
-    if (!fs::exists(place / "manifest")) {
+    whole = wholePack(place);
+    if (!whole) {
+      // A pack appears whole, by a rename, so what stands at its place now is a damaged one.
+      std::error_code ignored;
+      fs::remove_all(place, ignored);
       static std::atomic<int> counter{0};
       const fs::path work = cache / (key + ".work-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
       fs::remove_all(work);
@@ -1130,21 +1188,23 @@ const fs::path& sharedPackedGame(const DescriptionFiles& files) {
         writeDescription(work / "src", files);
         pack(work / "src", work / "out");
       } catch (...) {
-        std::error_code ignored;
         fs::remove_all(work, ignored);
         throw;
       }
       std::error_code renamed;
       fs::rename(work / "out", place, renamed);  // fails only when another process got there first
-      std::error_code ignored;
       fs::remove_all(work, ignored);
-      if (!fs::exists(place / "manifest")) throw std::runtime_error("the shared pack " + place.string() + " could not be made");
+      whole = wholePack(place);
+      if (!whole) throw std::runtime_error("the shared pack " + place.string() + " could not be made");
       made = true;
     }
   }
   notePackUse(cache, key, program);
   if (made) prunePackCache(cache, program);
-  return packed.emplace(place.string(), place).first->second;
+  // The entry's path is never assigned again: callers keep references to it.
+  Handed& handed = packed.try_emplace(place.string(), Handed{place, {}}).first->second;
+  handed.folders = std::move(*whole);
+  return handed.place;
 }
 
 std::string pngOf(const platform::BitmapData& image) {

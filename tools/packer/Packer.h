@@ -60,7 +60,10 @@ class PackedGame {
 // under a key made of the description's bytes and the packer's file (the program named by
 // VIRELON_PACKER, which a build's test programs share, or else the running program, with the
 // file's size and time), so a rebuilt packer never reads an old pack. One process at a time makes
-// a given pack (the others wait on a lock beside it), and a pack appears whole or not at all.
+// a given pack (the others wait on a lock beside it), and a pack appears whole or not at all. A
+// pack is checked whole (every file its manifest lists there at its size) when it is first found,
+// and handed out again while its folders stand unchanged: one taken away since, in whole or in
+// part (a test removing its own cache at its end), is made again at the same place.
 // Making a pack also takes away the packs an earlier build of the same packer left (unused for ten
 // minutes) and any pack unused for three days, so the folder does not keep one pack per build. The
 // folder is read-only by contract: a test that changes files copies the pack first. Throws

@@ -1,7 +1,8 @@
 // store-json FILE           prints the fields of a save store file (a ".sol" file) as one JSON
 //                           object, in the file's order
 // store-json --write FILE   reads one JSON object from standard input and writes FILE as a store
-//                           file holding those fields (replacing it atomically)
+//                           file holding those fields (replacing it atomically), unless the game
+//                           could not read that file back (a text too long, too many elements)
 // For content authors and for checking saves by hand. JSON has no NaN or infinities, so such
 // numbers print as null; JSON numbers without fraction that fit 32 bits become integers, and whole
 // numbers from -1 to 255 are written as integers either way, as the game writes them.
@@ -53,6 +54,15 @@ int write(const char* path) {
       return 1;
     }
     const std::string text = virelon::utils::SaveText::writeObject(*fields.asMap());
+    // A store the game would set aside at its next start is not written: the text is read back as
+    // the game and `store-json FILE` read it, so every bound of the reader (its size first) holds,
+    // and the refusal is worded as reading such a file would be.
+    try {
+      virelon::utils::SaveText::readObject(text);
+    } catch (const virelon::utils::SaveTextError& e) {
+      std::cerr << "store-json: " << path << ": " << e.what() << '\n';
+      return 1;
+    }
     if (!platform::writeFileAtomically(path, text)) {
       std::cerr << "store-json: can't write " << path << '\n';
       return 1;

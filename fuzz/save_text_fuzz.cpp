@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the save text reader, as a whole value and as a store's object. It must
-// never crash, hang or allocate without bound; any fault is a SaveTextError. A text that reads must
-// write, and writing settles: from the second writing on, reading and writing again changes nothing.
+// never crash, hang or allocate without bound; any fault is a SaveTextError. A text that reads
+// writes (unless its written form is over the reader's length, as "d1e5" writes "d100000"), and
+// writing settles: from the second writing on, reading and writing again changes nothing.
 // (The first may still change: a number just under the largest double prints rounded past it and
 // then reads as infinity.)
 

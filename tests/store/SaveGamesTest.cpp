@@ -145,6 +145,38 @@ TEST_F(SavedGames, AValueThatCannotBeWrittenIsTracedAndReportedFalse) {
   EXPECT_EQ(fileText("mySave.sol"), "oy2:oki1g");  // the file keeps its old content
 }
 
+// A save whose text the next start could not read is not written: the file keeps the last save,
+// which the next run reads back, and the flush is reported as a failed write is.
+TEST_F(SavedGames, ASaveTooLargeToReadBackKeepsTheLastOne) {
+  SaveGames::saveGame(core::Map{{"Best", Value(4)}}, "mySave", nullptr);
+  const std::string saved = fileText("mySave.sol");
+  ASSERT_EQ(saved, "oy4:Besti4g");
+  const std::pair<const char*, Value> rows[] = {
+      {"longer than the reader takes", Value(std::string(SaveText::kMaxInputBytes, 'x'))},
+      {"more elements than the reader takes, in a short text", Value::list(core::List(SaveText::kMaxElements))},
+      {"more text than the reader takes, by references", Value::list(core::List(33, Value(std::string(1 << 20, 'x'))))},
+  };
+  for (const auto& [what, big] : rows) {
+    core::TraceCapture traces;
+    outcomes.clear();
+    SaveGames::saveGame(core::Map{{"Best", Value(5)}, {"Big", big}}, "mySave", record());
+    EXPECT_EQ(outcomes, (std::vector<bool>{false})) << what;
+    EXPECT_TRUE(fileText("mySave.sol") == saved) << what;  // (not printed: it may be megabytes)
+    ASSERT_EQ(traces.lines().size(), 2u) << what;
+    EXPECT_NE(traces.lines()[0].find(
+                  "Save store \"mySave\" was not written, as it could not be read back (Invalid save text at "),
+              std::string::npos)
+        << traces.lines()[0];
+    EXPECT_TRUE(traces.lines()[1].ends_with("Error: Failed to flush save file: the store could not be written"))
+        << traces.lines()[1];
+  }
+  restart();
+  core::Map loaded;
+  SaveGames::loadGame(loaded, "mySave", nullptr);
+  EXPECT_EQ(loaded.get("Best"), Value(4));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "mySave.sol.damaged"));
+}
+
 TEST_F(SavedGames, RefusedStoreNamesRaiseTheStoreError) {
   const char* refused[] = {"", "my Save", "a\"b", "a#b", "a%b", "a&b", "a'b", "a,b", "a:b",
                            "a;b", "a<b", "a>b", "a?b", "a\\b", "a~b"};

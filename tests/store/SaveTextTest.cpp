@@ -218,6 +218,61 @@ TEST(SaveText, RefusesMalformedTexts) {
   EXPECT_NO_THROW(SaveText::read(deepest + std::string(deepest.size(), 'h')));
 }
 
+// Values whose text would be over a bound of the reader are refused by the writer, with the message
+// reading that text gives; at the bound the text is written and reads back.
+TEST(SaveText, WritesNoTextTheReaderRefuses) {
+  using virelon::utils::SaveTextTooLarge;
+  const size_t megabyte = size_t{1} << 20;
+  const auto field = [](Value value) { return core::Map{{"", std::move(value)}}; };
+  const auto copies = [&](size_t n) { return Value::list(core::List(n, Value(std::string(megabyte, 'x')))); };
+  const auto nullsAndZeros = [](size_t n) {  // single nulls between values: "nznz..."
+    core::List items(n);
+    for (size_t i = 1; i < n; i += 2) items[i] = Value(0);
+    return Value::list(std::move(items));
+  };
+  const auto repeat = [](std::string_view part, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += part;
+    return text;
+  };
+  // "oy0:" "y" n ":" text "g": the longest text field that fits has n = the bound - 7 - digits of n.
+  const size_t longest = SaveText::kMaxInputBytes - 7 - std::to_string(SaveText::kMaxInputBytes).size();
+  const size_t elements = SaveText::kMaxElements - 1;  // besides the field itself
+  struct Row {
+    const char* what;
+    core::Map atBound, over;
+    std::string overText;  // the text the over-bound fields would have
+  };
+  const Row rows[] = {
+      {"length", field(Value(std::string(longest, 'x'))), field(Value(std::string(longest + 1, 'x'))),
+       "oy0:y" + std::to_string(longest + 1) + ":" + std::string(longest + 1, 'x') + "g"},
+      {"elements", field(nullsAndZeros(elements)), field(nullsAndZeros(elements + 1)),
+       "oy0:a" + repeat("nz", (elements + 1) / 2) + "hg"},
+      {"a run of nulls", field(Value::list(core::List(elements))), field(Value::list(core::List(elements + 1))),
+       "oy0:au" + std::to_string(elements + 1) + "hg"},
+      {"text bytes, by references", field(copies(SaveText::kMaxTextBytes / megabyte)),
+       field(copies(SaveText::kMaxTextBytes / megabyte + 1)),
+       "oy0:ay" + std::to_string(megabyte) + ":" + std::string(megabyte, 'x') +
+           repeat("R1", SaveText::kMaxTextBytes / megabyte) + "hg"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_NO_THROW(SaveText::readObject(SaveText::writeObject(row.atBound))) << row.what;
+    std::string readError;
+    try {
+      SaveText::readObject(row.overText);
+      ADD_FAILURE() << row.what << ": the over-bound text was read";
+    } catch (const SaveTextTooLarge& e) {
+      readError = e.what();
+    }
+    try {
+      SaveText::writeObject(row.over);
+      ADD_FAILURE() << row.what << ": the over-bound fields were written";
+    } catch (const SaveTextTooLarge& e) {
+      EXPECT_EQ(e.what(), readError) << row.what;
+    }
+  }
+}
+
 TEST(SaveText, RefusesValuesItCannotWrite) {
   const Value function = Value::function([](std::span<const Value>) { return Value(); });
   const std::pair<Value, std::string> rows[] = {

@@ -53,13 +53,12 @@ int write(const char* path) {
       std::cerr << "store-json: the input must be one JSON object\n";
       return 1;
     }
-    const std::string text = virelon::utils::SaveText::writeObject(*fields.asMap());
-    // A store the game would set aside at its next start is not written: the text is read back as
-    // the game and `store-json FILE` read it, so every bound of the reader (its size first) holds,
-    // and the refusal is worded as reading such a file would be.
+    // A store the game would set aside at its next start is not written: the writer refuses a
+    // text over the reader's bounds with the message reading such a file gives.
+    std::string text;
     try {
-      virelon::utils::SaveText::readObject(text);
-    } catch (const virelon::utils::SaveTextError& e) {
+      text = virelon::utils::SaveText::writeObject(*fields.asMap());
+    } catch (const virelon::utils::SaveTextTooLarge& e) {
       std::cerr << "store-json: " << path << ": " << e.what() << '\n';
       return 1;
     }

@@ -127,8 +127,16 @@ SharedObject::SharedObject(std::string name, std::filesystem::path file, const S
 
 FlushStatus SharedObject::flush() {
   if (data_->empty()) return FlushStatus::FLUSHED;
-  return writeFileAtomically(file_, owner_->codec().encode(*data_)) ? FlushStatus::FLUSHED
-                                                                    : FlushStatus::PENDING;
+  std::string text;
+  try {
+    text = owner_->codec().encode(*data_);
+  } catch (const StoreTextRefused& e) {
+    // Writing it would replace the last good save with one the next start sets aside.
+    core::trace("Save store \"" + name_ + "\" was not written, as it could not be read back (" + e.what() +
+                "); its file keeps the last save");
+    return FlushStatus::PENDING;
+  }
+  return writeFileAtomically(file_, text) ? FlushStatus::FLUSHED : FlushStatus::PENDING;
 }
 
 SharedObjectStore::SharedObjectStore(std::filesystem::path folder, std::shared_ptr<const StoreCodec> codec)

@@ -6,6 +6,9 @@
 //  - names are mapped to file names so that no name can reach outside the store's folder;
 //  - a flush writes a temporary file, syncs it and renames it over the old one, so a crash or a
 //    full disk never leaves a truncated save; a failed write is reported (PENDING), never silent;
+//  - nor does a flush write a text the codec could not read back at the next start (it would be
+//    set aside there, and the player would start with an empty store): the old file stays, the
+//    flush is PENDING as a failed write is, with a trace line saying why;
 //  - opening a store removes the temporary files its interrupted flushes left behind;
 //  - a file the codec cannot read (or one too long to read) is set aside as "<file>.damaged",
 //    "<file>.damaged-2", ... (never over an earlier copy) before the store starts empty, so a
@@ -32,10 +35,19 @@ class StoreError : public std::runtime_error {
 
 enum class FlushStatus { FLUSHED = 0, PENDING = 1 };
 
+// What a codec's encode raises for data whose text its own decode would refuse (over a bound of
+// the reader, such as its length).
+class StoreTextRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Turns a store's data into the text of its file and back.
 class StoreCodec {
  public:
   virtual ~StoreCodec() = default;
+  // The text of the data. Throws StoreTextRefused when decode would refuse that text, any other
+  // std::exception for data it cannot encode at all.
   virtual std::string encode(const core::Map& data) const = 0;
   // The data the text holds; nullopt when the text cannot be read.
   virtual std::optional<core::MapRef> decode(std::string_view text) const = 0;
@@ -51,6 +63,8 @@ class SharedObject {
   const core::MapRef& dataRef() const { return data_; }
 
   // Writes every field to the file. A store with no field writes nothing and keeps its file.
+  // PENDING, with the file as it was, when the write fails or the codec refuses the text; the
+  // fields stay for a later flush. Raises what the codec raises for data it cannot encode.
   FlushStatus flush();
 
  private:

@@ -38,11 +38,55 @@ int hexDigit(char c) {
   return -1;
 }
 
+// The reader's message for a fault at that position of a text.
+std::string invalidAt(size_t position, std::string_view reason) {
+  return "Invalid save text at " + std::to_string(position) + ": " + std::string(reason);
+}
+
+void checkSize(std::string_view text) {
+  if (text.size() > SaveText::kMaxInputBytes) {
+    throw SaveTextTooLarge(invalidAt(0, "longer than " + std::to_string(SaveText::kMaxInputBytes) + " bytes"));
+  }
+}
+
+constexpr std::string_view kTooManyElements = "too many elements";
+constexpr std::string_view kTooMuchText = "too much text";
+
+// What one save text may hold besides its length: elements of lists, maps and objects (a run of
+// nulls counts each null) and bytes of decoded text (a reference gives its text again). The reader
+// keeps this account as it reads and the writer as it writes, at the same points of the text, so
+// the writer refuses exactly the texts the reader would, with the same message.
+class SaveBudget {
+ public:
+  bool count(size_t n) {
+    if (n > SaveText::kMaxElements - elements_) return false;
+    elements_ += n;
+    return true;
+  }
+  bool spend(size_t bytes) {
+    if (bytes > SaveText::kMaxTextBytes - textBytes_) return false;
+    textBytes_ += bytes;
+    return true;
+  }
+
+ private:
+  size_t elements_ = 0;
+  size_t textBytes_ = 0;
+};
+
 // ---- writing ----
 
 class Writer {
  public:
   std::string out;
+
+  // The text written, or SaveTextTooLarge with the fault the reader would meet first: its length
+  // (which the reader checks before anything else), else the first element or text over the budget.
+  std::string finish() {
+    checkSize(out);
+    if (refusal_) throw SaveTextTooLarge(*refusal_);
+    return std::move(out);
+  }
 
   void value(const core::Value& v, int depth) {
     using Kind = core::Value::Kind;
@@ -73,6 +117,16 @@ class Writer {
 
  private:
   std::unordered_map<std::string, size_t, core::detail::StringHash, std::equal_to<>> texts_;
+  SaveBudget budget_;
+  std::optional<std::string> refusal_;
+
+  // Accounts at the current end of the text, where the reader accounts for the same part.
+  void count(size_t n) {
+    if (!refusal_ && !budget_.count(n)) refusal_ = invalidAt(out.size(), kTooManyElements);
+  }
+  void spend(size_t bytes) {
+    if (!refusal_ && !budget_.spend(bytes)) refusal_ = invalidAt(out.size(), kTooMuchText);
+  }
 
   static void enter(int depth) {
     if (depth >= SaveText::kMaxDepth) {
@@ -111,6 +165,7 @@ class Writer {
     if (const auto it = texts_.find(s); it != texts_.end()) {
       out += 'R';
       out += std::to_string(it->second);
+      spend(s.size());
       return;
     }
     texts_.emplace(s, texts_.size());
@@ -119,6 +174,7 @@ class Writer {
     out += std::to_string(encoded.size());
     out += ':';
     out += encoded;
+    spend(s.size());  // decoding gives back exactly the bytes encoded
   }
 
   void list(const core::List& items, int depth) {
@@ -127,10 +183,12 @@ class Writer {
     size_t nulls = 0;
     const auto endRun = [&] {
       if (nulls == 1) {
+        count(1);
         out += 'n';
       } else if (nulls > 1) {
         out += 'u';
         out += std::to_string(nulls);
+        count(nulls);
       }
       nulls = 0;
     };
@@ -140,6 +198,7 @@ class Writer {
         continue;
       }
       endRun();
+      count(1);
       value(item, depth + 1);
     }
     endRun();
@@ -148,6 +207,7 @@ class Writer {
 
   void fields(const core::Map& map, int depth) {
     for (const auto& entry : map) {
+      count(1);
       text(entry.key);
       value(entry.value, depth + 1);
     }
@@ -204,12 +264,9 @@ class Reader {
   std::string_view s_;
   size_t pos_ = 0;
   std::vector<std::string> texts_;
-  size_t elements_ = 0;
-  size_t textBytes_ = 0;
+  SaveBudget budget_;
 
-  [[noreturn]] void fail(std::string_view reason) const {
-    throw SaveTextError("Invalid save text at " + std::to_string(pos_) + ": " + std::string(reason));
-  }
+  [[noreturn]] void fail(std::string_view reason) const { throw SaveTextError(invalidAt(pos_, reason)); }
 
   char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
   char next() { return pos_ < s_.size() ? s_[pos_++] : (++pos_, '\0'); }
@@ -218,12 +275,10 @@ class Reader {
     if (depth >= SaveText::kMaxDepth) fail("nested too deep");
   }
   void count(size_t n) {
-    if (n > SaveText::kMaxElements - elements_) fail("too many elements");
-    elements_ += n;
+    if (!budget_.count(n)) throw SaveTextTooLarge(invalidAt(pos_, kTooManyElements));
   }
   void spend(size_t bytes) {
-    if (bytes > SaveText::kMaxTextBytes - textBytes_) fail("too much text");
-    textBytes_ += bytes;
+    if (!budget_.spend(bytes)) throw SaveTextTooLarge(invalidAt(pos_, kTooMuchText));
   }
 
   // Decimal digits without a sign, at most `limit`.
@@ -315,7 +370,8 @@ class Reader {
       if (tag == '\0' && pos_ >= s_.size()) fail("unexpected end of a list");
       if (tag == 'u') {
         ++pos_;
-        const size_t run = digits(SaveText::kMaxElements, "null count");
+        // A run past the budget is refused by the count, as writing it is.
+        const size_t run = digits(std::numeric_limits<size_t>::max() / 2, "null count");
         count(run);
         items->resize(items->size() + run);
         continue;
@@ -341,12 +397,6 @@ class Reader {
     }
   }
 };
-
-void checkSize(std::string_view text) {
-  if (text.size() > SaveText::kMaxInputBytes) {
-    throw SaveTextError("Invalid save text at 0: longer than " + std::to_string(SaveText::kMaxInputBytes) + " bytes");
-  }
-}
 
 }  // namespace
 
@@ -386,13 +436,13 @@ std::string SaveText::decodeText(std::string_view encoded) {
 std::string SaveText::write(const core::Value& value) {
   Writer writer;
   writer.value(value, 0);
-  return std::move(writer.out);
+  return writer.finish();
 }
 
 std::string SaveText::writeObject(const core::Map& fields) {
   Writer writer;
   writer.object(fields, 0);
-  return std::move(writer.out);
+  return writer.finish();
 }
 
 core::Value SaveText::read(std::string_view text) {
@@ -409,6 +459,14 @@ core::MapRef SaveText::readObject(std::string_view text) {
   core::MapRef fields = reader.object();
   reader.finish();
   return fields;
+}
+
+std::string SaveTextCodec::encode(const core::Map& data) const {
+  try {
+    return SaveText::writeObject(data);
+  } catch (const SaveTextTooLarge& e) {
+    throw platform::StoreTextRefused(e.what());
+  }
 }
 
 std::optional<core::MapRef> SaveTextCodec::decode(std::string_view text) const {

@@ -19,7 +19,8 @@
 // The file comes from outside, so the reader is bounded: input size, nesting depth, the number of
 // elements (a "u" run counts its nulls) and the bytes of text it may produce (an "R" copies its text)
 // all have limits, and any fault is a SaveTextError rather than a crash or a huge allocation. Lists,
-// maps and nested objects all read back as Values of kind List and Map.
+// maps and nested objects all read back as Values of kind List and Map. The writer keeps the same
+// account of size, elements and text as it writes, so it never hands out a text the reader refuses.
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +39,14 @@ class SaveTextError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A text over one of the reader's bounds on size, elements or text bytes. Reading such a text
+// raises it, and so does writing values whose text would be one, with the very message reading
+// that text would give.
+class SaveTextTooLarge : public SaveTextError {
+ public:
+  using SaveTextError::SaveTextError;
+};
+
 class SaveText {
  public:
   static constexpr size_t kMaxInputBytes = size_t{8} << 20;   // a longer text is refused unread
@@ -46,9 +55,10 @@ class SaveText {
   static constexpr size_t kMaxTextBytes = size_t{32} << 20;   // decoded text bytes in all
 
   // The save text of one value. Throws SaveTextError for a function, an engine object, or lists
-  // and maps nested deeper than kMaxDepth (which a list holding itself always is).
+  // and maps nested deeper than kMaxDepth (which a list holding itself always is), and
+  // SaveTextTooLarge when the text would be over a bound of the reader.
   static std::string write(const core::Value& value);
-  // The save text of an object with these fields ("o" ... "g"), in the map's order.
+  // The save text of an object with these fields ("o" ... "g"), in the map's order; throws as write.
   static std::string writeObject(const core::Map& fields);
 
   // The value a whole save text holds; throws SaveTextError when the text is not exactly one value.
@@ -60,10 +70,11 @@ class SaveText {
   static std::string decodeText(std::string_view encoded);
 };
 
-// The store codec of saved games and settings: a store's fields as one save-text object.
+// The store codec of saved games and settings: a store's fields as one save-text object. Fields
+// whose text would be over a bound of the reader raise platform::StoreTextRefused.
 class SaveTextCodec final : public platform::StoreCodec {
  public:
-  std::string encode(const core::Map& data) const override { return SaveText::writeObject(data); }
+  std::string encode(const core::Map& data) const override;
   std::optional<core::MapRef> decode(std::string_view text) const override;
 };
 

@@ -366,15 +366,40 @@ def obj_door(room, ctx):
     room.add(734, room.rng.randint(4, 11) * T, 5 * T)
 
 
+def mover_motion(kind, x, y, width):
+    """The behaviours, with their settings, of a platform of `kind` whose left edge starts at x, over
+    a pit `width` px wide from there: its type names the behaviours but leaves them still (no
+    speed, no path). The temple mover goes right and back along the pit, the path mover rises over
+    its middle and comes down at its far side and back, the drifting slab drifts right without
+    turning and comes in again at the left edge of the room. The slab movers need nothing: their
+    own scripts or types set them going."""
+    travel = width - T
+    if kind == "Temple Mover":
+        return [{"behavior": "Platform Motion", "attributes": {"Direction": 1, "Speed": 5, "Period": travel / 50,
+                                                               "Reverse Starting Direction?": True}}]
+    if kind == "Path Mover":
+        cx, cy = x + 20, y + 5
+        nodes = [f"{cx},{cy}", f"{cx + travel // 2},{cy - 30}", f"{cx + travel},{cy}"]
+        return [{"behavior": "Follow Path", "attributes": {"Coordinates": nodes, "Loop": True, "Default Speed": 5}}]
+    if kind == "Drifting Slab":
+        return [{"behavior": "Platform Motion", "attributes": {"Direction": 1, "Speed": 5, "Period": 1000,
+                                                               "Reverse Starting Direction?": True}},
+                {"behavior": "Wrap Around Scene", "attributes": {"Wrap X": 16, "Wrap Y": 16}}]
+    return None
+
+
 def obj_mover(kind, y=None):
     def place(room, ctx):
         rng = room.rng
         c0 = rng.randint(3, 8)
-        for c in range(c0, c0 + rng.randint(3, 5)):
+        n = rng.randint(3, 5)
+        for c in range(c0, c0 + n):
             if c not in ctx["goal"]:
                 room.set_floor(c, 8)
                 room.add("Spike Trap", c * T, (ROWS - 2) * T)
-        room.add(kind, c0 * T, y if y is not None else 6 * T)
+        top = y if y is not None else 6 * T
+        motion = mover_motion(kind, c0 * T, top, n * T)
+        room.add(kind, c0 * T, top, **({"behaviors": motion} if motion else {}))
     return place
 
 
@@ -400,7 +425,10 @@ def obj_flip(kind):
 
 
 def obj_spike_ball(room, ctx):
-    room.add("Spike Ball", room.rng.randint(5, 11) * T, 10)
+    # the ball (20 px across) turns round a point 25 px below its centre, a turn in six seconds
+    x = room.rng.randint(5, 11) * T
+    room.add("Spike Ball", x, 10, behaviors=[{"behavior": "Rotate Around Point",
+                                              "attributes": {"Center X": x + 10, "Center Y": 45, "Speed": 60}}])
 
 
 

@@ -120,7 +120,7 @@ void expectMetShoved(const MetRun& run, int dash) {
   const double way = run[dash - 1].hero.vx;
   ASSERT_NE(way, 0) << "no dash began";
   EXPECT_EQ(at.hero.vx, 0) << "the dash went on";
-  EXPECT_LT((run.back().hero.x - at.hero.x) * way, -3) << "not pushed back";
+  EXPECT_LT((run.back().hero.x - at.hero.x) * (way > 0 ? 1 : -1), -3) << "not pushed back";
 }
 
 // A timed block he stands on from the first step: there until step `delay` - 2 (it was made before the level's first step) and gone by step
@@ -273,18 +273,44 @@ const std::vector<Met>& metRows() {
        [](const MetRun& r) { expectMetShoved(r, 30); }, {}},
       {"PusherRight2", 135, 862, 0, 95, 80, "controls: 30+Left 32-Left", 45,
        [](const MetRun& r) { expectMetShoved(r, 30); }, {}},
-      // Level 097: his first dash shoves the ore wagon along; it stops with its right side at the
-      // cart stop's left and stays there, short of the pit.
-      {"CartStop", 132, 1273, 1269, kMetOwnStart, 0, nullptr, 120,
+      // Level 70: the right pusher stands on the floor under a ledge, so he meets it from its
+      // side. Dashing left through the air into its right side (along the floor, the floor would
+      // end the dash itself), he is stopped there and pushed back right; standing against that
+      // side he is shoved right at 6 (0.6 px a step) and goes on gliding that way along the floor.
+      {"PusherRight", 101, 846, 0, 170, 90, "controls: 3+Left 5-Left", 25,
+       [](const MetRun& r) { expectMetShoved(r, 4); }, {}},
+      {"PusherRightStanding", 101, 846, 0, 169, 91, "", 20,
        [](const MetRun& r) {
-         const int moved = metFirstAt(r, 1, [&](const MetMoment& m, int) { return m.object.x > r[0].object.x + 5; });
-         ASSERT_GT(moved, 0) << "the wagon never moved";
-         const int stopped = metFirstAt(r, moved, [&](const MetMoment& m, int) { return m.object.vx == 0; });
-         ASSERT_GT(stopped, 0) << "the wagon never stopped";
-         EXPECT_EQ(metFailsAt(r, stopped, 120,
-                              [&](const MetMoment& m, int) { return std::abs(m.object.x + 72 - m.other.x) < 0.5; }),
+         EXPECT_EQ(metFailsAt(r, 2, 20, [](const MetMoment& m, int) { return m.hero.vx == 6; }), 0) << "not shoved right";
+         EXPECT_EQ(metFailsAt(r, 3, 20,
+                              [&](const MetMoment& m, int t) { return std::abs(m.hero.x - r[t - 2].hero.x - 0.6) < 1e-3; }),
+                   0);
+       },
+       {}},
+      // Level 097: put in the air at the ore wagon's left, his dash into its side sends it sliding
+      // right at 3 px a step (the level's own route glides him into it along the floor, no longer
+      // dashing, and he only shoves it by his body). At the cart stop it drops (no sideways speed, down at 30) the pixel
+      // onto the floor (top at y 140) and rests there, still pressing down, its right side at the
+      // stop's left. Held only by the stop's body it would stay sliding, up in the air.
+      {"CartStop", 132, 1273, 1269, 40, 100, "controls: 3+Right 5-Right", 60,
+       [](const MetRun& r) {
+         const int hit = metFirstAt(r, 1, [](const MetMoment& m, int) { return m.object.animation == "Slide"; });
+         ASSERT_GT(hit, 0) << "the wagon never slid";
+         const int stopped = metFirstAt(r, hit, [](const MetMoment& m, int) { return m.object.animation != "Slide"; });
+         ASSERT_GT(stopped, 0) << "the wagon never stopped sliding";
+         expectMetSteady(r, hit, stopped - 1, 3, 0);
+         const MetLook& dropped = r[stopped - 1].object;
+         EXPECT_EQ(dropped.animation, "Fall");
+         EXPECT_EQ(dropped.vx, 0);
+         EXPECT_EQ(dropped.vy, 30);
+         EXPECT_NEAR(dropped.x + 72, r[stopped - 1].other.x, 0.5) << "not stopped at the stop";
+         EXPECT_EQ(metFailsAt(r, stopped + 5, 60,
+                              [](const MetMoment& m, int) {
+                                return m.object.animation == "Idle" && m.object.vy == 30 &&
+                                       std::abs(m.object.x + 72 - m.other.x) < 0.5 && std::abs(m.object.y + 16 - 140) < 0.5;
+                              }),
                    0)
-             << "not held at the stop";
+             << "not resting on the floor at the stop";
        },
        {}},
       // Level 68: his dash from the start presses the water switch; the pool sinks 48 px over

@@ -6,10 +6,13 @@
 //   temples, one after the other), against a hand loop drawing the quads of that level's
 //   frame (the same images, the same background pieces at the same scale, as plain textured
 //   quads of one program, one texture per image, the vertex buffer rebuilt each frame, paced the
-//   same way and waiting for each frame as the program does), and against the same loop once a
-//   first quad that fills the whole stage with one opaque colour has become its clear colour
-//   (the minimal loop). Per side: the whole process's CPU per frame and the frames a second
-//   reached; the three are run in turn, each first in its turn.
+//   same way and waiting for each frame as the program does), and against the minimal loop,
+//   which draws the same frozen picture with its vertices uploaded once: each frame only the
+//   clear, the draw calls and the swap. Both loops, as the program, take a first quad that fills
+//   the whole stage with one opaque colour as their clear colour instead of blending it over
+//   every pixel. The hand windows are the program's stage size. Per side: the whole process's
+//   CPU per frame and the frames a second reached; the three are run in turn, each first in its
+//   turn.
 // - startup: from the start of the process to its first frame shown: the program against a hand
 //   program that opens the same window, reads the files the program opened before its first
 //   frame (the game's configuration and the data files the engine opens for the first screen,
@@ -77,7 +80,6 @@ using platform::render::gl::GlApi;
 constexpr int32_t kBusiestLevels[] = {42, 71, 106, 148, 195};
 constexpr double kFrameRate = 65;
 constexpr double kWarmUpSeconds = 2;
-constexpr int kWidth = 1136, kHeight = 640;
 
 double monotonicSeconds() {
   timespec t{};
@@ -111,6 +113,7 @@ struct HandQuad {
 
 struct HandPicture {
   uint32_t stageColor = 0;
+  int width = 0, height = 0;  // the program's stage (its window), in device pixels
   struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first
@@ -123,7 +126,8 @@ struct HandPicture {
 void writePicture(const HandPicture& p, const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   auto put = [&](const void* d, size_t n) { out.write(static_cast<const char*>(d), std::streamsize(n)); };
-  const uint32_t counts[4] = {p.stageColor, uint32_t(p.images.size()), uint32_t(p.quads.size()), uint32_t(p.skipped)};
+  const uint32_t counts[6] = {p.stageColor,      uint32_t(p.width),   uint32_t(p.height),
+                              uint32_t(p.images.size()), uint32_t(p.quads.size()), uint32_t(p.skipped)};
   put(counts, sizeof counts);
   for (const auto& img : p.images) {
     const int32_t wh[2] = {img.width, img.height};
@@ -136,11 +140,14 @@ void writePicture(const HandPicture& p, const std::string& path) {
 bool readPicture(HandPicture& p, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   auto get = [&](void* d, size_t n) { return bool(in.read(static_cast<char*>(d), std::streamsize(n))); };
-  uint32_t counts[4];
-  if (!get(counts, sizeof counts)) return false;
+  uint32_t counts[6];
+  if (!get(counts, sizeof counts) || counts[1] == 0 || counts[2] == 0 || counts[1] > 8192 || counts[2] > 8192)
+    return false;
   p.stageColor = counts[0];
-  p.skipped = int(counts[3]);
-  p.images.resize(counts[1]);
+  p.width = int(counts[1]);
+  p.height = int(counts[2]);
+  p.skipped = int(counts[5]);
+  p.images.resize(counts[3]);
   for (auto& img : p.images) {
     int32_t wh[2];
     if (!get(wh, sizeof wh) || wh[0] <= 0 || wh[1] <= 0 || wh[0] > 8192 || wh[1] > 8192) return false;
@@ -149,7 +156,7 @@ bool readPicture(HandPicture& p, const std::string& path) {
     img.pixels.resize(size_t(wh[0]) * size_t(wh[1]));
     if (!get(img.pixels.data(), img.pixels.size() * 4)) return false;
   }
-  p.quads.resize(counts[2]);
+  p.quads.resize(counts[4]);
   return get(p.quads.data(), p.quads.size() * sizeof(HandQuad));
 }
 
@@ -159,6 +166,8 @@ HandPicture pictureOf(platform::Stage& stage, platform::render::gl::GlRenderer& 
   using namespace platform;
   HandPicture pic;
   pic.stageColor = stage.color().value_or(0);
+  pic.width = stage.stageWidth();
+  pic.height = stage.stageHeight();
   render::DrawList list;
   render::FlattenOptions o;
   o.clip = {0, 0, stage.stageWidth(), stage.stageHeight()};
@@ -311,7 +320,8 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
   BenchHost host([&](platform::sdl::SdlApplication& app, uint64_t frame) {
     const double now = monotonicSeconds();
     if (mode == "startup") {
-      std::printf("startup_ms %.3f\n", (now - spawned) * 1000);
+      std::printf("startup_ms %.3f stage %d %d\n", (now - spawned) * 1000, app.stage().stageWidth(),
+                  app.stage().stageHeight());
       result = 0;
       return false;
     }
@@ -350,7 +360,7 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
       writePicture(pic, dumpPath());
       auto shot = app.glRenderer()->screenshot();
       platform::savePngFile(*shot, (virelon::app::programFolder() / "bench_game_frame.png").string());
-      std::printf("quads %zu skipped %d\n", pic.quads.size(), pic.skipped);
+      std::printf("quads %zu skipped %d stage %d x %d\n", pic.quads.size(), pic.skipped, pic.width, pic.height);
     }
     result = 0;
     return false;
@@ -390,14 +400,19 @@ struct HandWindow {
   GlApi gl;
 };
 
-bool openHandWindow(HandWindow& w) {
+// A window of the program's stage size (the picture's, or the one the program reported).
+bool openHandWindow(HandWindow& w, int width, int height) {
+  if (width <= 0 || height <= 0) {
+    SDL_SetError("no stage size for the hand window");
+    return false;
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  w.window = SDL_CreateWindow("hand", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+  w.window = SDL_CreateWindow("hand", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                               SDL_WINDOW_OPENGL);
   if (!w.window) return false;
   w.context = SDL_GL_CreateContext(w.window);
@@ -407,18 +422,27 @@ bool openHandWindow(HandWindow& w) {
   return w.gl.load(reinterpret_cast<GlApi::Loader>(SDL_GL_GetProcAddress));
 }
 
+// Whether a quad paints the whole of a width x height stage with one opaque colour.
+bool coversStageOpaquely(const HandQuad& q, int width, int height) {
+  const auto [x0, x1] = std::minmax_element(q.x, q.x + 4);
+  const auto [y0, y1] = std::minmax_element(q.y, q.y + 4);
+  // An axis-aligned rectangle: its corners pair up on two columns and two rows.
+  for (int k = 0; k < 4; ++k)
+    if ((q.x[k] != *x0 && q.x[k] != *x1) || (q.y[k] != *y0 && q.y[k] != *y1)) return false;
+  return q.image < 0 && q.mul[3] == 1 && *x0 <= 0 && *y0 <= 0 && *x1 >= float(width) && *y1 >= float(height);
+}
+
 class HandDrawer {
  public:
-  // With `fillAsClear`, a first quad of one opaque colour covering the whole stage is the clear.
-  HandDrawer(const GlApi& gl, const HandPicture& pic, bool fillAsClear = false) : gl_(gl), pic_(pic) {
-    if (fillAsClear && !pic.quads.empty()) {
+  // A first quad of one opaque colour covering the whole stage is the clear, as in the program.
+  // With `staticVertices` the vertices are uploaded once, at the first frame (the picture does
+  // not change), and each frame only draws them.
+  HandDrawer(const GlApi& gl, const HandPicture& pic, bool staticVertices = false)
+      : gl_(gl), pic_(pic), staticVertices_(staticVertices) {
+    if (!pic.quads.empty() && coversStageOpaquely(pic.quads.front(), pic.width, pic.height)) {
       const HandQuad& q = pic.quads.front();
-      const auto [x0, x1] = std::minmax_element(q.x, q.x + 4);
-      const auto [y0, y1] = std::minmax_element(q.y, q.y + 4);
-      if (q.image < 0 && q.mul[3] == 1 && *x0 <= 0 && *y0 <= 0 && *x1 >= kWidth && *y1 >= kHeight) {
-        clear_ = {q.mul[0], q.mul[1], q.mul[2]};
-        firstQuad_ = 1;
-      }
+      clear_ = {q.mul[0], q.mul[1], q.mul[2]};
+      firstQuad_ = 1;
     }
     std::string log;
     program_ = platform::render::gl::linkProgram(gl, kHandVertex, kHandFragment, &log);
@@ -445,7 +469,8 @@ class HandDrawer {
 
   void frame() {
     const GlApi& gl = gl_;
-    gl.Viewport(0, 0, kWidth, kHeight);
+    const int w = pic_.width, h = pic_.height;
+    gl.Viewport(0, 0, w, h);
     const uint32_t c = pic_.stageColor;
     if (firstQuad_)
       gl.ClearColor(clear_[0], clear_[1], clear_[2], 1);
@@ -453,22 +478,27 @@ class HandDrawer {
       gl.ClearColor(float((c >> 16) & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float(c & 0xFF) / 255, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.UseProgram(program_);
-    gl.Uniform4f(view_, 2.0f / kWidth, -2.0f / kHeight, -1.0f, 1.0f);
+    gl.Uniform4f(view_, 2.0f / float(w), -2.0f / float(h), -1.0f, 1.0f);
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    verts_.clear();
-    runs_.clear();
-    for (size_t i = firstQuad_; i < pic_.quads.size(); ++i) {
-      const HandQuad& q = pic_.quads[i];
-      const float tw = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].width);
-      const float th = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].height);
-      if (runs_.empty() || runs_.back().image != q.image) runs_.push_back({q.image, int(verts_.size() / 8), 0});
-      for (int k : {0, 1, 2, 0, 2, 3})
-        verts_.insert(verts_.end(), {q.x[k], q.y[k], q.u[k] / tw, 1 - q.v[k] / th, q.mul[0], q.mul[1], q.mul[2], q.mul[3]});
-      runs_.back().count += 6;
+    if (!staticVertices_ || !uploaded_) {
+      verts_.clear();
+      runs_.clear();
+      for (size_t i = firstQuad_; i < pic_.quads.size(); ++i) {
+        const HandQuad& q = pic_.quads[i];
+        const float tw = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].width);
+        const float th = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].height);
+        if (runs_.empty() || runs_.back().image != q.image) runs_.push_back({q.image, int(verts_.size() / 8), 0});
+        for (int k : {0, 1, 2, 0, 2, 3})
+          verts_.insert(verts_.end(),
+                        {q.x[k], q.y[k], q.u[k] / tw, 1 - q.v[k] / th, q.mul[0], q.mul[1], q.mul[2], q.mul[3]});
+        runs_.back().count += 6;
+      }
+      gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(float)), verts_.data(),
+                    staticVertices_ ? GL_STATIC_DRAW : GL_STREAM_DRAW);
+      uploaded_ = true;
     }
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(float)), verts_.data(), GL_STREAM_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     gl.EnableVertexAttribArray(GLuint(pos_));
     gl.VertexAttribPointer(GLuint(pos_), 2, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -502,6 +532,8 @@ class HandDrawer {
   }
   const GlApi& gl_;
   const HandPicture& pic_;
+  const bool staticVertices_;
+  bool uploaded_ = false;
   GLuint program_ = 0, vbo_ = 0, white_ = 0;
   GLint pos_ = -1, tex_ = -1, mul_ = -1, view_ = -1;
   std::vector<GLuint> textures_;
@@ -526,18 +558,19 @@ void shown(const GlApi& gl) {
   fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
-int runHandFrames(double seconds, bool fillAsClear) {
+// The hand loop, or with `minimal` the minimal loop (the vertices uploaded once).
+int runHandFrames(double seconds, bool minimal) {
   HandPicture pic;
   if (!readPicture(pic, dumpPath())) {
     std::fprintf(stderr, "no picture at %s (the program's run writes it)\n", dumpPath().c_str());
     return 1;
   }
   HandWindow w;
-  if (!openHandWindow(w)) {
+  if (!openHandWindow(w, pic.width, pic.height)) {
     std::fprintf(stderr, "no window: %s\n", SDL_GetError());
     return 1;
   }
-  HandDrawer drawer(w.gl, pic, fillAsClear);
+  HandDrawer drawer(w.gl, pic, minimal);
   platform::FramePacer pacer(kFrameRate);
   const double start = monotonicSeconds();
   double measureStart = 0, cpuStart = 0;
@@ -567,13 +600,16 @@ int runHandFrames(double seconds, bool fillAsClear) {
   }
 }
 
-// The first screen by hand: the window, the files the program opened before its first frame
-// (their list written by the parent, see recordStartupFiles), the images among them decoded and
-// drawn, the frame shown.
-int runHandStartup() {
+// The first screen by hand: the window at the program's stage size, the files the program opened
+// before its first frame (their list written by the parent, see recordStartupFiles), the images
+// among them decoded and drawn, the frame shown.
+int runHandStartup(int width, int height) {
   const double spawned = spawnedAt();
   HandWindow w;
-  if (!openHandWindow(w)) return 1;
+  if (!openHandWindow(w, width, height)) {
+    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    return 1;
+  }
   std::vector<std::string> list;
   {
     std::ifstream in(filesPath());
@@ -586,6 +622,8 @@ int runHandStartup() {
   }
   platform::AssetLibrary assets(virelon::app::programFolder());
   HandPicture pic;
+  pic.width = width;
+  pic.height = height;
   size_t bytes = 0, files = 0;
   for (const std::string& name : list) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
@@ -654,9 +692,12 @@ std::string runChild(const std::vector<std::string>& args) {
   return text;
 }
 
+double field(const std::string& text, const std::string& key);
+
 // Runs the program to its first frame once, noting (through inotify) every file of the game's
-// folder it opens on the way, in order; the list goes to filesPath() for the hand side.
-size_t recordStartupFiles() {
+// folder it opens on the way, in order; the list goes to filesPath() for the hand side, the
+// program's stage size to `width` and `height`.
+size_t recordStartupFiles(int& width, int& height) {
   namespace fs = std::filesystem;
   const fs::path root = virelon::app::programFolder();
   int fd = inotify_init1(IN_NONBLOCK);
@@ -669,7 +710,10 @@ size_t recordStartupFiles() {
   watch(root);
   for (const auto& e : fs::recursive_directory_iterator(root))
     if (e.is_directory()) watch(e.path());
-  runChild({"bench_game_frame", "program", "startup", "0", "0"});
+  const std::string run = runChild({"bench_game_frame", "program", "startup", "0", "0"});
+  const size_t at = run.find("stage ");
+  width = height = 0;
+  if (at != std::string::npos) std::sscanf(run.c_str() + at, "stage %d %d", &width, &height);
   std::vector<std::string> files;
   alignas(inotify_event) char buf[65536];
   for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
@@ -717,8 +761,8 @@ int main(int argc, char** argv) {
   if (mode == "program") {
     return runProgram(argv[2], int32_t(std::atoi(argv[3])), std::atof(argv[4]));
   }
-  if (mode == "hand-frames") return runHandFrames(std::atof(argv[2]), argc > 3 && std::string(argv[3]) == "clear");
-  if (mode == "hand-startup") return runHandStartup();
+  if (mode == "hand-frames") return runHandFrames(std::atof(argv[2]), argc > 3 && std::string(argv[3]) == "minimal");
+  if (mode == "hand-startup") return argc > 3 ? runHandStartup(std::atoi(argv[2]), std::atoi(argv[3])) : 1;
 
   if (mode == "scan") {
     // How much each named scene draws once entered.
@@ -739,7 +783,7 @@ int main(int argc, char** argv) {
   struct LevelRow {
     int32_t scene;
     double program, hand, minimal, ratio, minimalRatio, programFps, handFps, minimalFps;
-    bool clears;
+    bool handClears, minimalClears;  // in every run
   };
   std::vector<LevelRow> levels;
   for (const int32_t scene : scenes) {
@@ -751,28 +795,30 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("\nlevel %d: %s", scene, dump.substr(dump.find("per frame")).c_str());
-    std::printf("frame (the program on level %d against a hand loop of the same quads, and the minimal loop that "
-                "clears to a first whole-stage opaque fill, %.0f s each)\n",
+    std::printf("frame (the program on level %d against a hand loop of the same quads and the minimal loop of the "
+                "same picture, its vertices uploaded once; both clear to a first whole-stage opaque fill; %.0f s "
+                "each)\n",
                 scene, seconds);
     std::printf("%4s %14s %14s %14s %8s %8s %11s %11s %11s\n", "run", "program ms/f", "hand ms/f", "minimal ms/f",
                 "ratio", "minimal", "program fps", "hand fps", "minimal fps");
     std::vector<double> ratios, minimalRatios, pf, hf, mf, pfps, hfps, mfps;
-    bool lastClears = false;
+    bool handClears = true, minimalClears = true;
     for (int i = 0; i < pairs; ++i) {
       const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
                                                  {"bench_game_frame", "hand-frames", secondsText},
-                                                 {"bench_game_frame", "hand-frames", secondsText, "clear"}};
+                                                 {"bench_game_frame", "hand-frames", secondsText, "minimal"}};
       std::string out[3];
       for (int k = 0; k < 3; ++k) out[(i + k) % 3] = runChild(sides[(i + k) % 3]);
       const double a = field(out[0], "cpu_ms"), b = field(out[1], "cpu_ms"), c = field(out[2], "cpu_ms");
       ratios.push_back(a / b), minimalRatios.push_back(a / c), pf.push_back(a), hf.push_back(b), mf.push_back(c);
       pfps.push_back(field(out[0], "fps")), hfps.push_back(field(out[1], "fps")), mfps.push_back(field(out[2], "fps"));
-      lastClears = field(out[2], "fill_as_clear") == 1;
+      handClears = handClears && field(out[1], "fill_as_clear") == 1;
+      minimalClears = minimalClears && field(out[2], "fill_as_clear") == 1;
       std::printf("%4d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", i + 1, a, b, c, a / b, a / c,
                   pfps.back(), hfps.back(), mfps.back());
     }
     LevelRow row{scene,          median(pf),   median(hf),   median(mf),   median(ratios), median(minimalRatios),
-                 median(pfps), median(hfps), median(mfps), lastClears};
+                 median(pfps), median(hfps), median(mfps), handClears, minimalClears};
     std::printf("%4s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", "med", row.program, row.hand,
                 row.minimal, row.ratio, row.minimalRatio, row.programFps, row.handFps, row.minimalFps);
     std::fflush(stdout);
@@ -780,18 +826,24 @@ int main(int argc, char** argv) {
   }
   std::printf("\nframe per level (medians of %d runs of %.0f s; floors: ratio 1.25, minimal 1.50)\n", pairs, seconds);
   std::printf("%6s %14s %14s %14s %8s %8s %11s %11s %11s  %s\n", "level", "program ms/f", "hand ms/f",
-              "minimal ms/f", "ratio", "minimal", "program fps", "hand fps", "minimal fps", "first quad");
+              "minimal ms/f", "ratio", "minimal", "program fps", "hand fps", "minimal fps", "first quad (hand, minimal)");
   double frameRatio = 0, minimalRatio = 0;
   for (const LevelRow& r : levels) {
     std::printf("%6d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f  %s\n", r.scene, r.program, r.hand,
                 r.minimal, r.ratio, r.minimalRatio, r.programFps, r.handFps, r.minimalFps,
-                r.clears ? "a whole-stage opaque fill" : "no whole-stage opaque fill");
+                r.handClears && r.minimalClears ? "a whole-stage fill taken as the clear in both"
+                : r.minimalClears             ? "a whole-stage fill taken as the clear in the minimal loop only"
+                : r.handClears                ? "a whole-stage fill taken as the clear in the hand loop only"
+                                              : "no whole-stage fill taken as the clear");
     frameRatio = std::max(frameRatio, r.ratio);
     minimalRatio = std::max(minimalRatio, r.minimalRatio);
   }
   const std::string sceneText = std::to_string(scenes.front());
 
-  const size_t startupFiles = recordStartupFiles();
+  int startupWidth = 0, startupHeight = 0;
+  const size_t startupFiles = recordStartupFiles(startupWidth, startupHeight);
+  const std::vector<std::string> handStartup = {"bench_game_frame", "hand-startup", std::to_string(startupWidth),
+                                                std::to_string(startupHeight)};
   std::printf("\nstartup (process start to the first frame shown; %zu files of the game read before it)\n",
               startupFiles);
   std::printf("%4s %14s %14s %8s\n", "pair", "program ms", "hand ms", "ratio");
@@ -800,9 +852,9 @@ int main(int argc, char** argv) {
     std::string p, h;
     if (i % 2 == 0) {
       p = runChild({"bench_game_frame", "program", "startup", sceneText, "0"});
-      h = runChild({"bench_game_frame", "hand-startup"});
+      h = runChild(handStartup);
     } else {
-      h = runChild({"bench_game_frame", "hand-startup"});
+      h = runChild(handStartup);
       p = runChild({"bench_game_frame", "program", "startup", sceneText, "0"});
     }
     const double a = field(p, "startup_ms"), b = field(h, "startup_ms");

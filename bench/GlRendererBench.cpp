@@ -3,12 +3,13 @@
 // in several ways, and the same quads drawn by a plain GL 2.1 batch with one texture (vertex
 // buffer rebuilt each frame, one draw call). Both sides finish every frame (glFinish) and are
 // timed alternately, frame by frame, so load from other programs falls on both alike. Prints,
-// per row, the median frame time of each side, the median ratio of the pairs, our draw calls
-// and how far the two pictures differ (at the edges of rotated quads they may: our quads sit
+// per row, the median frame time of each side, the median ratio of the pairs, our draw calls,
+// our quads against the sprites and tiles given, and how far the two pictures differ (at the edges of rotated quads they may: our quads sit
 // a hair back so edge pixels fall as the software renderer's do).
 //
-// Usage: bench_gl_renderer [rounds] [frames-per-round] (rounds x frames pairs in all). Runs on
-// SDL's offscreen driver unless SDL_VIDEODRIVER names another.
+// Usage: bench_gl_renderer [rounds] [frames-per-round] [text] (rounds x frames pairs in all; only
+// the rows whose names hold the text, when given). Runs on SDL's offscreen driver unless
+// SDL_VIDEODRIVER names another.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -329,6 +330,7 @@ void comparePictures(GlRenderer& renderer, const std::function<void()>& ours, co
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  const std::string only = argc > 3 ? argv[3] : "";
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   sdl::WindowOptions wo;
   wo.width = kWidth;
@@ -356,8 +358,10 @@ int main(int argc, char** argv) {
       {"rotated, alpha 0.5: shared image", Form::SharedImage, false, true},
       {"rotated, alpha 0.5: 8 images", Form::EightImages, false, true},
   };
-  std::printf("%-36s %10s %10s %7s %6s %s\n", "row", "ours ms", "floor ms", "ratio", "calls", "picture");
+  std::printf("%-36s %10s %10s %7s %6s %6s %6s %s\n", "row", "ours ms", "floor ms", "ratio", "calls", "quads", "given",
+              "picture");
   for (const Row& row : rows) {
+    if (row.name.find(only) == std::string::npos) continue;
     Built b = build(row, sheet);
     auto ours = [&] {
       renderer.restoreState();
@@ -366,10 +370,14 @@ int main(int argc, char** argv) {
       renderer.gl().Finish();
     };
     auto theFloor = [&] { floor.frame(b.quads, b.linear); };
-    ours();  // uploads and warms up
+    // Each row is a scene of its own, as the game's scene switch makes one: without it a row
+    // would draw with the image clamp a row before it needed, which a scene keeps until its
+    // check frame. Its frames up to that check upload and warm up.
+    renderer.releaseSceneStorage();
+    for (uint64_t i = 0; i <= GlRenderer::kSceneProgramFrames; ++i) ours();
     renderer.resetStats();
     ours();
-    const uint64_t calls = renderer.stats().drawCalls;
+    const uint64_t calls = renderer.stats().drawCalls, quads = renderer.stats().quads;
     int worst = 0, over = 0;
     comparePictures(renderer, ours, theFloor, worst, over);
     // Frame by frame, each side first in turn: load from elsewhere falls on both alike. The
@@ -388,8 +396,9 @@ int main(int argc, char** argv) {
       f.push_back(b);
       ratios.push_back(a / b);
     }
-    std::printf("%-36s %10.3f %10.3f %7.2f %6llu worst %d, %d px over 2\n", row.name.c_str(), median(o), median(f),
-                median(ratios), static_cast<unsigned long long>(calls), worst, over);
+    std::printf("%-36s %10.3f %10.3f %7.2f %6llu %6llu %6zu worst %d, %d px over 2\n", row.name.c_str(), median(o),
+                median(f), median(ratios), static_cast<unsigned long long>(calls), static_cast<unsigned long long>(quads),
+                b.quads.size(), worst, over);
     std::fflush(stdout);
   }
   return 0;

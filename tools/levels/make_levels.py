@@ -824,7 +824,12 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         lava_pits(room)
     exit_at = goal_actor or next(a for a in room.actors if a["type"] == "Level Goal")
     gx, gy = int(exit_at["x"]) // T, int(exit_at["y"]) // T
-    clear = frozenset(route) | {(gy - 1, gx), (gy, gx)}
+    # nothing in front of the explorer where he starts, nor in the cells beside him, so that he
+    # is seen at once against a plain wall
+    vosk = next(a for a in kept + room.actors if a["type"] == "Vosk")
+    vx, vy = int(vosk["x"]), int(vosk["y"])
+    beside_start = {(r, c) for r in range(vy // T, (vy + 28) // T + 1) for c in range(vx // T - 1, (vx + 19) // T + 2)}
+    clear = frozenset(route) | {(gy - 1, gx), (gy, gx)} | beside_start
     room.decorate(clear)
     mark_exit(room, exit_at)
     water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)

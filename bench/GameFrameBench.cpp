@@ -692,8 +692,6 @@ std::string runChild(const std::vector<std::string>& args) {
   return text;
 }
 
-double field(const std::string& text, const std::string& key);
-
 // Runs the program to its first frame once, noting (through inotify) every file of the game's
 // folder it opens on the way, in order; the list goes to filesPath() for the hand side, the
 // program's stage size to `width` and `height`.

@@ -4,8 +4,9 @@
 // buffer rebuilt each frame, one draw call). Both sides finish every frame (glFinish) and are
 // timed alternately, frame by frame, so load from other programs falls on both alike. Prints,
 // per row, the median frame time of each side, the median ratio of the pairs, our draw calls,
-// our quads against the sprites and tiles given, and how far the two pictures differ (at the edges of rotated quads they may: our quads sit
-// a hair back so edge pixels fall as the software renderer's do).
+// our quads against the sprites and tiles given, and how far the two pictures differ (at the
+// edges of rotated quads they may: our quads sit a hair back so edge pixels fall as the software
+// renderer's do).
 //
 // Usage: bench_gl_renderer [rounds] [frames-per-round] [text] (rounds x frames pairs in all; only
 // the rows whose names hold the text, when given). Runs on SDL's offscreen driver unless

@@ -123,8 +123,8 @@ void expectMetShoved(const MetRun& run, int dash) {
   EXPECT_LT((run.back().hero.x - at.hero.x) * (way > 0 ? 1 : -1), -3) << "not pushed back";
 }
 
-// A timed block he stands on from the first step: there until step `delay` - 2 (it was made before the level's first step) and gone by step
-// `delay` + 1; he then falls.
+// A timed block he stands on from the first step: there until step `delay` - 2 (it was made
+// before the level's first step) and gone by step `delay` + 1; he then falls.
 void expectMetGivesWayAfter(const MetRun& run, int delay) {
   EXPECT_EQ(metFailsAt(run, 1, delay - 2,
                        [](const MetMoment& m, int) { return m.object.alive && std::abs(metFeet(m.hero) - m.object.y) < 0.5; }),

@@ -68,6 +68,9 @@ struct Met {
   int steps;
   std::function<void(const MetRun&)> check;
   std::vector<int32_t> sounds;  // heard during the run
+  // Whether heroX and heroY are taken from the object's own place at the first step (heroY 0: his
+  // feet on its top), so that a row keeps meeting a mover wherever the level lays it out.
+  bool onObject = false;
 };
 
 void PrintTo(const Met& m, std::ostream* os) { *os << m.name; }
@@ -136,16 +139,17 @@ void expectMetGivesWayAfter(const MetRun& run, int delay) {
 
 const std::vector<Met>& metRows() {
   static const std::vector<Met> rows = {
-      // Level 31: standing on the temple mover he goes right with it and back, through its turn.
-      {"RidingPlatform", 56, 1279, 0, 145, 91, "", 200,
+      // Level 31: standing on the temple mover he goes right with it and back, through its turn,
+      // and it keeps over its pit (the room lays it over five cells: 60 px of travel).
+      {"RidingPlatform", 56, 1279, 0, 4, 0, "", 200,
        [](const MetRun& r) {
          expectMetCarried(r, 3, 200);
          double lo = 1e9, hi = -1e9;
          for (const MetMoment& m : r) lo = std::min(lo, m.object.x), hi = std::max(hi, m.object.x);
-         EXPECT_GE(hi - lo, 60);
+         EXPECT_NEAR(hi - lo, 60, 0.6);
          EXPECT_LT(r.back().object.x, hi - 10) << "it never turned back";
        },
-       {}},
+       {}, true},
       // Level 32: from the floor under the plank his up dash takes him through it; he lands on it
       // and stands there.
       {"OneWayPlatform", 60, 1281, 0, 145, 111, "controls: 5+Up 7-Up", 120,
@@ -186,27 +190,27 @@ const std::vector<Met>& metRows() {
        [](const MetRun& r) { expectMetTurned(r, "2", "FlipLeft1", "1"); }, {503}},
       // Level 35: riding the path mover, its centre goes from its first node up to the second,
       // down to the third and straight back towards the first.
-      {"PathMover", 63, 1283, 0, 165, 91, "", 260,
+      {"PathMover", 63, 1283, 0, 4, 0, "", 260,
        [](const MetRun& r) {
          const auto near = [](const MetLook& o, double x, double y) {
            return std::hypot(o.x + 20 - x, o.y + 5 - y) < 1.5;
          };
-         const int second = metFirstAt(r, 1, [&](const MetMoment& m, int) { return near(m.object, 200, 95); });
+         const int second = metFirstAt(r, 1, [&](const MetMoment& m, int) { return near(m.object, 190, 95); });
          ASSERT_GT(second, 0) << "never at its second node";
-         const int third = metFirstAt(r, second, [&](const MetMoment& m, int) { return near(m.object, 220, 125); });
+         const int third = metFirstAt(r, second, [&](const MetMoment& m, int) { return near(m.object, 200, 125); });
          ASSERT_GT(third, 0) << "never at its third node";
          EXPECT_GT(metFirstAt(r, third, [&](const MetMoment& m, int) { return near(m.object, 180, 125); }), 0)
              << "never back at its first node";
          // between the second node and the third it keeps to the straight line
          EXPECT_EQ(metFailsAt(r, second + 10, third - 10,
                               [](const MetMoment& m, int) {
-                                const double cx = m.object.x + 20 - 200, cy = m.object.y + 5 - 95;
-                                return std::abs(cx * 30 - cy * 20) / std::hypot(20, 30) < 1.5;
+                                const double cx = m.object.x + 20 - 190, cy = m.object.y + 5 - 95;
+                                return std::abs(cx * 30 - cy * 10) / std::hypot(10, 30) < 1.5;
                               }),
                    0);
          expectMetCarried(r, 3, 120);
        },
-       {}},
+       {}, true},
       // Level 52: the spike ball turns round its point at 60 degrees a second (0.6 a step,
       // clockwise on the screen), keeping its radius, while he runs the level.
       {"CircleMover", 80, 1285, 0, kMetOwnStart, 0, nullptr, 150,
@@ -238,33 +242,32 @@ const std::vector<Met>& metRows() {
        },
        {}},
       // Level 38: the drifting slab drifts right at 0.5 px a step and never turns, carrying him.
-      {"DriftingSlab", 66, 1287, 0, 165, 91, "", 120,
+      {"DriftingSlab", 66, 1287, 0, 4, 0, "", 120,
        [](const MetRun& r) {
          expectMetSteady(r, 2, 120, 0.5, 0);
          expectMetCarried(r, 3, 60);
        },
-       {}},
+       {}, true},
       // The four slab movers, each carrying him as its script or its type says: left at 0.6,
-      // right at 0.2 and 0.1 px a step, and the swinging one up at 0.5 px a step for a second,
-      // then down.
-      {"SlabMoverLeft", 68, 876, 0, 145, 91, "", 100,
+      // right at 0.2 and 0.1 px a step, and the swinging one down its pit's diagonal and back.
+      {"SlabMoverLeft", 68, 876, 0, 4, 0, "", 100,
        [](const MetRun& r) {
          expectMetSteady(r, 2, 100, -0.6, 0);
          expectMetCarried(r, 3, 90);
        },
-       {}},
-      {"SlabMoverSlow", 69, 1160, 0, 105, 91, "", 100,
+       {}, true},
+      {"SlabMoverSlow", 69, 1160, 0, 4, 0, "", 100,
        [](const MetRun& r) {
          expectMetSteady(r, 2, 100, 0.2, 0);
          expectMetCarried(r, 3, 100);
        },
-       {}},
-      {"SlabMoverCrawl", 70, 1162, 0, 125, 91, "", 100,
+       {}, true},
+      {"SlabMoverCrawl", 70, 1162, 0, 4, 0, "", 100,
        [](const MetRun& r) {
          expectMetSteady(r, 2, 100, 0.1, 0);
          expectMetCarried(r, 3, 100);
        },
-       {}},
+       {}, true},
       // The pushers: his dash into one (begun on its top, so that it touches him as the dash
       // starts) is stopped at once and he is pushed back off his way (Level 69, 098, 099).
       {"PusherLeft", 99, 844, 0, 195, 80, "controls: 30+Right 32-Right", 45,
@@ -334,16 +337,22 @@ const std::vector<Met>& metRows() {
        [](const MetRun& r) { expectMetGivesWayAfter(r, 20); }, {605}},
       {"TimedBlock1053", 97, 1053, 0, 114, 51, "", 70,
        [](const MetRun& r) { expectMetGivesWayAfter(r, 50); }, {605}},
-      {"SlabMoverSwing", 71, 1164, 0, 65, 91, "", 200,
+      // Level 43: the swinging slab goes down its pit's diagonal at 0.5 px a step each way for
+      // 1.2 s (the room lays it over five cells: 60 px across and down, from (60, 60)), then back
+      // up it, carrying him both ways.
+      {"SlabMoverSwing", 71, 1164, 0, 4, 0, "", 200,
        [](const MetRun& r) {
-         const int turn = metFirstAt(r, 3, [&](const MetMoment& m, int t) { return m.object.y > r[t - 2].object.y; });
-         EXPECT_NEAR(turn, 101, 1);
-         // the level places it at y 120
-         EXPECT_NEAR(r[turn - 2].object.y, 70, 1) << "not risen 50 px by its turn";
-         EXPECT_NEAR(r[198].object.y, 120, 1.5) << "not back down a second later";
-         expectMetCarried(r, 10, 150);
+         const int turn = metFirstAt(r, 3, [&](const MetMoment& m, int t) { return m.object.y < r[t - 2].object.y; });
+         EXPECT_NEAR(turn, 121, 1);
+         expectMetSteady(r, 2, turn - 1, 0.5, 0.5);
+         expectMetSteady(r, turn + 1, 200, -0.5, -0.5);
+         EXPECT_NEAR(r[turn - 2].object.x, 120, 1) << "not across its pit by its turn";
+         EXPECT_NEAR(r[turn - 2].object.y, 120, 1) << "not down at the floor's height by its turn";
+         // put on it at its top, he falls behind it for a while before he lands
+         expectMetCarried(r, 30, turn - 1);
+         expectMetCarried(r, turn + 5, 200);
        },
-       {}},
+       {}, true},
   };
   return rows;
 }
@@ -364,7 +373,10 @@ TEST_P(LevelObjectMet, DoesItsPartWhenTheCharacterMeetsIt) {
       object = firstOfType(row.type);
       other = row.otherType ? firstOfType(row.otherType) : nullptr;
       hero = firstOfType(kCharacterType);
-      if (!std::isnan(row.heroX)) {
+      if (row.onObject && object) {
+        hero->setX(object->getX(false) + row.heroX);
+        hero->setY(object->getY(false) + row.heroY - kMetFeet);
+      } else if (!std::isnan(row.heroX)) {
         hero->setX(row.heroX);
         hero->setY(row.heroY);
       }

@@ -6,6 +6,7 @@
 // under every spike trap and the exit door over the goal; and no prop (a decoration tile or an
 // actor of a prop type) over the exit, over the explorer where he starts or, unless it stands
 // behind the room, over his figure anywhere along the table's run.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -150,6 +151,131 @@ class LevelWins : public LevelRunScenario {
   SceneBox exit_;
   std::set<std::string> propFaults_;
 
+  // The explorer's body: the collision box every animation of his gives him in his 32 x 32 frame.
+  static SceneBox bodyOf(const ActorPtr& explorer) {
+    return {explorer->getX(false) + 11, explorer->getY(false) + 11, 10, 18};
+  }
+  // A box shrunk by `by` pixels on every side: Box2D lets bodies in contact sink into each other by
+  // a fraction of a pixel, which is contact, not overlap.
+  static SceneBox inset(const SceneBox& b, double by) { return {b.x + by, b.y + by, b.w - 2 * by, b.h - 2 * by}; }
+
+  // The solid cells of the room (tiles with a collision shape) as boxes, noted on the level's first
+  // step with the stage's size.
+  void noteTerrain() {
+    solidCells_.clear();
+    stageW_ = Script::getSceneWidth();
+    stageH_ = Script::getSceneHeight();
+    for (const auto& layer : Engine::engine->interactiveLayers) {
+      const auto& tiles = layer->tiles;
+      if (!tiles) continue;
+      for (int row = 0; row < tiles->numRows; ++row) {
+        for (int col = 0; col < tiles->numCols; ++col) {
+          const virelon::models::Tile* tile = tiles->getTileAt(row, col);
+          if (tile && tile->collisionID >= 0) solidCells_.push_back({col * 20.0, row * 20.0, 20, 20});
+        }
+      }
+    }
+  }
+  // The first solid cell the box shares some area with, as " cell (col, row)"; empty for none.
+  std::string terrainUnder(const SceneBox& box) const {
+    for (const SceneBox& c : solidCells_) {
+      if (c.overlaps(box)) return " cell (" + std::to_string(int(c.x) / 20) + ", " + std::to_string(int(c.y) / 20) + ")";
+    }
+    return {};
+  }
+  // What is wrong with the explorer where he is now: out of the stage or inside the terrain, alive
+  // (empty when nothing is).
+  std::string explorerFault() {
+    const ActorPtr explorer = firstOfType(kCharacterType);
+    if (!explorer || !explorer->isAlive()) return {};
+    const SceneBox body = bodyOf(explorer);
+    const double cx = body.x + body.w / 2, cy = body.y + body.h / 2;
+    const std::string at = " at (" + std::to_string(int(body.x)) + ", " + std::to_string(int(body.y)) + ")";
+    if (cx < 0 || cy < 0 || cx > stageW_ || cy > stageH_) return "alive outside the stage" + at;
+    if (const std::string cell = terrainUnder(inset(body, 2)); !cell.empty()) return "alive inside the terrain" + at + cell;
+    return {};
+  }
+  std::vector<SceneBox> solidCells_;
+  double stageW_ = 0, stageH_ = 0;
+
+  // The room's moving solids (the movers, the slabs and the sinking platform) against the terrain,
+  // the exit and the room's other solid things (the doors a switch opens or shuts, planks, flipping
+  // platforms, boxes), at every step of the run: a moving solid in a lane of its own never passes
+  // through stone, a door, a block or the exit arch.
+  void checkMovingSolids(int t) {
+    std::vector<std::pair<std::string, SceneBox>> blocks, movers;
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive()) continue;
+      const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
+      const std::string name = "type " + std::to_string(actor->typeID);
+      if (kMovingSolids.contains(actor->typeID)) movers.emplace_back(name, box);
+      else if (actor->typeID == kDoor || actor->groupID == kSolidObjects) blocks.emplace_back(name, box);
+    }
+    for (const auto& [name, box] : movers) {
+      const SceneBox inner = inset(box, 1);
+      const std::string at = " at step " + std::to_string(t) + " (" + std::to_string(int(box.x)) + ", " +
+                             std::to_string(int(box.y)) + ")";
+      if (const std::string cell = terrainUnder(inner); !cell.empty() && !solidFaults_.contains(name + " in the terrain")) {
+        solidFaults_[name + " in the terrain"] = at + cell;
+      }
+      if (inner.overlaps(exit_) && !solidFaults_.contains(name + " over the exit")) {
+        solidFaults_[name + " over the exit"] = at;
+      }
+      for (const auto& [block, blockBox] : blocks) {
+        if (inner.overlaps(blockBox) && !solidFaults_.contains(name + " through " + block)) {
+          solidFaults_[name + " through " + block] = at;
+        }
+      }
+    }
+  }
+  std::map<std::string, std::string> solidFaults_;
+  static constexpr int32_t kDoor = 734, kSolidObjects = 5;
+  // The temple mover, the path mover, the drifting slab, the four slab movers and the sinking
+  // platform.
+  static inline const std::set<int32_t> kMovingSolids = {1279, 1283, 1287, 876, 1160, 1162, 1164, 1022};
+
+  // The explorer left alone from the start for ten seconds: he stays alive inside the stage and
+  // out of the terrain, or something kills him no sooner than two seconds in and the level starts
+  // again (a new explorer at the start). Returns the fault with its step, or nothing; the level is
+  // never won.
+  std::string idleFault(int32_t scene) {
+    enterAfresh(scene);
+    if (::testing::Test::HasFatalFailure()) return "not entered";
+    const double level = Script::getValueForScene("Scene Behavior", "_LevelNumber").asFloat();
+    const double deaths = number("Death Counter");
+    const ActorPtr first = firstOfType(kCharacterType);
+    std::string fault;
+    int diedAt = -1;
+    play({}, kLevelStepLimit, [&] {
+      const int t = levelSteps();
+      if (listHolds(attribute("Levels Completed List"), level)) {
+        fault = "won with no input at step " + std::to_string(t);
+        return true;
+      }
+      if (diedAt < 0 && number("Death Counter") > deaths) {
+        diedAt = t;
+        if (t < 200) {
+          fault = "killed at step " + std::to_string(t) + ", within two seconds of the start";
+          return true;
+        }
+      }
+      if (diedAt >= 0) {
+        const ActorPtr again = firstOfType(kCharacterType);
+        if (again && again != first && again->isAlive()) return true;  // the level started again
+        if (t > diedAt + 400) {
+          fault = "killed at step " + std::to_string(diedAt) + " and the level not started again";
+          return true;
+        }
+        return false;
+      }
+      const std::string wrong = explorerFault();
+      if (!wrong.empty()) fault = wrong + " at step " + std::to_string(t);
+      return !fault.empty();
+    });
+    releaseAll();
+    return fault;
+  }
+
   // The solid cells of the scene shown, layer by layer, as text: each cell's tile id where the tile
   // has a collision shape, whatever its tileset (a look of its own does not make a layout new, and
   // nor do decorations).
@@ -180,6 +306,7 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
   for (const LevelScene& level : levels) {
     SCOPED_TRACE("scene " + std::to_string(level.id) + " (" + level.file + ")");
     std::optional<std::vector<ControlEvent>> table;
+    std::string routeFault;
     ASSERT_NO_THROW(table = parseControlTable(level.description));
     ASSERT_TRUE(table.has_value()) << "no control table in the description";
     ASSERT_FALSE(table->empty());
@@ -190,11 +317,21 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         expectSpikeTilesUnderTraps();
         expectExitDoorAtGoal();
         noteProps();
+        noteTerrain();
+        solidFaults_.clear();
+        routeFault.clear();
       }
       checkProps(t);
+      checkMovingSolids(t);
+      if (routeFault.empty()) {
+        const std::string wrong = explorerFault();
+        if (!wrong.empty()) routeFault = wrong + " at step " + std::to_string(t);
+      }
       return false;
     });
     EXPECT_TRUE(propFaults_.empty()) << "props in the way: " << ::testing::PrintToString(propFaults_);
+    EXPECT_TRUE(solidFaults_.empty()) << "moving solids out of their lanes: " << ::testing::PrintToString(solidFaults_);
+    EXPECT_EQ(routeFault, "") << "on the table's run";
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
     EXPECT_FALSE(won.died);
@@ -203,7 +340,7 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     const auto [sameTiles, fresh] = sceneOfLayout.emplace(solidLayout(), level.id);
     EXPECT_TRUE(fresh) << "the same solid tiles as scene " << sameTiles->second;
 
-    EXPECT_LT(runLevel(level.id, {}).wonAt, 0) << "won with no input";
+    EXPECT_EQ(idleFault(level.id), "") << "the explorer left alone from the start";
     EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
   }
   // Each of these level objects stands in some level (the runs above visit level scenes only,

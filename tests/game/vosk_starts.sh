@@ -60,8 +60,9 @@ fi
 
 # With no display SDL falls back to its offscreen driver, where the game would run unseen and
 # silent: unless that driver was asked for, the program ends at once, naming what is missing and
-# how to run without a window. An empty runtime folder keeps a desktop's default Wayland socket
-# out of reach.
+# how to run without a window. With the X11 driver asked for by name SDL does not fall back but
+# fails to start; the program names the display variable the same way. An empty runtime folder
+# keeps a desktop's default Wayland socket out of reach.
 mkdir "$work/runtime" && chmod 700 "$work/runtime"
 no_display() {  # $1: what, $2: what standard error must say of the display, then variables to set
   what=$1
@@ -78,6 +79,7 @@ no_display() {  # $1: what, $2: what standard error must say of the display, the
 }
 no_display "no display" "DISPLAY is unset, WAYLAND_DISPLAY is unset"
 no_display "unreachable display" "DISPLAY=:4242 cannot be reached" DISPLAY=:4242 WAYLAND_DISPLAY=vosk-test-nowhere
+no_display "no display, X11 asked for" "SDL_VIDEODRIVER=x11, DISPLAY is unset" SDL_VIDEODRIVER=x11
 
 # A copy of the game with one file damaged at a time (the program resolves its files against
 # its own folder). The "Error" message goes to standard error, where no box can open and beside

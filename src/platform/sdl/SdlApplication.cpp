@@ -70,15 +70,19 @@ void keepLoadedLibrariesForLeakChecks() {
   }
 }
 
-// Why SDL fell back to its offscreen driver (no window would be seen), and how to ask for it.
-std::string noDisplayMessage() {
+// Why no window can open: SDL fell back to its offscreen driver (no window would be seen), or
+// the display driver asked for by name (`driver`, SDL's words `why`) could not start. Names the
+// display variables and how to run without a window.
+std::string noDisplayMessage(const char* driver = nullptr, const std::string& why = {}) {
   const auto describe = [](const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == 0) return std::string(name) + " is unset";
     return std::string(name) + "=" + value + " cannot be reached";
   };
-  return "No X11 or Wayland display to open the window on (" + describe("DISPLAY") + ", " +
-         describe("WAYLAND_DISPLAY") + "). To run without a window, set SDL_VIDEODRIVER=offscreen.";
+  const std::string asked = driver != nullptr ? std::string("SDL_VIDEODRIVER=") + driver + ", " : "";
+  const std::string said = why.empty() ? "" : "; SDL says: " + why;
+  return "No X11 or Wayland display to open the window on (" + asked + describe("DISPLAY") + ", " +
+         describe("WAYLAND_DISPLAY") + said + "). To run without a window, set SDL_VIDEODRIVER=offscreen.";
 }
 
 }  // namespace
@@ -183,7 +187,18 @@ bool SdlApplication::init(const WindowOptions& o, std::string* error) {
     if (error) *error = what;
     return false;
   };
-  if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL could not start: ") + SDL_GetError());
+  // Video first, on its own: a display driver asked for by name does not fall back to the
+  // offscreen one when there is no display but fails, and SDL says only "x11 not available".
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string why = SDL_GetError();
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver != nullptr && *driver != 0 && !offscreenAsked()) return fail(noDisplayMessage(driver, why));
+    return fail("SDL could not start: " + why);
+  }
+  const bool started = SDL_InitSubSystem(kSubsystems) == 0;
+  const std::string why = started ? "" : SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the hold taken above; kSubsystems keeps its own
+  if (!started) return fail("SDL could not start: " + why);
   sdlStarted_ = true;
   // With no display SDL picks its offscreen driver by itself: the program would run with no
   // window and no word. That driver serves only those who ask for it.

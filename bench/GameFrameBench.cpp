@@ -284,9 +284,10 @@ class BenchHost final : public virelon::app::Host {
   platform::AssetLibrary& assets() override { return inner_.assets(); }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return inner_.assetsPtr(); }
   virelon::JoystickSource* joysticks() override { return inner_.joysticks(); }
-  void showMessageBox(std::string_view title, std::string_view text) override {
-    std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(text.size()), text.data());
+  void showMessageBox(std::string_view title, std::string_view, std::string_view logged) override {
+    std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(logged.size()), logged.data());
   }
+  void logError(std::string_view line) override { inner_.logError(line); }
   void setCursorVisible(bool visible) override { inner_.setCursorVisible(visible); }
   // The program's loop (SdlApplication::exec), with the bench's step after each frame.
   int exec() override {

@@ -664,7 +664,10 @@ class MeasuredHost final : public app::Host {
   platform::AssetLibrary& assets() override { return inner_.assets(); }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return inner_.assetsPtr(); }
   JoystickSource* joysticks() override { return inner_.joysticks(); }
-  void showMessageBox(std::string_view title, std::string_view text) override { inner_.showMessageBox(title, text); }
+  void showMessageBox(std::string_view title, std::string_view text, std::string_view logged) override {
+    inner_.showMessageBox(title, text, logged);
+  }
+  void logError(std::string_view line) override { inner_.logError(line); }
   void setCursorVisible(bool visible) override { inner_.setCursorVisible(visible); }
   int exec() override {
     if (auto* app = inner_.application()) {

@@ -84,4 +84,17 @@ FileStream openRegularFile(const std::string& path) {
   return FileStream(stream, std::move(buffer));
 }
 
+std::string unreadableReason(const std::filesystem::path& path) {
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "no such file";
+    if (errno == EACCES) return "permission denied";
+    return "cannot be read";
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return "cannot be read";
+  if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+  return {};
+}
+
 }  // namespace core

@@ -14,6 +14,9 @@ namespace core {
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path);
 // The same for a regular file only (after symbolic links): none for anything else.
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path);
+// Why a file cannot be read, in a few words ("no such file", "permission denied", "a folder, not
+// a file", "cannot be read"); empty when it can be opened for reading.
+std::string unreadableReason(const std::filesystem::path& path);
 
 // A stdio stream that is closed when it goes, with the buffer it reads through.
 class FileStream {

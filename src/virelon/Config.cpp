@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/Json.h"
 #include "core/Numbers.h"
@@ -46,6 +49,64 @@ std::string textOrEmpty(const core::Value& v) {
   return t.isString() ? t.asString() : std::string();
 }
 
+// A value as a problem names it: its kind and, cut short, its JSON.
+std::string described(const core::Value& v) {
+  const char* kind = v.isString() ? "text"
+                     : v.isBool() ? "a boolean"
+                     : v.isNumber() ? "a number"
+                     : v.isList() ? "a list"
+                     : v.isMap() ? "an object"
+                                 : "a value";
+  constexpr size_t kLongest = 40;
+  std::string json = core::toJson(v);
+  if (json.size() > kLongest) {
+    size_t cut = kLongest - 3;
+    while (cut > 0 && (static_cast<unsigned char>(json[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    json = json.substr(0, cut) + "...";
+  }
+  return std::string(kind) + " " + json;
+}
+
+// Notes a value its key does not take (null, like a missing key, is no problem): the key, what it
+// takes, what it holds and what it was taken as.
+void expect(std::string_view key, const core::Value& v, bool taken, std::string_view expected,
+            std::string_view takenAs) {
+  if (taken || v.isNull()) return;
+  Config::problems.push_back(std::string(key) + ": expected " + std::string(expected) + ", not " + described(v) +
+                             " (taken as " + std::string(takenAs) + ")");
+}
+
+// The fields by conversion, each noting a value of a type its key does not take. A number is a
+// flag (not 0 is true) and a boolean an integer, as the conversions say; nothing else is taken.
+bool flagField(std::string_view key) {
+  const core::Value v = field(key);
+  const bool result = flag(v);
+  expect(key, v, v.isBool() || v.isNumber(), "a boolean", result ? "true" : "false");
+  return result;
+}
+
+int32_t integerField(std::string_view key) {
+  const core::Value v = field(key);
+  const int32_t result = integer(v);
+  expect(key, v, v.isNumber() || v.isBool(), "an integer", core::formatInt(result));
+  return result;
+}
+
+double numberField(std::string_view key) {
+  const core::Value v = field(key);
+  const double result = number(v);
+  expect(key, v, v.isNumber(), "a number", core::formatNumber(result));
+  return result;
+}
+
+// A name (of a mode): a number or a boolean is taken in its text form, which names no mode.
+std::string nameField(std::string_view key) {
+  const core::Value v = field(key);
+  const std::string result = textOrEmpty(v);
+  expect(key, v, v.isString(), "text", "\"" + result + "\"");
+  return result;
+}
+
 }  // namespace
 
 const core::Map& Config::defines() {
@@ -81,32 +142,43 @@ core::Value Config::loadMap(const core::Value& source, const core::Value& target
 }
 
 void Config::setStaticFields() {
-  landscape = flag(field("landscape"));
-  autorotate = flag(field("autorotate"));
-  scaleMode = ScaleMode::fromString(textOrEmpty(field("scaleMode")));
-  stageWidth = integer(field("stageWidth"));
-  stageHeight = integer(field("stageHeight"));
-  initSceneID = integer(field("initSceneID"));
-  physicsMode = PhysicsMode::fromString(textOrEmpty(field("physicsMode")));
-  gameScale = number(field("gameScale"));
-  forceHiResAssets = flag(field("forceHiResAssets"));
-  antialias = flag(field("antialias"));
-  pixelsnap = flag(field("pixelsnap"));
-  startInFullScreen = flag(field("startInFullScreen"));
-  disposeImages = flag(field("disposeImages"));
-  adPositionBottom = flag(field("adPositionBottom"));
-  testAds = flag(field("testAds"));
-  releaseMode = flag(field("releaseMode"));
-  showConsole = flag(field("showConsole"));
-  debugDraw = flag(field("debugDraw"));
-  disableBackButton = flag(field("disableBackButton"));
-  useGciLogging = flag(field("useGciLogging"));
-  keys = asMap(field("keys"));
+  problems.clear();
+  landscape = flagField("landscape");
+  autorotate = flagField("autorotate");
+  scaleMode = ScaleMode::fromString(nameField("scaleMode"));
+  stageWidth = integerField("stageWidth");
+  stageHeight = integerField("stageHeight");
+  initSceneID = integerField("initSceneID");
+  physicsMode = PhysicsMode::fromString(nameField("physicsMode"));
+  gameScale = numberField("gameScale");
+  forceHiResAssets = flagField("forceHiResAssets");
+  antialias = flagField("antialias");
+  pixelsnap = flagField("pixelsnap");
+  startInFullScreen = flagField("startInFullScreen");
+  disposeImages = flagField("disposeImages");
+  adPositionBottom = flagField("adPositionBottom");
+  testAds = flagField("testAds");
+  releaseMode = flagField("releaseMode");
+  showConsole = flagField("showConsole");
+  debugDraw = flagField("debugDraw");
+  disableBackButton = flagField("disableBackButton");
+  useGciLogging = flagField("useGciLogging");
+  const core::Value keyTable = field("keys");
+  keys = asMap(keyTable);
+  expect("keys", keyTable, keyTable.isMap(), "an object", "no controls");
   scales.clear();
-  if (const core::List* list = field("scales").getIfList()) {
-    for (const core::Value& entry : *list) scales.push_back(&Scale::fromString(textOrEmpty(entry)));
+  const core::Value scaleList = field("scales");
+  expect("scales", scaleList, scaleList.isList(), "a list of texts", "no scales");
+  if (const core::List* list = scaleList.getIfList()) {
+    for (size_t i = 0; i < list->size(); ++i) {
+      const core::Value& entry = (*list)[i];
+      scales.push_back(&Scale::fromString(textOrEmpty(entry)));
+      expect("scales[" + std::to_string(i) + "]", entry, entry.isString(), "text", scales.back()->name);
+    }
   }
-  toolsetInterfaceHost = text(field("toolsetInterfaceHost"));
+  const core::Value host = field("toolsetInterfaceHost");
+  toolsetInterfaceHost = text(host);
+  expect("toolsetInterfaceHost", host, host.isString(), "text", core::toJson(toolsetInterfaceHost));
   toolsetInterfacePort = field("toolsetInterfacePort");
   buildConfig = field("buildConfig");
 }

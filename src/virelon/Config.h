@@ -48,6 +48,10 @@ class Config {
 
   // The merged settings of the last load (null before the first).
   static inline core::Value data;
+  // What the last load found wrong with the settings: one line per value of a type its key does
+  // not take (`stageWidth: expected an integer, not text "wide" (taken as 0)`). Such a value is
+  // still converted as any other.
+  static inline std::vector<std::string> problems;
   // The build's flags selecting "config-" sections.
   static const core::Map& defines();
 

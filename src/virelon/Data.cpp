@@ -1,8 +1,15 @@
 #include "virelon/Data.h"
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "core/FileError.h"
+#include "core/Files.h"
 #include "core/Lasting.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
@@ -20,7 +27,8 @@ namespace virelon {
 using namespace virelon::io::mbs;
 
 namespace {
-constexpr const char* kGameFile = "assets/data/game.mbs";
+constexpr const char* kResourceListFile = "assets/data/resources.mbs";
+constexpr const char* kBehaviorListFile = "assets/data/behaviors.mbs";
 constexpr int32_t kIntSize = 4;
 }  // namespace
 
@@ -36,29 +44,46 @@ void Data::resetStatics() { instance_.reset(); }
 
 Data::Data() {
   if (!models::Media::assets || !models::Media::assets->exists(kGameFile)) {
-    throw std::runtime_error("Data - Could not load game. Check your logs for a possible cause.");
+    const std::string file = pathOf(kGameFile);
+    const std::string problem = core::unreadableReason(file);
+    throw core::FileError("Data - Could not load game. Check your logs for a possible cause.", file,
+                          problem.empty() ? "cannot be read" : problem);
   }
+}
+
+std::string Data::pathOf(std::string_view relative) {
+  if (!models::Media::assets) return std::string(relative);
+  return (models::Media::assets->root() / std::filesystem::path(relative)).string();
 }
 
 std::unique_ptr<::mbs::MbsReader> Data::open(const char* path, bool initStringList) {
   auto reader = std::make_unique<::mbs::MbsReader>(Typedefs::get(), false, initStringList);
   std::optional<std::vector<uint8_t>> bytes = models::Media::assets ? models::Media::assets->getBytes(path) : std::nullopt;
-  // A missing file reads as an empty image, which the reader refuses with its header message.
-  reader->readData(bytes ? std::move(*bytes) : std::vector<uint8_t>{});
+  const bool missing = !bytes;
+  try {
+    // A missing file reads as an empty image, which the reader refuses with its header message.
+    reader->readData(bytes ? std::move(*bytes) : std::vector<uint8_t>{});
+  } catch (const std::exception& e) {
+    const std::string file = pathOf(path);
+    std::string problem = missing ? core::unreadableReason(file) : std::string();
+    if (problem.empty()) problem = e.what();
+    throw core::FileError(e.what(), file, problem);
+  }
   return reader;
 }
 
 void Data::loadAll() {
   gameMbs = open(kGameFile, true);
-  sceneListMbs = open("assets/data/scenes.mbs", true);
-  resourceListMbs = open("assets/data/resources.mbs", false);
-  behaviorListMbs = open("assets/data/behaviors.mbs", false);
+  sceneListMbs = open(kSceneListFile, true);
+  resourceListMbs = open(kResourceListFile, false);
+  behaviorListMbs = open(kBehaviorListFile, false);
   behaviors = utils::LazyMap<int32_t, std::shared_ptr<io::BehaviorDefinition>>(
       [this](const int32_t& id) { return loadBehaviorFromMbs(id); });
   resources = utils::LazyMap<int32_t, models::ResourcePtr>([this](const int32_t& id) { return loadResourceFromMbs(id); });
   loadReaders();
-  scanBehaviorMbs();
-  scanResourceMbs();
+  // A damaged list fails naming its file.
+  core::namingFile(pathOf(kBehaviorListFile), [this] { scanBehaviorMbs(); });
+  core::namingFile(pathOf(kResourceListFile), [this] { scanResourceMbs(); });
 }
 
 void Data::loadReaders() {
@@ -129,12 +154,21 @@ models::ResourcePtr Data::loadResourceFromMbs(int32_t id) {
     if (missingIds_.insert(id).second) core::trace("Error: resource with id " + core::formatInt(id) + " doesn't exist.");
     return nullptr;
   }
-  ::mbs::MbsDynamic value = ::mbs::MbsDynamicHelper::readDynamicUsingPool(*resourceListMbs, found->second,
-                                                                          resourceReaderPool_);
-  auto record = ::mbs::dynamicAs<::mbs::MbsObject>(value);
-  // Lists and plain values in the resource list are no records.
-  if (!record || dynamic_cast<::mbs::MbsListBase*>(record.get()) != nullptr) return nullptr;
-  models::ResourcePtr resource = readResource(record->getMbsType().getName(), *record);
+  models::ResourcePtr resource;
+  try {
+    ::mbs::MbsDynamic value =
+        ::mbs::MbsDynamicHelper::readDynamicUsingPool(*resourceListMbs, found->second, resourceReaderPool_);
+    auto record = ::mbs::dynamicAs<::mbs::MbsObject>(value);
+    // Lists and plain values in the resource list are no records.
+    if (!record || dynamic_cast<::mbs::MbsListBase*>(record.get()) != nullptr) return nullptr;
+    resource = readResource(record->getMbsType().getName(), *record);
+  } catch (const core::FileError&) {
+    throw;
+  } catch (const std::exception& e) {
+    // A damaged record fails naming the resource list (the name made only then: this runs for
+    // every resource built).
+    throw core::FileError(e.what(), pathOf(kResourceListFile), e.what());
+  }
   if (resource) {
     resources.set(resource->ID, resource);
     const bool isSprite = dynamic_cast<models::Sprite*>(resource.get()) != nullptr;

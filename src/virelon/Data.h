@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,9 +30,15 @@ class Data {
   // The registry; the first call opens the four files. Throws "Data - Could not load game. Check
   // your logs for a possible cause." when the game file is missing, and the data reader's message
   // for a file of the wrong version or schema (the half-loaded registry then stays).
+  // A failure of one file is a core::FileError naming it (its message unchanged).
   static Data& get();
   static Data* instance() { return instance_.get(); }
   static void resetStatics();
+  // The data files by name below the program's asset folder.
+  static constexpr const char* kGameFile = "assets/data/game.mbs";
+  static constexpr const char* kSceneListFile = "assets/data/scenes.mbs";
+  // The file a relative asset name stands for (the name itself while no asset folder is set).
+  static std::string pathOf(std::string_view relative);
 
   Data();
   void loadAll();

@@ -1,6 +1,11 @@
 // The scene life cycle and the layers: switching scenes with plain transitions, what cleanup
-// leaves behind (nothing of the old scene), the fall-back scene, actors asked for the next scene,
-// layer lookup and stacking, the camera, and a golden picture of a scene with actors.
+// leaves behind (nothing of the old scene), the fall-back scene, a scene that cannot be loaded,
+// actors asked for the next scene, layer lookup and stacking, the camera, and a golden picture of
+// a scene with actors.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "actor/ActorWorld.h"
 #include "platform/GoldenImage.h"
 #include "virelon/app/ApplicationMain.h"
@@ -166,6 +171,43 @@ TEST_F(SceneLife, AnUnknownSceneIdLoadsTheFirstScene) {
   ASSERT_NE(engine().scene, nullptr);
   EXPECT_EQ(engine().scene->ID, 0);
   EXPECT_NE(engine().getActor(57), nullptr);
+}
+
+TEST_F(SceneLife, ASceneThatCannotBeLoadedStopsTheGameAndStandardErrorNamesItsFile) {
+  struct Row {
+    const char* name;
+    std::function<void(const enginetest::GameFolder&)> breakIt;
+    int32_t scene;
+    const char* logged;  // after "Error: " and the game's folder
+  };
+  const Row rows[] = {
+      {"missing data file", [](auto& f) { f.remove("assets/data/scene-1.mbs"); }, 1,
+       "assets/data/scene-1.mbs: no such file (Could not load scene: 1)"},
+      {"data file of the wrong version",
+       [](auto& f) {
+         auto bytes = enginetest::validImage();
+         bytes[3] = 2;
+         f.writeBytes("assets/data/scene-1.mbs", bytes);
+       },
+       1, "assets/data/scene-1.mbs: Can't read mbs. Wrong version. (Could not load scene: 1)"},
+      {"short tile file", [](auto& f) { f.writeText("assets/data/scene-0.scn", "x"); }, 0,
+       "assets/data/scene-0.scn: End of file was encountered. (Could not load scene: 0)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    start(kSimpleConfig);
+    row.breakIt(folder);
+    // Said with tracing off too, as a released game runs.
+    core::setTraceEnabled(false);
+    engine().switchScene(row.scene);
+    frame(11);
+    EXPECT_EQ(host->errorLines(), std::vector<std::string>{"Error: " + (folder.root() / row.logged).string()});
+    EXPECT_TRUE(host->messages().empty());  // no box: the game goes on, on its last picture
+    EXPECT_FALSE(host->exitCode().has_value());
+    EXPECT_FALSE(platform().stage().hasEventListener(platform::events::kEnterFrame));
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(SceneLife, AHundredSwitchesLeaveNothingOfTheOldScenes) {

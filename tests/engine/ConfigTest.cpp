@@ -1,6 +1,10 @@
 // Configuration: conversions, conditional sections, reloads.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/Json.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
@@ -56,12 +60,43 @@ TEST_F(ConfigTest, Conversions) {
   EXPECT_EQ(Config::keys.keys(), (std::vector<std::string>{"Left", "Restart"}));
   EXPECT_EQ(Config::toolsetInterfaceHost, core::Value("8080"));
   EXPECT_TRUE(Config::buildConfig.isMap());
+  // A number as a flag and a boolean as an integer are the conversions' own; the other two are
+  // values of a type their key does not take, converted all the same.
+  EXPECT_EQ(Config::problems, (std::vector<std::string>{
+                                  R"(antialias: expected a boolean, not text "true" (taken as false))",
+                                  R"(toolsetInterfaceHost: expected text, not a number 8080 (taken as "8080"))"}));
 
   for (const char* mode : {R"({"scaleMode": "fullscreen"})", R"({"scaleMode": 3})", R"({"scaleMode": null})"}) {
     Config::resetStatics();
     Config::loadFromString(mode);
     EXPECT_EQ(Config::scaleMode, 0) << mode;
   }
+}
+
+TEST_F(ConfigTest, ValuesOfATypeTheirKeyDoesNotTakeAreNamedWithWhatTheKeyTakes) {
+  const std::pair<const char*, const char*> rows[] = {
+      {R"({"stageWidth": "wide"})", R"(stageWidth: expected an integer, not text "wide" (taken as 0))"},
+      {R"({"gameScale": true})", "gameScale: expected a number, not a boolean true (taken as 0)"},
+      {R"({"debugDraw": [1]})", "debugDraw: expected a boolean, not a list [1] (taken as false)"},
+      {R"({"physicsMode": {"a": 1}})", R"(physicsMode: expected text, not an object {"a":1} (taken as ""))"},
+      {R"({"scaleMode": 3})", R"(scaleMode: expected text, not a number 3 (taken as "3"))"},
+      {R"({"keys": ["LEFT"]})", R"(keys: expected an object, not a list ["LEFT"] (taken as no controls))"},
+      {R"({"scales": "2x"})", R"(scales: expected a list of texts, not text "2x" (taken as no scales))"},
+      {R"({"scales": ["2x", 3]})", "scales[1]: expected text, not a number 3 (taken as 1x)"},
+      {R"({"config-linux": {"initSceneID": "7"}})", R"(initSceneID: expected an integer, not text "7" (taken as 0))"},
+      // A long value is cut short.
+      {R"({"stageHeight": "a value far too long to be shown whole on one line"})",
+       R"(stageHeight: expected an integer, not text "a value far too long to be shown who... (taken as 0))"},
+  };
+  for (const auto& [text, problem] : rows) {
+    Config::loadFromString(text);
+    EXPECT_EQ(Config::problems, std::vector<std::string>{problem}) << text;
+  }
+  // Null is a missing key; a fraction is an integer truncated. Neither is a problem, and a load
+  // forgets the problems of the one before.
+  Config::loadFromString(R"({"stageWidth": 320.5, "gameScale": null, "keys": {}, "scales": [], "buildConfig": [1]})");
+  EXPECT_TRUE(Config::problems.empty());
+  EXPECT_EQ(Config::stageWidth, 320);
 }
 
 TEST_F(ConfigTest, SectionsOfTheBuildsFlagsAreMergedInOrder) {

@@ -2,6 +2,10 @@
 // configuration's reload effects and the game reload.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/EngineFixture.h"
 #include "platform/store/SharedObject.h"
@@ -23,29 +27,58 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
   struct Row {
     const char* name;
     std::function<void(const enginetest::GameFolder&)> breakIt;
-    const char* message;
+    const char* message;  // the box's text
+    // What standard error says after "Error: " and the folder: the file, what is wrong with it
+    // and, when that is another text, the box's message.
+    const char* logged;
   };
   const Row rows[] = {
       {"malformed configuration", [](auto& f) { f.writeText("config/game-config.json", "{\"stageWidth\": "); },
-       "Error: Invalid char 0 at position 15"},
-      {"missing configuration", [](auto& f) { f.remove("config/game-config.json"); }, "Error: Invalid char 0 at position 0"},
+       "Error: Invalid char 0 at position 15", "config/game-config.json: Invalid char 0 at position 15"},
+      {"missing configuration", [](auto& f) { f.remove("config/game-config.json"); }, "Error: Invalid char 0 at position 0",
+       "config/game-config.json: no such file (Invalid char 0 at position 0)"},
+      {"configuration that is a folder",
+       [](auto& f) {
+         f.remove("config/game-config.json");
+         std::filesystem::create_directory(f.root() / "config/game-config.json");
+       },
+       "Error: Invalid char 0 at position 0", "config/game-config.json: a folder, not a file (Invalid char 0 at position 0)"},
+      {"empty configuration", [](auto& f) { f.writeText("config/game-config.json", ""); },
+       "Error: Invalid char 0 at position 0", "config/game-config.json: Invalid char 0 at position 0"},
+      {"configuration that is no object", [](auto& f) { f.writeText("config/game-config.json", "[1, 2]"); },
+       "Error: config/game-config.json does not hold a JSON object",
+       "config/game-config.json: not a JSON object (config/game-config.json does not hold a JSON object)"},
       {"missing game data", [](auto& f) { f.remove("assets/data/game.mbs"); },
-       "Error: Data - Could not load game. Check your logs for a possible cause."},
+       "Error: Data - Could not load game. Check your logs for a possible cause.",
+       "assets/data/game.mbs: no such file (Data - Could not load game. Check your logs for a possible cause.)"},
+      {"missing resource list", [](auto& f) { f.remove("assets/data/resources.mbs"); },
+       "Error: Can't read mbs. Wrong version.", "assets/data/resources.mbs: no such file (Can't read mbs. Wrong version.)"},
       {"wrong version",
        [](auto& f) {
          auto bytes = enginetest::validImage();
          bytes[3] = 2;
          f.writeBytes("assets/data/behaviors.mbs", bytes);
        },
-       "Error: Can't read mbs. Wrong version."},
+       "Error: Can't read mbs. Wrong version.", "assets/data/behaviors.mbs: Can't read mbs. Wrong version."},
       {"wrong schema tag",
        [](auto& f) {
          auto bytes = enginetest::validImage();
          bytes[7] ^= 0x55;
          f.writeBytes("assets/data/scenes.mbs", bytes);
        },
-       "Error: Can't read mbs. Wrong typedef info."},
-      {"first scene missing", [](auto& f) { f.remove("assets/data/scene-0.mbs"); }, "Error: Could not load scene: 0"},
+       "Error: Can't read mbs. Wrong typedef info.", "assets/data/scenes.mbs: Can't read mbs. Wrong typedef info."},
+      {"first scene missing", [](auto& f) { f.remove("assets/data/scene-0.mbs"); }, "Error: Could not load scene: 0",
+       "assets/data/scene-0.mbs: no such file (Could not load scene: 0)"},
+      {"first scene of the wrong version",
+       [](auto& f) {
+         auto bytes = enginetest::validImage();
+         bytes[3] = 2;
+         f.writeBytes("assets/data/scene-0.mbs", bytes);
+       },
+       "Error: Could not load scene: 0", "assets/data/scene-0.mbs: Can't read mbs. Wrong version. (Could not load scene: 0)"},
+      {"first scene not in the list",
+       [](auto& f) { f.writeText("config/game-config.json", R"({"stageWidth": 480, "stageHeight": 270, "initSceneID": 9})"); },
+       "Error: Could not load scene: 9", "assets/data/scenes.mbs: lists no scene 9 (Could not load scene: 9)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -57,11 +90,31 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
     core::TraceCapture traces;
     EXPECT_EQ(ApplicationMain::run(runHost), -1);
     EXPECT_EQ(runHost.messages(), std::vector<std::string>{row.message});
+    EXPECT_EQ(runHost.errorLines(), std::vector<std::string>{"Error: " + (folder.root() / row.logged).string()});
     // Nothing of a failed engine stays hooked to the stage.
     EXPECT_EQ(Engine::engine, nullptr);
     EXPECT_FALSE(runHost.stage().hasEventListener(platform::events::kEnterFrame));
     TearDown();
   }
+}
+
+TEST_F(Startup, AConfigurationValueOfAWrongTypeIsNamedOnStandardErrorAndTheGameStarts) {
+  folder.writeText("config/game-config.json", R"({"scaleMode": "NO_SCALING", "stageWidth": 480, "stageHeight": 270,
+    "initSceneID": 0, "gameScale": 1, "scales": ["1x"], "showConsole": "yes"})");
+  virelon::app::HeadlessHost runHost(folder.root());
+  bool running = false;
+  runHost.closeRequested = [&] {
+    running = Engine::engine != nullptr && Engine::engine->sceneInitialized;
+    return true;
+  };
+  core::TraceCapture traces;
+  EXPECT_EQ(ApplicationMain::run(runHost), 0);
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(runHost.messages().empty());
+  EXPECT_EQ(runHost.errorLines(),
+            std::vector<std::string>{"Warning: " + (folder.root() / "config/game-config.json").string() +
+                                     ": showConsole: expected a boolean, not text \"yes\" (taken as false)"});
+  TearDown();
 }
 
 TEST_F(Startup, AGoodGameRunsAndEndsWithTheLoopsCode) {
@@ -75,6 +128,7 @@ TEST_F(Startup, AGoodGameRunsAndEndsWithTheLoopsCode) {
   core::TraceCapture traces;
   EXPECT_EQ(ApplicationMain::run(runHost), 0);
   EXPECT_TRUE(runHost.messages().empty());
+  EXPECT_TRUE(runHost.errorLines().empty());
   EXPECT_TRUE(running);
   EXPECT_EQ(Engine::engine, nullptr);  // torn down before the host
   // The window opens at 1136 x 640 whatever the configuration says; the screen set-up resizes it.

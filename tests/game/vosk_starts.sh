@@ -2,8 +2,10 @@
 # The game starts on its bundled content: it opens its window (on SDL's offscreen driver, and
 # under Xvfb when xvfb-run is there), sets the screen up as its configuration asks, runs frames
 # and ends with exit code 0 when asked to close (SIGINT is SDL's quit request). With a broken
-# configuration or data file it shows "Error", writes why on standard error and ends with exit
-# code -1 (255); with no display to open its window on it says so and ends the same way.
+# start-up file (the configuration, a data file, the first scene) it shows "Error", writes the
+# file and why on standard error and ends with exit code -1 (255); a later scene that cannot be
+# loaded stops the game where it is and says so on standard error; with no display to open its
+# window on it says so and ends the same way.
 set -u
 vosk="$1"
 status=0
@@ -50,6 +52,8 @@ code=$?
 [ "$code" -eq 0 ] || fail "offscreen: exit code $code"
 expect_start offscreen
 grep -q "Switching to scene" "$out" || fail "offscreen: the first scene was never switched to"
+# The scene the first one leads to (damaged below).
+next_scene=$(sed -n 's/.*Switching to scene \([0-9][0-9]*\)$/\1/p' "$out" | head -n 1)
 
 if command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a sh "$work/until_started.sh" "$out" "Switching to scene" "$vosk"
@@ -82,30 +86,64 @@ no_display "unreachable display" "DISPLAY=:4242 cannot be reached" DISPLAY=:4242
 no_display "no display, X11 asked for" "SDL_VIDEODRIVER=x11, DISPLAY is unset" SDL_VIDEODRIVER=x11
 
 # A copy of the game with one file damaged at a time (the program resolves its files against
-# its own folder). The "Error" message goes to standard error, where no box can open and beside
-# the box where one does; the failure's own message ($4) is on its line.
-damaged_copy() {  # $1: file to damage, $2: text to put there
+# its own folder, $game). The "Error" message goes to standard error, where no box can open and
+# beside the box where one does; the line names the file and what is wrong with it, followed by
+# the box's text when that says something else.
+damaged_copy() {  # $1: file to damage, then the text to put there (none: the file is removed)
   rm -rf "$work/game" && cp -r "$(dirname "$vosk")" "$work/game"
-  printf '%s' "$2" >"$work/game/$1"
+  game=$(cd "$work/game" && pwd -P)
+  rm -f "$game/$1"
+  [ "$#" -lt 2 ] || printf '%s' "$2" >"$game/$1"
 }
-broken() {  # $1: what, $2: file to damage, $3: text to put there, $4: the failure's message
-  damaged_copy "$2" "$3"
-  SDL_VIDEODRIVER=offscreen timeout 20 "$work/game/$(basename "$vosk")" >"$out" 2>"$work/err"
+broken() {  # $1: what, $2: the line standard error must hold after "Error: $game/"
+  SDL_VIDEODRIVER=offscreen timeout 20 "$game/$(basename "$vosk")" >"$out" 2>"$work/err"
   code=$?
   cat "$work/err" >>"$out"
   [ "$code" -eq 255 ] || fail "$1: exit code $code, not -1"
-  grep -qxF "Error: $4" "$work/err" || fail "$1: standard error does not say 'Error: $4'"
+  grep -qxF "Error: $game/$2" "$work/err" || fail "$1: standard error does not say 'Error: $game/$2'"
 }
-broken "broken configuration" config/game-config.json '{"stageWidth": 568,' "Invalid char 0 at position 19"
-broken "damaged game data" assets/data/game.mbs 'MBS?' "Can't read mbs. Wrong version."
+damaged_copy config/game-config.json '{"stageWidth": 568,'
+broken "broken configuration" "config/game-config.json: Invalid char 0 at position 19"
+damaged_copy config/game-config.json
+broken "missing configuration" "config/game-config.json: no such file (Invalid char 0 at position 0)"
+damaged_copy assets/data/game.mbs 'MBS?'
+broken "damaged game data" "assets/data/game.mbs: Can't read mbs. Wrong version."
+damaged_copy assets/data/resources.mbs
+broken "missing resource list" "assets/data/resources.mbs: no such file (Can't read mbs. Wrong version.)"
+
+# A configuration value of a type its key does not take is named on standard error, and the game
+# starts with it converted as the configuration's conversions say.
+damaged_copy config/game-config.json "$(sed 's/"stageWidth": *[0-9]*/"stageWidth": "wide"/' "$(dirname "$vosk")/config/game-config.json")"
+SDL_VIDEODRIVER=offscreen sh "$work/until_started.sh" "$out" "Switching to scene" "$game/$(basename "$vosk")"
+code=$?
+[ "$code" -eq 0 ] || fail "wrong type: exit code $code"
+warning="Warning: $game/config/game-config.json: stageWidth: expected an integer, not text \"wide\" (taken as 0)"
+grep -qxF "$warning" "$out" || fail "wrong type: no '$warning'"
+grep -q "Logical Width: 0$" "$out" || fail "wrong type: the value was not taken as 0"
+
+# A later scene that cannot be loaded stops the game on its last picture: the program goes on
+# until it is closed (exit code 0), and standard error names the file, tracing on or not.
+if [ -z "$next_scene" ]; then
+  fail "no scene after the first to damage"
+else
+  damaged_copy "assets/data/scene-$next_scene.mbs" 'MBS?'
+  SDL_VIDEODRIVER=offscreen sh "$work/until_started.sh" "$out" "Could not load scene: $next_scene" \
+    "$game/$(basename "$vosk")"
+  code=$?
+  [ "$code" -eq 0 ] || fail "damaged later scene: exit code $code"
+  line="Error: $game/assets/data/scene-$next_scene.mbs: Can't read mbs. Wrong version. (Could not load scene: $next_scene)"
+  grep -qxF "$line" "$out" || fail "damaged later scene: no '$line'"
+fi
 
 # Where a box does open (here the desktop's dialog tool, a stand-in that notes what standard
-# error held when it was asked and is then "clicked"), the message is on standard error before
-# the box waits, and the program still ends with -1.
+# error held when it was asked and the text it was to show, and is then "clicked"), the message is
+# on standard error before the box waits, the box shows the failure's own message, and the
+# program still ends with -1.
 mkdir "$work/bin"
 cat >"$work/bin/zenity" <<TOOL
 #!/bin/sh
 cp "$work/err" "$work/err-at-box"
+for arg in "\$@"; do printf '%s\n' "\$arg"; done >"$work/box-arguments"
 TOOL
 chmod +x "$work/bin/zenity"
 damaged_copy config/game-config.json '{"stageWidth": 568,'
@@ -117,8 +155,10 @@ cat "$work/err" >>"$out"
 if [ ! -f "$work/err-at-box" ]; then
   fail "the Error box: the dialog tool was never asked"
 else
-  grep -qxF "Error: Invalid char 0 at position 19" "$work/err-at-box" ||
+  grep -qxF "Error: $game/config/game-config.json: Invalid char 0 at position 19" "$work/err-at-box" ||
     fail "the Error box: its message was not on standard error when the box opened"
+  grep -A1 -xF -- "--text" "$work/box-arguments" | tail -n 1 | grep -qxF "Invalid char 0 at position 19" ||
+    fail "the Error box: it did not show the failure's message alone"
 fi
 
 damaged_copy assets/data/game.mbs 'MBS?'

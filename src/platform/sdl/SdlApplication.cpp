@@ -328,11 +328,12 @@ extern "C" void endOnTerminationRequest(int) {
 
 }  // namespace
 
-void SdlApplication::showErrorBox(std::string_view message, SDL_Window* parent) {
+void SdlApplication::showErrorBox(std::string_view message, SDL_Window* parent, std::string_view logged) {
   std::string text(message);
   // Standard error first, so that a terminal or a log shows why the program stopped (the box
   // below waits for a click, and may not be seen at all).
-  std::fprintf(stderr, "Error: %s\n", text.c_str());
+  const std::string_view line = logged.empty() ? message : logged;
+  std::fprintf(stderr, "Error: %.*s\n", int(line.size()), line.data());
   std::fflush(stderr);
   // The offscreen driver has no screen to show a box on (and nobody to click it).
   if (onOffscreenDriver() || offscreenAsked()) return;

@@ -106,8 +106,9 @@ class SdlApplication final : public Application {
   bool running() const { return running_; }
   void showError(std::string_view message) override;
   // The "Error" box without an application (start-up failures); standard error where no box
-  // can be shown.
-  static void showErrorBox(std::string_view message, SDL_Window* parent = nullptr);
+  // can be shown. Standard error gets "Error: " + `logged` when that is given (it may say more
+  // than the box, such as the file the failure came from), else the box's message.
+  static void showErrorBox(std::string_view message, SDL_Window* parent = nullptr, std::string_view logged = {});
 
  private:
   SdlApplication() = default;

@@ -2,9 +2,16 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/FileError.h"
+#include "core/Files.h"
+#include "core/Json.h"
 #include "core/Pool.h"
 #include "core/Trace.h"
 #include "platform/display/Stage.h"
@@ -69,9 +76,13 @@ int ApplicationMain::run(Host& host) {
   try {
     main();
     code = host.exec();
+  } catch (const core::FileError& e) {
+    // A failure during start-up, or one that escapes a frame, ends the program with the box;
+    // standard error also names the file a failure came from.
+    host.showMessageBox("Error", e.what(), e.describe());
+    code = -1;
   } catch (const std::exception& e) {
-    // A failure during start-up, or one that escapes a frame, ends the program with the box.
-    host.showMessageBox("Error", e.what());
+    host.showMessageBox("Error", e.what(), e.what());
     code = -1;
   }
   shutdown();
@@ -106,7 +117,7 @@ void ApplicationMain::shutdown() {
 
 void ApplicationMain::main() {
   Universal::setupTracing(true);
-  Config::loadFromString(getConfigText("config/game-config.json"));
+  loadConfig();
   Input::loadInputConfig();
   Universal::setupTracing();
   installConfigHooks();
@@ -124,6 +135,29 @@ void ApplicationMain::main() {
   // Saved games and settings share the one file store, so the exit flush writes them all.
   utils::Utils::setSaveStores(std::make_shared<utils::PlatformSaveStores>(Input::store));
   create(core::Value());
+}
+
+void ApplicationMain::loadConfig() {
+  constexpr std::string_view kConfigFile = "config/game-config.json";
+  const std::string text = getConfigText(kConfigFile);
+  const std::optional<std::filesystem::path> resolved = resolveInProgramFolder(kConfigFile);
+  const std::string file = resolved ? resolved->string() : std::string(kConfigFile);
+  try {
+    Config::loadFromString(text);
+  } catch (const core::JsonError& e) {
+    // A missing or unreadable file reads as empty text, which the parser refuses with a message
+    // about the text; the line on standard error says what is wrong with the file instead.
+    std::string problem = text.empty() && resolved ? core::unreadableReason(*resolved) : std::string();
+    if (problem.empty()) problem = e.what();
+    throw core::FileError(e.what(), file, problem);
+  } catch (const std::exception& e) {
+    throw core::FileError(e.what(), file, "not a JSON object");
+  }
+  // Values of a type their key does not take are used as the configuration's conversions give
+  // them; each is named on standard error.
+  if (Universal::host != nullptr) {
+    for (const std::string& problem : Config::problems) Universal::host->logError("Warning: " + file + ": " + problem);
+  }
 }
 
 core::Map ApplicationMain::windowAttributes() {

@@ -44,6 +44,9 @@ class ApplicationMain {
   static int run(Host& host);
 
   static void main();
+  // Reads "config/game-config.json" into Config. A file that cannot be read or parsed fails with
+  // the parser's message (a core::FileError that also names the file and its problem).
+  static void loadConfig();
   // `config`: window fields overriding the defaults (null at a normal start).
   static void create(const core::Value& config);
   // Tears the engine down and builds a fresh one in the same window, without preloading again.

@@ -60,9 +60,14 @@ void HeadlessHost::createWindow(const core::Map& attributes) {
   platform_->stage().frameRate = frameRate;
 }
 
-void HeadlessHost::showMessageBox(std::string_view title, std::string_view text) {
+void HeadlessHost::showMessageBox(std::string_view title, std::string_view text, std::string_view logged) {
   messages_.push_back(std::string(title) + ": " + std::string(text));
-  std::cerr << title << ": " << text << std::endl;
+  logError(std::string(title) + ": " + std::string(logged));
+}
+
+void HeadlessHost::logError(std::string_view line) {
+  errorLines_.emplace_back(line);
+  std::cerr << line << std::endl;
 }
 
 int HeadlessHost::exec() {

@@ -1,7 +1,7 @@
 #pragma once
 // The application on the headless back end: no window, a clock that advances only when told to
 // (tests) or with real time (run()), joysticks a test plugs in, and "Error" boxes written to the
-// standard error stream.
+// standard error stream (both kept for tests to read).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,7 +45,8 @@ class HeadlessHost : public Host {
   platform::AssetLibrary& assets() override { return *assets_; }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return &joysticks_; }
-  void showMessageBox(std::string_view title, std::string_view text) override;
+  void showMessageBox(std::string_view title, std::string_view text, std::string_view logged) override;
+  void logError(std::string_view line) override;
   void setCursorVisible(bool visible) override { platform_->window().setCursorVisible(visible); }
   // Runs frames in real time, about `frameRate` per second, until quit() or the stop request.
   int exec() override;
@@ -57,7 +58,9 @@ class HeadlessHost : public Host {
 
   platform::HeadlessPlatform& platform() { return *platform_; }
   FakeJoysticks& fakeJoysticks() { return joysticks_; }
+  // The boxes shown ("Error: " + text), and every line written to standard error.
   const std::vector<std::string>& messages() const { return messages_; }
+  const std::vector<std::string>& errorLines() const { return errorLines_; }
   const core::Map& windowAttributes() const { return attributes_; }
   // The window is restored from being minimised.
   void restoreWindow();
@@ -85,6 +88,7 @@ class HeadlessHost : public Host {
   Window window_;
   FakeJoysticks joysticks_;
   std::vector<std::string> messages_;
+  std::vector<std::string> errorLines_;
   core::Map attributes_;
   std::optional<int> exitCode_;
   int monitorWidth_, monitorHeight_;

@@ -1,7 +1,7 @@
 #pragma once
 // The platform application as the start-up and the engine use it: one window with its stage, the
-// millisecond clock, the asset library, joysticks, the "Error" message box and the main loop. A
-// back end (the real window, or the headless one of tests) implements it.
+// millisecond clock, the asset library, joysticks, the "Error" message box, standard error and
+// the main loop. A back end (the real window, or the headless one of tests) implements it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,7 +54,12 @@ class Host {
   // The joysticks, or null where there are none.
   virtual JoystickSource* joysticks() = 0;
 
-  virtual void showMessageBox(std::string_view title, std::string_view text) = 0;
+  // The message box titled `title` showing `text`. Standard error gets `title` + ": " +
+  // `logged` first, which may say more than the box (the file a failure came from).
+  virtual void showMessageBox(std::string_view title, std::string_view text, std::string_view logged) = 0;
+  // One line on standard error: a failure the program goes on after (a scene that cannot be
+  // loaded, a configuration value of the wrong type).
+  virtual void logError(std::string_view line) = 0;
   // Shows or hides the mouse pointer over the window.
   virtual void setCursorVisible(bool visible) = 0;
   // Runs the main loop until the application ends; its exit code.

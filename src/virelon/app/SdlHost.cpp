@@ -1,5 +1,6 @@
 #include "virelon/app/SdlHost.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "core/Numbers.h"
@@ -75,10 +76,15 @@ platform::Stage& SdlHost::stage() {
 
 int32_t SdlHost::getTimer() const { return app_ ? app_->getTimer() : 0; }
 
-void SdlHost::showMessageBox(std::string_view title, std::string_view text) {
+void SdlHost::showMessageBox(std::string_view title, std::string_view text, std::string_view logged) {
   // The platform's box is titled "Error", the only box the program shows.
   (void)title;
-  platform::sdl::SdlApplication::showErrorBox(text, app_ ? app_->window().handle() : nullptr);
+  platform::sdl::SdlApplication::showErrorBox(text, app_ ? app_->window().handle() : nullptr, logged);
+}
+
+void SdlHost::logError(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+  std::fflush(stderr);
 }
 
 int SdlHost::exec() {

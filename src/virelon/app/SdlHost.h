@@ -25,7 +25,8 @@ class SdlHost final : public Host {
   platform::AssetLibrary& assets() override { return *assets_; }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return app_ ? &joysticks_ : nullptr; }
-  void showMessageBox(std::string_view title, std::string_view text) override;
+  void showMessageBox(std::string_view title, std::string_view text, std::string_view logged) override;
+  void logError(std::string_view line) override;
   void setCursorVisible(bool visible) override {
     if (app_) app_->window().setCursorVisible(visible);
   }

@@ -237,7 +237,7 @@ void Engine::begin(int32_t initSceneID) {
   // A first scene that cannot be loaded ends the start-up with its message: an empty window
   // that never updates helps nobody.
   actorsToCreateInNextScene.clear();
-  if (!loadScene(initSceneID)) throw std::runtime_error("Could not load scene: " + core::formatInt(initSceneID));
+  if (!loadScene(initSceneID)) throw *sceneFailure_;
   sceneInitialized = true;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileError.h"
 #include "core/Object.h"
 #include "core/Value.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -193,8 +194,11 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   // Tears the current scene down: layers emptied, actors released, listeners and tasks dropped.
   void cleanup();
   // Builds a scene (an unknown id, or -1, is the configured first scene). False (traced, frames
-  // stopped) when neither exists or its files cannot be read.
+  // stopped) when neither exists or its files cannot be read; sceneFailure() then says why.
   bool loadScene(int32_t sceneID);
+  // Why the last loadScene that failed did: "Could not load scene: " and the id, with the file
+  // and its problem; none before any failed.
+  const std::optional<core::FileError>& sceneFailure() const { return sceneFailure_; }
   void initLayers();
   void loadTerrain();
   void loadActors();
@@ -442,6 +446,7 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   // storage stays.
   void switchAtlases(const models::Scene& next, bool restart);
   int32_t lastBuiltSceneID_ = -1;
+  std::optional<core::FileError> sceneFailure_;
   // Releases the frames of lazily decoded animations that the scene now running has not shown
   // (Animation::releaseFrames): those of sprites in atlases that stayed active from the start
   // (their members load when first built) and in no atlas loaded whole, with no actor of the

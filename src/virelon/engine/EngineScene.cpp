@@ -7,14 +7,18 @@
 #include <cstddef>
 #include <memory_resource>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/FileError.h"
 #include "core/Numbers.h"
 #include "core/Pool.h"
 #include "core/Trace.h"
 #include "virelon/Config.h"
 #include "virelon/Data.h"
+#include "virelon/app/Host.h"
+#include "virelon/app/Universal.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/graphics/GLUtil.h"
 #include "virelon/behavior/BehaviorManager.h"
@@ -71,7 +75,13 @@ void Engine::enterScene() {
   leave = nullptr;
   sceneInitialized = false;
   cleanup();
-  if (!loadScene(sceneToEnter)) return;
+  if (!loadScene(sceneToEnter)) {
+    // The game stays on its last picture. Standard error says why, whether tracing is on or not.
+    if (app::Universal::host != nullptr && sceneFailure_) {
+      app::Universal::host->logError("Error: " + sceneFailure_->describe());
+    }
+    return;
+  }
   sceneInitialized = true;
 }
 
@@ -142,8 +152,14 @@ bool Engine::loadScene(int32_t sceneID) {
   models::GameModel& model = models::GameModel::get();
   std::shared_ptr<models::Scene> next = sceneID != -1 ? model.scene(sceneID) : nullptr;
   if (!next) next = model.scene(Config::initSceneID);
+  const std::string failed = "Could not load scene: " + core::formatInt(sceneID);
   if (!next) {
-    core::trace("Could not load scene: " + core::formatInt(sceneID));
+    core::trace(failed);
+    const std::string first = core::formatInt(Config::initSceneID);
+    const std::string problem = sceneID == -1 || sceneID == Config::initSceneID
+                                    ? "lists no scene " + first
+                                    : "lists neither scene " + core::formatInt(sceneID) + " nor the first scene, " + first;
+    sceneFailure_.emplace(failed, Data::pathOf(Data::kSceneListFile), problem);
     stopFrames();
     return false;
   }
@@ -152,7 +168,13 @@ bool Engine::loadScene(int32_t sceneID) {
   } catch (const std::exception& e) {
     // A damaged scene file is reported like a missing scene: the frames stop, nothing crashes.
     core::trace(e.what());
-    core::trace("Could not load scene: " + core::formatInt(sceneID));
+    core::trace(failed);
+    const auto* file = dynamic_cast<const core::FileError*>(&e);
+    if (file != nullptr) {
+      sceneFailure_.emplace(failed, file->file(), file->problem());
+    } else {
+      sceneFailure_.emplace(failed, Data::pathOf("assets/data/scene-" + core::formatInt(next->ID) + ".mbs"), e.what());
+    }
     stopFrames();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/FileError.h"
 #include "core/Trace.h"
 #include "mbs/io/MbsReader.h"
 #include "virelon/Data.h"
@@ -29,12 +30,15 @@ GameModel& GameModel::get() {
     Data& data = Data::get();
     std::unique_ptr<GameModel> model;
     if (data.gameMbs) {
-      ::mbs::MbsDynamic root = data.gameMbs->getRoot();
-      if (auto game = ::mbs::dynamicAs<MbsGame>(root)) {
-        model = std::make_unique<GameModel>(*game, EngineState::NO_PHYSICS);
-      } else {
-        core::trace("GameModel - the game data file holds no game record");
-      }
+      // A damaged game file fails naming it.
+      core::namingFile(Data::pathOf(Data::kGameFile), [&] {
+        ::mbs::MbsDynamic root = data.gameMbs->getRoot();
+        if (auto game = ::mbs::dynamicAs<MbsGame>(root)) {
+          model = std::make_unique<GameModel>(*game, EngineState::NO_PHYSICS);
+        } else {
+          core::trace("GameModel - the game data file holds no game record");
+        }
+      });
     }
     if (!model) model = std::make_unique<GameModel>(EngineState::NO_PHYSICS);
     instance_ = std::move(model);
@@ -144,7 +148,7 @@ void GameModel::addBuiltInGroupsAndPairs(bool noPhysics) {
 void GameModel::loadScenes() {
   Data& data = Data::get();
   if (data.sceneListMbs) {
-    loadScenes(*data.sceneListMbs);
+    core::namingFile(Data::pathOf(Data::kSceneListFile), [&] { loadScenes(*data.sceneListMbs); });
   } else {
     // The list was read before (the engine reads it once per start): the table stays.
     if (!scenes) scenes.emplace();

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "core/Files.h"
 #include "core/Trace.h"
 #include "platform/display/Png.h"
 #include "virelon/utils/Utils.h"
@@ -32,12 +36,11 @@ Folders& folders() {
   return f;
 }
 
+// None for a file that cannot be opened or read, a folder among them (a stream would throw there).
 std::optional<std::string> readWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  std::optional<std::vector<uint8_t>> bytes = core::readWholeFile(file);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 constexpr std::string_view kFlushFailed = "Error: Failed to flush save file: ";

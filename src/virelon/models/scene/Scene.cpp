@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/FileError.h"
+#include "core/Files.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
 #include "mbs/io/MbsReader.h"
@@ -37,10 +39,16 @@ Scene::Scene(int32_t id, std::string sceneName) : ID(id), name(std::move(sceneNa
 
 void Scene::load() {
   const std::string base = "assets/data/scene-" + core::formatInt(ID);
+  const std::string dataFile = Data::pathOf(base + ".mbs");
   std::optional<std::vector<uint8_t>> sceneFile = Media::assets ? Media::assets->getBytes(base + ".mbs") : std::nullopt;
-  if (!sceneFile) throw std::runtime_error("Scene - missing data file " + base + ".mbs");
+  if (!sceneFile) {
+    const std::string problem = core::unreadableReason(dataFile);
+    throw core::FileError("Scene - missing data file " + base + ".mbs", dataFile,
+                          problem.empty() ? "cannot be read" : problem);
+  }
   std::optional<std::vector<uint8_t>> tileFile = Media::assets ? Media::assets->getBytes(base + ".scn") : std::nullopt;
-  load(std::move(*sceneFile), tileFile ? &*tileFile : nullptr);
+  // A failure the tile file's reading does not name already is the data file's.
+  core::namingFile(dataFile, [&] { load(std::move(*sceneFile), tileFile ? &*tileFile : nullptr); });
 }
 
 void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* tileFile) {
@@ -101,7 +109,8 @@ void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* til
   terrainRegions = std::move(terrainTable);
   wireframes = readWireframes(r->getTerrain());
 
-  std::map<int32_t, TileLayerPtr> raw = readRawLayers(tileFile, depth);
+  std::map<int32_t, TileLayerPtr> raw = core::namingFile(
+      Data::pathOf("assets/data/scene-" + core::formatInt(ID) + ".scn"), [&] { return readRawLayers(tileFile, depth); });
   layers = readAllLayers(r->getLayers(), raw);
   retainsAtlases = r->getRetainAtlases();
   atlases = retainsAtlases ? std::vector<int32_t>{} : readAtlases(r->getAtlasMembers());

@@ -69,8 +69,8 @@ class Scene : public core::Object {
   Scene(int32_t ID, std::string name);
 
   // Reads the scene's two files through the asset library. A missing or unreadable data file,
-  // and a tile file shorter than it says, fail with an error; a missing tile file gives empty
-  // tile layers.
+  // and a tile file shorter than it says, fail with a core::FileError naming the file; a missing
+  // tile file gives empty tile layers.
   void load();
   // The same from the files' bytes (no tile file: null).
   void load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* tileFile);

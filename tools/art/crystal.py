@@ -35,24 +35,38 @@ def outlined_box(img, x0, y0, w, h, face, light, dark):
             img.set(x0 + x, y0 + y, c)
 
 
-def crystal_shard(img, cx, base, height, half):
-    """A pointed crystal standing on row `base`, `half` pixels to each side at its foot."""
-    for dy in range(height):
-        y = base - dy
-        w = max(0, half - (dy * half) // height)
-        for dx in range(-w, w + 1):
-            c = ICE_LIGHT if dx < 0 else ICE if dx == 0 else ICE_DARK
-            if abs(dx) == w:
-                c = P['k']
-            img.set(cx + dx, y, c)
+def blunt_crystal(img, cx, base, width, height, light, mid, dark, outline=P['k']):
+    """A crystal standing on row `base`, centred on cx: a prism `width` pixels wide (6 or more)
+    with a rounded cap (its top row at least 4 wide: blunt, never a point), lit on the left, a
+    facet line across the cap, in the given tones inside `outline`."""
+    left = cx - width // 2
+    right = left + width - 1
+    top = base - height + 1
+    for y in range(top, base + 1):
+        inset = 2 if y == top and width >= 8 else 1 if y <= top + (1 if width >= 8 else 0) else 0
+        lo, hi = left + inset, right - inset
+        for x in range(lo, hi + 1):
+            if x in (lo, hi) or y == top:
+                c = outline
+            elif x - lo <= (hi - lo) // 3:
+                c = light
+            elif x - lo <= 2 * (hi - lo) // 3:
+                c = mid
+            else:
+                c = dark
+            img.set(x, y, c)
+    # a facet: the cap's upper face catches the light
+    for x in range(left + 2, right - 1):
+        img.set(x, top + 2, light if x < cx else mid)
 
 
 def cluster():
-    """Crystals on the floor, 20 x 20, calmed: they harm no one."""
+    """Crystals on the floor, 20 x 20, calmed: they harm no one, and their blunt, rounded caps
+    stand apart from the pointed spikes."""
     img = Image(20, 20)
-    crystal_shard(img, 5, 19, 12, 3)
-    crystal_shard(img, 11, 19, 18, 4)
-    crystal_shard(img, 16, 19, 9, 3)
+    blunt_crystal(img, 4, 19, 7, 9, ICE_LIGHT, ICE, ICE_DARK)
+    blunt_crystal(img, 16, 19, 7, 7, ICE_LIGHT, ICE, ICE_DARK)
+    blunt_crystal(img, 10, 19, 9, 14, ICE_LIGHT, ICE, ICE_DARK)
     return warning.calm(img, "Crystal")
 
 

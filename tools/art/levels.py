@@ -11,18 +11,24 @@ WAGON_W, WAGON_H = 72, 16
 
 
 def wagon():
-    """A long ore wagon: a plank body with iron bands, a load of dull ore and three wheels, and
-    between the wheels the spikes of its underside, where it kills, in the volcano's warning hue."""
+    """A long ore wagon, pushed and ridden: a plank body with iron bands, a heaped load of dull
+    ore, three wheels and an iron beam between them. It harms no one, so nothing of it wears the
+    volcano's warning hue (the crush below a falling wagon is an unseen trap of its own); its
+    load is rounded lumps, not a row of points."""
     img = Image(WAGON_W, WAGON_H)
+    iron, iron_light = P['s'], P['m']
     img.fill_rect(0, 3, WAGON_W, 9, P['k'])
     img.fill_rect(1, 4, WAGON_W - 2, 7, P['n'])
     for x in range(6, WAGON_W - 2, 12):
         img.fill_rect(x, 4, 2, 7, P['N'])
-    img.fill_rect(1, 6, WAGON_W - 2, 1, P['Y'])
-    ore = warning.SCENERY["Volcano"]['glow']
-    for x in range(3, WAGON_W - 3, 5):
-        img.fill_rect(x, 1, 3, 2, ore[1] if x % 2 else ore[0])
-        img.set(x + 1, 0, ore[1])
+    img.fill_rect(1, 6, WAGON_W - 2, 1, iron_light)
+    # the load: a heap of dull rock over the rim, its top a row of low rounded lumps
+    dull, dim, dark = warning.SCENERY["Volcano"]['glow']
+    img.fill_rect(2, 2, WAGON_W - 4, 1, dark)
+    for x0 in range(3, WAGON_W - 8, 9):
+        img.fill_rect(x0, 1, 7, 1, dim)
+        img.fill_rect(x0 + 1, 0, 5, 1, dull)
+        img.set(x0 + 5, 1, dark)
     for cx in (10, 36, 62):
         for dy in range(-3, 4):
             for dx in range(-3, 4):
@@ -30,12 +36,12 @@ def wagon():
                 if d <= 10:
                     img.set(cx + dx, 12 + dy, P['k'] if d > 4 else P['m'])
         img.set(cx, 12, P['l'])
-    hot = warning.WARNING["Volcano"]
-    for x0 in list(range(17, 31, 4)) + list(range(43, 57, 4)):
-        for dy, half in ((0, 2), (1, 1), (2, 1), (3, 0)):
-            for dx in range(-half - 1, half + 2):
-                edge = abs(dx) == half + 1 or dy == 3
-                img.set(x0 + dx, 12 + dy, P['k'] if edge else hot['F'] if dx <= 0 else hot['f'])
+    # the chassis: an iron beam from wheel to wheel with its rivets
+    for x0, x1 in ((14, 32), (40, 58)):
+        for x in range(x0, x1 + 1):
+            img.set(x, 12, P['k'])
+            img.set(x, 13, iron if x % 4 else iron_light)
+            img.set(x, 14, P['k'])
     return img
 
 

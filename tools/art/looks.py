@@ -15,6 +15,7 @@ block, 20-22 pillar top/middle/base, 23 ledge; 24 ceiling decoration, 25 floor d
 import math
 import random
 
+import crystal
 import cutscenes
 import frontend
 import warning
@@ -439,8 +440,8 @@ def hanging(look):
 
 
 def tufts(look):
-    """Slot 14: small things growing on a floor: grass, sand ripples and pebbles, weed and shells,
-    embers, crystal sprigs. Drawn in the cell's lower part."""
+    """Slot 14: small things growing or lying on a floor: grass, sand ripples and pebbles, weed and
+    shells, cinders, crystal beads. Drawn in the cell's lower part."""
     c = LOOKS[look]
     img = Image(TILE, TILE)
     rng = random.Random(14)
@@ -469,23 +470,37 @@ def tufts(look):
             img.set(x, base - 1, c['t2'] if x in (11, 12) else c['y'])
         img.set(11, base - 2, c['y'])
     elif look == "Volcano":
+        # cinders and rounded pebbles of cooled rock in a film of ash: low and blunt, nothing
+        # like the spikes' points
         for x in range(TILE):
             img.set(x, base, c['t0'])
-        for x0, h in ((3, 4), (9, 6), (15, 3)):
-            for y in range(h):
-                w = 1 if y < h - 2 else 0
-                for dx in range(-w, w + 1):
-                    img.set(x0 + dx, base - y, c['f'] if abs(dx) or y > h - 3 else c['F'])
-        for x in (6, 12, 18):
-            img.set(x, base - 1, c['F'])
+        for cx, w, h in ((4, 6, 3), (11, 8, 4), (17, 5, 2)):
+            pebble(img, cx, base, w, h, c['t2'], c['t1'], c['t0'])
+        for x in (1, 8, 14):
+            img.set(x, base - 1, c['t1'])
     else:
-        for x0, h in ((3, 5), (10, 8), (16, 4)):
-            for y in range(h):
-                w = 1 if y < h - 2 else 0
-                for dx in range(-w, w + 1):
-                    img.set(x0 + dx, base - y, c['t2'] if dx < 0 else c['t1'] if dx == 0 else c['t0'])
-            img.set(x0, base - h, c['w'])
+        # polished crystal beads half sunk in the floor: rounded, never a point
+        for cx, w, h in ((4, 6, 3), (11, 8, 5), (17, 5, 3)):
+            pebble(img, cx, base, w, h, c['t2'], c['t1'], c['t0'])
+            img.set(cx - w // 4, base - h + 2, c['w'])
     return img
+
+
+def pebble(img, cx, base, w, h, light, mid, dark):
+    """A rounded lump `w` wide and `h` high sitting on row `base`, centred on cx: its top is a
+    flat arc (at least 4 wide once w is 6 or more) lit from the upper left."""
+    left = cx - w // 2
+    for y in range(h):
+        row = base - y
+        # the rows narrow toward the top like half an ellipse, by whole pixels
+        t = (y + 0.5) / h
+        half = (w / 2) * math.sqrt(max(0.0, 1 - t * t))
+        inset = int(round(w / 2 - half)) if y == h - 1 or w < 6 else min(int(round(w / 2 - half)), 1)
+        if y == h - 1 and w >= 6:
+            inset = min(inset, (w - 4) // 2)
+        for x in range(left + inset, left + w - inset):
+            k = (x - left) / max(1, w - 1)
+            img.set(x, row, light if (k < 0.4 and y >= h - 2) or k < 0.25 else mid if k < 0.7 else dark)
 
 
 # ---------------------------------------------------------------- the wall light
@@ -814,7 +829,7 @@ def ceiling_decoration(look):
 
 def floor_decoration(look):
     """Slot 25, standing on the cell's bottom: a clay pot, a jar, a clam with its pearl, a rock
-    with a glowing core, a crystal cluster."""
+    with a glowing core, a cluster of blunt crystals."""
     c = LOOKS[look]
     img = Image(TILE, TILE)
     if look in ("Incan", "Pyramid"):
@@ -865,15 +880,9 @@ def floor_decoration(look):
         for (x, y) in ((9, 12), (10, 13), (11, 14), (8, 14), (10, 15), (12, 16)):
             img.set(x, y, c['F'] if (x + y) % 2 else c['f'])
     else:
-        for x0, h, half in ((6, 9, 2), (10, 14, 3), (14, 8, 2)):
-            for dy in range(h):
-                w = half if dy < h - half else h - dy - 1
-                for dx in range(-w, w + 1):
-                    col = c['w'] if dx < 0 else (c['y'] if dx == 0 else c['Y'])
-                    if abs(dx) == w:
-                        col = OUTLINE
-                    img.set(x0 + dx, 19 - dy, col)
-            img.set(x0, 19 - h, OUTLINE)
+        # blunt crystals with rounded caps: the spikes alone are pointed
+        for cx, w, h in ((5, 6, 8), (15, 6, 7), (10, 8, 13)):
+            crystal.blunt_crystal(img, cx, 19, w, h, c['w'], c['y'], c['Y'])
     return img
 
 

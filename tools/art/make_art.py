@@ -2,6 +2,8 @@
 """Draws every image of the sample game at 1x and writes the PNGs.
 
     python3 tools/art/make_art.py [--preview DIR]
+    python3 tools/art/make_art.py --check [DIR]     # the warning look of the committed pictures
+    python3 tools/art/make_art.py --self-test       # the warning look's rule refuses what breaks it
 
 Writes into the kind folders of content/sample/ (sprites/, tilesets/,
 backgrounds/), beside the descriptions that use them (the packer enlarges them to the other asset
@@ -580,30 +582,116 @@ def write_all(root):
     return written
 
 
-# What kills in the volcano and the crystal caves, and their scenery (props, decoration tiles and
-# the wall light, the harmless clusters, jets and debris, the backdrop), by picture; tiles are
-# (sheet, cell).
+# What kills in the volcano and the crystal caves, their scenery (props, decoration tiles and the
+# wall light, the harmless clusters, jets and debris; the backdrop is checked on its own) and the objects in play there
+# that harm no one (the ore wagon is pushed and ridden; the crush below it is an unseen trap of
+# its own), by picture; tiles are (sheet, cell).
 WARNING_LOOKS = {
     "Volcano": (["prop-lava-pool.png", "lava-blob.png", "lava-rock.png", "minecart.png", "minecart-rolling.png",
-                 "levels-wagon.png", "volcano-spikes.png", ("volcano.png", 12)],
+                 "volcano-spikes.png", ("volcano.png", 12)],
                 props.CALMED["Volcano"] + ["fire-jet-off.png", "fire-jet-start.png", "fire-jet-lit.png",
                                            "fire-jet-shut.png", "ceiling-debris.png", "volcano-light.png",
-                                           "volcano-backdrop.png"]),
+                                           "crystal-cluster.png"],
+                ["levels-wagon.png", "volcano-cart-stop.png", "volcano-pusher-left.png", "volcano-pusher-right.png"]),
     "Crystal": (["crystal-stone.png", "ceiling-trap-1.png", "ceiling-trap-2.png", "spike-block.png",
                  "spike-block-fall.png", "crystal-spikes.png", ("crystal.png", 12)],
-                props.CALMED["Crystal"] + ["crystal-cluster.png", "crystal-light.png", "crystal-backdrop.png"]),
+                props.CALMED["Crystal"] + ["crystal-cluster.png", "crystal-light.png"],
+                ["crystal-quake-switch-1.png", "crystal-quake-switch-2.png"]),
 }
 DECORATION_CELLS = (13, 14, 15, 24, 25, 26, 27)
+# What stands on the floors of every temple, where the spikes stand: the floor tufts and the floor
+# decoration.
+FLOOR_CELLS = (14, 25)
 
 
 def check_warning_looks(written):
-    """Raises when a picture of the volcano or the crystal caves breaks their warning look."""
+    """Raises when a picture of the volcano or the crystal caves breaks their warning look, or a
+    floor tile of any temple is shaped like the spikes."""
     def picture(item):
         return looks.cell_of(written[item[0]], item[1]) if isinstance(item, tuple) else written[item]
-    for look, (hazards, scenery) in WARNING_LOOKS.items():
+    for look, (hazards, scenery, harmless) in WARNING_LOOKS.items():
         sheet = f"{looks.LOOKS[look]['file']}.png"
         scenery = scenery + [(sheet, i) for i in DECORATION_CELLS]
-        warning.check(look, {str(h): picture(h) for h in hazards}, {str(s): picture(s) for s in scenery})
+        backdrop = f"{looks.LOOKS[look]['file']}-backdrop.png"
+        warning.check(look, {str(h): picture(h) for h in hazards}, {str(s): picture(s) for s in scenery},
+                      {str(h): picture(h) for h in harmless}, {backdrop: written[backdrop]})
+    for look in looks.LOOKS:
+        if look in WARNING_LOOKS:
+            continue
+        sheet = f"{looks.LOOKS[look]['file']}.png"
+        for i in FLOOR_CELLS:
+            warning.check_shape(f"{look} {(sheet, i)}", picture((sheet, i)))
+
+
+def check_committed(root):
+    """The warning look (check_warning_looks) of the pictures in a game description folder, as
+    they were written and committed."""
+    from preview_scene import read_png
+    wanted = {f"{c['file']}.png" for c in looks.LOOKS.values()}
+    wanted |= {f"{looks.LOOKS[look]['file']}-backdrop.png" for look in WARNING_LOOKS}
+    for hazards, scenery, harmless in WARNING_LOOKS.values():
+        wanted |= {item[0] if isinstance(item, tuple) else item for item in hazards + scenery + harmless}
+    found = {}
+    for kind in ("sprites", "tilesets", "backgrounds"):
+        for name in wanted:
+            path = os.path.join(root, kind, name)
+            if os.path.exists(path):
+                found[name] = read_png(path)
+    missing = sorted(wanted - set(found))
+    if missing:
+        raise ValueError(f"{root}: no picture {', '.join(missing)}")
+    check_warning_looks(found)
+
+
+def self_test():
+    """The rule refuses a harmless picture shaped like a row of spikes, a harmless object in play
+    with the warning hue's ore, and scenery with the outline, and lets blunt, dull pictures by."""
+    hot = warning.WARNING["Volcano"]
+    dull = warning.SCENERY["Volcano"]['glow']
+
+    def teeth_row(colour):
+        img = Image(20, 20)
+        for x0 in (4, 10, 16):
+            for dy in range(5):
+                for dx in range(-(4 - dy) // 2, (4 - dy) // 2 + 1):
+                    img.set(x0 + dx, 19 - dy, colour)
+        return img
+
+    def pebbles(colour):
+        img = Image(20, 20)
+        for cx, w, h in ((5, 7, 3), (13, 9, 4)):
+            for y in range(h):
+                half = w // 2 - (1 if y == h - 1 else 0)
+                for dx in range(-half, half + 1):
+                    img.set(cx + dx, 19 - y, colour)
+        return img
+
+    def wagon(ore):
+        img = Image(24, 10)
+        img.fill_rect(0, 3, 24, 7, PALETTE['k'])
+        img.fill_rect(1, 4, 22, 5, PALETTE['n'])
+        img.fill_rect(2, 1, 20, 2, ore)
+        return img
+
+    refused = [
+        ("a row of teeth as scenery", lambda: warning.check("Volcano", {}, {"teeth": teeth_row(dull[0])})),
+        ("a row of teeth as a tile", lambda: warning.check_shape("teeth", teeth_row(PALETTE['m']))),
+        ("glowing ore on a harmless wagon",
+         lambda: warning.check("Volcano", {}, {}, {"wagon": wagon(hot['F'])})),
+        ("gold ore (near the warning hue) on a harmless wagon",
+         lambda: warning.check("Volcano", {}, {}, {"wagon": wagon(PALETTE['y'])})),
+        ("scenery with the outline", lambda: warning.check("Volcano", {}, {"wagon": wagon(dull[0])})),
+    ]
+    for what, run in refused:
+        try:
+            run()
+        except ValueError:
+            continue
+        raise SystemExit(f"self-test: the warning look let {what} by")
+    warning.check("Volcano", {}, {"pebbles": pebbles(dull[0])}, {"wagon": wagon(dull[0])})
+    warning.check_shape("pebbles", pebbles(PALETTE['m']))
+    if not warning.spike_shaped(teeth_row(PALETTE['m'])) or warning.spike_shaped(pebbles(PALETTE['m'])):
+        raise SystemExit("self-test: the spike shape is not told from pebbles")
 
 
 def contact_sheet(images, scale, columns_width=960):
@@ -631,7 +719,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=OUT)
     parser.add_argument("--preview", help="folder for enlarged contact sheets")
+    parser.add_argument("--check", nargs="?", const=OUT, metavar="DIR",
+                        help="only check the warning look of the pictures in DIR (by default the sample game)")
+    parser.add_argument("--self-test", action="store_true", help="only check that the warning look's rule refuses")
     args = parser.parse_args()
+    if args.self_test:
+        self_test()
+        return
+    if args.check:
+        try:
+            check_committed(args.check)
+        except ValueError as e:
+            raise SystemExit(f"warning look: {e}")
+        return
     images = write_all(args.out)
     if args.preview:
         os.makedirs(args.preview, exist_ok=True)

@@ -130,9 +130,9 @@ def pusher(look, seed):
 
 def cart_stop():
     """The volcano's buffer stop at the end of the rails: an iron frame on the basalt with a
-    striped beam facing the track."""
-    c = looks.LOOKS["Volcano"]
-    pal = colours("Volcano", i=(74, 74, 86, 255), I=(120, 122, 136, 255), r=(200, 52, 40, 255))
+    striped beam facing the track, its stripes pale ash on iron: it harms no one, so nothing of it
+    wears the warning hue (no red stripes, no embers)."""
+    pal = colours("Volcano", i=(74, 74, 86, 255), I=(120, 122, 136, 255), r=(176, 168, 160, 255))
     rows = [
         "....................",
         "....................",
@@ -155,11 +155,7 @@ def cart_stop():
         "kaassssak..kaassssak",
         "kkkkkkkkkkkkkkkkkkkk",
     ]
-    img = from_grid(rows, pal)
-    # embers in the joints of the footings
-    img.set(4, 18, c['F'])
-    img.set(15, 17, c['f'])
-    return img
+    return from_grid(rows, pal)
 
 
 def hidden_marker():

@@ -14,6 +14,7 @@ row of its image, or hangs from the top row.
 import math
 import random
 
+import crystal
 import warning
 from looks import LOOKS, OUTLINE, mix
 from palette import PALETTE as P
@@ -534,18 +535,12 @@ def crystal_lantern(lit, i=0):
 
 
 def crystal_shards():
-    """Sharp crystals on the floor, 20 x 20, in front of the explorer."""
+    """Broken crystals on the floor, 20 x 20, in front of the explorer: blunt stumps with rounded
+    caps, leaning apart, nothing like the spikes' points."""
     c = LOOKS["Crystal"]
     img = Image(T, T)
-    for cx, h, half, lean in ((4, 9, 2, -1), (9, 15, 3, 0), (14, 11, 2, 1), (17, 6, 2, 1)):
-        for dy in range(h):
-            w = max(0, half - (dy * half) // h)
-            x_mid = cx + (lean * dy) // 5
-            for dx in range(-w, w + 1):
-                col = c['t2'] if dx < 0 else c['t1'] if dx == 0 else c['t0']
-                if abs(dx) == w:
-                    col = OUTLINE
-                img.set(x_mid + dx, 19 - dy, col)
+    for cx, w, h in ((4, 6, 7), (16, 6, 9), (10, 8, 12)):
+        crystal.blunt_crystal(img, cx, 19, w, h, c['t2'], c['t1'], c['t0'])
     return img
 
 

@@ -1,12 +1,15 @@
 """The warning look of the volcano and crystal temples: everything there that kills is drawn in one
 warning hue inside the dark outline (molten white-hot to orange in the volcano, red crystal in the
 crystal caves) and moves where it has frames; the scenery (props, decoration tiles, the harmless
-crystal clusters and steam jets, the backdrop) keeps to muted tones with no dark outline, so that
-nothing harmless looks like what kills.
+crystal clusters and steam jets, the backdrop) keeps to muted tones with no dark outline, and the
+objects in play that harm no one (the ore wagon, the cart stop, the pushers) may keep their outline
+but wear no colour near the warning hue, so that nothing harmless looks like what kills. Nor is
+anything harmless shaped like the spikes: no row of sharp upward teeth in its silhouette.
 
     hot(img, look)      # a picture drawn in fire colours, in the look's warning hue
     calm(img, look)     # a picture with its outline and bright colours muted
-    check(look, hazards, scenery)   # raises when a picture breaks the rule
+    check(look, hazards, scenery, harmless)   # raises when a picture breaks the rule
+    check_shape(name, img)                    # raises when a harmless picture is spike-shaped
 """
 
 from palette import PALETTE as P
@@ -71,15 +74,123 @@ def _colours(img):
     return {img.get(x, y)[:3] for y in range(img.height) for x in range(img.width) if img.get(x, y)[3]}
 
 
-def check(look, hazards, scenery):
-    """Raises ValueError naming a hazard picture without the outline or the warning hue, or a
-    scenery picture with either. hazards and scenery map names to pictures."""
+# How near a vivid colour (its channels at least VIVID apart) may come to one of the warning ramp's
+# before it reads as it: within NEAR in RGB and HUE degrees round the colour wheel. The palette's
+# gold and flame are that near to the volcano's ramp, its scarf to the red crystal's; the scenery's
+# dull glows are farther, the stone's greys and beiges, however light, are not vivid, and the
+# crystal's pale lilac is another hue than its pale red.
+NEAR = 64
+VIVID = 60
+HUE = 30
+
+
+def _hue(c):
+    r, g, b = c[:3]
+    hi, lo = max(c[:3]), min(c[:3])
+    if hi == lo:
+        return 0.0
+    if hi == r:
+        h = (g - b) / (hi - lo)
+    elif hi == g:
+        h = 2 + (b - r) / (hi - lo)
+    else:
+        h = 4 + (r - g) / (hi - lo)
+    return (h * 60) % 360
+
+
+def warning_like(look, colours):
+    """The colours among `colours` (RGB triples) that read as the look's warning hue."""
+    ramp = [c[:3] for c in WARNING[look].values()]
+
+    def near(c, r):
+        turn = abs(_hue(c) - _hue(r)) % 360
+        return sum((c[i] - r[i]) ** 2 for i in range(3)) < NEAR * NEAR and min(turn, 360 - turn) <= HUE
+    return {c for c in colours if max(c) - min(c) >= VIVID and any(near(c, r) for r in ramp)}
+
+
+def teeth(img):
+    """The sharp upward teeth of a picture's silhouette, as (x, y, width, height) of each tip: a
+    top no wider than 3 px (a run of columns whose first opaque pixel is on one row, with both
+    neighbouring columns starting lower) that the outline leaves on both sides at 45 degrees or
+    steeper, falling at least one row a column down a solid side, for a height of at least 3 px
+    and more than the tip's own width. A top on the picture's first row is cut by its edge, not a tip. A top 4 px
+    wide or more, or one the outline leaves gently (a dome, a pebble), is blunt."""
+    tops = [next((y for y in range(img.height) if img.get(x, y)[3]), None) for x in range(img.width)]
+
+    def fall(t, start, step):
+        height, prev, x, k = 0, t, start, 0
+        while 0 <= x < img.width and tops[x] is not None and tops[x] >= prev:
+            # the outline runs on only down a solid side (dots of a glow are no slope)
+            if any(not img.get(x - step, y)[3] for y in range(prev, tops[x])):
+                break
+            k += 1
+            if tops[x] - t < k:
+                break
+            height, prev = tops[x] - t, tops[x]
+            x += step
+        return height
+
+    found = []
+    x = 0
+    while x < img.width:
+        t = tops[x]
+        if t is None:
+            x += 1
+            continue
+        a = x
+        while x < img.width and tops[x] == t:
+            x += 1
+        width = x - a
+        if t == 0 or width > 3:
+            continue
+        height = min(fall(t, a - 1, -1), fall(t, x, 1))
+        if height >= 3 and height > width:
+            found.append((a, t, width, height))
+    return found
+
+
+def spike_shaped(img):
+    """Two sharp upward teeth side by side (tips at most 12 px apart and 6 rows from level), as the
+    spikes are drawn, or None."""
+    found = teeth(img)
+    for i, (x, y, _, _) in enumerate(found):
+        for (x2, y2, _, _) in found[i + 1:]:
+            if abs(x2 - x) <= 12 and abs(y2 - y) <= 6:
+                return (x, y), (x2, y2)
+    return None
+
+
+def check_shape(name, img):
+    """Raises ValueError when a harmless picture is shaped like the spikes."""
+    pair = spike_shaped(img)
+    if pair:
+        raise ValueError(f"harmless {name} is shaped like spikes: sharp teeth at {pair[0]} and {pair[1]}")
+
+
+def check(look, hazards, scenery, harmless=None, backdrops=None):
+    """Raises ValueError naming a hazard picture without the outline or the warning hue, a scenery
+    picture with either (or a colour near the hue), an object in play that harms no one with a
+    colour near the warning hue, a harmless picture (scenery or object) shaped like the spikes, or
+    a backdrop with the outline or the hue's own colours (its sky may be as red as the hue's
+    darkest shade: a field behind the rooms, not a thing in them). The arguments map names to
+    pictures."""
     warn = {c[:3] for c in WARNING[look].values()}
+    for name, img in (backdrops or {}).items():
+        used = _colours(img)
+        if OUTLINE[:3] in used or used & warn:
+            raise ValueError(f"{look} backdrop {name} uses the outline or the warning hue")
     for name, img in hazards.items():
         used = _colours(img)
         if OUTLINE[:3] not in used or not used & warn:
             raise ValueError(f"{look} hazard {name} lacks the outline or the warning hue")
     for name, img in scenery.items():
         used = _colours(img)
-        if OUTLINE[:3] in used or used & warn:
+        if OUTLINE[:3] in used or warning_like(look, used):
             raise ValueError(f"{look} scenery {name} uses the outline or the warning hue")
+    for name, img in (harmless or {}).items():
+        near = warning_like(look, _colours(img))
+        if near:
+            raise ValueError(f"{look} harmless {name} is drawn in the warning hue: "
+                             + ", ".join("#%02x%02x%02x" % c for c in sorted(near)))
+    for name, img in list(scenery.items()) + list((harmless or {}).items()):
+        check_shape(f"{look} {name}", img)

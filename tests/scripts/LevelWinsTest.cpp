@@ -5,8 +5,13 @@
 // solid tiles, among them every level object that once stood only in the gallery, a spike tile
 // under every spike trap and the exit door over the goal; and no prop (a decoration tile or an
 // actor of a prop type) over the exit, over the explorer where he starts or, unless it stands
-// behind the room, over his figure anywhere along the table's run.
+// behind the room, over his figure anywhere along the table's run; no prop over or against a hazard,
+// and none standing where there is no floor. On the table's run the explorer is never alive outside
+// the stage or inside the terrain, and no moving solid passes through stone, a door, a block or the
+// exit; left alone from the start he is not carried, pushed or squeezed out of the room alive, and
+// nothing kills him within his first two seconds.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -86,11 +91,36 @@ class LevelWins : public LevelRunScenario {
       }
       out.erase(kLavaPool);
       out.erase(kLavaHeat);
+      out.insert(kCrystalCluster);
       return out;
     }();
     return types;
   }
-  static constexpr int32_t kLavaPool = 964, kLavaHeat = 1127;
+  static constexpr int32_t kLavaPool = 964, kLavaHeat = 1127, kCrystalCluster = 1106;
+
+  // The props that stand on a floor, by name, as the actor descriptions number them.
+  static const std::set<int32_t>& floorPropTypes() {
+    static const std::set<int32_t> types = [] {
+      static const std::set<std::string> names = {
+          "Incan Torch", "Sun Stele", "Jackal Statue", "Scarab",           "Coral",          "Kelp",
+          "Broken Column", "Bubble Stream", "Sea Grass", "Steam Vent", "Crystal Lantern", "Crystal Shards",
+          "Switch Lamp", "Crystal Cluster"};
+      std::set<int32_t> out;
+      for (const auto& [path, text] : sampleDescription()) {
+        if (!path.starts_with("actors/")) continue;
+        for (const auto& type : nlohmann::json::parse(text)) {
+          if (names.contains(type.value("name", ""))) out.insert(type["id"].get<int32_t>());
+        }
+      }
+      return out;
+    }();
+    return types;
+  }
+  // What kills, or drops, sprays or throws what kills: the spike trap, the lava and its heat, the
+  // ceiling trap and the stones it drops, the spike block, the fire jet, the falling spikes, the
+  // spike balls, the flip spikes, the lava sprouters, vents, rocks and blobs and the looping cart.
+  static inline const std::set<int32_t> kHazards = {512,  964,  1127, 1239, 1241, 1267, 1104, 531,  1285, 850,
+                                                    1257, 1263, 1074, 1076, 1078, 1129, 1125, 1069, 1131};
 
   // A prop of the level: a decoration tile (no collision) or an actor of a prop type. One drawn on
   // the scene's bottom layer stands behind the room's walls and floors, and so behind the explorer.
@@ -145,6 +175,37 @@ class LevelWins : public LevelRunScenario {
       if (explorer && !prop.behind && box.overlaps(figureOf(explorer))) {
         propFaults_.insert(prop.what + (t <= 1 ? " over the start" : " over the route"));
       }
+    }
+  }
+  // Where the level starts: no prop drawn over or against a hazard that is drawn (a prop's box
+  // overlapping a hazard's box, or touching it from the side), and none standing on a floor that is
+  // not there.
+  void checkScenery() {
+    std::vector<std::pair<int32_t, SceneBox>> hazards;
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      // (an undrawn companion, such as the ore wagon's, is the owner's business, not a look)
+      if (!actor || !actor->isAlive() || !actor->drawsImage() || !kHazards.contains(actor->typeID)) continue;
+      hazards.emplace_back(actor->typeID,
+                           SceneBox{actor->getX(false) - 1, actor->getY(false), actor->getWidth() + 2, actor->getHeight()});
+    }
+    for (const Prop& prop : props_) {
+      const SceneBox box = prop.now();
+      for (const auto& [type, hazard] : hazards) {
+        if (box.overlaps(hazard)) {
+          propFaults_.insert(prop.what + " against hazard " + std::to_string(type) + " at (" +
+                             std::to_string(int(hazard.x + 1)) + ", " + std::to_string(int(hazard.y)) + ")");
+        }
+      }
+      const bool standing = prop.actor ? floorPropTypes().contains(prop.actor->typeID)
+                                       : prop.what.starts_with("floor tufts") || prop.what.starts_with("floor decoration");
+      if (!standing) continue;
+      // the cell under the middle of its foot, whose top its foot rests on
+      const double foot = box.y + box.h;
+      const SceneBox under{box.x + box.w / 2 - 0.5, foot + 1, 1, 1};
+      const bool floored = std::any_of(solidCells_.begin(), solidCells_.end(), [&](const SceneBox& c) {
+        return c.overlaps(under) && std::abs(c.y - foot) <= 1;
+      });
+      if (!floored) propFaults_.insert(prop.what + " with no floor under it");
     }
   }
   std::vector<Prop> props_;
@@ -316,8 +377,9 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         noteObjects(level.id);
         expectSpikeTilesUnderTraps();
         expectExitDoorAtGoal();
-        noteProps();
         noteTerrain();
+        noteProps();
+        checkScenery();
         solidFaults_.clear();
         routeFault.clear();
       }

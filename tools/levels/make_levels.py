@@ -112,6 +112,7 @@ class Room:
         self.ledge = [[False] * COLS for _ in range(ROWS)]
         self.keep = [[False] * COLS for _ in range(ROWS)]  # cells the room must leave open
         self.actors = []
+        self.lanes = []  # the boxes the room's movers sweep, or "wrap" for the wrap lane
         self.front, self.back = [["."] * COLS for _ in range(ROWS)], [["."] * COLS for _ in range(ROWS)]
         for c in range(COLS):
             self.solid[0][c] = self.solid[ROWS - 1][c] = True
@@ -366,29 +367,48 @@ def obj_door(room, ctx):
     room.add(734, room.rng.randint(4, 11) * T, 5 * T)
 
 
+# The movers that wrap around the scene (they cross the whole room, leaving through one side wall
+# and coming in again through the other) run in one lane: the third row, open from wall to wall with a
+# gap in each side wall, the row above it (where the explorer rides one) and the row below it (so that
+# nothing stands there to be shoved along) open too. Nothing else of the room stands in those rows, and
+# the side walls keep the rows round the gap, too low for the explorer to pass.
+WRAPPING = ("Drifting Slab", "Slab Mover Left", "Slab Mover Slow", "Slab Mover Crawl")
+WRAP_ROW = 2
+WRAP_Y = WRAP_ROW * T + 5
+# The movers that go to and fro over their pit, each within the pit's columns.
+TO_AND_FRO = ("Temple Mover", "Path Mover", "Slab Mover Swing")
+
+
 def mover_motion(kind, x, y, width):
-    """The behaviours, with their settings, of a platform of `kind` whose left edge starts at x, over
-    a pit `width` px wide from there: its type names the behaviours but leaves them still (no
-    speed, no path). The temple mover goes right and back along the pit, the path mover rises over
-    its middle and comes down at its far side and back, the drifting slab drifts right without
-    turning and comes in again at the left edge of the room. The slab movers need nothing: their
-    own scripts or types set them going."""
-    travel = width - T
+    """The behaviours, with their settings, of a platform of `kind` whose left edge starts at x over a
+    pit `width` px wide from there, and the box it sweeps (left, top, right, bottom): its type names
+    the behaviours but leaves them still (no speed, no path). Each keeps within the pit's columns: the
+    temple mover goes right and back along the pit, the path mover rises over its middle and comes
+    down at its far side and back, the swinging slab goes down the pit's diagonal from its upper left
+    and back; the drifting slab drifts right without turning along the wrap lane. The other slab
+    movers need nothing: their own scripts or types set them going."""
+    travel = width - 40
     if kind == "Temple Mover":
         return [{"behavior": "Platform Motion", "attributes": {"Direction": 1, "Speed": 5, "Period": travel / 50,
-                                                               "Reverse Starting Direction?": True}}]
+                                                               "Reverse Starting Direction?": True}}], \
+            (x, y, x + width, y + 10)
     if kind == "Path Mover":
         cx, cy = x + 20, y + 5
         nodes = [f"{cx},{cy}", f"{cx + travel // 2},{cy - 30}", f"{cx + travel},{cy}"]
-        return [{"behavior": "Follow Path", "attributes": {"Coordinates": nodes, "Loop": True, "Default Speed": 5}}]
+        return [{"behavior": "Follow Path", "attributes": {"Coordinates": nodes, "Loop": True, "Default Speed": 5}}], \
+            (x, y - 30, x + width, y + 10)
+    if kind == "Slab Mover Swing":
+        return [{"behavior": "Platform Motion 2", "attributes": {"Direction": 2, "Speed": 5, "Period": travel / 50,
+                                                                 "Reverse Starting Direction?": True}}], \
+            (x, y, x + width, y + travel + 10)
     if kind == "Drifting Slab":
         return [{"behavior": "Platform Motion", "attributes": {"Direction": 1, "Speed": 5, "Period": 1000,
                                                                "Reverse Starting Direction?": True}},
-                {"behavior": "Wrap Around Scene", "attributes": {"Wrap X": 16, "Wrap Y": 16}}]
-    return None
+                {"behavior": "Wrap Around Scene", "attributes": {"Wrap X": 16, "Wrap Y": 16}}], None
+    return None, None
 
 
-def obj_mover(kind, y=None):
+def obj_mover(kind):
     def place(room, ctx):
         rng = room.rng
         c0 = rng.randint(3, 8)
@@ -397,10 +417,51 @@ def obj_mover(kind, y=None):
             if c not in ctx["goal"]:
                 room.set_floor(c, 8)
                 room.add("Spike Trap", c * T, (ROWS - 2) * T)
-        top = y if y is not None else 6 * T
-        motion = mover_motion(kind, c0 * T, top, n * T)
+        if kind in WRAPPING:
+            if any(a["type"] in WRAPPING for a in room.actors):
+                return  # one lane, one wrapping mover: the pit stays, to be crossed by a dash
+            top = WRAP_Y
+        elif kind == "Slab Mover Swing":
+            top = 6 * T - (n * T - 40)  # from the pit's upper left down to its far side at the floor's height
+        else:
+            top = 6 * T
+        motion, lane = mover_motion(kind, c0 * T, top, n * T)
+        if lane and any(other != "wrap" and lane[0] < other[2] and other[0] < lane[2] and lane[1] < other[3]
+                        and other[1] < lane[3] for other in room.lanes):
+            return  # one mover to a lane: its pit stays, to be crossed another way
         room.add(kind, c0 * T, top, **({"behaviors": motion} if motion else {}))
+        room.lanes.append(lane or "wrap")  # carved once the room is laid out (carve_lanes)
     return place
+
+
+def carve_lanes(room):
+    """The movers' lanes opened: every solid cell a to-and-fro mover's box would sweep, and the wrap
+    lane's three rows from wall to wall with the side walls' gap. Cells the room must keep stay."""
+    for lane in room.lanes:
+        if lane == "wrap":
+            for r in (WRAP_ROW - 1, WRAP_ROW, WRAP_ROW + 1):
+                for c in range(1, COLS - 1):
+                    clear_above(room, c, [r])
+            room.solid[WRAP_ROW][0] = room.solid[WRAP_ROW][COLS - 1] = False
+            continue
+        x0, y0, x1, y1 = lane
+        for r in range(1, ROWS - 1):
+            for c in range(1, COLS - 1):
+                if c * T < x1 and c * T + T > x0 and r * T < y1 and r * T + T > y0:
+                    clear_above(room, c, [r])
+
+
+def lane_cells(room):
+    """The cells the movers' lanes take (props keep out of them)."""
+    cells = set()
+    for lane in room.lanes:
+        if lane == "wrap":
+            cells |= {(r, c) for r in (WRAP_ROW - 1, WRAP_ROW, WRAP_ROW + 1) for c in range(COLS)}
+            continue
+        x0, y0, x1, y1 = lane
+        cells |= {(r, c) for r in range(ROWS) for c in range(COLS)
+                  if c * T < x1 and c * T + T > x0 and r * T < y1 and r * T + T > y0}
+    return cells
 
 
 def obj_plank(room, ctx):
@@ -467,6 +528,10 @@ def obj_rock_vent(room, ctx):
 def obj_minecart(room, ctx):
     # in the middle of the room, on a floor of its own, clear of the start and the goal
     c = room.rng.randint(7, 10)
+    if ctx["start"][0] < COLS // 2:
+        # it rolls left: from the far half of the room it meets an explorer waiting at the start
+        # no sooner than three seconds in
+        c = 11
     for cc in (c - 1, c, c + 1):
         if room.floor[cc] >= 8:
             room.set_floor(cc, 7)
@@ -487,10 +552,10 @@ def obj_wagon(room, ctx):
 
 
 def obj_crystal(room, ctx):
-    c = room.rng.randint(2, 13)
-    top = floor_top(room, c)
-    if top < 8:
-        room.add(1106, c * T, (top - 1) * T)
+    # the cluster is scenery: it is stood with the props, on a floor clear of the room's hazards,
+    # start and exit (the column drawn here only keeps the room's random sequence)
+    room.rng.randint(2, 13)
+    ctx["clusters"] = ctx.get("clusters", 0) + 1
 
 
 def obj_ceiling_trap(room, ctx):
@@ -636,11 +701,64 @@ PROP_NAMES = {name for props in PROPS.values() for name, _, _, _ in props} | {SW
 LAVA_LEVELS = {134, 137}
 # the sizes of the objects props keep clear of (default one cell), and the objects that drop or
 # throw things straight down their column
-SIZES = {734: (20, 40), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
+SIZES = {734: (20, 40), 1239: (16, 16), 1267: (32, 16), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
          "Slab Mover Slow": (40, 10), "Slab Mover Crawl": (40, 10), "Slab Mover Swing": (40, 10),
-         "Drifting Slab": (40, 10), "Path Mover": (40, 10), "Sinking Platform": (60, 20), "One Way Plank": (40, 10)}
+         "Drifting Slab": (40, 10), "Path Mover": (40, 10), "Sinking Platform": (60, 20), "One Way Plank": (40, 10),
+         "Flipping Platform": (40, 20), "Side Flipping Platform": (40, 20)}
+# What kills, or drops, sprays or throws what kills: props and decorations keep out of its box
+# and of the cells beside it, so that what is harmless is never read as part of it.
+HAZARDS = {"Spike Trap", "Lava Pool", "Lava Heat", 1239, 1267, 1104, "Falling Spikes", "Spike Ball",
+           "Hanging Spike Ball", "Lava Sprouter", "Lava Sprouter Late", "Lava Sprouter Quick", "Lava Rock Vent",
+           "Looping Minecart", "Flip Spikes", "Side Flip Spikes", "Flipping Platform", "Side Flipping Platform"}
+# the platforms whose spikes turn over them, from above to below
+FLIPPERS = {"Flipping Platform", "Side Flipping Platform"}
+# The Crystal temple's cluster: scenery the rooms stand on a floor behind the walls.
+CLUSTER = 1106
 DROPPERS = {"Falling Spikes", 1239, "Lava Sprouter", "Lava Sprouter Late", "Lava Sprouter Quick", "Lava Rock Vent",
             "Spike Ball", "Hanging Spike Ball"}
+
+
+def hazard_cells(actors):
+    """The cells a hazard's box takes, with the cells beside it in its rows."""
+    cells = set()
+    for a in actors:
+        if a["type"] not in HAZARDS:
+            continue
+        w, h = SIZES.get(a["type"], (20, 20))
+        x, y = int(a["x"]), int(a["y"])
+        if a["type"] in FLIPPERS:
+            y, h = y - h, 3 * h
+        for r in range(y // T, (y + h - 1) // T + 1):
+            for c in range(x // T - 1, (x + w - 1) // T + 2):
+                cells.add((r, c))
+    return frozenset(cells)
+
+
+def scenery_faults(room, actors):
+    """What is wrong with the room's props: one whose box overlaps a hazard's box or touches it
+    from the side, or one that stands on a floor with no floor under it. Empty when nothing is."""
+    shapes = {name: (style, w, h) for props in PROPS.values() for name, style, w, h in props}
+    shapes[SWITCH_LAMP[0]] = SWITCH_LAMP[1:]
+    shapes[CLUSTER] = ("floor", 20, 20)
+    boxes = []
+    for a in actors:
+        if a["type"] in HAZARDS:
+            w, h = SIZES.get(a["type"], (20, 20))
+            boxes.append((a["type"], a["x"] - 1, a["y"], w + 2, h))
+    faults = []
+    for a in actors:
+        if a["type"] not in shapes:
+            continue
+        style, w, h = shapes[a["type"]]
+        x, y = a["x"], a["y"]
+        for kind, hx, hy, hw, hh in boxes:
+            if x < hx + hw and hx < x + w and y < hy + hh and hy < y + h:
+                faults.append(f"{a['type']} at ({x}, {y}) against {kind} at ({hx + 1}, {hy})")
+        if style == "floor":
+            c, r = int(x + w / 2) // T, int(y + h) // T
+            if (y + h) % T or not (0 <= r < ROWS and room.solid[r][c]):
+                faults.append(f"{a['type']} at ({x}, {y}) with no floor under it")
+    return faults
 
 
 def lava_pits(room):
@@ -655,17 +773,25 @@ def lava_pits(room):
     room.actors = kept
 
 
-def place_props(room, sid, temple, place, actors, start, goal, switch, clear=frozenset()):
-    """The room's props, clear of its objects, of its start and goal columns and, but for those
-    behind the room, of the cells in `clear` (the way the explorer goes, the exit); one that moves
-    in the air keeps a cell more to each side of them."""
+def place_props(room, sid, temple, place, actors, start, goal, switch, clear=frozenset(), clusters=()):
+    """The room's props, clear of its objects and its hazards (and the cells beside them), of its
+    start and goal columns and, but for those behind the room, of the cells in `clear` (the way
+    the explorer goes, the exit); one that moves in the air keeps a cell more to each side of
+    them. The crystal clusters given stand on floors behind the room, where no other prop is; one
+    with an id (a scene script's) keeps it, and its place where the room has no floor for it."""
     rng = random.Random(sid * 104729 + 17)
     # busy: cells no prop takes; a prop drawn in front of the explorer also keeps out of the
     # columns things drop down (busy_front)
     busy = [[room.solid[r][c] for c in range(COLS)] for r in range(ROWS)]
+    for r, c in lane_cells(room):
+        busy[r][c] = True
     busy_front = [row[:] for row in busy]
     for c in start + goal:
         for r in range(ROWS):
+            busy[r][c] = busy_front[r][c] = True
+    hazards = hazard_cells(actors)
+    for r, c in hazards:
+        if 0 <= r < ROWS and 0 <= c < COLS:
             busy[r][c] = busy_front[r][c] = True
     for a in actors:
         if a["type"] in ("Spike Trap", "Lava Pool", "Lava Heat") or is_pad(a):
@@ -680,14 +806,15 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
                 elif a["type"] in DROPPERS:
                     busy_front[r][c] = True
 
-    def spot(style, w, h, front):
+    def spot(style, w, h, front, behind=False):
         cells = (h + T - 1) // T
         taken = busy_front if front else busy
         columns = list(range(1, COLS - 1))
         rng.shuffle(columns)
         for c in columns:
             if style == "back":
-                if room.solid[1][c] or any(taken[r][c] for r in range(1, 3)):
+                # drawn down the whole height: never down a hazard's column
+                if room.solid[1][c] or any(taken[r][c] for r in range(1, 3)) or any(hc == c for _, hc in hazards):
                     continue
                 return c * T, T
             places = []  # (top pixel, the rows it keeps)
@@ -706,7 +833,7 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
             margin = (c - 1, c, c + 1) if style == "air" else (c,)
             for y, rows in places:
                 if all(1 <= r < ROWS - 1 and not taken[r][c] for r in rows) and \
-                        not any((r, cc) in clear for r in rows for cc in margin):
+                        (behind or not any((r, cc) in clear for r in rows for cc in margin)):
                     for r in rows:
                         busy[r][c] = busy_front[r][c] = True
                     return c * T + (T - w) // 2, y
@@ -724,6 +851,12 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
         at = spot(style, w, h, name in FOREGROUND)
         if at is not None:
             placed.append({"type": name, "x": at[0], "y": at[1], "layer": "Middle"})
+    for cluster in clusters:
+        at = spot("floor", 20, 20, False, behind=True)
+        if at is not None:
+            placed.append({"type": CLUSTER, "x": at[0], "y": at[1], "layer": "Back"} | ({"id": cluster["id"]} if "id" in cluster else {}))
+        elif "id" in cluster:
+            placed.append(cluster)
     return placed
 
 
@@ -747,6 +880,10 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
             kept.append(a)
         elif event and t not in ("Vosk", "Level Goal", "Spike Trap") and not (isinstance(t, str) and t.startswith("Breakable")):
             kept.append(a)
+    # the crystal clusters are scenery: they stand again with the props, against this room's own
+    # layout, those a scene script names by id keeping their ids
+    clusters = [a for a in kept if a["type"] == CLUSTER]
+    kept = [a for a in kept if a["type"] != CLUSTER]
     room = Room(rng)
     for region in scene.get("regions", []):
         # the region, the space above it and a cell round it stay as the scene script found them
@@ -794,6 +931,7 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
             room.set_floor(c, 7)
     for c in start + goal:
         clear_above(room, c, range(2, floor_top(room, c)))
+    carve_lanes(room)
     if sid == 200:
         # The last level's pit goes through the bottom edge, over the region its script empties
         # of the character, with spikes in it that kill him first (in a cell of their own, so
@@ -830,7 +968,7 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     vx, vy = int(vosk["x"]), int(vosk["y"])
     beside_start = {(r, c) for r in range(vy // T, (vy + 28) // T + 1) for c in range(vx // T - 1, (vx + 19) // T + 2)}
     clear = frozenset(route) | {(gy - 1, gx), (gy, gx)} | beside_start
-    room.decorate(clear)
+    room.decorate(clear | lane_cells(room) | hazard_cells(kept + room.actors))
     mark_exit(room, exit_at)
     water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)
     pads = [{"type": "Swim Pad Left" if water else "Pad Left", "x": 0, "y": 0, "layer": "Front"},
@@ -857,7 +995,11 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     with_ids = [a for a in actors if "id" in a]
     out["actors"] = with_ids + [a for a in actors if "id" not in a] + pads
     switch = any(a["type"] == "Floor Switch" for a in actors)
-    out["actors"] += place_props(room, sid, temple, place, actors, start, goal, switch, clear)
+    out["actors"] += place_props(room, sid, temple, place, actors, start, goal, switch, clear,
+                                 clusters + [{}] * ctx.get("clusters", 0))
+    faults = scenery_faults(room, out["actors"])
+    if faults:
+        sys.exit(f"make_levels: scene {sid}: " + "; ".join(faults))
     order = ["id", "name", "description", "atlases", "width", "height", "tileWidth", "tileHeight", "gravity", "background",
              "legend", "layers", "terrain", "regions", "actors", "behaviors", "events"]
     return {k: out[k] for k in order if k in out} | {k: v for k, v in out.items() if k not in order}
@@ -868,7 +1010,7 @@ def solid_of(scene):
 
 
 def in_play(scene):
-    return [a for a in scene["actors"] if a["type"] not in PROP_NAMES]
+    return [a for a in scene["actors"] if a["type"] not in PROP_NAMES and a["type"] != CLUSTER]
 
 
 def read_routes():

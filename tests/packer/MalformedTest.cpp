@@ -2,10 +2,14 @@
 // ends with status 1, and the output folder is left exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,7 +194,7 @@ TEST_F(Malformed, EachFaultIsNamedWithItsFileAndPlaceAndLeavesTheOutputAlone) {
 }
 
 TEST_F(Malformed, ADescriptionThatCannotBeFollowedIsNamed) {
-  // A link to itself, among the descriptions and as an image.
+  // A link to itself, among the descriptions, as an image and as the description folder.
   packer::DescriptionFiles files = validGame();
   fs::remove_all(root / "src");
   packer::writeDescription(root / "src", files);
@@ -208,46 +212,122 @@ TEST_F(Malformed, ADescriptionThatCannotBeFollowedIsNamed) {
   EXPECT_EQ(packer::packMain(3, argv, err2), 1);
   EXPECT_EQ(err2.str().rfind("vosk-pack: tilesets/ground.json: /image: the path \"ground.png\" cannot be followed: ", 0), 0u)
       << err2.str();
+
+  // The description folder itself a link to itself.
+  const std::string loop = (root / "loop").string();
+  fs::create_symlink("loop", loop);
+  const char* loopArgv[] = {"vosk-pack", loop.c_str(), out.c_str()};
+  std::ostringstream err3;
+  EXPECT_EQ(packer::packMain(3, loopArgv, err3), 1);
+  EXPECT_EQ(err3.str(), "vosk-pack: " + loop + ": cannot be followed: Too many levels of symbolic links\n");
+  fs::remove(loop);
   std::ifstream kept(root / "out/keep.txt");
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "the old game");
 }
 
-TEST_F(Malformed, AnEntryThatIsNotAFileIsNamed) {
+TEST_F(Malformed, AnEntryThatIsNotWhatItsPlaceHoldsIsNamed) {
   // A named pipe and a folder, each named like a description, among the descriptions and as the
-  // game file, and a folder in a kind folder: none is opened (a pipe would block the packer) or
-  // passed over, each is named.
+  // game file; a file, a pipe, a link in a loop and one that leads nowhere named like a kind
+  // folder; and folders inside a kind folder that hold descriptions, which would be passed over:
+  // none is opened (a pipe would block the packer) or passed over, each is named.
   struct Case {
-    const char* path;
+    const char* path;  // replaces the files of the description at that path or under it
     std::function<void(const fs::path&)> make;
     const char* message;
   };
   const auto pipe = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); };
   const auto folder = [](const fs::path& p) { fs::create_directories(p); };
+  const auto file = [](const fs::path& p) { std::ofstream(p) << "{}"; };
+  const auto loop = [](const fs::path& p) { fs::create_symlink(p.filename(), p); };
+  const auto nowhere = [](const fs::path& p) { fs::create_symlink("nowhere", p); };
+  const auto holding = [](const char* description) {
+    return [description](const fs::path& p) { packer::writeDescription(p, {{description, "{}"}, {"a.png", png(1, 1)}}); };
+  };
   const Case cases[] = {
       {"actors/pipe.json", pipe, "actors/pipe.json: cannot be read: a named pipe, not a file"},
       {"scenes/old.json", folder, "scenes/old.json: cannot be read: a folder, not a file"},
-      {"scenes/levels", folder,
-       "scenes/levels: a folder inside a kind folder (descriptions are read only from the kind folder itself)"},
       {"game.json", pipe, "game.json: cannot be read: a named pipe, not a file"},
+      {"sounds", file, "sounds: cannot be read: a file, not a folder"},
+      {"sounds", pipe, "sounds: cannot be read: a named pipe, not a folder"},
+      {"scenes", loop, "scenes: cannot be read: Too many levels of symbolic links"},
+      {"sprites", nowhere, "sprites: cannot be read: a link that leads nowhere"},
+      {"scenes/levels", holding("one.json"),
+       "scenes/levels: a folder inside a kind folder holds descriptions (levels/one.json), which are read only "
+       "from the kind folder itself"},
+      {"sprites/art", holding("old/hero.json"),
+       "sprites/art: a folder inside a kind folder holds descriptions (art/old/hero.json), which are read only "
+       "from the kind folder itself"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     packer::DescriptionFiles files = validGame();
-    files.erase(c.path);
+    const std::string under = std::string(c.path) + "/";
+    std::erase_if(files, [&](const auto& f) { return f.first == c.path || f.first.rfind(under, 0) == 0; });
     fs::remove_all(root / "src");
     packer::writeDescription(root / "src", files);
     c.make(root / "src" / c.path);
     const std::string src = (root / "src").string(), out = (root / "out").string();
     const char* argv[] = {"vosk-pack", src.c_str(), out.c_str()};
     std::ostringstream err;
-    EXPECT_EQ(packer::packMain(3, argv, err), 1) << c.path;
+    EXPECT_EQ(packer::packMain(3, argv, err), 1);
     EXPECT_EQ(err.str(), std::string("vosk-pack: ") + c.message + "\n");
   }
   std::ifstream kept(root / "out/keep.txt");
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "the old game");
+}
+
+// A folder inside a kind folder that holds no descriptions is a place for what descriptions name.
+TEST_F(Malformed, AFolderInsideAKindFolderHoldsWhatDescriptionsName) {
+  packer::DescriptionFiles files = validGame();
+  files.erase("sprites/hero.png");
+  files["sprites/hero/idle.png"] = png(32, 16);
+  files["sprites/hero/notes.txt"] = "drawn at 1x";
+  files["sprites/hero.json"] = R"({"name": "Hero", "animations": [{"name": "Idle", "image": "hero/idle.png", "across": 2}]})";
+  files["sounds/effects/dash.ogg"] = oggHeader();
+  files["sounds/dash.json"] = R"({"id": 489, "name": "Dash", "file": "effects/dash.ogg"})";
+  files["scenes/empty/nothing/.keep"] = "";
+  auto [status, message] = run(files);
+  EXPECT_EQ(status, 0) << message;
+  EXPECT_TRUE(fs::exists(root / "out/assets/sfx/sound-489.ogg"));
+}
+
+// Every description file, game.json too, is bounded; one above the bound is named before it is
+// read (packer_memory holds the heap to that), one at the bound is read.
+TEST_F(Malformed, ADescriptionAboveTheBoundIsNamedWithItsSize) {
+  struct Case {
+    const char* file;
+    std::uintmax_t size;  // a sparse file of zeros, or the valid text padded with spaces at the bound
+    std::string message;  // empty: the description packs
+  };
+  const std::uintmax_t bound = packer::kMaxDescriptionBytes;
+  const Case cases[] = {
+      {"scenes/one.json", std::uintmax_t(1) << 30,
+       "scenes/one.json: 1073741824 bytes, more than the 16 MiB a description file may hold"},
+      {"game.json", bound + 1, "game.json: 16777217 bytes, more than the 16 MiB a description file may hold"},
+      {"scenes/one.json", bound, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    packer::DescriptionFiles files = validGame();
+    if (c.size <= bound) files[c.file].resize(size_t(c.size), ' ');
+    fs::remove_all(root / "src");
+    packer::writeDescription(root / "src", files);
+    if (c.size > bound) fs::resize_file(root / "src" / c.file, c.size);
+    const std::string src = (root / "src").string(), out = (root / "out").string();
+    const char* argv[] = {"vosk-pack", src.c_str(), out.c_str()};
+    std::ostringstream err;
+    const int status = packer::packMain(3, argv, err);
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0) << err.str();
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.str(), "vosk-pack: " + c.message + "\n");
+    }
+  }
 }
 
 // Every file the packer reads is looked up with its links followed: one that ends outside the
@@ -265,7 +345,7 @@ TEST_F(Malformed, AFileReachedThroughALinkOutOfTheFolderIsRefused) {
       {"game.json", outside / "game.json", "game.json: leaves the description folder"},
       {"actors/hero.json", outside / "actors/hero.json", "actors/hero.json: leaves the description folder"},
       {"actors/null.json", "/dev/null", "actors/null.json: leaves the description folder"},
-      {"scenes", outside / "scenes", "scenes/one.json: leaves the description folder"},
+      {"scenes", outside / "scenes", "scenes: leaves the description folder"},
       {"tilesets/ground.png", outside / "tilesets/ground.png",
        R"(tilesets/ground.json: /image: the path "ground.png" leaves the description folder)"},
       {"sounds/dash.ogg", outside / "sounds/dash.ogg",

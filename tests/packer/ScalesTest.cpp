@@ -1,6 +1,11 @@
 // Asset scales: every enabled scale gets its images, each frame or tile cell enlarged by nearest
 // neighbour on its own (so frames stay aligned at 1.5x), unless the author supplies the image.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "packer/Packer.h"
 #include "platform/display/BitmapData.h"
@@ -62,6 +67,55 @@ TEST(Scales, AnAuthorsOwnImageServesItsScaleAndMustHaveItsSize) {
   } catch (const packer::PackError& e) {
     EXPECT_STREQ(e.what(), "sprites/s.json: /animations/0/image: \"s@2x.png\" is 31x8, not 30x8");
   }
+}
+
+// The drawing of a scale is taken from beside the name the description writes: in the folder the
+// name leads into, and beside a link rather than where the link leads (whose own drawing there,
+// of the wrong size here, is not the link's).
+TEST(Scales, AnAuthorsOwnImageIsLookedForBesideTheNameAsWritten) {
+  namespace fs = std::filesystem;
+  const std::string own = packer::pngOf(*platform::BitmapData::create(30, 8, true, 0xFF123456u));
+  const std::string wrong = packer::pngOf(*platform::BitmapData::create(31, 8));
+  struct Case {
+    const char* what;
+    packer::DescriptionFiles files;
+    std::function<void(const fs::path&)> link;  // what the files cannot hold
+  };
+  const Case cases[] = {
+      {"in a folder inside the kind folder",
+       {{"sprites/s.json", R"({"id": 1, "name": "S", "animations": [{"name": "A", "image": "idle/s.png", "across": 3}]})"},
+        {"sprites/idle/s.png", strip()},
+        {"sprites/idle/s@2x.png", own}},
+       nullptr},
+      {"through a link",
+       {{"sprites/s.json", R"({"id": 1, "name": "S", "animations": [{"name": "A", "image": "s.png", "across": 3}]})"},
+        {"art/frames.png", strip()},
+        {"art/frames@2x.png", wrong},
+        {"sprites/s@2x.png", own}},
+       [](const fs::path& src) { fs::create_symlink("../art/frames.png", src / "sprites/s.png"); }},
+  };
+  const fs::path root = fs::temp_directory_path() / ("vosk-scales-" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    packer::DescriptionFiles files = c.files;
+    files["game.json"] = R"({"config": {"scales": ["1x", "2x"]}})";
+    packer::writeDescription(root / "src", files);
+    if (c.link) c.link(root / "src");
+    try {
+      packer::pack(root / "src", root / "out");
+    } catch (const packer::PackError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    const auto load = [&](const std::string& scale) {
+      return platform::loadPngFile((root / "out/assets/graphics" / scale / "sprite-1-0.png").string());
+    };
+    ASSERT_TRUE(load("2x"));
+    EXPECT_EQ(load("2x")->getPixel32(29, 7), 0xFF123456u);
+    EXPECT_EQ(load("1x")->getPixel32(0, 0), kColours[0]);
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// The packer's memory on a layout with many stamps, measured as the heap's peak while it packs:
-// this program replaces the global allocation functions with ones that count the bytes live.
-// Packing needs the parsed description and one scene at a time, so the peak stays a small
-// multiple of the input and the largest file written, however many stamps share the layout.
+// The packer's memory, measured as the heap's peak while it packs: this program replaces the
+// global allocation functions with ones that count the bytes live. Packing needs the parsed
+// description and one scene at a time, so the peak stays a small multiple of the input and the
+// largest file written, however many stamps share the layout; and a description file above the
+// bound is refused before any of it is read.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -135,6 +137,27 @@ TEST(StampMemory, ALayoutStampedManyTimesPacksWithinASmallMultipleOfItsInputAndO
         << "peak " << peak << " bytes for " << input << " bytes of description and a largest file of " << output;
     fs::remove_all(root);
   }
+}
+
+TEST(PackerMemory, ADescriptionFileAboveTheBoundIsRefusedUnread) {
+  // A sparse gibibyte of zeros: reading it whole would take a gibibyte, and twice that to copy.
+  const fs::path root = fs::temp_directory_path() / ("vosk-bound-memory-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  packer::writeDescription(root / "src", stampedGame(10, 2, false));
+  packer::writeDescription(root / "src", {{"scenes/zeros.json", ""}});
+  fs::resize_file(root / "src/scenes/zeros.json", std::uintmax_t(1) << 30);
+  const size_t before = liveBytes.load();
+  peakBytes = before;
+  std::string error;
+  try {
+    packer::pack(root / "src", root / "out");
+  } catch (const packer::PackError& e) {
+    error = e.what();
+  }
+  const size_t peak = peakBytes.load() - before;
+  EXPECT_EQ(error, "scenes/zeros.json: 1073741824 bytes, more than the 16 MiB a description file may hold");
+  EXPECT_LT(peak, size_t(4) << 20) << "peak " << peak << " bytes";
+  fs::remove_all(root);
 }
 
 }  // namespace

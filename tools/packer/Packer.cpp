@@ -46,35 +46,54 @@ std::string readBytes(const fs::path& path) {
   return s.str();
 }
 
-// What a folder entry that is not a plain file is, for the message that names it.
-std::string notAFile(fs::file_type type) {
+// What stands at a path instead of the file or folder looked for, for the message that names it.
+std::string notWanted(fs::file_type type, fs::file_type wanted) {
+  const char* what = "something else";
   switch (type) {
-    case fs::file_type::directory: return "a folder, not a file";
-    case fs::file_type::fifo: return "a named pipe, not a file";
+    case fs::file_type::regular: what = "a file"; break;
+    case fs::file_type::directory: what = "a folder"; break;
+    case fs::file_type::fifo: what = "a named pipe"; break;
     case fs::file_type::block:
-    case fs::file_type::character: return "a device, not a file";
-    case fs::file_type::socket: return "a socket, not a file";
-    default: return "not a file";
+    case fs::file_type::character: what = "a device"; break;
+    case fs::file_type::socket: what = "a socket"; break;
+    default: break;
+  }
+  return std::string(what) + (wanted == fs::file_type::directory ? ", not a folder" : ", not a file");
+}
+
+// Names what keeps an entry of the description folder (a file or a kind folder) from being read.
+void failEntry(const SourceFile& file, const std::string& name) {
+  switch (file.fault) {
+    case SourceFault::None: return;
+    case SourceFault::CannotFollow:
+    case SourceFault::WrongType: throw PackError(name, "", "cannot be read: " + file.detail);
+    case SourceFault::LeavesFolder: throw PackError(name, "", "leaves the description folder");
+    case SourceFault::Missing:
+      throw PackError(name, "", file.detail.empty() ? "missing" : "cannot be read: " + file.detail);
   }
 }
 
 // A description file's text, once sourceFile has found it fit to read. Whatever is not a plain
 // file in the description folder (a link that cannot be followed or leads out of the folder, a
-// folder, a named pipe or a device) is named, never skipped or opened: a pipe would block.
+// folder, a named pipe or a device) is named, never skipped or opened: a pipe would block. A file
+// above the bound is named before any of it is read; one that grows meanwhile is read only as far
+// as the size it had.
 std::string readDescriptionFile(const SourceFile& file, const std::string& name) {
-  switch (file.fault) {
-    case SourceFault::None: break;
-    case SourceFault::CannotFollow:
-    case SourceFault::NotAFile: throw PackError(name, "", "cannot be read: " + file.detail);
-    case SourceFault::LeavesFolder: throw PackError(name, "", "leaves the description folder");
-    case SourceFault::Missing:
-      throw PackError(name, "", file.detail.empty() ? "missing" : "cannot be read: " + file.detail);
+  failEntry(file, name);
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file.real, ec);
+  if (ec) throw PackError(name, "", "cannot be read: " + ec.message());
+  if (size > kMaxDescriptionBytes) {
+    throw PackError(name, "", std::to_string(size) + " bytes, more than the " +
+                                  std::to_string(kMaxDescriptionBytes >> 20) + " MiB a description file may hold");
   }
   std::ifstream in(file.real, std::ios::binary);
   if (!in) throw PackError(name, "", "cannot be read: " + std::string(std::strerror(errno)));
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text(size, '\0');
+  in.read(text.data(), std::streamsize(size));
+  if (in.bad()) throw PackError(name, "", "cannot be read: " + std::string(std::strerror(errno)));
+  text.resize(size_t(in.gcount()));
+  return text;
 }
 
 std::string display(const fs::path& p) { return p.generic_string(); }
@@ -121,8 +140,12 @@ const char* kindName(Kind kind) {
 PackerImpl::PackerImpl(fs::path src, fs::path out) : src_(std::move(src)), out_(std::move(out)) {}
 
 void PackerImpl::readDescriptions() {
-  if (!fs::is_directory(src_)) throw PackError(display(src_), "", "not a folder");
   std::error_code ec;
+  const fs::file_status status = fs::status(src_, ec);
+  if (ec && status.type() != fs::file_type::not_found) {
+    throw PackError(display(src_), "", "cannot be followed: " + ec.message());
+  }
+  if (!fs::is_directory(status)) throw PackError(display(src_), "", "not a folder");
   root_ = fs::canonical(src_, ec);
   if (ec) throw PackError(display(src_), "", "cannot be followed: " + ec.message());
   // Every game has its file, if only "{}": without it a reference to a collision shape or group
@@ -143,23 +166,29 @@ void PackerImpl::readDescriptions() {
 
 void PackerImpl::readKind(const std::string& folder, Kind kind) {
   const fs::path& dir = folders_.emplace_back(src_ / folder);
-  if (!fs::is_directory(dir)) return;
+  // Every kind folder is optional, but whatever stands at its name must be one to list: a file, a
+  // pipe or a link that cannot be followed there is named, as is a link out of SRC (before any of
+  // what it leads to is listed).
+  std::error_code ec;
+  if (fs::symlink_status(dir, ec).type() == fs::file_type::not_found) return;
+  failEntry(sourceFolder(dir), folder);
   // Every entry named *.json is a description; one that cannot be read is named when its turn
-  // comes. A kind folder holds files only: a folder in it is named too, not passed over, since
-  // descriptions put there would otherwise go missing from the game without a word.
+  // comes. Other entries are what descriptions name (images, sounds, folders of them) or nothing
+  // the packer reads; a folder is looked through, since descriptions put there would otherwise go
+  // missing from the game without a word.
   std::vector<fs::path> entries;
-  for (const auto& entry : fs::directory_iterator(dir)) entries.push_back(entry.path());
+  for (fs::directory_iterator it(dir, ec), end; it != end; it.increment(ec)) {
+    if (ec) break;
+    entries.push_back(it->path());
+  }
+  if (ec) throw PackError(folder, "", "cannot be read: " + ec.message());
   std::sort(entries.begin(), entries.end());
   std::vector<fs::path> files;
   for (const fs::path& entry : entries) {
     if (entry.extension() == ".json") {
       files.push_back(entry);
-      continue;
-    }
-    std::error_code ec;
-    if (fs::is_directory(entry, ec)) {
-      throw PackError(folder + "/" + entry.filename().string(), "",
-                      "a folder inside a kind folder (descriptions are read only from the kind folder itself)");
+    } else {
+      checkInnerFolder(folder, entry);
     }
   }
   for (const fs::path& file : files) {
@@ -178,6 +207,25 @@ void PackerImpl::readKind(const std::string& folder, Kind kind) {
       items_.push_back(Item{kind, node, &dir, -1, node.text("name")});
     }
   }
+}
+
+void PackerImpl::checkInnerFolder(const std::string& folder, const fs::path& entry) const {
+  // A folder of a kind folder (or a link to one) may hold the images and sounds its descriptions
+  // name; one holding description files, at any depth, is named. Its links are not followed
+  // further, and one that leaves SRC is not looked into: what is named through it is refused then.
+  const SourceFile inner = sourceFolder(entry);
+  if (inner.fault != SourceFault::None) return;
+  const std::string name = folder + "/" + entry.filename().string();
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(inner.real, ec), end; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (it->path().extension() != ".json") continue;
+    const std::string held = display(entry.filename() / it->path().lexically_relative(inner.real));
+    throw PackError(name, "", "a folder inside a kind folder holds descriptions (" + held +
+                                  "), which are read only from the kind folder itself");
+  }
+  // A folder that cannot be looked through might hold descriptions.
+  if (ec) throw PackError(name, "", "cannot be read: " + ec.message());
 }
 
 void PackerImpl::assignIds() {
@@ -444,7 +492,7 @@ void PackerImpl::writeBehaviors(::mbs::tools::MbsWriter& w,
 
 // ---- files ----------------------------------------------------------------------------------
 
-SourceFile PackerImpl::sourceFile(const fs::path& path) const {
+SourceFile PackerImpl::sourceEntry(const fs::path& path, fs::file_type wanted) const {
   std::error_code ec;
   SourceFile file;
   file.real = fs::weakly_canonical(path, ec);
@@ -461,12 +509,16 @@ SourceFile PackerImpl::sourceFile(const fs::path& path) const {
   } else if (ec) {
     file.fault = SourceFault::CannotFollow;
     file.detail = ec.message();
-  } else if (!fs::is_regular_file(status)) {
-    file.fault = SourceFault::NotAFile;
-    file.detail = notAFile(status.type());
+  } else if (status.type() != wanted) {
+    file.fault = SourceFault::WrongType;
+    file.detail = notWanted(status.type(), wanted);
   }
   return file;
 }
+
+SourceFile PackerImpl::sourceFile(const fs::path& path) const { return sourceEntry(path, fs::file_type::regular); }
+
+SourceFile PackerImpl::sourceFolder(const fs::path& path) const { return sourceEntry(path, fs::file_type::directory); }
 
 namespace {
 
@@ -477,7 +529,7 @@ void failSource(const JsonNode& pathNode, const std::string& shown, const Source
     case SourceFault::CannotFollow: pathNode.fail("the path \"" + shown + "\" cannot be followed: " + file.detail);
     case SourceFault::LeavesFolder: pathNode.fail("the path \"" + shown + "\" leaves the description folder");
     case SourceFault::Missing: pathNode.fail("missing file \"" + shown + "\"");
-    case SourceFault::NotAFile: pathNode.fail("\"" + shown + "\" is " + file.detail);
+    case SourceFault::WrongType: pathNode.fail("\"" + shown + "\" is " + file.detail);
   }
 }
 
@@ -535,7 +587,6 @@ std::shared_ptr<platform::BitmapData> enlarge(const platform::BitmapData& image,
 
 void PackerImpl::writeScaled(const Item& owner, const JsonNode& pathNode, const platform::BitmapData& image, int cellW,
                              int cellH, const std::string& outName) {
-  const fs::path source = sourcePath(owner, pathNode);
   // The image's size at each scale, every one checked before anything is enlarged or written.
   std::vector<std::pair<int, int>> sizes;
   for (size_t i = 0; i < scales.size(); ++i) {
@@ -551,9 +602,12 @@ void PackerImpl::writeScaled(const Item& owner, const JsonNode& pathNode, const 
   for (size_t i = 0; i < scales.size(); ++i) {
     const double s = scales[i];
     const auto [ew, eh] = sizes[i];
-    // A drawing of this scale beside the image (a name that leads nowhere is none).
-    const std::string ownName = source.stem().string() + "@" + scaleNames[i] + ".png";
-    const SourceFile own = s == 1 ? SourceFile{} : sourceFile(fs::path(source).replace_filename(ownName));
+    // A drawing of this scale beside the image's name as written, not beside where a link to the
+    // image leads (a name that leads nowhere is none).
+    const fs::path written(pathNode.asString());
+    const std::string ownName =
+        display(fs::path(written).replace_filename(written.stem().string() + "@" + scaleNames[i] + ".png"));
+    const SourceFile own = s == 1 ? SourceFile{} : sourceFile(*owner.dir / ownName);
     if (own.fault != SourceFault::Missing) failSource(pathNode, ownName, own);
     std::string bytes;
     if (s != 1 && own.fault == SourceFault::None) {

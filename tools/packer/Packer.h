@@ -19,6 +19,7 @@
 // PackedGame writes the files into a fresh temporary folder, packs them and removes both
 // folders when it goes out of scope. Its constructor throws PackError like pack(). Tests that
 // only read a pack take sharedPackedGame() instead, which packs each description once.
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
@@ -33,6 +34,11 @@ class BitmapData;
 namespace packer {
 
 void pack(const std::filesystem::path& src, const std::filesystem::path& out);
+
+// The most bytes a description file (game.json included) may hold: refused above it before it is
+// read, since the whole text and its parsed tree are held at once. The sample game's largest is
+// under 200 KiB.
+constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t(16) << 20;
 
 // The whole `vosk-pack SRC OUT` program: the exit status (0, 1 on a packing error, 2 on usage).
 int packMain(int argc, const char* const* argv, std::ostream& err);

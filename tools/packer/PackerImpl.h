@@ -79,13 +79,13 @@ struct BehaviorDef {
   std::vector<AttributeDef> attributes;
 };
 
-// What keeps a file from being read (see PackerImpl::sourceFile).
-enum class SourceFault { None, CannotFollow, LeavesFolder, Missing, NotAFile };
+// What keeps a file or folder from being read (see PackerImpl::sourceFile).
+enum class SourceFault { None, CannotFollow, LeavesFolder, Missing, WrongType };
 
 struct SourceFile {
   fs::path real;  // the path with every link followed
   SourceFault fault = SourceFault::None;
-  std::string detail;  // why a link cannot be followed, or what stands there instead of a file
+  std::string detail;  // why a link cannot be followed, or what stands there instead
 };
 
 class PackerImpl {
@@ -100,6 +100,8 @@ class PackerImpl {
   // Every file the packer reads is looked up here: followed through every link, it must lie in the
   // description folder and be a plain file (a pipe would block the reader, a device never ends).
   SourceFile sourceFile(const fs::path& path) const;
+  // The same rule for the folders the packer lists: inside the description folder, and a folder.
+  SourceFile sourceFolder(const fs::path& path) const;
   // The file a description names by a path relative to its own file; a fault fails at pathNode.
   fs::path sourcePath(const Item& owner, const JsonNode& pathNode) const;
   std::shared_ptr<platform::BitmapData> loadImage(const Item& owner, const JsonNode& pathNode) const;
@@ -121,6 +123,8 @@ class PackerImpl {
  private:
   void readDescriptions();
   void readKind(const std::string& folder, Kind kind);
+  void checkInnerFolder(const std::string& folder, const fs::path& entry) const;
+  SourceFile sourceEntry(const fs::path& path, fs::file_type wanted) const;
   void stampScenes(const JsonNode& node, Json& object, const fs::path& dir);
   void assignIds();
   void readGroups();

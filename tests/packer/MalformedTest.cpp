@@ -330,8 +330,9 @@ TEST_F(Malformed, ADescriptionAboveTheBoundIsNamedWithItsSize) {
   }
 }
 
-// Every file the packer reads is looked up with its links followed: one that ends outside the
-// description folder is refused, whatever reads it, while a link inside the folder is followed.
+// Every file and kind folder the packer reads is looked up with its links followed: one that ends
+// outside the description folder is refused (a kind folder before anything in it is listed),
+// whatever reads it, while a link inside the folder is followed.
 TEST_F(Malformed, AFileReachedThroughALinkOutOfTheFolderIsRefused) {
   const fs::path outside = root / "outside";
   packer::writeDescription(outside, validGame());

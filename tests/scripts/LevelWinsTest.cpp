@@ -134,6 +134,20 @@ class LevelWins : public LevelRunScenario {
     }
   };
 
+  // Calls `fn(layer, row, col, tile)` for every tile of the scene's tile layers.
+  template <class Fn>
+  static void forEachTile(Fn fn) {
+    for (const auto& layer : Engine::engine->interactiveLayers) {
+      const auto& tiles = layer->tiles;
+      if (!tiles) continue;
+      for (int row = 0; row < tiles->numRows; ++row) {
+        for (int col = 0; col < tiles->numCols; ++col) {
+          if (const virelon::models::Tile* tile = tiles->getTileAt(row, col)) fn(layer, row, col, *tile);
+        }
+      }
+    }
+  }
+
   // Noted on the level's first step: its props and the exit (the goal's cell and the arch's upper
   // cell above it).
   void noteProps() {
@@ -144,18 +158,11 @@ class LevelWins : public LevelRunScenario {
                                                       "ceiling decoration", "floor decoration", "wall decoration a",
                                                       "wall decoration b"};
     const auto& bottom = Engine::engine->bottomLayer;
-    for (const auto& layer : Engine::engine->interactiveLayers) {
-      const auto& tiles = layer->tiles;
-      if (!tiles) continue;
-      for (int row = 0; row < tiles->numRows; ++row) {
-        for (int col = 0; col < tiles->numCols; ++col) {
-          const virelon::models::Tile* tile = tiles->getTileAt(row, col);
-          if (!tile || tile->collisionID >= 0 || !decorations.contains(tile->metadata)) continue;
-          props_.push_back({tile->metadata + " tile at cell (" + std::to_string(col) + ", " + std::to_string(row) + ")",
-                            {col * 20.0, row * 20.0, 20, 20}, nullptr, layer == bottom});
-        }
-      }
-    }
+    forEachTile([&](const auto& layer, int row, int col, const virelon::models::Tile& tile) {
+      if (tile.collisionID >= 0 || !decorations.contains(tile.metadata)) return;
+      props_.push_back({tile.metadata + " tile at cell (" + std::to_string(col) + ", " + std::to_string(row) + ")",
+                        {col * 20.0, row * 20.0, 20, 20}, nullptr, layer == bottom});
+    });
     for (const auto& [id, actor] : Engine::engine->allActors) {
       if (!actor || !actor->isAlive()) continue;
       if (actor->typeID == kGoal) exit_ = {actor->getX(false), actor->getY(false) - 20, 20, 40};
@@ -226,16 +233,9 @@ class LevelWins : public LevelRunScenario {
     solidCells_.clear();
     stageW_ = Script::getSceneWidth();
     stageH_ = Script::getSceneHeight();
-    for (const auto& layer : Engine::engine->interactiveLayers) {
-      const auto& tiles = layer->tiles;
-      if (!tiles) continue;
-      for (int row = 0; row < tiles->numRows; ++row) {
-        for (int col = 0; col < tiles->numCols; ++col) {
-          const virelon::models::Tile* tile = tiles->getTileAt(row, col);
-          if (tile && tile->collisionID >= 0) solidCells_.push_back({col * 20.0, row * 20.0, 20, 20});
-        }
-      }
-    }
+    forEachTile([&](const auto&, int row, int col, const virelon::models::Tile& tile) {
+      if (tile.collisionID >= 0) solidCells_.push_back({col * 20.0, row * 20.0, 20, 20});
+    });
   }
   // The first solid cell the box shares some area with, as " cell (col, row)"; empty for none.
   std::string terrainUnder(const SceneBox& box) const {

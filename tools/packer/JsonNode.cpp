@@ -195,6 +195,12 @@ void checkTextNesting(const std::string& text, const std::string& file) {
 }  // namespace
 
 Json parseJson(const std::string& text, const std::string& file) {
+  // The JSON library takes a NUL byte for the end of the text and would pass over whatever
+  // follows it without a word: no description holds one.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    throw PackError(file, "line " + std::to_string(1 + std::count(text.begin(), text.begin() + long(nul), '\n')),
+                    "malformed JSON: a NUL byte");
+  }
   checkTextNesting(text, file);
   try {
     return Json::parse(text);

@@ -6,22 +6,27 @@
 //   temples, one after the other), against a hand loop drawing the quads of that level's
 //   frame (the same images, the same background pieces at the same scale, as plain textured
 //   quads of one program, one texture per image, the vertex buffer rebuilt each frame, paced the
-//   same way and waiting for each frame as the program does), and against the minimal loop,
-//   which draws the same frozen picture with its vertices uploaded once: each frame only the
-//   clear, the draw calls and the swap. Both loops, as the program, take a first quad that fills
-//   the whole stage with one opaque colour as their clear colour instead of blending it over
-//   every pixel. The hand windows are the program's stage size. Per side: the whole process's
-//   CPU per frame and the frames a second reached; the three are run in turn, each first in its
-//   turn.
+//   same way and waiting for each frame as the program does; a first quad that fills the whole
+//   stage with one opaque colour is its clear colour, as in the program), and against the
+//   minimal loop, which replays one frame of the program's own as its GL renderer drew it
+//   (recorded on the program's run: its atlas pages and textures read back, its draw calls with
+//   their programs, state, uniforms and vertices) and nothing else: each frame the clear, for
+//   each draw call its state, its vertices sent and the call, then the swap. So frame / minimal
+//   is what everything but the drawing costs: the engine's step, the display tree, flattening,
+//   batching. The replay's first frame is read back against the program's picture of the same
+//   frame. The hand windows are the program's stage size. Per side: the whole process's CPU per
+//   frame and the frames a second reached; the three are run in turn, each first in its turn.
 // - startup: from the start of the process to its first frame shown: the program against a hand
 //   program that opens the same window, reads the files the program opened before its first
 //   frame (the game's configuration and the data files the engine opens for the first screen,
 //   noted through inotify on a run of the program) and draws the images among them.
 //
 // Prints a table per level and one for start-up with a "ratio" column (program / hand) and the
-// medians, then a row per level of its medians; the load (uptime) before and after. Floors: the
-// frame within 1.25x the hand loop and 1.5x the minimal loop on every level (the last line gives
-// the worst level's), start-up within 1.3x.
+// medians, then a row per level of its medians and its worst run among the runs at a load below 8
+// (each run's load the larger 1-minute load average of its start and its end; a busier machine
+// slows the three sides unevenly); the load (uptime) before and after. Floors: the frame within
+// 1.25x the hand loop and 1.5x the minimal loop in every such run on every level (the last line
+// gives the worst run's), start-up within 1.3x.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 5 pairs of 4 s on each
@@ -43,6 +48,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -80,6 +86,8 @@ using platform::render::gl::GlApi;
 constexpr int32_t kBusiestLevels[] = {42, 71, 106, 148, 195};
 constexpr double kFrameRate = 65;
 constexpr double kWarmUpSeconds = 2;
+// Runs begun and ended below this 1-minute load average are the ones the frame floors are held in.
+constexpr double kCalmLoad = 8;
 
 double monotonicSeconds() {
   timespec t{};
@@ -101,6 +109,8 @@ double spawnedAt() {
 
 std::string dumpPath() { return (virelon::app::programFolder() / "bench_game_frame.quads").string(); }
 std::string filesPath() { return (virelon::app::programFolder() / "bench_game_frame.files").string(); }
+std::string recordPath() { return (virelon::app::programFolder() / "bench_game_frame.draws").string(); }
+std::string windowPath() { return (virelon::app::programFolder() / "bench_game_frame.window").string(); }
 
 // ---------------------------------------------------------------------------------------------
 // The picture as plain quads: what the hand loop draws.
@@ -270,6 +280,250 @@ HandPicture pictureOf(platform::Stage& stage, platform::render::gl::GlRenderer& 
 }
 
 // ---------------------------------------------------------------------------------------------
+// The program's recorded frame: what the minimal loop replays.
+
+using platform::render::gl::GlFrameRecord;
+
+void writeRecord(const GlFrameRecord& r, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  auto put = [&](const void* d, size_t n) { out.write(static_cast<const char*>(d), std::streamsize(n)); };
+  auto number = [&](int64_t v) { put(&v, sizeof v); };
+  auto floats = [&](const std::vector<float>& v) {
+    number(int64_t(v.size()));
+    put(v.data(), v.size() * sizeof(float));
+  };
+  number(r.width), number(r.height);
+  put(r.clearColor.data(), sizeof r.clearColor);
+  number(int64_t(r.draws.size()));
+  for (const GlFrameRecord::Draw& d : r.draws) {
+    number(int64_t(d.program)), number(d.floatsPerVertex), number(d.texture), number(d.linear), number(d.blend);
+    number(d.sourceFactor), number(d.destinationFactor), number(d.matrixCount), number(d.output), number(d.quads);
+    put(d.view.data(), sizeof d.view);
+    put(d.paintMap.data(), sizeof d.paintMap);
+    floats(d.matrices), floats(d.matrixOffsets), floats(d.vertices);
+  }
+  number(int64_t(r.textures.size()));
+  for (const GlFrameRecord::Texture& t : r.textures) {
+    number(t.id), number(t.width), number(t.height);
+    put(t.texels.data(), t.texels.size() * 4);
+  }
+  put(r.picture.data(), r.picture.size() * 4);
+}
+
+bool readRecord(GlFrameRecord& r, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  bool ok = true;
+  auto get = [&](void* d, size_t n) { ok = ok && bool(in.read(static_cast<char*>(d), std::streamsize(n))); };
+  auto number = [&](int64_t low, int64_t high) {
+    int64_t v = 0;
+    get(&v, sizeof v);
+    if (v < low || v > high) ok = false;
+    return ok ? v : low;
+  };
+  auto floats = [&](std::vector<float>& v, int64_t most) {
+    v.resize(size_t(number(0, most)));
+    get(v.data(), v.size() * sizeof(float));
+  };
+  r.width = int(number(1, 8192)), r.height = int(number(1, 8192));
+  get(r.clearColor.data(), sizeof r.clearColor);
+  r.draws.resize(size_t(number(0, 100000)));
+  for (GlFrameRecord::Draw& d : r.draws) {
+    d.program = platform::render::gl::DrawProgram(number(0, platform::render::gl::kDrawProgramKinds - 1));
+    d.floatsPerVertex = int(number(1, platform::render::gl::kFloatsPerVertex));
+    d.texture = GLuint(number(0, UINT32_MAX)), d.linear = number(0, 1) != 0, d.blend = number(0, 1) != 0;
+    d.sourceFactor = GLenum(number(0, UINT32_MAX)), d.destinationFactor = GLenum(number(0, UINT32_MAX));
+    d.matrixCount = int(number(0, platform::render::gl::kMaxColorMatrices));
+    d.output = int(number(0, 1)), d.quads = int(number(0, 16384));
+    get(d.view.data(), sizeof d.view);
+    get(d.paintMap.data(), sizeof d.paintMap);
+    floats(d.matrices, 16 * platform::render::gl::kMaxColorMatrices);
+    floats(d.matrixOffsets, 4 * platform::render::gl::kMaxColorMatrices);
+    floats(d.vertices, int64_t(d.quads) * 4 * d.floatsPerVertex);
+    ok = ok && d.vertices.size() == size_t(d.quads) * 4 * size_t(d.floatsPerVertex) &&
+         d.matrices.size() == size_t(d.matrixCount) * 16 && d.matrixOffsets.size() == size_t(d.matrixCount) * 4;
+  }
+  r.textures.resize(size_t(number(0, 4096)));
+  for (GlFrameRecord::Texture& t : r.textures) {
+    t.id = GLuint(number(1, UINT32_MAX)), t.width = int(number(1, 16384)), t.height = int(number(1, 16384));
+    if (!ok) return false;
+    t.texels.resize(size_t(t.width) * size_t(t.height));
+    get(t.texels.data(), t.texels.size() * 4);
+  }
+  if (!ok) return false;
+  r.picture.resize(size_t(r.width) * size_t(r.height));
+  get(r.picture.data(), r.picture.size() * 4);
+  return ok;
+}
+
+// The minimal loop's drawing: the recorded frame's GL calls made again, with the program's own
+// drawing programs, its textures as read back and its vertices as it sent them. Set-up (the
+// programs, the textures, the quad indices) is done once; what each frame makes is what the
+// renderer made for the frame: the clear, then per draw call the state it changed, its uniforms,
+// its vertices sent and the call.
+class Replay {
+ public:
+  explicit Replay(const GlApi& gl, const GlFrameRecord& record) : gl_(gl), r_(record) {
+    namespace rgl = platform::render::gl;
+    const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+    const bool es = version && std::strstr(version, "OpenGL ES");
+    for (const GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER, GL_SCISSOR_TEST}) gl.Disable(cap);
+    gl.BlendEquation(GL_FUNC_ADD);
+    int quads = 0;
+    for (const GlFrameRecord::Draw& d : r_.draws) {
+      quads = std::max(quads, d.quads);
+      Program& p = programs_[size_t(d.program)];
+      if (p.id) continue;
+      std::string log;
+      p.id = rgl::buildDrawProgram(gl, d.program, es, &log);
+      if (!p.id) {
+        std::fprintf(stderr, "drawing program: %s\n", log.c_str());
+        std::_Exit(1);
+      }
+      p.view = gl.GetUniformLocation(p.id, "uView");
+      p.paintMap = gl.GetUniformLocation(p.id, "uPaintMap");
+      p.matrixCount = gl.GetUniformLocation(p.id, "uMatrixCount");
+      p.matrix = gl.GetUniformLocation(p.id, "uMatrix");
+      p.matrixOffset = gl.GetUniformLocation(p.id, "uMatrixOffset");
+      p.output = gl.GetUniformLocation(p.id, "uOutput");
+      gl.UseProgram(p.id);
+      gl.Uniform1i(gl.GetUniformLocation(p.id, "uPaint"), 0);
+      gl.Uniform1i(gl.GetUniformLocation(p.id, "uMask"), 1);
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    for (const GlFrameRecord::Texture& t : r_.textures) {
+      GLuint id = 0;
+      gl.GenTextures(1, &id);
+      gl.BindTexture(GL_TEXTURE_2D, id);
+      gl.sampleNearestClamped();
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    t.texels.data());
+      textures_[t.id] = {id, false};
+    }
+    // The coverage atlas as an unmasked frame leaves it: its opaque corner.
+    const uint8_t opaque[4] = {255, 255, 255, 255};
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.GenTextures(1, &mask_);
+    gl.BindTexture(GL_TEXTURE_2D, mask_);
+    gl.sampleNearestClamped();
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 2, 2, 0, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
+    gl.ActiveTexture(GL_TEXTURE0);
+    std::vector<uint16_t> indices(size_t(quads) * 6);
+    for (int q = 0; q < quads; ++q)
+      for (int k = 0; k < 6; ++k) {
+        static constexpr int kCorner[6] = {0, 1, 2, 0, 2, 3};
+        indices[size_t(q) * 6 + size_t(k)] = uint16_t(q * 4 + kCorner[k]);
+      }
+    gl.GenBuffers(1, &ibo_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    gl.GenBuffers(1, &vbo_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+  }
+
+  void frame() {
+    const GlApi& gl = gl_;
+    gl.Viewport(0, 0, r_.width, r_.height);
+    gl.ClearColor(r_.clearColor[0], r_.clearColor[1], r_.clearColor[2], r_.clearColor[3]);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (const GlFrameRecord::Draw& d : r_.draws) {
+      const Program& p = programs_[size_t(d.program)];
+      if (bound_ != p.id) gl.UseProgram(bound_ = p.id);
+      gl.Uniform4f(p.view, d.view[0], d.view[1], d.view[2], d.view[3]);
+      if (d.floatsPerVertex == platform::render::gl::kFloatsPerVertex) {
+        gl.Uniform4f(p.paintMap, d.paintMap[0], d.paintMap[1], d.paintMap[2], d.paintMap[3]);
+        if (d.matrixCount) {
+          gl.UniformMatrix4fv(p.matrix, d.matrixCount, GL_FALSE, d.matrices.data());
+          gl.Uniform4fv(p.matrixOffset, d.matrixCount, d.matrixOffsets.data());
+        }
+        gl.Uniform1i(p.matrixCount, d.matrixCount);
+        gl.Uniform1i(p.output, d.output);
+      }
+      useFormat(d.floatsPerVertex);
+      Texture& t = textures_[d.texture];
+      if (boundTexture_ != t.id) gl.BindTexture(GL_TEXTURE_2D, boundTexture_ = t.id);
+      if (t.linear != d.linear) {
+        t.linear = d.linear;
+        const GLint filter = d.linear ? GL_LINEAR : GL_NEAREST;
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      }
+      const int64_t blend = d.blend ? int64_t(d.sourceFactor) << 32 | d.destinationFactor : -2;
+      if (blend != blend_) {
+        blend_ = blend;
+        if (d.blend) {
+          gl.Enable(GL_BLEND);
+          gl.BlendFunc(d.sourceFactor, d.destinationFactor);
+        } else {
+          gl.Disable(GL_BLEND);
+        }
+      }
+      gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(float)), d.vertices.data(),
+                    GL_STREAM_DRAW);
+      gl.DrawElements(GL_TRIANGLES, d.quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+  }
+
+  // The pixels of the target that differ from the program's picture of the frame.
+  size_t differingPixels() const {
+    std::vector<uint32_t> rows(size_t(r_.width) * size_t(r_.height));
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_.ReadPixels(0, 0, r_.width, r_.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    size_t differ = 0;
+    for (int y = 0; y < r_.height; ++y)
+      for (int x = 0; x < r_.width; ++x) {
+        differ += rows[size_t(r_.height - 1 - y) * size_t(r_.width) + size_t(x)] !=
+                  r_.picture[size_t(y) * size_t(r_.width) + size_t(x)];
+      }
+    return differ;
+  }
+
+ private:
+  struct Program {
+    GLuint id = 0;
+    GLint view = -1, paintMap = -1, matrixCount = -1, matrix = -1, matrixOffset = -1, output = -1;
+  };
+  struct Texture {
+    GLuint id = 0;
+    bool linear = false;
+  };
+  // The vertex attributes of the program's vertex formats, by floats per vertex.
+  void useFormat(int floats) {
+    if (floats == format_) return;
+    format_ = floats;
+    namespace rgl = platform::render::gl;
+    const GlApi& gl = gl_;
+    auto attribute = [&](GLuint i, GLint size, size_t offset) {
+      gl.EnableVertexAttribArray(i);
+      gl.VertexAttribPointer(i, size, GL_FLOAT, GL_FALSE, GLsizei(floats * int(sizeof(float))),
+                             reinterpret_cast<const void*>(offset * sizeof(float)));
+    };
+    for (GLuint i = 0; i < rgl::kAttributeCount; ++i) gl.DisableVertexAttribArray(i);
+    if (floats == rgl::kCompactImageFloatsPerVertex) {
+      attribute(rgl::kPos, 2, 0), attribute(rgl::kTex, 2, 2), attribute(rgl::kMul, 1, 4);
+    } else if (floats == rgl::kImageFloatsPerVertex) {
+      attribute(rgl::kPos, 2, 0), attribute(rgl::kTex, 2, 2), attribute(rgl::kRect, 4, 4), attribute(rgl::kMul, 1, 8);
+    } else {
+      static const GLint sizes[rgl::kAttributeCount] = {2, 2, 2, 4, 4, 4, 2};
+      size_t offset = 0;
+      for (GLuint i = 0; i < rgl::kAttributeCount; ++i) {
+        attribute(i, sizes[i], offset);
+        offset += size_t(sizes[i]);
+      }
+    }
+  }
+
+  const GlApi& gl_;
+  const GlFrameRecord& r_;
+  std::array<Program, platform::render::gl::kDrawProgramKinds> programs_{};
+  std::map<GLuint, Texture> textures_;
+  GLuint mask_ = 0, vbo_ = 0, ibo_ = 0, bound_ = 0, boundTexture_ = 0;
+  int format_ = 0;
+  int64_t blend_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The program's side: the real start-up and frames, through a host that adds the bench's own
 // steps to each frame.
 
@@ -277,7 +531,14 @@ class BenchHost final : public virelon::app::Host {
  public:
   explicit BenchHost(std::function<bool(platform::sdl::SdlApplication&, uint64_t frame)> afterFrame)
       : inner_(virelon::app::programFolder()), afterFrame_(std::move(afterFrame)) {}
-  void createWindow(const core::Map& attributes) override { inner_.createWindow(attributes); }
+  // The size the window is opened at goes to windowPath(): the hand windows are opened the same
+  // way (the program then sizes it to the stage), since on some drivers the surface keeps the
+  // first size, and where its rows start decides how a texel boundary near a pixel centre falls.
+  void createWindow(const core::Map& attributes) override {
+    inner_.createWindow(attributes);
+    if (platform::sdl::SdlApplication* app = inner_.application())
+      std::ofstream(windowPath()) << app->window().width() << " " << app->window().height() << "\n";
+  }
   platform::Stage& stage() override { return inner_.stage(); }
   virelon::app::HostWindow& window() override { return inner_.window(); }
   int32_t getTimer() const override { return inner_.getTimer(); }
@@ -318,8 +579,30 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
   double measureStart = 0, cpuStart = 0, enteredAt = 0;
   uint64_t measureFrames = 0, firstMeasured = 0;
   int result = 1;
+  GlFrameRecord record;
+  bool recording = false;
   BenchHost host([&](platform::sdl::SdlApplication& app, uint64_t frame) {
     const double now = monotonicSeconds();
+    if (recording) {
+      // The frame just shown was recorded; the hand loop's quads are taken from the same frame.
+      if (!record.unreplayable.empty()) {
+        std::printf("unreplayable %s\n", record.unreplayable.c_str());
+        return false;
+      }
+      writeRecord(record, recordPath());
+      size_t quads = 0, vertexBytes = 0, texels = 0;
+      for (const auto& d : record.draws) quads += size_t(d.quads), vertexBytes += d.vertices.size() * sizeof(float);
+      for (const auto& t : record.textures) texels += t.texels.size();
+      std::printf("replayed frame: %zu draw calls, %zu quads, %.1f kB of vertices, %zu textures of %.2f Mtexels\n",
+                  record.draws.size(), quads, double(vertexBytes) / 1000, record.textures.size(), double(texels) / 1e6);
+      HandPicture pic = pictureOf(app.stage(), *app.glRenderer());
+      writePicture(pic, dumpPath());
+      auto shot = app.glRenderer()->screenshot();
+      platform::savePngFile(*shot, (virelon::app::programFolder() / "bench_game_frame.png").string());
+      std::printf("quads %zu skipped %d stage %d x %d\n", pic.quads.size(), pic.skipped, pic.width, pic.height);
+      result = 0;
+      return false;
+    }
     if (mode == "startup") {
       std::printf("startup_ms %.3f stage %d %d\n", (now - spawned) * 1000, app.stage().stageWidth(),
                   app.stage().stageHeight());
@@ -357,11 +640,10 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
       std::printf("per frame: %.1f draw calls, %.1f quads, %.1f of them by the general programs\n",
                   double(st.drawCalls) / double(measureFrames), double(st.quads) / double(measureFrames),
                   double(st.generalQuads) / double(measureFrames));
-      HandPicture pic = pictureOf(app.stage(), *app.glRenderer());
-      writePicture(pic, dumpPath());
-      auto shot = app.glRenderer()->screenshot();
-      platform::savePngFile(*shot, (virelon::app::programFolder() / "bench_game_frame.png").string());
-      std::printf("quads %zu skipped %d stage %d x %d\n", pic.quads.size(), pic.skipped, pic.width, pic.height);
+      // The next frame is recorded for the minimal loop.
+      app.glRenderer()->recordNextFrame(&record);
+      recording = true;
+      return true;
     }
     result = 0;
     return false;
@@ -401,7 +683,8 @@ struct HandWindow {
   GlApi gl;
 };
 
-// A window of the program's stage size (the picture's, or the one the program reported).
+// A window of the program's stage size (the picture's, or the one the program reported), opened
+// at the size the program opened its own at and then sized to the stage, as the program's is.
 bool openHandWindow(HandWindow& w, int width, int height) {
   if (width <= 0 || height <= 0) {
     SDL_SetError("no stage size for the hand window");
@@ -411,11 +694,19 @@ bool openHandWindow(HandWindow& w, int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  w.window = SDL_CreateWindow("hand", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  int openedWidth = 0, openedHeight = 0;
+  if (!(std::ifstream(windowPath()) >> openedWidth >> openedHeight) || openedWidth <= 0 || openedHeight <= 0)
+    openedWidth = width, openedHeight = height;
+  w.window = SDL_CreateWindow("hand", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, openedWidth, openedHeight,
                               SDL_WINDOW_OPENGL);
   if (!w.window) return false;
+  if (openedWidth != width || openedHeight != height) SDL_SetWindowSize(w.window, width, height);
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context) return false;
   SDL_GL_MakeCurrent(w.window, w.context);
@@ -436,10 +727,7 @@ bool coversStageOpaquely(const HandQuad& q, int width, int height) {
 class HandDrawer {
  public:
   // A first quad of one opaque colour covering the whole stage is the clear, as in the program.
-  // With `staticVertices` the vertices are uploaded once, at the first frame (the picture does
-  // not change), and each frame only draws them.
-  HandDrawer(const GlApi& gl, const HandPicture& pic, bool staticVertices = false)
-      : gl_(gl), pic_(pic), staticVertices_(staticVertices) {
+  HandDrawer(const GlApi& gl, const HandPicture& pic) : gl_(gl), pic_(pic) {
     if (!pic.quads.empty() && coversStageOpaquely(pic.quads.front(), pic.width, pic.height)) {
       const HandQuad& q = pic.quads.front();
       clear_ = {q.mul[0], q.mul[1], q.mul[2]};
@@ -483,23 +771,19 @@ class HandDrawer {
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (!staticVertices_ || !uploaded_) {
-      verts_.clear();
-      runs_.clear();
-      for (size_t i = firstQuad_; i < pic_.quads.size(); ++i) {
-        const HandQuad& q = pic_.quads[i];
-        const float tw = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].width);
-        const float th = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].height);
-        if (runs_.empty() || runs_.back().image != q.image) runs_.push_back({q.image, int(verts_.size() / 8), 0});
-        for (int k : {0, 1, 2, 0, 2, 3})
-          verts_.insert(verts_.end(),
-                        {q.x[k], q.y[k], q.u[k] / tw, 1 - q.v[k] / th, q.mul[0], q.mul[1], q.mul[2], q.mul[3]});
-        runs_.back().count += 6;
-      }
-      gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(float)), verts_.data(),
-                    staticVertices_ ? GL_STATIC_DRAW : GL_STREAM_DRAW);
-      uploaded_ = true;
+    verts_.clear();
+    runs_.clear();
+    for (size_t i = firstQuad_; i < pic_.quads.size(); ++i) {
+      const HandQuad& q = pic_.quads[i];
+      const float tw = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].width);
+      const float th = q.image < 0 ? 1 : float(pic_.images[size_t(q.image)].height);
+      if (runs_.empty() || runs_.back().image != q.image) runs_.push_back({q.image, int(verts_.size() / 8), 0});
+      for (int k : {0, 1, 2, 0, 2, 3})
+        verts_.insert(verts_.end(),
+                      {q.x[k], q.y[k], q.u[k] / tw, 1 - q.v[k] / th, q.mul[0], q.mul[1], q.mul[2], q.mul[3]});
+      runs_.back().count += 6;
     }
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(float)), verts_.data(), GL_STREAM_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     gl.EnableVertexAttribArray(GLuint(pos_));
     gl.VertexAttribPointer(GLuint(pos_), 2, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -533,8 +817,6 @@ class HandDrawer {
   }
   const GlApi& gl_;
   const HandPicture& pic_;
-  const bool staticVertices_;
-  bool uploaded_ = false;
   GLuint program_ = 0, vbo_ = 0, white_ = 0;
   GLint pos_ = -1, tex_ = -1, mul_ = -1, view_ = -1;
   std::vector<GLuint> textures_;
@@ -559,19 +841,10 @@ void shown(const GlApi& gl) {
   fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
-// The hand loop, or with `minimal` the minimal loop (the vertices uploaded once).
-int runHandFrames(double seconds, bool minimal) {
-  HandPicture pic;
-  if (!readPicture(pic, dumpPath())) {
-    std::fprintf(stderr, "no picture at %s (the program's run writes it)\n", dumpPath().c_str());
-    return 1;
-  }
-  HandWindow w;
-  if (!openHandWindow(w, pic.width, pic.height)) {
-    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
-    return 1;
-  }
-  HandDrawer drawer(w.gl, pic, minimal);
+// The frames of `draw` paced as the program's, each shown and waited for as the program does;
+// after the warm-up, the process's CPU per frame and the frames a second over `seconds`.
+[[noreturn]] void measureFrames(HandWindow& w, double seconds, const std::function<void()>& draw,
+                                const std::string& note) {
   platform::FramePacer pacer(kFrameRate);
   const double start = monotonicSeconds();
   double measureStart = 0, cpuStart = 0;
@@ -580,7 +853,7 @@ int runHandFrames(double seconds, bool minimal) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
-    drawer.frame();
+    draw();
     SDL_GL_SwapWindow(w.window);
     shown(w.gl);
     ++frames;
@@ -591,14 +864,49 @@ int runHandFrames(double seconds, bool minimal) {
       first = frames;
     } else if (measureStart != 0 && now - measureStart >= seconds) {
       const double cpu = processCpuSeconds() - cpuStart;
-      std::printf("cpu_ms %.4f fps %.2f fill_as_clear %d\n", cpu * 1000 / double(frames - first),
-                  double(frames - first) / (now - measureStart), drawer.clears() ? 1 : 0);
+      std::printf("cpu_ms %.4f fps %.2f %s\n", cpu * 1000 / double(frames - first),
+                  double(frames - first) / (now - measureStart), note.c_str());
       std::fflush(stdout);
       std::_Exit(0);
     }
     int64_t wait = pacer.waitAfterFrame(int64_t((now - start) * 1e6));
     if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
   }
+}
+
+// The hand loop.
+int runHandFrames(double seconds) {
+  HandPicture pic;
+  if (!readPicture(pic, dumpPath())) {
+    std::fprintf(stderr, "no picture at %s (the program's run writes it)\n", dumpPath().c_str());
+    return 1;
+  }
+  HandWindow w;
+  if (!openHandWindow(w, pic.width, pic.height)) {
+    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    return 1;
+  }
+  HandDrawer drawer(w.gl, pic);
+  measureFrames(w, seconds, [&] { drawer.frame(); }, drawer.clears() ? "fill_as_clear 1" : "fill_as_clear 0");
+}
+
+// The minimal loop: the program's recorded frame replayed. Its first frame is read back against
+// the program's picture before it is shown.
+int runReplayFrames(double seconds) {
+  GlFrameRecord record;
+  if (!readRecord(record, recordPath())) {
+    std::fprintf(stderr, "no recorded frame at %s (the program's run writes it)\n", recordPath().c_str());
+    return 1;
+  }
+  HandWindow w;
+  if (!openHandWindow(w, record.width, record.height)) {
+    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    return 1;
+  }
+  Replay replay(w.gl, record);
+  replay.frame();
+  const size_t differ = replay.differingPixels();
+  measureFrames(w, seconds, [&] { replay.frame(); }, "differing_pixels " + std::to_string(differ));
 }
 
 // The first screen by hand: the window at the program's stage size, the files the program opened
@@ -760,7 +1068,8 @@ int main(int argc, char** argv) {
   if (mode == "program") {
     return runProgram(argv[2], int32_t(std::atoi(argv[3])), std::atof(argv[4]));
   }
-  if (mode == "hand-frames") return runHandFrames(std::atof(argv[2]), argc > 3 && std::string(argv[3]) == "minimal");
+  if (mode == "hand-frames") return runHandFrames(std::atof(argv[2]));
+  if (mode == "replay-frames") return runReplayFrames(std::atof(argv[2]));
   if (mode == "hand-startup") return argc > 3 ? runHandStartup(std::atoi(argv[2]), std::atoi(argv[3])) : 1;
 
   if (mode == "scan") {
@@ -782,60 +1091,98 @@ int main(int argc, char** argv) {
   struct LevelRow {
     int32_t scene;
     double program, hand, minimal, ratio, minimalRatio, programFps, handFps, minimalFps;
-    bool handClears, minimalClears;  // in every run
+    double worstRatio, worstMinimalRatio;  // the largest of the runs at a load below kCalmLoad
+    int calmRuns;                          // those runs
+    bool handClears;                       // in every run
+    double differingPixels;                // the most of any run
   };
   std::vector<LevelRow> levels;
   for (const int32_t scene : scenes) {
     const std::string sceneText = std::to_string(scene);
-    // The program's picture of the level, for the hand loop.
+    // The program's frame of the level, recorded for the minimal loop, and its quads for the hand
+    // loop.
     std::string dump = runChild({"bench_game_frame", "program", "dump", sceneText, "1"});
+    if (const size_t at = dump.find("unreplayable "); at != std::string::npos) {
+      std::fprintf(stderr, "the program's frame on level %d cannot be replayed: %s", scene, dump.c_str() + at + 13);
+      return 1;
+    }
     if (std::isnan(field(dump, "quads"))) {
       std::fprintf(stderr, "the program's run on level %d failed:\n%s\n", scene, dump.c_str());
       return 1;
     }
     std::printf("\nlevel %d: %s", scene, dump.substr(dump.find("per frame")).c_str());
-    std::printf("frame (the program on level %d against a hand loop of the same quads and the minimal loop of the "
-                "same picture, its vertices uploaded once; both clear to a first whole-stage opaque fill; %.0f s "
-                "each)\n",
+    std::printf("frame (the program on level %d against a hand loop of the same quads, which clears to a first "
+                "whole-stage opaque fill, and the minimal loop replaying the program's recorded frame; %.0f s each; "
+                "load: the larger 1-minute load average of the run's start and end)\n",
                 scene, seconds);
-    std::printf("%4s %14s %14s %14s %8s %8s %11s %11s %11s\n", "run", "program ms/f", "hand ms/f", "minimal ms/f",
-                "ratio", "minimal", "program fps", "hand fps", "minimal fps");
+    std::printf("%4s %6s %14s %14s %14s %8s %8s %11s %11s %11s\n", "run", "load", "program ms/f", "hand ms/f",
+                "minimal ms/f", "ratio", "minimal", "program fps", "hand fps", "minimal fps");
     std::vector<double> ratios, minimalRatios, pf, hf, mf, pfps, hfps, mfps;
-    bool handClears = true, minimalClears = true;
+    bool handClears = true;
+    double differing = 0, worstRatio = std::nan(""), worstMinimalRatio = std::nan("");
+    int calmRuns = 0;
     for (int i = 0; i < pairs; ++i) {
+      const double before = std::atof(load().c_str());
       const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
                                                  {"bench_game_frame", "hand-frames", secondsText},
-                                                 {"bench_game_frame", "hand-frames", secondsText, "minimal"}};
+                                                 {"bench_game_frame", "replay-frames", secondsText}};
       std::string out[3];
       for (int k = 0; k < 3; ++k) out[(i + k) % 3] = runChild(sides[(i + k) % 3]);
       const double a = field(out[0], "cpu_ms"), b = field(out[1], "cpu_ms"), c = field(out[2], "cpu_ms");
       ratios.push_back(a / b), minimalRatios.push_back(a / c), pf.push_back(a), hf.push_back(b), mf.push_back(c);
       pfps.push_back(field(out[0], "fps")), hfps.push_back(field(out[1], "fps")), mfps.push_back(field(out[2], "fps"));
       handClears = handClears && field(out[1], "fill_as_clear") == 1;
-      minimalClears = minimalClears && field(out[2], "fill_as_clear") == 1;
-      std::printf("%4d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", i + 1, a, b, c, a / b, a / c,
-                  pfps.back(), hfps.back(), mfps.back());
+      const double d = field(out[2], "differing_pixels");
+      differing = std::isnan(d) || std::isnan(differing) ? std::nan("") : std::max(differing, d);
+      const double runLoad = std::max(before, std::atof(load().c_str()));
+      if (runLoad < kCalmLoad) {
+        ++calmRuns;
+        worstRatio = std::isnan(worstRatio) ? a / b : std::max(worstRatio, a / b);
+        worstMinimalRatio = std::isnan(worstMinimalRatio) ? a / c : std::max(worstMinimalRatio, a / c);
+      }
+      std::printf("%4d %6.2f %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f%s\n", i + 1, runLoad, a, b, c, a / b,
+                  a / c, pfps.back(), hfps.back(), mfps.back(), runLoad < kCalmLoad ? "" : "  (load 8 or more)");
     }
-    LevelRow row{scene,          median(pf),   median(hf),   median(mf),   median(ratios), median(minimalRatios),
-                 median(pfps), median(hfps), median(mfps), handClears, minimalClears};
-    std::printf("%4s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", "med", row.program, row.hand,
+    LevelRow row{scene,
+                 median(pf),
+                 median(hf),
+                 median(mf),
+                 median(ratios),
+                 median(minimalRatios),
+                 median(pfps),
+                 median(hfps),
+                 median(mfps),
+                 worstRatio,
+                 worstMinimalRatio,
+                 calmRuns,
+                 handClears,
+                 differing};
+    std::printf("%4s %6s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", "med", "", row.program, row.hand,
                 row.minimal, row.ratio, row.minimalRatio, row.programFps, row.handFps, row.minimalFps);
     std::fflush(stdout);
     levels.push_back(row);
   }
-  std::printf("\nframe per level (medians of %d runs of %.0f s; floors: ratio 1.25, minimal 1.50)\n", pairs, seconds);
-  std::printf("%6s %14s %14s %14s %8s %8s %11s %11s %11s  %s\n", "level", "program ms/f", "hand ms/f",
-              "minimal ms/f", "ratio", "minimal", "program fps", "hand fps", "minimal fps", "first quad (hand, minimal)");
+  std::printf("\nframe per level (medians of %d runs of %.0f s, and the worst ratios of the runs at a load below "
+              "%.0f; floors: ratio 1.25, minimal 1.50)\n",
+              pairs, seconds, kCalmLoad);
+  std::printf("%6s %14s %14s %14s %8s %8s %8s %8s %6s %11s %11s %11s  %s\n", "level", "program ms/f", "hand ms/f",
+              "minimal ms/f", "ratio", "worst", "minimal", "worst", "calm", "program fps", "hand fps", "minimal fps",
+              "the hand loop's first quad; the replay's first frame against the program's");
   double frameRatio = 0, minimalRatio = 0;
+  int calmRuns = 0, runs = 0;
   for (const LevelRow& r : levels) {
-    std::printf("%6d %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f  %s\n", r.scene, r.program, r.hand,
-                r.minimal, r.ratio, r.minimalRatio, r.programFps, r.handFps, r.minimalFps,
-                r.handClears && r.minimalClears ? "a whole-stage fill taken as the clear in both"
-                : r.minimalClears             ? "a whole-stage fill taken as the clear in the minimal loop only"
-                : r.handClears                ? "a whole-stage fill taken as the clear in the hand loop only"
-                                              : "no whole-stage fill taken as the clear");
-    frameRatio = std::max(frameRatio, r.ratio);
-    minimalRatio = std::max(minimalRatio, r.minimalRatio);
+    const std::string replay = std::isnan(r.differingPixels) ? "replay not read back"
+                               : r.differingPixels == 0       ? "the same pixels"
+                                                              : std::to_string(int64_t(r.differingPixels)) +
+                                                              " pixels differ";
+    std::printf("%6d %14.3f %14.3f %14.3f %8.2f %8.2f %8.2f %8.2f %6d %11.1f %11.1f %11.1f  %s; %s\n", r.scene,
+                r.program, r.hand, r.minimal, r.ratio, r.worstRatio, r.minimalRatio, r.worstMinimalRatio, r.calmRuns,
+                r.programFps, r.handFps, r.minimalFps,
+                r.handClears ? "taken as the clear" : "no whole-stage fill taken as the clear", replay.c_str());
+    // A level with no run at a calm load counts as above the floors: nothing says it holds them.
+    frameRatio = std::max(frameRatio, r.calmRuns ? r.worstRatio : INFINITY);
+    minimalRatio = std::max(minimalRatio, r.calmRuns ? r.worstMinimalRatio : INFINITY);
+    calmRuns += r.calmRuns, runs += pairs;
   }
   const std::string sceneText = std::to_string(scenes.front());
 
@@ -863,10 +1210,10 @@ int main(int argc, char** argv) {
   const double startupRatio = median(sr);
   std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
   std::printf("\nload after: %s\n", load().c_str());
-  // The frame ratios are the worst level's.
+  // The frame ratios are the worst run's of those at a calm load, over every level.
   std::printf("frame ratio %.2f %s the floor 1.25; startup ratio %.2f %s the floor 1.30; minimal-loop ratio %.2f %s "
-              "the floor 1.50\n",
+              "the floor 1.50 (the frame's: the worst of %d runs at a load below %.0f, of %d)\n",
               frameRatio, frameRatio <= 1.25 ? "within" : "ABOVE", startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE",
-              minimalRatio, minimalRatio <= 1.5 ? "within" : "ABOVE");
+              minimalRatio, minimalRatio <= 1.5 ? "within" : "ABOVE", calmRuns, kCalmLoad, runs);
   return 0;
 }

@@ -32,6 +32,27 @@ int majorVersion(const std::string& v, bool& es, int* minor = nullptr) {
   return int(major);
 }
 
+// The fixed-function blending of a blend mode the renderer does not blend in its shader.
+void blendFactors(BlendMode mode, GLenum& source, GLenum& destination) {
+  switch (mode) {
+    case BlendMode::Add:
+      source = GL_ONE, destination = GL_ONE;
+      break;
+    case BlendMode::Screen:
+      source = GL_ONE, destination = GL_ONE_MINUS_SRC_COLOR;
+      break;
+    case BlendMode::Erase:
+      source = GL_ZERO, destination = GL_ONE_MINUS_SRC_ALPHA;
+      break;
+    case BlendMode::Alpha:
+      source = GL_ZERO, destination = GL_SRC_ALPHA;
+      break;
+    default:
+      source = GL_ONE, destination = GL_ONE_MINUS_SRC_ALPHA;
+      break;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -297,6 +318,7 @@ void GlRenderer::bindTarget(const Target& t) {
   const GlApi& gl = shared_->gl;
   gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
   shared_->boundFramebuffer = t.framebuffer;
+  if (recording_ && t.framebuffer != recordFramebuffer_) unreplayable("a group drawn through a layer");
   gl.Viewport(0, 0, std::max(t.area.width, 1), std::max(t.area.height, 1));
   ++viewVersion_;
   ++stats_.targetSwitches;
@@ -324,6 +346,9 @@ std::shared_ptr<GlRenderTarget> GlRenderer::createTarget(int width, int height) 
 
 void GlRenderer::setRenderTarget(GlRenderTarget* target) {
   flush();
+  // A recorded frame ends where drawing leaves its target (a custom node's switch is recorded as
+  // a layer would be: the record then cannot replay the frame).
+  if (recording_ && !inCustom_ && targets_.size() == 1) finishRecord();
   if (target && (target->framebuffer_ == 0 || target->status_ != GL_FRAMEBUFFER_COMPLETE)) target = nullptr;
   base_.target = target;
   base_.layer = -1;
@@ -381,6 +406,10 @@ void GlRenderer::clear(float r, float g, float b, float a) {
   const Target& t = current();
   if (inCustom_) bindTarget(t);
   if (t.area.isEmpty()) return;
+  if (recording_) {
+    if (!recording_->draws.empty() || inCustom_) unreplayable("a clear in the middle of the frame");
+    recording_->clearColor = {r, g, b, a};
+  }
   const GlApi& gl = shared_->gl;
   gl.Disable(GL_SCISSOR_TEST);
   gl.ClearColor(r, g, b, a);
@@ -392,6 +421,15 @@ void GlRenderer::clear(float r, float g, float b, float a) {
 // Frames
 
 void GlRenderer::renderStage(const Stage& stage) {
+  if (recordNext_) {
+    recording_ = recordNext_;
+    recordNext_ = nullptr;
+    *recording_ = {};
+    recordFramebuffer_ = current().framebuffer;
+    recording_->width = current().area.width;
+    recording_->height = current().area.height;
+    if (targets_.size() > 1 || inCustom_) unreplayable("a frame begun inside a group or a custom node");
+  }
   shared_->cache->collect();
   stageList_.clear();
   FlattenOptions o;
@@ -463,6 +501,7 @@ void GlRenderer::renderItems(std::span<const DrawItem> items) {
 
 void GlRenderer::endFrame() {
   popLayersWithoutDrawing(1);
+  if (recording_) finishRecord();
   setRenderTarget(nullptr);
   ++frame_;
   shared_->cache->collect();
@@ -855,29 +894,11 @@ bool GlRenderer::applyBatch() {
   }
   gl.Uniform4f(p.paintMap, batch_.paintMap[0], batch_.paintMap[1], batch_.paintMap[2], batch_.paintMap[3]);
 
-  // Colour matrices: the filters' values are read each time (a node's list can change in place).
-  int count = 0;
-  if (batch_.filters && batch_.filters != kAnyFilters) {
-    float m[kMaxColorMatrices * 16], o[kMaxColorMatrices * 4];
-    for (const auto& f : *batch_.filters) {
-      const auto* cm = dynamic_cast<const ColorMatrixFilter*>(f.get());
-      if (!cm) continue;
-      if (count == kMaxColorMatrices) {
-        if (!tracedMatrixLimit_) core::trace("More than 4 colour-matrix filters on one object: the rest are skipped");
-        tracedMatrixLimit_ = true;
-        break;
-      }
-      const auto& v = cm->matrix();
-      for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) m[count * 16 + col * 4 + row] = float(v[size_t(row * 5 + col)]);
-        o[count * 4 + row] = float(v[size_t(row * 5 + 4)] / 255.0);
-      }
-      ++count;
-    }
-    if (count) {
-      gl.UniformMatrix4fv(p.matrix, count, GL_FALSE, m);
-      gl.Uniform4fv(p.matrixOffset, count, o);
-    }
+  float m[kMaxColorMatrices * 16], o[kMaxColorMatrices * 4];
+  const int count = colorMatrices(m, o);
+  if (count) {
+    gl.UniformMatrix4fv(p.matrix, count, GL_FALSE, m);
+    gl.Uniform4fv(p.matrixOffset, count, o);
   }
   gl.Uniform1i(p.matrixCount, count);
   gl.Uniform1i(p.output, batch_.blend == BlendMode::Alpha ? 1 : 0);
@@ -901,23 +922,31 @@ void GlRenderer::applyBlend(bool inShader) {
     return;
   }
   gl.Enable(GL_BLEND);
-  switch (batch_.blend) {
-    case BlendMode::Add:
-      gl.BlendFunc(GL_ONE, GL_ONE);
+  GLenum source = GL_ONE, destination = GL_ONE_MINUS_SRC_ALPHA;
+  blendFactors(batch_.blend, source, destination);
+  gl.BlendFunc(source, destination);
+}
+
+int GlRenderer::colorMatrices(float* m, float* o) {
+  // The filters' values are read each time (a node's list can change in place).
+  int count = 0;
+  if (!batch_.filters || batch_.filters == kAnyFilters) return 0;
+  for (const auto& f : *batch_.filters) {
+    const auto* cm = dynamic_cast<const ColorMatrixFilter*>(f.get());
+    if (!cm) continue;
+    if (count == kMaxColorMatrices) {
+      if (!tracedMatrixLimit_) core::trace("More than 4 colour-matrix filters on one object: the rest are skipped");
+      tracedMatrixLimit_ = true;
       break;
-    case BlendMode::Screen:
-      gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-      break;
-    case BlendMode::Erase:
-      gl.BlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
-      break;
-    case BlendMode::Alpha:
-      gl.BlendFunc(GL_ZERO, GL_SRC_ALPHA);
-      break;
-    default:
-      gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      break;
+    }
+    const auto& v = cm->matrix();
+    for (int row = 0; row < 4; ++row) {
+      for (int col = 0; col < 4; ++col) m[count * 16 + col * 4 + row] = float(v[size_t(row * 5 + col)]);
+      o[count * 4 + row] = float(v[size_t(row * 5 + 4)] / 255.0);
+    }
+    ++count;
   }
+  return count;
 }
 
 void GlRenderer::flush() {
@@ -931,10 +960,88 @@ void GlRenderer::flush() {
     ++stats_.drawCalls;
     stats_.quads += uint64_t(quads_);
     if (batch_.program != ProgramKind::Image) stats_.generalQuads += uint64_t(quads_);
+    if (recording_) recordDraw();
   }
   vertices_.clear();
   quads_ = 0;
   batchOpen_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording a frame
+
+void GlRenderer::unreplayable(const char* why) {
+  if (recording_->unreplayable.empty()) recording_->unreplayable = why;
+}
+
+void GlRenderer::recordDraw() {
+  GlFrameRecord::Draw d;
+  for (auto [p, kind] : programTable())
+    if (p->id == boundProgram_) d.program = kind;
+  const bool image = batch_.program == ProgramKind::Image;
+  if (batch_.readsDestination) unreplayable("a blend mode read from the destination");
+  if (!image && (maskWidth_ > 2 || maskHeight_ > 2)) unreplayable("shapes drawn through the coverage atlas");
+  d.floatsPerVertex = vertexFormat_ == VertexFormat::General ? kFloatsPerVertex
+                      : vertexFormat_ == VertexFormat::Image ? kImageFloatsPerVertex
+                                                             : kCompactImageFloatsPerVertex;
+  d.texture = batch_.texture ? batch_.texture : white_;
+  d.linear = batch_.texture && batch_.linear;
+  d.blend = blendState_ != 0;
+  blendFactors(batch_.blend, d.sourceFactor, d.destinationFactor);
+  const IntRect& a = current().area;
+  const float w = float(std::max(a.width, 1)), h = float(std::max(a.height, 1));
+  d.view = {2.0f / w, -2.0f / h, -1.0f - 2.0f * float(a.x) / w, 1.0f + 2.0f * float(a.y) / h};
+  if (!image) {
+    d.paintMap = batch_.paintMap;
+    float m[kMaxColorMatrices * 16], o[kMaxColorMatrices * 4];
+    d.matrixCount = colorMatrices(m, o);
+    d.matrices.assign(m, m + d.matrixCount * 16);
+    d.matrixOffsets.assign(o, o + d.matrixCount * 4);
+    d.output = batch_.blend == BlendMode::Alpha ? 1 : 0;
+  }
+  d.quads = quads_;
+  d.vertices = vertices_;
+  recording_->draws.push_back(std::move(d));
+}
+
+void GlRenderer::finishRecord() {
+  GlFrameRecord& r = *recording_;
+  recording_ = nullptr;
+  const GlApi& gl = shared_->gl;
+  GLuint framebuffer = 0;
+  for (const GlFrameRecord::Draw& d : r.draws) {
+    const auto known = [&](const GlFrameRecord::Texture& t) { return t.id == d.texture; };
+    if (std::any_of(r.textures.begin(), r.textures.end(), known)) continue;
+    GlFrameRecord::Texture t;
+    t.id = d.texture;
+    if (t.id == white_) {
+      t.width = t.height = 1;
+    } else if (t.id == rampTexture_) {
+      t.width = kRampWidth, t.height = kRampRows;
+    } else if (!shared_->cache->textureSize(t.id, t.width, t.height)) {
+      if (r.unreplayable.empty()) r.unreplayable = "a texture the renderer does not know the size of";
+      continue;
+    }
+    if (!framebuffer) gl.GenFramebuffers(1, &framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      if (r.unreplayable.empty()) r.unreplayable = "a texture that cannot be read back";
+      continue;
+    }
+    t.texels.resize(size_t(t.width) * size_t(t.height));
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.ReadPixels(0, 0, t.width, t.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, t.texels.data());
+    r.textures.push_back(std::move(t));
+  }
+  if (framebuffer) {
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+    gl.DeleteFramebuffers(1, &framebuffer);
+  }
+  const IntRect& area = current().area;
+  r.picture.resize(size_t(std::max(area.width, 0)) * size_t(std::max(area.height, 0)));
+  readPixels(area, r.picture.data());
 }
 
 }  // namespace platform::render::gl

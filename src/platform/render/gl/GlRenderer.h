@@ -15,6 +15,7 @@
 #include "platform/render/Rasterizer.h"
 #include "platform/render/Surface.h"
 #include "platform/render/gl/GlApi.h"
+#include "platform/render/gl/GlFrameRecord.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/GlTextures.h"
 
@@ -180,6 +181,11 @@ class GlRenderer final : public ImageRenderer {
   // has them and glFinish elsewhere.
   void frameShown();
 
+  // Records the next frame (from the next renderStage to its endFrame) into `into`, which must
+  // outlive that frame; null cancels a recording not yet begun. See GlFrameRecord. A frame not
+  // recorded costs one test of a pointer per draw call.
+  void recordNextFrame(GlFrameRecord* into) { recordNext_ = into; }
+
   const GlStats& stats() const { return stats_; }
   // Frames ended so far.
   uint64_t framesEnded() const { return frame_; }
@@ -330,6 +336,15 @@ class GlRenderer final : public ImageRenderer {
   bool applyBatch();
   // Blending for the open batch: fixed-function, or off where the shader blends itself.
   void applyBlend(bool inShader);
+  // The open batch's colour matrices as uniform values (column-major matrices, offsets 0..1);
+  // their count.
+  int colorMatrices(float* matrices, float* offsets);
+  // The draw call just made from the open batch, added to the frame being recorded.
+  void recordDraw();
+  // The frame being recorded cannot be replayed from its record alone, for this reason.
+  void unreplayable(const char* why);
+  // Reads back the textures the recorded draws sampled and the picture; the record is done.
+  void finishRecord();
   void copyDestination(const IntRect& area);
   bool coverageFor(const DrawItem& item, const IntRect& area, int& mx, int& my);
   int rampRow(const std::array<uint32_t, 256>& ramp);
@@ -406,6 +421,9 @@ class GlRenderer final : public ImageRenderer {
   bool fences_ = false;
   GLsync frameFence_ = nullptr;
   bool inCustom_ = false;
+  GlFrameRecord* recordNext_ = nullptr;  // asked for, begins at the next renderStage
+  GlFrameRecord* recording_ = nullptr;   // the frame under way is recorded into it
+  GLuint recordFramebuffer_ = 0;         // the target the recorded frame draws into
 };
 
 }  // namespace platform::render::gl

@@ -689,6 +689,7 @@ void GlRenderer::drawCustom(const DrawItem& item) {
   auto* node = dynamic_cast<GlDrawable*>(const_cast<DisplayObject*>(item.node));
   if (!node) return;
   flush();
+  if (recording_) unreplayable("a custom node drawing with GL calls of its own");
   // The node draws with whatever GL it likes; its own per-draw state (a pass's time) changes,
   // which is why the tree's const node is drawn as mutable here. While it runs, GL state is
   // unknown: the renderer's own calls put theirs back first.

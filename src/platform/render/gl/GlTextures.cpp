@@ -128,6 +128,21 @@ int64_t TextureCache::atlasPageTexels() const {
   return texels;
 }
 
+bool TextureCache::textureSize(GLuint texture, int& width, int& height) const {
+  if (texture == 0) return false;
+  for (const Page& p : pages_)
+    if (p.id == texture) {
+      width = p.width, height = p.height;
+      return true;
+    }
+  for (const auto& [id, e] : entries_)
+    if (e.tex.id == texture) {
+      width = e.tex.texWidth, height = e.tex.texHeight;
+      return true;
+    }
+  return false;
+}
+
 int64_t TextureCache::ownTextureTexels() const {
   int64_t texels = 0;
   for (const auto& [id, e] : entries_)

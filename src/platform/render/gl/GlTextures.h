@@ -130,6 +130,9 @@ class TextureCache {
   // Bytes of the premultiplied band uploads are made through, while held (within a frame).
   int64_t uploadScratchBytes() const { return int64_t(uploadBand_.capacity() * sizeof(uint32_t)); }
 
+  // The size of a texture the cache holds (an atlas page, an image's own texture, one owned
+  // elsewhere); false for one it does not know.
+  bool textureSize(GLuint texture, int& width, int& height) const;
   // Sets the texture's filtering (linear or nearest) unless it has it already. The texture
   // must be bound to the active unit.
   void setLinear(GLuint texture, bool linear);

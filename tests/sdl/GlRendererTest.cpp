@@ -1146,5 +1146,82 @@ TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
       << "no page is made larger than it needs";
 }
 
+// A recorded frame holds every draw call the frame made (its quads and vertices), the textures
+// they sampled with their texels, the clear and the picture; a frame its record alone cannot
+// draw again says why; the frame after it is not recorded.
+TEST(GlRenderer, ARecordedFrameHoldsItsDrawCallsTexturesAndPicture) {
+  VIRELON_REQUIRE_GL(app);
+  constexpr int kW = 96, kH = 64;
+  OwnRenderer own(*app, kW, kH);
+  ASSERT_TRUE(own);
+  struct Case {
+    const char* name;
+    BlendMode imageBlend, groupBlend;
+    const char* why;  // a word of the reason the record cannot draw the frame; null where it can
+  };
+  const Case cases[] = {
+      {"plain", BlendMode::Normal, BlendMode::Normal, nullptr},
+      {"multiplied", BlendMode::Multiply, BlendMode::Normal, "destination"},
+      {"layered", BlendMode::Normal, BlendMode::Layer, "layer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage(kW, kH);
+    auto fill = std::make_shared<Shape>();
+    fill->graphics().beginFill(0x204060);
+    fill->graphics().drawRect(0, 0, kW, kH);
+    fill->graphics().endFill();
+    stage.addChild(fill);
+    auto group = std::make_shared<Sprite>();
+    group->setBlendMode(c.groupBlend);
+    stage.addChild(group);
+    auto pattern = std::make_shared<Bitmap>(testing::testPattern(40, 30));
+    pattern->setX(6);
+    pattern->setY(4);
+    pattern->setBlendMode(c.imageBlend);
+    group->addChild(pattern);
+    auto tinted = std::make_shared<Bitmap>(BitmapData::create(20, 12, true, 0xC0E08020));
+    tinted->setX(50);
+    tinted->setY(30);
+    tinted->setAlpha(0.5);
+    group->addChild(tinted);
+
+    render::gl::GlFrameRecord record;
+    own->recordNextFrame(&record);
+    own->resetStats();
+    auto shot = own.draw(stage);
+    if (c.why) {
+      EXPECT_NE(record.unreplayable.find(c.why), std::string::npos) << record.unreplayable;
+      continue;
+    }
+    EXPECT_EQ(record.unreplayable, "");
+    EXPECT_EQ(record.width, kW);
+    EXPECT_EQ(record.height, kH);
+    // The whole-stage fill is the clear.
+    EXPECT_NEAR(record.clearColor[2], 0x60 / 255.0, 1e-6);
+    EXPECT_EQ(record.draws.size(), own->stats().drawCalls);
+    uint64_t quads = 0;
+    for (const auto& d : record.draws) {
+      quads += uint64_t(d.quads);
+      EXPECT_EQ(d.vertices.size(), size_t(d.quads) * 4 * size_t(d.floatsPerVertex));
+      const auto t = std::find_if(record.textures.begin(), record.textures.end(),
+                                  [&](const auto& t) { return t.id == d.texture; });
+      ASSERT_NE(t, record.textures.end()) << "a texture of a draw call was not read back";
+      EXPECT_EQ(t->texels.size(), size_t(t->width) * size_t(t->height));
+    }
+    EXPECT_EQ(quads, own->stats().quads);
+    ASSERT_EQ(record.picture.size(), size_t(kW) * size_t(kH));
+    int differing = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        differing += record.picture[size_t(y) * kW + size_t(x)] != px::premultiply(shot->getPixel32(x, y));
+    EXPECT_EQ(differing, 0) << "the recorded picture is not the frame's";
+
+    record.draws.clear();
+    own.draw(stage);
+    EXPECT_TRUE(record.draws.empty()) << "a frame not asked for was recorded";
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -37,7 +37,13 @@
 // out by malloc (free blocks it keeps, stacks, the driver's own mappings) close the sum. The last
 // two lines are the figures the memory goals are set in:
 //   above the one-triangle window on the first visit: X MiB
-//   growth over the switches: Y MB    (from the first visit to the last, 10^6 bytes)
+//   growth over the switches: Y MB anonymous (...), within/ABOVE the 1 MB goal; beside it: F MB
+//   file-backed (...)
+// The growth is from the first visit to the last, in 10^6 bytes. The figure held against the goal
+// is the anonymous part (RssAnon: the heap, anonymous mappings, private pages written): what the
+// program and the driver allocated and kept. The file-backed part (RssFile and RssShmem) is given
+// beside it: mostly the GL driver's code pages, paged in as later scenes first use a path of the
+// rasteriser, which the kernel can drop again and which varies by megabytes from run to run.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_memory [seconds of play] [--stop-after N]
@@ -571,7 +577,14 @@ class MemoryRun {
                  sideOf(firstVisit_, drawingProbe));
     std::printf("\nabove the one-triangle window on the first visit: %.2f MiB\n",
                 (firstVisit_.resident.totalKb - drawing.totalKb) / 1024.0);
-    std::printf("growth over the switches: %.2f MB\n", (last.resident.totalKb - firstVisit_.resident.totalKb) * 1024.0 / 1e6);
+    const auto megabytes = [](long kb) { return double(kb) * 1024.0 / 1e6; };
+    const Resident &from = firstVisit_.resident, &to = last.resident;
+    const double anonymous = megabytes(to.anonKb - from.anonKb);
+    std::printf("growth over the switches: %.2f MB anonymous (heap and anonymous memory), %s the 1 MB goal; beside "
+                "it: %.2f MB file-backed (%.2f MB of it the GL driver libraries' code pages), %.2f MB resident in "
+                "all\n",
+                anonymous, anonymous <= 1 ? "within" : "ABOVE", megabytes(to.fileKb - from.fileKb),
+                megabytes(last.map.driverCode - firstVisit_.map.driverCode), megabytes(to.totalKb - from.totalKb));
   }
   bool complete() const { return rows_.size() == 4; }
   void setRenderer(const platform::render::gl::GlRenderer* renderer) { renderer_ = renderer; }

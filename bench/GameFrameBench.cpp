@@ -1170,6 +1170,7 @@ int main(int argc, char** argv) {
               "the hand loop's first quad; the replay's first frame against the program's");
   double frameRatio = 0, minimalRatio = 0;
   int calmRuns = 0, runs = 0;
+  std::string uncalm;  // the levels with no run at a calm load
   for (const LevelRow& r : levels) {
     const std::string replay = std::isnan(r.differingPixels) ? "replay not read back"
                                : r.differingPixels == 0       ? "the same pixels"
@@ -1179,9 +1180,12 @@ int main(int argc, char** argv) {
                 r.program, r.hand, r.minimal, r.ratio, r.worstRatio, r.minimalRatio, r.worstMinimalRatio, r.calmRuns,
                 r.programFps, r.handFps, r.minimalFps,
                 r.handClears ? "taken as the clear" : "no whole-stage fill taken as the clear", replay.c_str());
-    // A level with no run at a calm load counts as above the floors: nothing says it holds them.
-    frameRatio = std::max(frameRatio, r.calmRuns ? r.worstRatio : INFINITY);
-    minimalRatio = std::max(minimalRatio, r.calmRuns ? r.worstMinimalRatio : INFINITY);
+    if (r.calmRuns) {
+      frameRatio = std::max(frameRatio, r.worstRatio);
+      minimalRatio = std::max(minimalRatio, r.worstMinimalRatio);
+    } else {
+      uncalm += (uncalm.empty() ? "" : ", ") + std::to_string(r.scene);
+    }
     calmRuns += r.calmRuns, runs += pairs;
   }
   const std::string sceneText = std::to_string(scenes.front());
@@ -1210,10 +1214,15 @@ int main(int argc, char** argv) {
   const double startupRatio = median(sr);
   std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
   std::printf("\nload after: %s\n", load().c_str());
-  // The frame ratios are the worst run's of those at a calm load, over every level.
+  // The frame ratios are the worst run's of those at a calm load, over every level; with a level
+  // that had no such run, a ratio within its floor is not shown to hold.
+  const auto frameVerdict = [&](double ratio, double floor) {
+    return ratio > floor ? "ABOVE" : uncalm.empty() ? "within" : "unchecked against";
+  };
   std::printf("frame ratio %.2f %s the floor 1.25; startup ratio %.2f %s the floor 1.30; minimal-loop ratio %.2f %s "
-              "the floor 1.50 (the frame's: the worst of %d runs at a load below %.0f, of %d)\n",
-              frameRatio, frameRatio <= 1.25 ? "within" : "ABOVE", startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE",
-              minimalRatio, minimalRatio <= 1.5 ? "within" : "ABOVE", calmRuns, kCalmLoad, runs);
+              "the floor 1.50 (the frame's: the worst of %d runs at a load below %.0f, of %d%s%s)\n",
+              frameRatio, frameVerdict(frameRatio, 1.25), startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE",
+              minimalRatio, frameVerdict(minimalRatio, 1.5), calmRuns, kCalmLoad, runs,
+              uncalm.empty() ? "" : "; no such run on level ", uncalm.c_str());
   return 0;
 }

@@ -82,8 +82,8 @@ using platform::render::gl::GlApi;
 
 // The level of each temple with the most to draw (most quads once entered, counted with the
 // "scan" mode over the levels with the most actors and tiles): Level 28 of the Incan temple, 43
-// of the Pyramid, 75 of Atlantis, 112 of the Volcano and 142 of the Crystal caves.
-constexpr int32_t kBusiestLevels[] = {42, 71, 106, 148, 195};
+// of the Pyramid, 75 of Atlantis, 112 of the Volcano and 144 of the Crystal caves.
+constexpr int32_t kBusiestLevels[] = {42, 71, 106, 148, 197};
 constexpr double kFrameRate = 65;
 constexpr double kWarmUpSeconds = 2;
 // Runs begun and ended below this 1-minute load average are the ones the frame floors are held in.

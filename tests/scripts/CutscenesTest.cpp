@@ -16,6 +16,7 @@
 #include "scripts/GameScenario.h"
 #include "scripts/SampleGame.h"
 #include "virelon/graphics/transitions/FadeTransitions.h"
+#include "virelon/models/actor/Region.h"
 #include "virelon/utils/SaveStore.h"
 #include "virelon/utils/Utils.h"
 

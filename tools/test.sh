@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs every test: the default build (gcc, with
 # the benchmark programs so they keep compiling), the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang), and each fuzz target of that build for a bounded time on
-# its seeds.  Each stage prints how long it took, and each test run its ten slowest tests.
-# Usage: tools/test.sh   (FUZZ_SECONDS=N to change the time each fuzz target runs)
+# UndefinedBehaviorSanitizer (clang), the headers and changed sources compiled each on its own,
+# and each fuzz target of that build for a bounded time on its seeds.  Each stage prints how long
+# it took, and each test run its ten slowest tests.
+# Usage: tools/test.sh   (FUZZ_SECONDS=N to change the time each fuzz target runs;
+#                         STANDALONE_SINCE=REV or =all for the sources compiled on their own)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -44,6 +46,28 @@ stage_done
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build (with the fuzz targets)"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
+stage_done
+# The builds' unity batches hide a source that uses a name only a neighbour's includes declare;
+# every header is compiled alone, and every source a change since REV may have broken: by default
+# REV is where this branch leaves main, or on main the commit before (a merge's whole branch).
+stage "headers and changed sources compiled on their own"
+since=${STANDALONE_SINCE:-}
+if [ -z "$since" ]; then
+  since=all  # outside a git checkout: every source
+  if head=$(git rev-parse -q --verify HEAD 2>/dev/null); then
+    base=$(git merge-base HEAD main 2>/dev/null || git merge-base HEAD origin/main 2>/dev/null || true)
+    if [ -n "$base" ] && [ "$base" != "$head" ]; then
+      since=$base
+    elif git rev-parse -q --verify HEAD~1 >/dev/null; then
+      since=HEAD~1
+    fi
+  fi
+fi
+if [ "$since" = all ]; then
+  tools/ci/check_standalone.py -j "$jobs" build/default build/asan
+else
+  tools/ci/check_standalone.py -j "$jobs" --since "$since" build/default build/asan
+fi
 stage_done
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 run_tests asan

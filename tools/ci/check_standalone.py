@@ -162,8 +162,9 @@ def affected_sources(by_source, changed):
     return result
 
 
-def changed_since(rev, root):
-    """The files changed between REV and the working tree, new untracked ones included."""
+def changed_since(rev, root, builds):
+    """The files changed between REV and the working tree, new untracked ones included, but for
+    those inside the build trees."""
     def git(*args):
         done = subprocess.run(["git", "-C", root, *args], capture_output=True, text=True)
         if done.returncode != 0:
@@ -171,7 +172,9 @@ def changed_since(rev, root):
         return done.stdout.splitlines()
     names = git("diff", "--name-only", "--no-renames", rev, "--")
     names += git("ls-files", "--others", "--exclude-standard")
-    return [os.path.join(root, n) for n in names]
+    trees = [os.path.realpath(b) + os.sep for b in builds]
+    paths = [os.path.join(root, n) for n in names]
+    return [p for p in paths if not any(os.path.realpath(p).startswith(t) for t in trees)]
 
 
 def run(job):
@@ -189,7 +192,7 @@ def check(builds, root, jobs, since=None, out=sys.stdout):
 
     sources = sorted(by_source)
     if since is not None:
-        chosen = affected_sources(by_source, changed_since(since, root))
+        chosen = affected_sources(by_source, changed_since(since, root, builds))
         sources = [s for s in sources if s in chosen]
     work = []
     for source in sources:

@@ -575,7 +575,9 @@ class MemoryRun {
                  sideOf(drawingProbe));
     printAccount("growth from the first visit to Level 01 " + last.moment + ":", sideOf(last, drawingProbe),
                  sideOf(firstVisit_, drawingProbe));
-    std::printf("\nabove the one-triangle window on the first visit: %.2f MiB\n",
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("\nthe software driver's rasterising threads: LP_NUM_THREADS=%s\n", threads ? threads : "(unset)");
+    std::printf("above the one-triangle window on the first visit: %.2f MiB\n",
                 (firstVisit_.resident.totalKb - drawing.totalKb) / 1024.0);
     const auto megabytes = [](long kb) { return double(kb) * 1024.0 / 1e6; };
     const Resident &from = firstVisit_.resident, &to = last.resident;
@@ -708,6 +710,12 @@ int main(int argc, char** argv) {
   // As the program does; the probes too, so that the baselines are taken under the same heap.
   core::heap::shareOneArena();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The software driver's rasterising threads each keep the storage of the busiest frames they
+  // have binned, and how much of it a run ends holding depends on how the frames fell to them:
+  // about 3 MB of anonymous memory in half the runs with a thread per core, none with two or none.
+  // That is the driver's, not the program's, so the driver draws on the calling thread here (and
+  // in the probes) unless LP_NUM_THREADS says otherwise.
+  setenv("LP_NUM_THREADS", "0", 0);
   if (argc > 1 && std::strcmp(argv[1], "--probe") == 0) return probe(false);
   if (argc > 1 && std::strcmp(argv[1], "--probe-draw") == 0) return probe(true);
   double seconds = 60;

@@ -18,7 +18,11 @@ scripts use left open. Last, each room gets props of its temple (things that tak
 play), placed with a random generator of their own so that the room stays as it was; a table
 found for a room is kept when only its props change. Neither the props nor the decorations in
 front of the explorer stand on the exit or on the cells his winning table takes him through
-(tools/levels/routes.txt, written by level-solver --routes; solve_all.sh renews it). Given scene ids, only those scenes are laid out again, each with its next
+(tools/levels/routes.txt, written by level-solver --routes; solve_all.sh renews it), and no prop
+or decoration stands over or beside anything that kills; a room whose prop would, or whose
+standing prop has no floor under it, is refused. The slabs that wrap round the room run in a lane
+of their own along row 2, through gaps in the side walls; the other movers go to and fro over
+their pits. Given scene ids, only those scenes are laid out again, each with its next
 seed (for a room the solver found no table for). Seeds live in tools/levels/seeds.json.
 Standard library only.
 """

@@ -64,9 +64,9 @@ if [ -z "$since" ]; then
   fi
 fi
 if [ "$since" = all ]; then
-  tools/ci/check_standalone.py -j "$jobs" build/default build/asan
+  python3 tools/ci/check_standalone.py -j "$jobs" build/default build/asan
 else
-  tools/ci/check_standalone.py -j "$jobs" --since "$since" build/default build/asan
+  python3 tools/ci/check_standalone.py -j "$jobs" --since "$since" build/default build/asan
 fi
 stage_done
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"

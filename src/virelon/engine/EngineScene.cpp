@@ -173,7 +173,7 @@ bool Engine::loadScene(int32_t sceneID) {
     if (file != nullptr) {
       sceneFailure_.emplace(failed, file->file(), file->problem());
     } else {
-      sceneFailure_.emplace(failed, Data::pathOf("assets/data/scene-" + core::formatInt(next->ID) + ".mbs"), e.what());
+      sceneFailure_.emplace(failed, Data::pathOf(next->assetPath(".mbs")), e.what());
     }
     stopFrames();
     return false;

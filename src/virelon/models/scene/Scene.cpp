@@ -37,16 +37,20 @@ std::vector<utils::SortedIdTable<ActorInstance>::Entry> spareActorStorage;
 
 Scene::Scene(int32_t id, std::string sceneName) : ID(id), name(std::move(sceneName)) {}
 
+std::string Scene::assetPath(const char* extension) const {
+  return "assets/data/scene-" + core::formatInt(ID) + extension;
+}
+
 void Scene::load() {
-  const std::string base = "assets/data/scene-" + core::formatInt(ID);
-  const std::string dataFile = Data::pathOf(base + ".mbs");
-  std::optional<std::vector<uint8_t>> sceneFile = Media::assets ? Media::assets->getBytes(base + ".mbs") : std::nullopt;
+  const std::string data = assetPath(".mbs");
+  const std::string dataFile = Data::pathOf(data);
+  std::optional<std::vector<uint8_t>> sceneFile = Media::assets ? Media::assets->getBytes(data) : std::nullopt;
   if (!sceneFile) {
     const std::string problem = core::unreadableReason(dataFile);
-    throw core::FileError("Scene - missing data file " + base + ".mbs", dataFile,
-                          problem.empty() ? "cannot be read" : problem);
+    throw core::FileError("Scene - missing data file " + data, dataFile, problem.empty() ? "cannot be read" : problem);
   }
-  std::optional<std::vector<uint8_t>> tileFile = Media::assets ? Media::assets->getBytes(base + ".scn") : std::nullopt;
+  std::optional<std::vector<uint8_t>> tileFile =
+      Media::assets ? Media::assets->getBytes(assetPath(".scn")) : std::nullopt;
   // A failure the tile file's reading does not name already is the data file's.
   core::namingFile(dataFile, [&] { load(std::move(*sceneFile), tileFile ? &*tileFile : nullptr); });
 }
@@ -110,7 +114,7 @@ void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* til
   wireframes = readWireframes(r->getTerrain());
 
   std::map<int32_t, TileLayerPtr> raw = core::namingFile(
-      Data::pathOf("assets/data/scene-" + core::formatInt(ID) + ".scn"), [&] { return readRawLayers(tileFile, depth); });
+      Data::pathOf(assetPath(".scn")), [&] { return readRawLayers(tileFile, depth); });
   layers = readAllLayers(r->getLayers(), raw);
   retainsAtlases = r->getRetainAtlases();
   atlases = retainsAtlases ? std::vector<int32_t>{} : readAtlases(r->getAtlasMembers());

@@ -72,6 +72,9 @@ class Scene : public core::Object {
   // and a tile file shorter than it says, fail with a core::FileError naming the file; a missing
   // tile file gives empty tile layers.
   void load();
+  // Where the scene's packed files are among the assets: `extension` ".mbs" for its data, ".scn"
+  // for its tiles.
+  std::string assetPath(const char* extension) const;
   // The same from the files' bytes (no tile file: null).
   void load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* tileFile);
   void unload();

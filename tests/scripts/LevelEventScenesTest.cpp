@@ -281,6 +281,34 @@ TEST_F(LevelEventScenes, game_TheFireJetsBurnInTwoAlternatingWaves) {
   EXPECT_EQ(Script::getActor(19)->typeID, kJet);
 }
 
+// A lit jet kills the explorer who comes into its flame; a jet that is shut, not yet lit or off
+// lets him by. 490 ms after the load jet 19 is the first of its wave to burn, jet 11 has just shut,
+// jet 20 has just started (it burns 90 ms later) and jet 21 is still off. He is put into each in
+// turn for three steps, the lit one last, with his body's centre on the flame's: the jets hang
+// from the ceiling turned over, 16 x 32 frames whose fire runs from about 6 to 30 px below their
+// top.
+TEST_F(LevelEventScenes, game_ALitFireJetKillsAndAnUnlitOneDoesNot) {
+  startOn(148);
+  step(48);
+  const ActorPtr vosk = explorer();
+  ASSERT_TRUE(inPlay(vosk));
+  for (const auto& [jetID, animation, kills] :
+       {std::tuple{11, "Shut", false}, std::tuple{20, "Start", false}, std::tuple{21, "Off", false},
+        std::tuple{19, "Lit", true}}) {
+    SCOPED_TRACE("jet " + std::to_string(jetID) + " " + animation);
+    const ActorPtr jet = Script::getActor(jetID);
+    ASSERT_NE(jet, nullptr);
+    ASSERT_EQ(jet->getAnimation(), animation);
+    const double deaths = number("Death Counter");
+    place(vosk, jet->getX(false) + 8 - 16, jet->getY(false) + 18 - 16);
+    vosk->setXVelocity(0);
+    vosk->setYVelocity(0);
+    step(3);
+    EXPECT_EQ(number("Death Counter") > deaths, kills);
+    EXPECT_EQ(inPlay(vosk), !kills);
+  }
+}
+
 // ---- timed debris ------------------------------------------------------------------------------
 
 TEST_F(LevelEventScenes, game_TheDebrisComesDownInThreePiecesOnTheBackLayer) {

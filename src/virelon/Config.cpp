@@ -1,5 +1,6 @@
 #include "virelon/Config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/Json.h"
 #include "core/Numbers.h"
 #include "core/Trace.h"
+#include "virelon/ConfigRanges.h"
 #include "virelon/graphics/Scale.h"
 #include "virelon/graphics/ScaleMode.h"
 #include "virelon/models/PhysicsMode.h"
@@ -21,6 +23,12 @@ constexpr std::string_view kSectionPrefix = "config-";
 core::Value field(std::string_view name) {
   const core::Map* map = Config::data.getIfMap();
   return map != nullptr ? map->get(name) : core::Value();
+}
+
+// A key the file holds, null included (a missing key is no problem: it gets its empty value).
+bool present(std::string_view name) {
+  const core::Map* map = Config::data.getIfMap();
+  return map != nullptr && map->contains(name);
 }
 
 bool flag(const core::Value& v) {
@@ -51,6 +59,7 @@ std::string textOrEmpty(const core::Value& v) {
 
 // A value as a problem names it: its kind and, cut short, its JSON.
 std::string described(const core::Value& v) {
+  if (v.isNull()) return "null";
   const char* kind = v.isString() ? "text"
                      : v.isBool() ? "a boolean"
                      : v.isNumber() ? "a number"
@@ -67,35 +76,54 @@ std::string described(const core::Value& v) {
   return std::string(kind) + " " + json;
 }
 
-// Notes a value its key does not take (null, like a missing key, is no problem): the key, what it
-// takes, what it holds and what it was taken as.
-void expect(std::string_view key, const core::Value& v, bool taken, std::string_view expected,
-            std::string_view takenAs) {
-  if (taken || v.isNull()) return;
+// Notes a value its key does not take (a missing key is no problem): the key, what it takes,
+// what it holds and what it was taken as.
+void note(std::string_view key, const core::Value& v, std::string_view expected, std::string_view takenAs) {
   Config::problems.push_back(std::string(key) + ": expected " + std::string(expected) + ", not " + described(v) +
                              " (taken as " + std::string(takenAs) + ")");
 }
 
-// The fields by conversion, each noting a value of a type its key does not take. A number is a
-// flag (not 0 is true) and a boolean an integer, as the conversions say; nothing else is taken.
+void expect(std::string_view key, const core::Value& v, bool taken, std::string_view expected,
+            std::string_view takenAs) {
+  if (!taken && present(key)) note(key, v, expected, takenAs);
+}
+
+// The fields by conversion. A value of another type than its key's is converted all the same
+// (a number is a flag, not 0 being true; a boolean an integer; a fraction truncated) and named.
 bool flagField(std::string_view key) {
   const core::Value v = field(key);
   const bool result = flag(v);
-  expect(key, v, v.isBool() || v.isNumber(), "a boolean", result ? "true" : "false");
+  expect(key, v, v.isBool(), "a boolean", result ? "true" : "false");
   return result;
 }
 
+// An integer key also keeps to its range: a value outside it, converted or not, is named and
+// replaced by the key's fallback, so no size or id is ever 0, negative, wrapped or huge.
 int32_t integerField(std::string_view key) {
   const core::Value v = field(key);
-  const int32_t result = integer(v);
-  expect(key, v, v.isNumber() || v.isBool(), "an integer", core::formatInt(result));
+  int32_t result = integer(v);
+  if (!present(key)) return result;
+  const config_ranges::IntegerRange& range = *config_ranges::integerRange(key);
+  const bool whole = v.isInt() || (v.isFloat() && std::trunc(v.asFloat()) == v.asFloat());
+  // The number itself, not its 32-bit conversion, is held to the range (1e12 does not wrap into it).
+  const double converted = v.isNumber() ? std::trunc(v.asFloat()) : double(result);
+  const bool inside = config_ranges::inRange(range, converted);
+  if (!inside) result = range.fallback;
+  if (!whole || !inside) note(key, v, config_ranges::describe(range), core::formatInt(result));
   return result;
 }
 
-double numberField(std::string_view key) {
+// gameScale: a number whose window (the stage times it) is neither empty nor beyond the largest
+// side; outside that it is named and 1 is taken.
+double gameScaleField(std::string_view key) {
   const core::Value v = field(key);
-  const double result = number(v);
-  expect(key, v, v.isNumber(), "a number", core::formatNumber(result));
+  double result = number(v);
+  if (!present(key)) return result;
+  const int64_t w = std::max<int64_t>(Config::stageWidth, 1);
+  const int64_t h = std::max<int64_t>(Config::stageHeight, 1);
+  const bool inside = v.isNumber() && config_ranges::windowFits(result, w, h);
+  if (!inside) result = config_ranges::kGameScaleFallback;
+  if (!inside) note(key, v, config_ranges::describeGameScale(w, h), core::formatNumber(result));
   return result;
 }
 
@@ -150,7 +178,7 @@ void Config::setStaticFields() {
   stageHeight = integerField("stageHeight");
   initSceneID = integerField("initSceneID");
   physicsMode = PhysicsMode::fromString(nameField("physicsMode"));
-  gameScale = numberField("gameScale");
+  gameScale = gameScaleField("gameScale");
   forceHiResAssets = flagField("forceHiResAssets");
   antialias = flagField("antialias");
   pixelsnap = flagField("pixelsnap");
@@ -173,7 +201,7 @@ void Config::setStaticFields() {
     for (size_t i = 0; i < list->size(); ++i) {
       const core::Value& entry = (*list)[i];
       scales.push_back(&Scale::fromString(textOrEmpty(entry)));
-      expect("scales[" + std::to_string(i) + "]", entry, entry.isString(), "text", scales.back()->name);
+      if (!entry.isString()) note("scales[" + std::to_string(i) + "]", entry, "text", scales.back()->name);
     }
   }
   const core::Value host = field("toolsetInterfaceHost");

@@ -1,6 +1,6 @@
 #pragma once
-// The game's settings, read once at start from "config/game-config.json". The code holds no
-// defaults: a key the file lacks gets the empty value of its type. Top-level fields named
+// The game's settings, read once at start from "config/game-config.json". A key the file lacks
+// gets the empty value of its type. Top-level fields named
 // "config-" + flag are sections merged in when the build has that flag (see `defines`).
 //
 // A second loadFromString is a reload: it traces every changed key and reapplies what each one
@@ -48,9 +48,11 @@ class Config {
 
   // The merged settings of the last load (null before the first).
   static inline core::Value data;
-  // What the last load found wrong with the settings: one line per value of a type its key does
-  // not take (`stageWidth: expected an integer, not text "wide" (taken as 0)`). Such a value is
-  // still converted as any other.
+  // What the last load found wrong with the settings: one line per key the file gives a value of
+  // a type the key does not take, null included, or a number outside the key's range
+  // (`stageWidth: expected an integer from 1 to 8192, not text "wide" (taken as 320)`). A value
+  // of another type is still converted as any other; one outside the range (see ConfigRanges.h)
+  // is replaced by the key's fallback. A key the file lacks gets its empty value, unnamed.
   static inline std::vector<std::string> problems;
   // The build's flags selecting "config-" sections.
   static const core::Map& defines();

@@ -60,9 +60,12 @@ TEST_F(ConfigTest, Conversions) {
   EXPECT_EQ(Config::keys.keys(), (std::vector<std::string>{"Left", "Restart"}));
   EXPECT_EQ(Config::toolsetInterfaceHost, core::Value("8080"));
   EXPECT_TRUE(Config::buildConfig.isMap());
-  // A number as a flag and a boolean as an integer are the conversions' own; the other two are
-  // values of a type their key does not take, converted all the same.
+  // Each value of another type than its key's is converted as the conversions say, and named.
   EXPECT_EQ(Config::problems, (std::vector<std::string>{
+                                  "landscape: expected a boolean, not a number 1.7 (taken as true)",
+                                  "autorotate: expected a boolean, not a number 0.4 (taken as false)",
+                                  "stageHeight: expected an integer from 1 to 8192, not a number 320.9 (taken as 320)",
+                                  "initSceneID: expected an integer from 0 to 2147483647, not a boolean true (taken as 1)",
                                   R"(antialias: expected a boolean, not text "true" (taken as false))",
                                   R"(toolsetInterfaceHost: expected text, not a number 8080 (taken as "8080"))"}));
 
@@ -75,28 +78,85 @@ TEST_F(ConfigTest, Conversions) {
 
 TEST_F(ConfigTest, ValuesOfATypeTheirKeyDoesNotTakeAreNamedWithWhatTheKeyTakes) {
   const std::pair<const char*, const char*> rows[] = {
-      {R"({"stageWidth": "wide"})", R"(stageWidth: expected an integer, not text "wide" (taken as 0))"},
-      {R"({"gameScale": true})", "gameScale: expected a number, not a boolean true (taken as 0)"},
+      {R"({"stageWidth": "wide"})", R"(stageWidth: expected an integer from 1 to 8192, not text "wide" (taken as 320))"},
+      {R"({"stageHeight": true})", "stageHeight: expected an integer from 1 to 8192, not a boolean true (taken as 1)"},
+      {R"({"stageHeight": null})", "stageHeight: expected an integer from 1 to 8192, not null (taken as 180)"},
+      {R"({"initSceneID": [3]})", "initSceneID: expected an integer from 0 to 2147483647, not a list [3] (taken as 0)"},
+      {R"({"initSceneID": {"id": 3}})",
+       R"(initSceneID: expected an integer from 0 to 2147483647, not an object {"id":3} (taken as 0))"},
+      {R"({"gameScale": true})",
+       "gameScale: expected a number making a window from 1 to 8192 pixels wide and high of the 1 x 1 stage, "
+       "not a boolean true (taken as 1)"},
       {R"({"debugDraw": [1]})", "debugDraw: expected a boolean, not a list [1] (taken as false)"},
+      {R"({"debugDraw": 1})", "debugDraw: expected a boolean, not a number 1 (taken as true)"},
+      {R"({"releaseMode": null})", "releaseMode: expected a boolean, not null (taken as false)"},
       {R"({"physicsMode": {"a": 1}})", R"(physicsMode: expected text, not an object {"a":1} (taken as ""))"},
       {R"({"scaleMode": 3})", R"(scaleMode: expected text, not a number 3 (taken as "3"))"},
       {R"({"keys": ["LEFT"]})", R"(keys: expected an object, not a list ["LEFT"] (taken as no controls))"},
       {R"({"scales": "2x"})", R"(scales: expected a list of texts, not text "2x" (taken as no scales))"},
       {R"({"scales": ["2x", 3]})", "scales[1]: expected text, not a number 3 (taken as 1x)"},
-      {R"({"config-linux": {"initSceneID": "7"}})", R"(initSceneID: expected an integer, not text "7" (taken as 0))"},
+      {R"({"config-linux": {"initSceneID": "7"}})",
+       R"(initSceneID: expected an integer from 0 to 2147483647, not text "7" (taken as 0))"},
       // A long value is cut short.
       {R"({"stageHeight": "a value far too long to be shown whole on one line"})",
-       R"(stageHeight: expected an integer, not text "a value far too long to be shown who... (taken as 0))"},
+       R"(stageHeight: expected an integer from 1 to 8192, not text "a value far too long to be shown who... (taken as 180))"},
   };
   for (const auto& [text, problem] : rows) {
     Config::loadFromString(text);
     EXPECT_EQ(Config::problems, std::vector<std::string>{problem}) << text;
   }
-  // Null is a missing key; a fraction is an integer truncated. Neither is a problem, and a load
-  // forgets the problems of the one before.
-  Config::loadFromString(R"({"stageWidth": 320.5, "gameScale": null, "keys": {}, "scales": [], "buildConfig": [1]})");
+  // A missing key is no problem, whole numbers in range and the types the other keys take are
+  // none either, and a load forgets the problems of the one before.
+  Config::loadFromString(R"({"stageWidth": 320.0, "keys": {}, "scales": [], "buildConfig": [1], "toolsetInterfacePort": null})");
   EXPECT_TRUE(Config::problems.empty());
   EXPECT_EQ(Config::stageWidth, 320);
+  EXPECT_EQ(Config::gameScale, 0.0);
+}
+
+// Sizes, scale and scene ids keep to a range: a value outside it is named and the key's fallback
+// taken, so no window is empty, negative, wrapped or too large to draw.
+TEST_F(ConfigTest, NumbersOutsideTheirRangeAreNamedAndTheFallbackTaken) {
+  const char* const kWidth = "stageWidth: expected an integer from 1 to 8192, not a number ";
+  const std::string rows[][2] = {
+      {R"({"stageWidth": 2147483648})", std::string(kWidth) + "2147483648.0 (taken as 320)"},
+      {R"({"stageWidth": 1e12})", std::string(kWidth) + "1000000000000.0 (taken as 320)"},
+      {R"({"stageWidth": 1e308})", std::string(kWidth) + "1e+308 (taken as 320)"},
+      {R"({"stageWidth": 0.5})", std::string(kWidth) + "0.5 (taken as 320)"},
+      {R"({"stageWidth": -180})", std::string(kWidth) + "-180 (taken as 320)"},
+      {R"({"stageWidth": 0})", std::string(kWidth) + "0 (taken as 320)"},
+      {R"({"stageWidth": 8193})", std::string(kWidth) + "8193 (taken as 320)"},
+      {R"({"initSceneID": -1})", "initSceneID: expected an integer from 0 to 2147483647, not a number -1 (taken as 0)"},
+      {R"({"stageWidth": 320, "stageHeight": 180, "gameScale": 1000000})",
+       "gameScale: expected a number making a window from 1 to 8192 pixels wide and high of the 320 x 180 stage, "
+       "not a number 1000000 (taken as 1)"},
+      {R"({"stageWidth": 320, "stageHeight": 180, "gameScale": 0})",
+       "gameScale: expected a number making a window from 1 to 8192 pixels wide and high of the 320 x 180 stage, "
+       "not a number 0 (taken as 1)"},
+      {R"({"stageWidth": 320, "stageHeight": 180, "gameScale": -2})",
+       "gameScale: expected a number making a window from 1 to 8192 pixels wide and high of the 320 x 180 stage, "
+       "not a number -2 (taken as 1)"},
+      // A window less than one pixel high.
+      {R"({"stageWidth": 320, "stageHeight": 180, "gameScale": 0.005})",
+       "gameScale: expected a number making a window from 1 to 8192 pixels wide and high of the 320 x 180 stage, "
+       "not a number 0.005 (taken as 1)"},
+  };
+  for (const auto& [text, problem] : rows) {
+    Config::loadFromString(text);
+    EXPECT_EQ(Config::problems, std::vector<std::string>{problem}) << text;
+  }
+  Config::loadFromString(R"({"stageWidth": 1e12, "stageHeight": -5, "initSceneID": 4294967296, "gameScale": 1e9})");
+  EXPECT_EQ(Config::stageWidth, 320);
+  EXPECT_EQ(Config::stageHeight, 180);
+  EXPECT_EQ(Config::initSceneID, 0);
+  EXPECT_EQ(Config::gameScale, 1.0);
+  // The ends of each range are inside it.
+  Config::loadFromString(R"({"stageWidth": 8192, "stageHeight": 1, "initSceneID": 2147483647, "gameScale": 1})");
+  EXPECT_TRUE(Config::problems.empty());
+  EXPECT_EQ(Config::stageWidth, 8192);
+  EXPECT_EQ(Config::initSceneID, 2147483647);
+  Config::loadFromString(R"({"stageWidth": 320, "stageHeight": 180, "gameScale": 25.6})");
+  EXPECT_TRUE(Config::problems.empty());  // 8192 x 4608
+  EXPECT_EQ(Config::gameScale, 25.6);
 }
 
 TEST_F(ConfigTest, SectionsOfTheBuildsFlagsAreMergedInOrder) {

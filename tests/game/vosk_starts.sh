@@ -112,14 +112,15 @@ damaged_copy assets/data/resources.mbs
 broken "missing resource list" "assets/data/resources.mbs: no such file (Can't read mbs. Wrong version.)"
 
 # A configuration value of a type its key does not take is named on standard error, and the game
-# starts with it converted as the configuration's conversions say.
+# starts with it converted as the configuration's conversions say, or with the key's fallback
+# where the converted value is outside the key's range.
 damaged_copy config/game-config.json "$(sed 's/"stageWidth": *[0-9]*/"stageWidth": "wide"/' "$(dirname "$vosk")/config/game-config.json")"
 SDL_VIDEODRIVER=offscreen sh "$work/until_started.sh" "$out" "Switching to scene" "$game/$(basename "$vosk")"
 code=$?
 [ "$code" -eq 0 ] || fail "wrong type: exit code $code"
-warning="Warning: $game/config/game-config.json: stageWidth: expected an integer, not text \"wide\" (taken as 0)"
+warning="Warning: $game/config/game-config.json: stageWidth: expected an integer from 1 to 8192, not text \"wide\" (taken as 320)"
 grep -qxF "$warning" "$out" || fail "wrong type: no '$warning'"
-grep -q "Logical Width: 0$" "$out" || fail "wrong type: the value was not taken as 0"
+grep -q "Logical Width: 320$" "$out" || fail "wrong type: the fallback 320 was not taken"
 
 # A later scene that cannot be loaded stops the game on its last picture: the program goes on
 # until it is closed (exit code 0), and standard error names the file, tracing on or not.

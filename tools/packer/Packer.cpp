@@ -25,6 +25,7 @@
 #include "packer/PackerImpl.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Png.h"
+#include "virelon/ConfigRanges.h"
 #include "virelon/io/mbs/Records.h"
 #include "virelon/io/mbs/Typedefs.h"
 
@@ -644,7 +645,19 @@ void PackerImpl::writeConfig() {
       const Json& d = configDefaults()[key];
       const bool same = (d.is_number() && value.is_number()) || d.type() == value.type();
       if (!same) given->at(key).fail("expected a value like " + d.dump());
+      if (const auto* range = virelon::config_ranges::integerRange(key);
+          range != nullptr && !virelon::config_ranges::inRange(*range, value.get<double>())) {
+        given->at(key).fail("expected " + virelon::config_ranges::describe(*range) + ", not " + value.dump());
+      }
       config[key] = value;
+    }
+    // The window the scale makes of the stage (both already checked).
+    const double scale = config["gameScale"].get<double>();
+    const int64_t width = config["stageWidth"].get<int64_t>(), height = config["stageHeight"].get<int64_t>();
+    if (!virelon::config_ranges::windowFits(scale, width, height)) {
+      (given->has("gameScale") ? given->at("gameScale") : *given)
+          .fail("expected " + virelon::config_ranges::describeGameScale(width, height) + ", not " +
+                config["gameScale"].dump());
     }
     if (auto init = given->find("initSceneID")) ref(*init, Kind::Scene);
   }

@@ -24,6 +24,17 @@ std::vector<uint8_t> valid() {
   return image([](tools::MbsWriter&) { return MbsDynamic{int32_t{5}}; });
 }
 
+std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+int32_t stringTableOf(const std::vector<uint8_t>& bytes) {
+  MbsReader probe = reader();
+  probe.readData(bytes);
+  return probe.getHeader().getStringTablePointer();
+}
+
 TEST(Reader, HeaderChecks) {
   struct Case {
     const char* name;
@@ -36,6 +47,10 @@ TEST(Reader, HeaderChecks) {
       {"version 1 with tag 0", header(1, 0), kWrongTypedef},
       {"version 1 with another schema's tag", header(1, kTestHash + 1), kWrongTypedef},
       {"valid", valid(), ""},
+      // A right header on a file cut short says so, with the file's size and where its table was.
+      {"cut short", cut(valid(), 24),
+       "Can't read mbs. The file is cut short: it holds 24 bytes, and its string table starts at " +
+           std::to_string(stringTableOf(valid())) + "."},
   };
   for (const Case& c : cases) {
     MbsReader r = reader();

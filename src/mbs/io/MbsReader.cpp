@@ -70,8 +70,13 @@ void MbsReader::readData(std::vector<uint8_t> bytes) {
   // Every image has a string table (a writer puts it last): one whose count lies outside the
   // image marks a truncated file.
   const int32_t stringTableAddress = header_.getStringTablePointer();
-  if (stringTableAddress < 0 || int64_t{stringTableAddress} + 4 > imageSize()) {
-    throw MbsError::corrupt(stringTableAddress, "string table outside the image");
+  if (stringTableAddress >= 0 && int64_t{stringTableAddress} + 4 > imageSize()) {
+    throw MbsError("Can't read mbs. The file is cut short: it holds " + std::to_string(imageSize()) +
+                   " bytes, and its string table starts at " + std::to_string(stringTableAddress) + ".");
+  }
+  if (stringTableAddress < 0) {
+    throw MbsError("Can't read mbs. Corrupt data: the header's string table address is " +
+                   std::to_string(stringTableAddress) + ".");
   }
   const int32_t count = readInt(stringTableAddress);
   if (!tableFits(imageSize(), stringTableAddress, count, 4)) {

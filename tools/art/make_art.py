@@ -643,6 +643,13 @@ def check_committed(root):
     check_warning_looks(found)
 
 
+# Two light yellow-greens as near the volcano's white-hot in RGB as its own ramp, one just inside the
+# hue window (27 degrees round the wheel from it) and one just outside (32 degrees): a window
+# narrowed or widened by a few degrees tells them apart no more.
+EDGE_IN = (225, 255, 150, 255)
+EDGE_OUT = (215, 255, 150, 255)
+
+
 def self_test():
     """The rule refuses a harmless picture shaped like a row of spikes, a harmless object in play
     with the warning hue's ore, and scenery with the outline, and lets blunt, dull pictures by."""
@@ -681,6 +688,8 @@ def self_test():
         ("gold ore (near the warning hue) on a harmless wagon",
          lambda: warning.check("Volcano", {}, {}, {"wagon": wagon(PALETTE['y'])})),
         ("scenery with the outline", lambda: warning.check("Volcano", {}, {"wagon": wagon(dull[0])})),
+        ("ore just inside the hue window (27 degrees from the white-hot)",
+         lambda: warning.check("Volcano", {}, {}, {"wagon": wagon(EDGE_IN)})),
     ]
     for what, run in refused:
         try:
@@ -689,6 +698,10 @@ def self_test():
             continue
         raise SystemExit(f"self-test: the warning look let {what} by")
     warning.check("Volcano", {}, {"pebbles": pebbles(dull[0])}, {"wagon": wagon(dull[0])})
+    try:
+        warning.check("Volcano", {}, {}, {"wagon": wagon(EDGE_OUT)})
+    except ValueError:
+        raise SystemExit("self-test: the warning look refused ore just outside its hue window")
     warning.check_shape("pebbles", pebbles(PALETTE['m']))
     if not warning.spike_shaped(teeth_row(PALETTE['m'])) or warning.spike_shaped(pebbles(PALETTE['m'])):
         raise SystemExit("self-test: the spike shape is not told from pebbles")

@@ -6,7 +6,8 @@ debris; the water temple's falling platform.
 
 What kills in the crystal caves (the stone a trap holds and drops) is red crystal inside the dark
 outline; the crystal clusters, which harm no one, are calmed (warning.calm). The lava room's jets
-harm no one either: they breathe steam, not fire.
+burn in the volcano's warning hue (lit they kill; catching, they warn of it) and are bare stone
+when off or shut.
 """
 
 import warning
@@ -14,6 +15,7 @@ from palette import PALETTE as P
 from pixpng import Image, strip
 
 CLEAR = (0, 0, 0, 0)
+OUTLINE = P['k']
 ICE = (150, 220, 240, 255)
 ICE_DARK = (70, 130, 190, 255)
 ICE_LIGHT = (225, 250, 255, 255)
@@ -110,22 +112,44 @@ def spike_block(falling):
 
 
 def jet(stage):
-    """A steam jet, 16 x 32 (it harms no one): its nozzle at the bottom, rimmed in dull stone;
-    off, starting, blowing, shut. The steam widens as it rises and thins out at the top."""
+    """A fire jet, 16 x 32, its nozzle at the bottom, rimmed in dull stone (the rooms hang it from
+    the ceiling, turned over): off, starting, lit, shut. Starting and lit it burns in the volcano's
+    warning hue inside the dark outline: a tongue of flame, then a column as wide and as long as
+    the lit jet's kill box (4 to 12 across, 2 to 26 down), white-hot along its middle. Off it is the
+    bare nozzle, shut a wisp of grey smoke over it."""
     img = Image(16, 32)
     rim = warning.SCENERY["Volcano"]['rim']
     for x in range(2, 14):
         for y in range(26, 32):
             edge = x in (2, 13) or y in (26, 31)
             img.set(x, y, rim if edge else P['h'] if y == 27 else P['s'] if y == 30 else P['m'])
-    height = {"Off": 0, "Start": 6, "Lit": 26, "Shut": 2}[stage]
-    for dy in range(height):
-        y = 25 - dy
-        w = 1 + (dy * 4) // max(1, height)
-        for dx in range(-w, w + 1):
-            if dy > height * 2 // 3 and (dx + y) % 2:
-                continue
-            img.set(8 + dx, y, STEAM[0] if abs(dx) < w // 2 else STEAM[1] if abs(dx) < w else STEAM[2])
+    if stage in ("Start", "Lit"):
+        hot = warning.WARNING["Volcano"]
+        top = 2 if stage == "Lit" else 18
+        for y in range(top, 26):
+            # the column keeps its width down to the nozzle, its sides licking in and out, and
+            # rounds off at its end
+            half = 4 if y >= top + 2 else 3 if y == top + 1 else 2
+            if stage == "Start":
+                half = min(half, 3)
+            lick = (y * 2 // 5) % 3
+            left, right = 8 - half + (lick == 1 and y > top + 2), 8 + half - 1 - (lick == 2 and y > top + 2)
+            for x in range(left, right + 1):
+                inner = min(x - left, right - x)
+                if inner == 0 or y == top:
+                    c = OUTLINE
+                elif y < top + 3:
+                    c = hot['Y'] if inner == 1 else hot['f']
+                elif inner == 1:
+                    c = hot['f']
+                elif inner == 2:
+                    c = hot['F']
+                else:
+                    c = hot['w']
+                img.set(x, y, c)
+    elif stage == "Shut":
+        for k, (x, y) in enumerate(((8, 24), (7, 23), (8, 22), (9, 21), (8, 19))):
+            img.set(x, y, STEAM[1] if k % 2 else STEAM[2])
     return img
 
 

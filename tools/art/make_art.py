@@ -582,16 +582,16 @@ def write_all(root):
     return written
 
 
-# What kills in the volcano and the crystal caves, their scenery (props, decoration tiles and the
-# wall light, the harmless clusters, jets and debris; the backdrop is checked on its own) and the objects in play there
-# that harm no one (the ore wagon is pushed and ridden; the crush below it is an unseen trap of
-# its own), by picture; tiles are (sheet, cell).
+# What kills in the volcano and the crystal caves (the fire jets while they burn), their scenery
+# (props, decoration tiles and the wall light, the harmless clusters, the jets off and shut, debris;
+# the backdrop is checked on its own) and the objects in play there that harm no one (the ore
+# wagon is pushed and ridden; the crush below it is an unseen trap of its own), by picture; tiles
+# are (sheet, cell).
 WARNING_LOOKS = {
     "Volcano": (["prop-lava-pool.png", "lava-blob.png", "lava-rock.png", "minecart.png", "minecart-rolling.png",
-                 "volcano-spikes.png", ("volcano.png", 12)],
-                props.CALMED["Volcano"] + ["fire-jet-off.png", "fire-jet-start.png", "fire-jet-lit.png",
-                                           "fire-jet-shut.png", "ceiling-debris.png", "volcano-light.png",
-                                           "crystal-cluster.png"],
+                 "volcano-spikes.png", ("volcano.png", 12), "fire-jet-start.png", "fire-jet-lit.png"],
+                props.CALMED["Volcano"] + ["fire-jet-off.png", "fire-jet-shut.png", "ceiling-debris.png",
+                                           "volcano-light.png", "crystal-cluster.png"],
                 ["levels-wagon.png", "volcano-cart-stop.png", "volcano-pusher-left.png", "volcano-pusher-right.png"]),
     "Crystal": (["crystal-stone.png", "ceiling-trap-1.png", "ceiling-trap-2.png", "spike-block.png",
                  "spike-block-fall.png", "crystal-spikes.png", ("crystal.png", 12)],

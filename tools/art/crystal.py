@@ -116,7 +116,7 @@ def jet(stage):
     the ceiling, turned over): off, starting, lit, shut. Starting and lit it burns in the volcano's
     warning hue inside the dark outline: a tongue of flame, then a column as wide and as long as
     the lit jet's kill box (4 to 12 across, 2 to 26 down), white-hot along its middle. Off it is the
-    bare nozzle, shut a wisp of grey smoke over it."""
+    bare nozzle, shut a puff of grey smoke over it."""
     img = Image(16, 32)
     rim = warning.SCENERY["Volcano"]['rim']
     for x in range(2, 14):
@@ -148,8 +148,9 @@ def jet(stage):
                     c = hot['w']
                 img.set(x, y, c)
     elif stage == "Shut":
-        for k, (x, y) in enumerate(((8, 24), (7, 23), (8, 22), (9, 21), (8, 19))):
-            img.set(x, y, STEAM[1] if k % 2 else STEAM[2])
+        # a small puff just out of the nozzle
+        for x, y in ((7, 25), (8, 25), (9, 25), (6, 24), (7, 24), (8, 24), (9, 24), (10, 24), (7, 23), (8, 23)):
+            img.set(x, y, STEAM[1] if y == 23 or x in (6, 10) else STEAM[2])
     return img
 
 

@@ -897,7 +897,9 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
             # the spike block rests on a shelf under it
             for c in range(1, (a["x"] + 32) // T + 1):
                 room.solid[(a["y"] + 16) // T][c] = True
-        room.keep_box(a["x"], a["y"], 20, 20, up=True)
+        # a fire jet's flame pours down the whole of its frame: no block stands in it
+        w, h = (16, 32) if a["type"] == 1104 else (20, 20)
+        room.keep_box(a["x"], a["y"], w, h, up=True)
     level = next(b for b in scene["behaviors"] if b["behavior"] == "Scene Behavior")
     mirror = bool(level["attributes"].get("Player Start Facing Left?"))
     start, goal = [1, 2], [13, 14]

@@ -14,15 +14,20 @@ namespace core {
 class FileError : public std::runtime_error {
  public:
   // `problem`: what is wrong with the file ("no such file", a parser's message, ...).
-  FileError(const std::string& message, std::string file, std::string problem)
-      : std::runtime_error(message), parts_(std::make_shared<const Parts>(Parts{std::move(file), std::move(problem)})) {}
+  // `noteMessage`: whether the log line adds the message after the problem; false where the
+  // message would be no reason at all (a parser's complaint about the empty text a missing file
+  // reads as, a box's "check your logs").
+  FileError(const std::string& message, std::string file, std::string problem, bool noteMessage = true)
+      : std::runtime_error(message),
+        parts_(std::make_shared<const Parts>(Parts{std::move(file), std::move(problem), noteMessage})) {}
 
   const std::string& file() const noexcept { return parts_->file; }
   const std::string& problem() const noexcept { return parts_->problem; }
-  // "<file>: <problem>", followed by " (<message>)" when the message says something else.
+  // "<file>: <problem>", followed by " (<message>)" when the message says something else and
+  // is to be noted.
   std::string describe() const {
     std::string line = parts_->file + ": " + parts_->problem;
-    if (parts_->problem != what()) line += std::string(" (") + what() + ")";
+    if (parts_->noteMessage && parts_->problem != what()) line += std::string(" (") + what() + ")";
     return line;
   }
 
@@ -30,6 +35,7 @@ class FileError : public std::runtime_error {
   struct Parts {
     std::string file;
     std::string problem;
+    bool noteMessage;
   };
   // Shared so that copying the exception never throws.
   std::shared_ptr<const Parts> parts_;

@@ -46,8 +46,9 @@ Data::Data() {
   if (!models::Media::assets || !models::Media::assets->exists(kGameFile)) {
     const std::string file = pathOf(kGameFile);
     const std::string problem = core::unreadableReason(file);
+    // The box's text points at the log; the log line itself is the reason.
     throw core::FileError("Data - Could not load game. Check your logs for a possible cause.", file,
-                          problem.empty() ? "cannot be read" : problem);
+                          problem.empty() ? "cannot be read" : problem, false);
   }
 }
 
@@ -65,9 +66,12 @@ std::unique_ptr<::mbs::MbsReader> Data::open(const char* path, bool initStringLi
     reader->readData(bytes ? std::move(*bytes) : std::vector<uint8_t>{});
   } catch (const std::exception& e) {
     const std::string file = pathOf(path);
+    // A missing file's reason is its own; the reader's complaint about the empty image it then
+    // read is left out.
     std::string problem = missing ? core::unreadableReason(file) : std::string();
-    if (problem.empty()) problem = e.what();
-    throw core::FileError(e.what(), file, problem);
+    const bool unreadable = !problem.empty();
+    if (!unreadable) problem = e.what();
+    throw core::FileError(e.what(), file, problem, !unreadable);
   }
   return reader;
 }

@@ -23,26 +23,37 @@ namespace {
 
 using Startup = EngineTest;
 
+// The lines standard error got, but for the images the fixture's game leaves out (it has none:
+// each is named once, as any missing image is).
+std::vector<std::string> withoutImageWarnings(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines) {
+    if (!(line.starts_with("Warning: ") && line.find("/assets/graphics/") != std::string::npos)) kept.push_back(line);
+  }
+  return kept;
+}
+
 TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
   struct Row {
     const char* name;
     std::function<void(const enginetest::GameFolder&)> breakIt;
     const char* message;  // the box's text
     // What standard error says after "Error: " and the folder: the file, what is wrong with it
-    // and, when that is another text, the box's message.
+    // and, when that is another text and a reason, the box's message (a parser's or reader's
+    // complaint about the nothing a missing file reads as is none, nor is "check your logs").
     const char* logged;
   };
   const Row rows[] = {
       {"malformed configuration", [](auto& f) { f.writeText("config/game-config.json", "{\"stageWidth\": "); },
        "Error: Invalid char 0 at position 15", "config/game-config.json: Invalid char 0 at position 15"},
       {"missing configuration", [](auto& f) { f.remove("config/game-config.json"); }, "Error: Invalid char 0 at position 0",
-       "config/game-config.json: no such file (Invalid char 0 at position 0)"},
+       "config/game-config.json: no such file"},
       {"configuration that is a folder",
        [](auto& f) {
          f.remove("config/game-config.json");
          std::filesystem::create_directory(f.root() / "config/game-config.json");
        },
-       "Error: Invalid char 0 at position 0", "config/game-config.json: a folder, not a file (Invalid char 0 at position 0)"},
+       "Error: Invalid char 0 at position 0", "config/game-config.json: a folder, not a file"},
       {"empty configuration", [](auto& f) { f.writeText("config/game-config.json", ""); },
        "Error: Invalid char 0 at position 0", "config/game-config.json: Invalid char 0 at position 0"},
       {"configuration that is no object", [](auto& f) { f.writeText("config/game-config.json", "[1, 2]"); },
@@ -50,9 +61,9 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
        "config/game-config.json: not a JSON object (config/game-config.json does not hold a JSON object)"},
       {"missing game data", [](auto& f) { f.remove("assets/data/game.mbs"); },
        "Error: Data - Could not load game. Check your logs for a possible cause.",
-       "assets/data/game.mbs: no such file (Data - Could not load game. Check your logs for a possible cause.)"},
+       "assets/data/game.mbs: no such file"},
       {"missing resource list", [](auto& f) { f.remove("assets/data/resources.mbs"); },
-       "Error: Can't read mbs. Wrong version.", "assets/data/resources.mbs: no such file (Can't read mbs. Wrong version.)"},
+       "Error: Can't read mbs. Wrong version.", "assets/data/resources.mbs: no such file"},
       {"wrong version",
        [](auto& f) {
          auto bytes = enginetest::validImage();
@@ -90,7 +101,8 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
     core::TraceCapture traces;
     EXPECT_EQ(ApplicationMain::run(runHost), -1);
     EXPECT_EQ(runHost.messages(), std::vector<std::string>{row.message});
-    EXPECT_EQ(runHost.errorLines(), std::vector<std::string>{"Error: " + (folder.root() / row.logged).string()});
+    EXPECT_EQ(withoutImageWarnings(runHost.errorLines()),
+              std::vector<std::string>{"Error: " + (folder.root() / row.logged).string()});
     // Nothing of a failed engine stays hooked to the stage.
     EXPECT_EQ(Engine::engine, nullptr);
     EXPECT_FALSE(runHost.stage().hasEventListener(platform::events::kEnterFrame));
@@ -111,7 +123,7 @@ TEST_F(Startup, AConfigurationValueOfAWrongTypeIsNamedOnStandardErrorAndTheGameS
   EXPECT_EQ(ApplicationMain::run(runHost), 0);
   EXPECT_TRUE(running);
   EXPECT_TRUE(runHost.messages().empty());
-  EXPECT_EQ(runHost.errorLines(),
+  EXPECT_EQ(withoutImageWarnings(runHost.errorLines()),
             std::vector<std::string>{"Warning: " + (folder.root() / "config/game-config.json").string() +
                                      ": showConsole: expected a boolean, not text \"yes\" (taken as false)"});
   TearDown();
@@ -128,7 +140,7 @@ TEST_F(Startup, AGoodGameRunsAndEndsWithTheLoopsCode) {
   core::TraceCapture traces;
   EXPECT_EQ(ApplicationMain::run(runHost), 0);
   EXPECT_TRUE(runHost.messages().empty());
-  EXPECT_TRUE(runHost.errorLines().empty());
+  EXPECT_TRUE(withoutImageWarnings(runHost.errorLines()).empty());
   EXPECT_TRUE(running);
   EXPECT_EQ(Engine::engine, nullptr);  // torn down before the host
   // The window opens at 1136 x 640 whatever the configuration says; the screen set-up resizes it.

@@ -105,11 +105,11 @@ broken() {  # $1: what, $2: the line standard error must hold after "Error: $gam
 damaged_copy config/game-config.json '{"stageWidth": 568,'
 broken "broken configuration" "config/game-config.json: Invalid char 0 at position 19"
 damaged_copy config/game-config.json
-broken "missing configuration" "config/game-config.json: no such file (Invalid char 0 at position 0)"
+broken "missing configuration" "config/game-config.json: no such file"
 damaged_copy assets/data/game.mbs 'MBS?'
 broken "damaged game data" "assets/data/game.mbs: Can't read mbs. Wrong version."
 damaged_copy assets/data/resources.mbs
-broken "missing resource list" "assets/data/resources.mbs: no such file (Can't read mbs. Wrong version.)"
+broken "missing resource list" "assets/data/resources.mbs: no such file"
 
 # A configuration value of a type its key does not take is named on standard error, and the game
 # starts with it converted as the configuration's conversions say, or with the key's fallback
@@ -121,6 +121,23 @@ code=$?
 warning="Warning: $game/config/game-config.json: stageWidth: expected an integer from 1 to 8192, not text \"wide\" (taken as 320)"
 grep -qxF "$warning" "$out" || fail "wrong type: no '$warning'"
 grep -q "Logical Width: 320$" "$out" || fail "wrong type: the fallback 320 was not taken"
+
+# A missing or broken image and a first scene without its tile file are named on standard error,
+# each once with its file, why and what it is for, and the game runs on.
+damaged_copy assets/graphics/3x/background-212-0.png
+first_scene=$(sed -n 's/.*"initSceneID": *\([0-9]*\).*/\1/p' "$game/config/game-config.json")
+rm -f "$game/assets/data/scene-$first_scene.scn"
+head -c 100 "$(dirname "$vosk")/assets/graphics/3x/background-213-0.png" >"$game/assets/graphics/3x/background-213-0.png"
+# The loading screen's background, cut short, comes in the second scene.
+SDL_VIDEODRIVER=offscreen sh "$work/until_started.sh" "$out" "background 213" "$game/$(basename "$vosk")"
+code=$?
+[ "$code" -eq 0 ] || fail "missing images: exit code $code"
+for line in "Warning: $game/assets/graphics/3x/background-212-0.png: no such file (background 212 \"Boot Screen\")" \
+  "Warning: $game/assets/data/scene-$first_scene.scn: no such file (the tile layers of scene $first_scene, left empty)"; do
+  [ "$(grep -cxF "$line" "$out")" -eq 1 ] || fail "missing images: not once '$line'"
+done
+line="Warning: $game/assets/graphics/3x/background-213-0.png: a damaged PNG image (cut short) (background 213 \"Loading Screen\")"
+grep -qxF "$line" "$out" || fail "missing images: no '$line'"
 
 # A later scene that cannot be loaded stops the game on its last picture: the program goes on
 # until it is closed (exit code 0), and standard error names the file, tracing on or not.

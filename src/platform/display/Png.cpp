@@ -1,6 +1,7 @@
 #include "platform/display/Png.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cstring>
@@ -12,17 +13,36 @@ namespace platform {
 
 namespace {
 
+// Sets the reason a decode failed, where the caller asked for one.
+std::shared_ptr<BitmapData> refuse(std::string* why, std::string reason) {
+  if (why != nullptr) *why = std::move(reason);
+  return nullptr;
+}
+
+// libpng's own message: its buffer need not end in a NUL.
+std::string messageOf(const png_image& img) {
+  return std::string(img.message, strnlen(img.message, sizeof img.message));
+}
+
+// A PNG image libpng could not finish: its message, in plain words where it only says that the
+// file ended.
+std::string damaged(const png_image& img) {
+  const std::string message = messageOf(img);
+  return "a damaged PNG image (" + (message == "Read Error" ? std::string("cut short") : message) + ")";
+}
+
 // Finishes a read whose header `img` holds (the image is freed either way).
-std::shared_ptr<BitmapData> finishRead(png_image& img, const PngFrame& frame) {
+std::shared_ptr<BitmapData> finishRead(png_image& img, const PngFrame& frame, std::string* why) {
+  const std::string size = std::to_string(img.width) + "x" + std::to_string(img.height);
   if (img.width == 0 || img.height == 0 ||
       int64_t(img.width) * int64_t(img.height) > BitmapData::kMaxPixels) {
     png_image_free(&img);
-    return nullptr;
+    return refuse(why, "a PNG image of " + size + ", more pixels than an image may hold");
   }
   const auto [width, height] = frame(int(img.width), int(img.height));
   if (int64_t(width) < int64_t(img.width) || int64_t(height) < int64_t(img.height)) {
     png_image_free(&img);
-    return nullptr;
+    return refuse(why, "a PNG image of " + size + ", which its frame cannot hold");
   }
   // Decoded straight into the image: the byte order that makes each pixel, read as a 32-bit
   // word, 0xAARRGGBB (not premultiplied).
@@ -30,9 +50,14 @@ std::shared_ptr<BitmapData> finishRead(png_image& img, const PngFrame& frame) {
   auto out = BitmapData::createForOverwrite(width, height, true);
   // The row stride counts components, four a pixel; an image that may be made keeps it in range.
   const auto stride = png_int_32(int64_t(out->width()) * 4);
-  if (out->width() == 0 || !png_image_finish_read(&img, nullptr, out->mutablePixels(), stride, nullptr)) {
+  if (out->width() == 0) {
     png_image_free(&img);
-    return nullptr;
+    return refuse(why, "a PNG image of " + size + ", too large to make");
+  }
+  if (!png_image_finish_read(&img, nullptr, out->mutablePixels(), stride, nullptr)) {
+    const std::string reason = damaged(img);
+    png_image_free(&img);
+    return refuse(why, reason);
   }
   return out;
 }
@@ -44,20 +69,40 @@ png_image freshImage() {
   return img;
 }
 
+// A file that libpng does not take from its start: too short, no PNG signature, or a header it
+// refuses.
+std::string notPng(const png_image& img) { return "not a PNG image (" + messageOf(img) + ")"; }
+
 }  // namespace
 
-std::shared_ptr<BitmapData> decodePng(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 8) return nullptr;
+std::shared_ptr<BitmapData> decodePng(std::span<const uint8_t> bytes, std::string* why) {
+  if (bytes.size() < 8) return refuse(why, "not a PNG image (" + std::to_string(bytes.size()) + " bytes)");
   png_image img = freshImage();
-  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return nullptr;
-  return finishRead(img, [](int width, int height) { return std::pair{width, height}; });
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
+    const bool signed_ = png_sig_cmp(bytes.data(), 0, 8) == 0;
+    return refuse(why, signed_ ? damaged(img) : notPng(img));
+  }
+  return finishRead(img, [](int width, int height) { return std::pair{width, height}; }, why);
 }
 
-std::shared_ptr<BitmapData> decodePngFramed(std::FILE* stream, const PngFrame& frame) {
-  if (stream == nullptr) return nullptr;
+std::shared_ptr<BitmapData> decodePngFramed(std::FILE* stream, const PngFrame& frame, std::string* why) {
+  if (stream == nullptr) return refuse(why, "cannot be read");
   png_image img = freshImage();
-  if (!png_image_begin_read_from_stdio(&img, stream)) return nullptr;
-  return finishRead(img, frame);
+  const long start = std::ftell(stream);
+  if (!png_image_begin_read_from_stdio(&img, stream)) {
+    // Too short for a signature: say how short (libpng only says it could not read); with the
+    // signature the file is a PNG image damaged or cut short.
+    struct stat info {};
+    if (::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode) && info.st_size < 8) {
+      return refuse(why, "not a PNG image (" + std::to_string(info.st_size) + " bytes)");
+    }
+    uint8_t signature[8] = {};
+    const bool signed_ = start >= 0 && std::fseek(stream, start, SEEK_SET) == 0 &&
+                         std::fread(signature, 1, sizeof signature, stream) == sizeof signature &&
+                         png_sig_cmp(signature, 0, sizeof signature) == 0;
+    return refuse(why, signed_ ? damaged(img) : notPng(img));
+  }
+  return finishRead(img, frame, why);
 }
 
 std::vector<uint8_t> encodePng(const BitmapData& image) {

@@ -53,22 +53,33 @@ std::optional<std::string> AssetLibrary::getText(std::string_view id) const {
   return std::string(b->begin(), b->end());
 }
 
-std::shared_ptr<BitmapData> AssetLibrary::getBitmapData(std::string_view id, bool useCache) {
+std::shared_ptr<BitmapData> AssetLibrary::getBitmapData(std::string_view id, bool useCache, std::string* why) {
   if (useCache) {
     auto it = cache_.find(id);
     if (it != cache_.end()) return it->second;
   }
-  auto img = getBitmapDataFramed(id, [](int width, int height) { return std::pair{width, height}; });
+  auto img = getBitmapDataFramed(id, [](int width, int height) { return std::pair{width, height}; }, why);
   if (img && useCache) cache_.emplace(std::string(id), img);
   return img;
 }
 
-std::shared_ptr<BitmapData> AssetLibrary::getBitmapDataFramed(std::string_view id, const PngFrame& frame) const {
+std::shared_ptr<BitmapData> AssetLibrary::getBitmapDataFramed(std::string_view id, const PngFrame& frame,
+                                                              std::string* why) const {
   // Decoded as it is read: no copy of the whole file is made first.
   std::optional<std::string> full = locate(id);
-  if (!full) return nullptr;
+  if (!full) {
+    if (why != nullptr) *why = "a path outside the asset folder";
+    return nullptr;
+  }
   const core::FileStream file = core::openRegularFile(*full);
-  return file ? decodePngFramed(file.get(), frame) : nullptr;
+  if (!file) {
+    if (why != nullptr) {
+      *why = core::unreadableReason(*full);
+      if (why->empty()) *why = "cannot be read";
+    }
+    return nullptr;
+  }
+  return decodePngFramed(file.get(), frame, why);
 }
 
 std::optional<SoundAsset> AssetLibrary::getSound(std::string_view id) const {

@@ -35,10 +35,12 @@ class AssetLibrary {
   std::optional<std::string> getText(std::string_view id) const;
   // A decoded image. With useCache the image is kept and the same object is returned by later
   // cached calls; without it every call decodes a fresh image.
-  std::shared_ptr<BitmapData> getBitmapData(std::string_view id, bool useCache = true);
+  // None sets `why` (where given) to the reason: the file's ("no such file", ...) or the PNG's.
+  std::shared_ptr<BitmapData> getBitmapData(std::string_view id, bool useCache = true, std::string* why = nullptr);
   // An image decoded from its file as it is read into an image the caller lays out (see
   // decodePngFramed), never cached: none when the file is absent, refused or malformed.
-  std::shared_ptr<BitmapData> getBitmapDataFramed(std::string_view id, const PngFrame& frame) const;
+  std::shared_ptr<BitmapData> getBitmapDataFramed(std::string_view id, const PngFrame& frame,
+                                                  std::string* why = nullptr) const;
   std::optional<SoundAsset> getSound(std::string_view id) const;
   void clearCache() { cache_.clear(); }
 

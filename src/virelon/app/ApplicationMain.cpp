@@ -106,6 +106,8 @@ void ApplicationMain::shutdown() {
   engine.reset();
   resetSceneStatics();
   models::Media::assets = nullptr;
+  models::Media::warn = nullptr;
+  models::Media::warned.clear();
   if (universal && rootClip) rootClip->removeChild(universal.get());
   universal.reset();
   if (rootClip && rootClip->parent() != nullptr) rootClip->parent()->removeChild(rootClip.get());
@@ -124,6 +126,7 @@ void ApplicationMain::main() {
   Host* host = Universal::host;
   if (host != nullptr) {
     models::Media::assets = host->assetsPtr();
+    models::Media::warn = [host](std::string_view line) { host->logError(line); };
     // The windowed back end installs its own device; headless runs play on the silent one.
     if (!models::Media::audio) models::Media::audio = std::make_shared<platform::NullAudio>(false);
     Input::joysticks = host->joysticks();
@@ -147,9 +150,11 @@ void ApplicationMain::loadConfig() {
   } catch (const core::JsonError& e) {
     // A missing or unreadable file reads as empty text, which the parser refuses with a message
     // about the text; the line on standard error says what is wrong with the file instead.
+    // The parser's message is then about no text at all, so the line leaves it out.
     std::string problem = text.empty() && resolved ? core::unreadableReason(*resolved) : std::string();
-    if (problem.empty()) problem = e.what();
-    throw core::FileError(e.what(), file, problem);
+    const bool unreadable = !problem.empty();
+    if (!unreadable) problem = e.what();
+    throw core::FileError(e.what(), file, problem, !unreadable);
   } catch (const std::exception& e) {
     throw core::FileError(e.what(), file, "not a JSON object");
   }

@@ -55,14 +55,19 @@ void Font::loadGraphics() {
   auto glyphs = std::make_shared<graphics::BitmapFont>();
   if (isDefault) {
     parseDescription("assets/graphics/default-font.fnt", description);
-    auto image = Media::assets ? Media::assets->getBitmapData("assets/graphics/default-font.png", true) : nullptr;
+    std::string why;
+    const char* path = "assets/graphics/default-font.png";
+    auto image = Media::assets ? Media::assets->getBitmapData(path, true, &why) : nullptr;
+    if (Media::assets && !image) Media::imageFailed(*Media::assets, path, why, "the default font");
     glyphs->loadAngelCode(std::move(image), description);
     defaultFont = glyphs;
     fontScale = EngineState::SCALE;
     glyphs->isDefault = true;
   } else {
     parseDescription(gameFontPath(ID, ".fnt"), description);
-    auto image = Media::assets ? Media::assets->getBitmapData(gameFontPath(ID, ".png"), false) : nullptr;
+    std::string why;
+    auto image = Media::assets ? Media::assets->getBitmapData(gameFontPath(ID, ".png"), false, &why) : nullptr;
+    if (Media::assets && !image) Media::imageFailed(*Media::assets, gameFontPath(ID, ".png"), why, Media::resourceUse("font", ID, name));
     glyphs->loadAngelCode(std::move(image), description);
     fontScale = 1;
   }

@@ -86,7 +86,9 @@ void Animation::loadGraphics() {
   const std::string path = "assets/graphics/" + EngineState::IMG_BASE + "/sprite-" + core::formatInt(parent->ID) + "-" +
                            core::formatInt(animID) + ".png";
   const std::shared_ptr<platform::AssetLibrary> library = Media::assets;
-  std::shared_ptr<platform::BitmapData> strip = Media::readImage(library, path);
+  std::shared_ptr<platform::BitmapData> strip =
+      Media::readImage(library, path, Media::resourceUse("sprite", parent->ID, parent->name) + ", animation " +
+                                          core::formatInt(animID) + " \"" + animName + "\"");
   if (!strip) {
     frames = Frames();
     // Showing it does not read the missing file again on every frame.
@@ -105,7 +107,7 @@ void Animation::loadGraphics() {
       auto frame = cutFrame(*strip, i, w, h, across);
       // A frame given up to its texture is cut again from the strip decoded again.
       frame->setSource([library, path, i, w, h, across]() -> std::shared_ptr<platform::BitmapData> {
-        const auto again = Media::readImage(library, path);
+        const auto again = library->getBitmapData(path, false);
         return again ? cutFrame(*again, i, w, h, across) : nullptr;
       });
       frames.push_back(std::move(frame));

@@ -39,7 +39,8 @@ void ImageBackground::loadGraphics() {
   frames.clear();
   for (size_t i = 0; i < n; ++i) {
     const std::string path = graphicsPath("background-" + core::formatInt(ID) + "-" + core::formatInt(int32_t(i)) + ".png");
-    std::shared_ptr<platform::BitmapData> image = Media::readImage(path);
+    std::shared_ptr<platform::BitmapData> image = Media::readImage(
+        path, Media::resourceUse("background", ID, name) + (n > 1 ? ", frame " + core::formatInt(int32_t(i)) : ""));
     if (repeats && image) {
       img = std::move(image);
       repeated = false;

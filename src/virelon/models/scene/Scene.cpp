@@ -47,7 +47,8 @@ void Scene::load() {
   std::optional<std::vector<uint8_t>> sceneFile = Media::assets ? Media::assets->getBytes(data) : std::nullopt;
   if (!sceneFile) {
     const std::string problem = core::unreadableReason(dataFile);
-    throw core::FileError("Scene - missing data file " + data, dataFile, problem.empty() ? "cannot be read" : problem);
+    throw core::FileError("Scene - missing data file " + data, dataFile, problem.empty() ? "cannot be read" : problem,
+                          false);
   }
   std::optional<std::vector<uint8_t>> tileFile =
       Media::assets ? Media::assets->getBytes(assetPath(".scn")) : std::nullopt;
@@ -113,8 +114,14 @@ void Scene::load(std::vector<uint8_t> sceneFile, const std::vector<uint8_t>* til
   terrainRegions = std::move(terrainTable);
   wireframes = readWireframes(r->getTerrain());
 
-  std::map<int32_t, TileLayerPtr> raw = core::namingFile(
-      Data::pathOf(assetPath(".scn")), [&] { return readRawLayers(tileFile, depth); });
+  const std::string tilePath = Data::pathOf(assetPath(".scn"));
+  if (tileFile == nullptr && depth > 0) {
+    // The scene runs with empty tile layers: no tile is drawn and none is solid.
+    const std::string problem = core::unreadableReason(tilePath);
+    Media::warnOnce(tilePath, problem.empty() ? "cannot be read" : problem,
+                    "the tile layers of scene " + core::formatInt(ID) + ", left empty");
+  }
+  std::map<int32_t, TileLayerPtr> raw = core::namingFile(tilePath, [&] { return readRawLayers(tileFile, depth); });
   layers = readAllLayers(r->getLayers(), raw);
   retainsAtlases = r->getRetainAtlases();
   atlases = retainsAtlases ? std::vector<int32_t>{} : readAtlases(r->getAtlasMembers());

@@ -41,8 +41,8 @@ bool Tileset::giveUpDecodedSheet() {
 
 namespace {
 
-std::shared_ptr<platform::BitmapData> loadImage(const std::string& path) {
-  return Media::readImage(path);
+std::shared_ptr<platform::BitmapData> loadImage(const std::string& path, std::string_view use) {
+  return Media::readImage(path, use);
 }
 
 // The padded layout of a sheet of cw x ch pixel cells (see Tileset::convertPixels), made in
@@ -185,7 +185,8 @@ void Tile::loadGraphics() {
   const core::lasting::Pause heap;
   std::shared_ptr<platform::BitmapData> image;
   if (durations->size() > 1 || autotileFormat) {
-    image = loadImage(graphicsPath("tileset-" + core::formatInt(parent->ID) + "-" + core::formatInt(tileID) + ".png"));
+    image = loadImage(graphicsPath("tileset-" + core::formatInt(parent->ID) + "-" + core::formatInt(tileID) + ".png"),
+                      Media::resourceUse("tileset", parent->ID, parent->name) + ", tile " + core::formatInt(tileID));
   }
   if (autotileFormat) {
     if (!image) return;  // no template: the pieces draw from the sheet
@@ -270,7 +271,7 @@ void Tileset::loadGraphics() {
   const core::lasting::Pause heap;
   if (graphicsLoaded) return;
   std::shared_ptr<platform::BitmapData> padded = loadPaddedSheet();
-  if (!padded) pixels = loadImage(sheetPath());
+  if (!padded) pixels = loadImage(sheetPath(), Media::resourceUse("tileset", ID, name));
   for (auto& t : tiles) {
     if (t) t->loadGraphics();
   }

@@ -8,9 +8,11 @@
 // table and a later step; from each point it tries a press of Up, Right and Left (held two steps)
 // and samples the character's state after it, best points (nearest the goal, soonest) first, a
 // state seen before (position, speed, half-second of time) not again. A found table is shortened
-// while a shorter one still wins. One line per scene goes to FILE (default level-tables.txt):
-// "<id> <table>" or "<id> unsolved". A table is kept only when it also wins with every control a
-// few steps late and not with its last press cut.
+// while a shorter one still wins. A table (the scene's own or a found one) is then made one for a
+// person: each press held for a tap's length and put in the middle of the steps at which it
+// wins; it is kept only when a person's replays of it (tests/scripts/HumanPlay.h, on the solver's
+// own seeds) win in at least 8 of 10, and it does not win with its last press cut. One line per
+// scene goes to FILE (default level-tables.txt): "<id> <table>" or "<id> unsolved".
 //     level-solver --start "controls: 5+Right 7-Right" SCENE_ID...
 // searches only tables that begin with the presses given (for a level whose author wants the
 // way to pass something the shortest way would miss, such as a floor switch by the start).
@@ -28,12 +30,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <queue>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "scripts/HumanPlay.h"
 #include "scripts/LevelTables.h"
 
 namespace {
@@ -71,16 +76,91 @@ class Solver : public scripttest::LevelRunScenario {
   bool wins(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
     return runLevel(scene, table).wonAt > 0;
   }
-  // Whether the table also wins when every control comes a few steps late (a level entered from
-  // the one before starts its clock a step or two before or after the harness's count, and
-  // falling or moving things then meet him elsewhere), and not with its last press cut.
-  bool robust(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
-    for (const int late : {1, 3, 6}) {
-      std::vector<scripttest::ControlEvent> shifted = table;
-      for (auto& e : shifted) e.step += late;
-      if (!wins(scene, shifted)) return false;
+
+  // The human plays (HumanPlay.h, on the solver's own seeds, not the level check's) of a table
+  // that win, of the first `plays`.
+  int humanWins(int32_t scene, const std::vector<scripttest::ControlEvent>& table, int plays) {
+    int won = 0;
+    for (int play = 0; play < plays; ++play) {
+      won += wins(scene, scripttest::humanPlay(table, scripttest::kSolverPlaysSalt, scene, play));
     }
-    return !wins(scene, scripttest::withoutLastPress(table));
+    return won;
+  }
+  // Whether a table is one to keep: won in at least 8 of 10 human plays on the solver's seeds
+  // (which also covers a level whose clock starts a step or two off the harness's count, and a
+  // person's slower hand), and not won with its last press cut.
+  bool keeps(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
+    return humanWins(scene, table, scripttest::kHumanPlays) >= scripttest::kHumanWinsNeeded &&
+           !wins(scene, scripttest::withoutLastPress(table));
+  }
+
+  // A table's presses with the given holds, as a table.
+  static std::vector<scripttest::ControlEvent> tableOf(const std::vector<scripttest::TablePress>& presses) {
+    return scripttest::tableOfPresses(presses);
+  }
+  // Presses `from` on moved by `by` steps (a later press keeps its time after the one before).
+  static std::vector<scripttest::TablePress> movedFrom(std::vector<scripttest::TablePress> presses, size_t from,
+                                                       int by) {
+    for (size_t i = from; i < presses.size(); ++i) {
+      presses[i].down += by;
+      if (presses[i].up != std::numeric_limits<int>::max()) presses[i].up += by;
+    }
+    return presses;
+  }
+
+  // The table with its presses held for a person's length and each in the middle of the steps
+  // at which it wins: press by press in order, the press (with the ones after it, which keep
+  // their times after it) is moved a step at a time early and late until the table loses, and
+  // put halfway between the last winning steps either side. Each press tries the holds of a
+  // tap (10 steps), a long tap (15) and a quick one (6), and keeps the one with the widest
+  // window. Nothing when no hold of a press wins where the press stands.
+  std::optional<std::vector<scripttest::ControlEvent>> centred(int32_t scene,
+                                                              const std::vector<scripttest::ControlEvent>& table) {
+    constexpr int kReach = 30;
+    std::vector<scripttest::TablePress> presses = scripttest::pressesOf(table);
+    for (size_t i = 0; i < presses.size(); ++i) {
+      int bestWidth = -1;
+      std::vector<scripttest::TablePress> best;
+      for (const int hold : {10, 15, 6}) {
+        std::vector<scripttest::TablePress> tried = presses;
+        tried[i].up = tried[i].down + hold;
+        auto winsBy = [&](int by) {
+          if (tried[i].down + by < 1) return false;
+          return wins(scene, tableOf(scripttest::asAPersonPresses(movedFrom(tried, i, by))));
+        };
+        if (!winsBy(0)) continue;
+        int late = 0, early = 0;
+        while (late < kReach && winsBy(late + 1)) ++late;
+        while (early < kReach && winsBy(-(early + 1))) ++early;
+        if (late + early > bestWidth) {
+          bestWidth = late + early;
+          best = movedFrom(tried, i, (late - early) / 2);
+        }
+      }
+      if (bestWidth < 0) return std::nullopt;
+      presses = scripttest::asAPersonPresses(best);
+    }
+    return tableOf(presses);
+  }
+
+  // The better of a table and its centred form for a person (the one won in more of 20 human
+  // plays), when it is one to keep.
+  std::optional<std::vector<scripttest::ControlEvent>> forAPerson(int32_t scene,
+                                                                 const std::vector<scripttest::ControlEvent>& table) {
+    std::vector<std::vector<scripttest::ControlEvent>> candidates = {table};
+    if (const auto c = centred(scene, table)) candidates.push_back(*c);
+    int bestWins = -1;
+    std::optional<std::vector<scripttest::ControlEvent>> best;
+    for (const auto& candidate : candidates) {
+      if (!keeps(scene, candidate)) continue;
+      const int won = humanWins(scene, candidate, 2 * scripttest::kHumanPlays);
+      std::fprintf(stderr, "  %s: %d of 20 human plays\n", scripttest::formatControlTable(candidate).c_str(), won);
+      if (won > bestWins) {
+        bestWins = won;
+        best = candidate;
+      }
+    }
+    return best;
   }
 
   // The shortest prefix of presses (dropping presses from the end) that still wins; a table whose
@@ -111,8 +191,8 @@ class Solver : public scripttest::LevelRunScenario {
       const bool begins = given->size() >= gStart.size() && std::equal(gStart.begin(), gStart.end(), given->begin(), [](const auto& a, const auto& b) {
         return a.step == b.step && a.control == b.control && a.down == b.down;
       });
-      if (begins && wins(scene, *given) && robust(scene, *given)) {
-        return scripttest::formatControlTable(*given);
+      if (begins && wins(scene, *given)) {
+        if (const auto kept = forAPerson(scene, *given)) return scripttest::formatControlTable(*kept);
       }
     }
     if (wins(scene, {})) return "wins-with-no-input";
@@ -174,7 +254,7 @@ class Solver : public scripttest::LevelRunScenario {
         ++runs;
         if (sampleRun(table, p.step, p.presses + 1)) {
           const auto found = shortened(scene, table);
-          if (robust(scene, found)) return scripttest::formatControlTable(found);
+          if (const auto kept = forAPerson(scene, found)) return scripttest::formatControlTable(*kept);
         }
       }
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace core {
 
@@ -64,6 +65,24 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
 }
 
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path) { return readFile(path.c_str(), true); }
+
+std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, std::string& why) {
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  struct stat info {};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    why = S_ISDIR(info.st_mode)    ? "a folder, not a file"
+          : S_ISFIFO(info.st_mode) ? "a named pipe, not a file"
+                                   : "not a regular file";
+    return std::nullopt;
+  }
+  auto bytes = readOpened(file.fd, info);
+  if (!bytes) why = std::strerror(errno);
+  return bytes;
+}
 
 FileStream openRegularFile(const std::string& path) {
   Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};

@@ -14,6 +14,9 @@ namespace core {
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path);
 // The same for a regular file only (after symbolic links): none for anything else.
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path);
+// The same, setting `why` to the reason there is none: the system's ("No such file or
+// directory", "Permission denied", ...) or what the path is instead ("a folder, not a file").
+std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, std::string& why);
 // Why a file cannot be read, in a few words ("no such file", "permission denied", "a folder, not
 // a file", "cannot be read"); empty when it can be opened for reading.
 std::string unreadableReason(const std::filesystem::path& path);

@@ -102,7 +102,7 @@ TEST(Dump, ToolExitCodes) {
   for (size_t length : {size_t{0}, size_t{10}, size_t{30}, example.size() / 2, example.size() - 1}) {
     std::vector<uint8_t> cut(example.begin(), example.begin() + static_cast<long>(length));
     EXPECT_EQ(runDump(cut, out, err), 1) << length;
-    EXPECT_EQ(err.rfind("mbs-dump: Can't read mbs.", 0), 0u) << length << ": " << err;
+    EXPECT_NE(err.find("/in.mbs: Can't read mbs.", 0), std::string::npos) << length << ": " << err;
     EXPECT_TRUE(out.empty()) << length;
   }
 }

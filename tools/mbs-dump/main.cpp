@@ -5,13 +5,14 @@
 // Exit code 0 on success; 1 with the reader's message on standard error for an unreadable or
 // corrupt file; 2 for a usage error.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Files.h"
 #include "mbs-dump/MbsJson.h"
 #include "mbs/MbsError.h"
 #include "mbs/io/MbsReader.h"
@@ -31,24 +32,26 @@ int32_t bigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
 }
 
 // The file holds no layer count: it is the one for which the length table and the sections it
-// announces fill the file exactly.
-int dumpTileFile(const std::vector<uint8_t>& b) {
-  size_t count = 0;
-  bool found = b.empty();
+// announces fill the file exactly. None when no count does.
+std::optional<size_t> tileLayerCount(const std::vector<uint8_t>& b) {
+  if (b.empty()) return 0;
   int64_t total = 0;
-  for (size_t n = 1; !found && 4 * n <= b.size(); ++n) {
+  for (size_t n = 1; 4 * n <= b.size(); ++n) {
     const int32_t length = bigEndian(b, 4 * (n - 1), 4);
     if (length < 8 || (length - 8) % 8 != 0) break;
     total += length;
-    if (int64_t(4 * n) + total == int64_t(b.size())) {
-      count = n;
-      found = true;
-    }
+    if (int64_t(4 * n) + total == int64_t(b.size())) return n;
   }
-  if (!found) {
-    std::cerr << "mbs-dump: not a scene tile file (its layer lengths do not add up to its size)\n";
+  return std::nullopt;
+}
+
+int dumpTileFile(const char* path, const std::vector<uint8_t>& b) {
+  const std::optional<size_t> layers = tileLayerCount(b);
+  if (!layers) {
+    std::cerr << "mbs-dump: " << path << ": not a scene tile file (its layer lengths do not add up to its size)\n";
     return 1;
   }
+  const size_t count = *layers;
   std::ostringstream json;
   json << "{\"layers\":[";
   size_t at = 4 * count;
@@ -92,13 +95,16 @@ int main(int argc, char** argv) {
   }
   if (path == nullptr) return usage();
 
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::cerr << "mbs-dump: can't open " << path << '\n';
+  std::string why;
+  std::optional<std::vector<uint8_t>> read = core::readRegularFile(path, why);
+  if (!read) {
+    std::cerr << "mbs-dump: can't open " << path << ": " << why << '\n';
     return 1;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (tileFile) return storedTypes ? usage() : dumpTileFile(bytes);
+  std::vector<uint8_t> bytes = std::move(*read);
+  if (tileFile) return storedTypes ? usage() : dumpTileFile(path, bytes);
+  // A scene's tile file is no data file: one named so, or laid out as one, gets the option named.
+  const bool looksLikeTiles = std::string_view(path).ends_with(".scn") || (!bytes.empty() && tileLayerCount(bytes));
   try {
     mbs::MbsReader reader(virelon::io::mbs::Typedefs::get(), storedTypes, /*initStringList=*/true);
     reader.readData(std::move(bytes));
@@ -107,7 +113,9 @@ int main(int argc, char** argv) {
     mbs::tools::writeImageJson(reader, json);
     std::cout << json.str();
   } catch (const mbs::MbsError& e) {
-    std::cerr << "mbs-dump: " << e.what() << '\n';
+    std::cerr << "mbs-dump: " << path << ": " << e.what();
+    if (looksLikeTiles) std::cerr << " A scene's tile file? Read it with: mbs-dump --scn " << path;
+    std::cerr << '\n';
     return 1;
   }
   return 0;

@@ -8,13 +8,16 @@
 // numbers from -1 to 255 are written as integers either way, as the game writes them.
 // Exit code 0 on success; 1 with a message on standard error for an unreadable or invalid file or
 // input; 2 for a usage error.
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/Files.h"
 #include "core/Json.h"
 #include "platform/store/SharedObject.h"
 #include "virelon/utils/SaveText.h"
@@ -27,12 +30,13 @@ int usage() {
 }
 
 int print(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "store-json: can't open " << path << '\n';
+  std::string why;
+  const std::optional<std::vector<uint8_t>> bytes = core::readRegularFile(path, why);
+  if (!bytes) {
+    std::cerr << "store-json: can't open " << path << ": " << why << '\n';
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text(bytes->begin(), bytes->end());
   try {
     // An empty file is a store with no fields.
     const core::MapRef fields = text.empty() ? core::makeMap() : virelon::utils::SaveText::readObject(text);
@@ -63,7 +67,7 @@ int write(const char* path) {
       return 1;
     }
     if (!platform::writeFileAtomically(path, text)) {
-      std::cerr << "store-json: can't write " << path << '\n';
+      std::cerr << "store-json: can't write " << path << ": " << std::strerror(errno) << '\n';
       return 1;
     }
   } catch (const std::exception& e) {  // JSON or save text errors

@@ -110,7 +110,9 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
   const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    const int why = errno;  // the failure's, for a caller to name; not the clean-up's
     std::filesystem::remove(temporary, error);
+    errno = why;
     return false;
   }
   // The rename itself reaches the disk with the folder's entry.

@@ -109,7 +109,7 @@ class SharedObjectStore {
 };
 
 // Writes `bytes` to `file` atomically: a temporary file beside it, synced, renamed over it.
-// False (and the old file untouched) when any step fails.
+// False (and the old file untouched) when any step fails, with errno the failed step's.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace platform

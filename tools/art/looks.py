@@ -768,7 +768,7 @@ def pillar(img, x0, y0, look, part):
 
 def ceiling_decoration(look):
     """Slot 24, hanging from the cell's top: knotted cords, a hanging lamp, a shell chime, a
-    dripping stalactite, a crystal cluster."""
+    rounded stalactite, a crystal cluster."""
     c = LOOKS[look]
     img = Image(TILE, TILE)
     if look == "Incan":
@@ -803,16 +803,19 @@ def ceiling_decoration(look):
                 for dx in range(-1, 2):
                     img.set(x + dx, length + dy, OUTLINE if dy == 2 or abs(dx) == 1 and dy == 0 else (c['y'] if dx < 1 else c['Y']))
     elif look == "Volcano":
-        for y in range(0, 14):
-            half = max(0, 4 - (y * 4) // 13)
-            for dx in range(-half, half + 1):
-                col = c['m'] if dx < 0 else c['s']
-                if abs(dx) == half:
+        # a rounded lump of rock, narrowing in steps to a blunt foot: no point, nothing falling
+        for y in range(0, 12):
+            step = min(2, y // 4)
+            left, right = 6 + step, 13 - step
+            for x in range(left, right + 1):
+                col = c['m'] if x < 10 else c['s']
+                if x in (left, right) or y == 11:
                     col = OUTLINE
-                img.set(10 + dx, y, col)
-        img.set(10, 14, c['f'])
-        img.set(10, 16, c['F'])
-        img.set(10, 17, c['f'])
+                img.set(x, y, col)
+        for x in (6, 13):
+            img.set(x, 3, CLEAR)
+        for x in (7, 12):
+            img.set(x, 7, CLEAR)
     else:
         for x0, length in ((6, 12), (10, 16), (14, 10)):
             for y in range(length):
@@ -889,11 +892,11 @@ def floor_decoration(look):
 def wall_decoration(look, which):
     """Slots 26 and 27, for open wall: the Incan sun disc and stepped niche, the Pyramid
     cartouche and painted eye band, the Atlantis round window and wave frieze, the Volcano
-    glowing crack and horned mask, the Crystal geode and rune ring."""
+    glowing crack and horned mask, the Crystal geode and rune tablet."""
     c = LOOKS[look]
     img = Image(TILE, TILE)
     cx, cy = 9.5, 9.5
-    if (look, which) in (("Incan", 0), ("Atlantis", 0), ("Crystal", 1)):
+    if (look, which) in (("Incan", 0), ("Atlantis", 0)):
         for y in range(TILE):
             for x in range(TILE):
                 d = math.hypot(x - cx, y - cy)
@@ -909,14 +912,7 @@ def wall_decoration(look, which):
                         if d <= 6.5 and (abs(x - cx) < 0.6 or abs(y - cy) < 0.6):
                             col = c['Y']
                         img.set(x, y, col)
-                else:
-                    if 6.2 < d < 8.6:
-                        ang = math.atan2(y - cy, x - cx)
-                        img.set(x, y, c['y'] if int((ang + math.pi) * 4) % 3 else c['w'])
-                    elif 5.4 < d <= 6.2:
-                        img.set(x, y, OUTLINE)
-                    elif d < 2:
-                        img.set(x, y, c['y'])
+
     elif look == "Incan":
         # a trapezoid niche, darker inside, stepped frame
         for y in range(2, 19):
@@ -1000,6 +996,18 @@ def wall_decoration(look, which):
             img.set(ex + 1, 8, c['f'])
         for x in range(7, 13):
             img.set(x, 13, c['f'] if x % 2 else OUTLINE)
+    elif look == "Crystal" and which == 1:
+        # a tall stone tablet with runes cut into it, in the cave's stone: square-cornered and dull,
+        # nothing round or bright that would read as a target or a thing to pick up
+        for y in range(2, 19):
+            for x in range(5, 15):
+                col = c['s'] if x in (5, 14) or y in (2, 18) else c['m'] if x < 10 else c['s']
+                img.set(x, y, col)
+        for x0, y0, strokes in ((7, 4, ((0, 0), (0, 1), (0, 2), (1, 1), (2, 0), (2, 1), (2, 2))),
+                                (7, 9, ((0, 0), (1, 0), (2, 0), (1, 1), (1, 2))),
+                                (7, 13, ((0, 0), (0, 1), (1, 2), (2, 1), (2, 0)))):
+            for dx, dy in strokes:
+                img.set(x0 + dx + 1, y0 + dy, c['a'])
     else:
         # a geode: crystal inside a rough rock ring
         for y in range(TILE):

@@ -602,11 +602,18 @@ DECORATION_CELLS = (13, 14, 15, 24, 25, 26, 27)
 # What stands on the floors of every temple, where the spikes stand: the floor tufts and the floor
 # decoration.
 FLOOR_CELLS = (14, 25)
+# What hangs from the ceilings of every temple: the hanging plants and the ceiling decoration.
+CEILING_CELLS = (13, 24)
+# The objects with teeth that rest on a floor (the teeth on top), by look.
+RESTING = {"Crystal": ["spike-block.png", "spike-block-fall.png"]}
+# The props of the temples without a warning look (every one is held to the hanging shapes).
+OTHER_PROPS = sorted(set(props.NAMES) - {n for names in props.CALMED.values() for n in names})
 
 
 def check_warning_looks(written):
-    """Raises when a picture of the volcano or the crystal caves breaks their warning look, or a
-    floor tile of any temple is shaped like the spikes."""
+    """Raises when a picture of the volcano or the crystal caves breaks their warning look, a
+    floor tile of any temple is shaped like what kills, or a ceiling tile or prop of the other
+    temples hangs in the shape of what kills (warning.check_hanging)."""
     def picture(item):
         return looks.cell_of(written[item[0]], item[1]) if isinstance(item, tuple) else written[item]
     for look, (hazards, scenery, harmless) in WARNING_LOOKS.items():
@@ -614,13 +621,18 @@ def check_warning_looks(written):
         scenery = scenery + [(sheet, i) for i in DECORATION_CELLS]
         backdrop = f"{looks.LOOKS[look]['file']}-backdrop.png"
         warning.check(look, {str(h): picture(h) for h in hazards}, {str(s): picture(s) for s in scenery},
-                      {str(h): picture(h) for h in harmless}, {backdrop: written[backdrop]})
+                      {str(h): picture(h) for h in harmless}, {backdrop: written[backdrop]},
+                      {r: picture(r) for r in RESTING.get(look, [])})
     for look in looks.LOOKS:
         if look in WARNING_LOOKS:
             continue
         sheet = f"{looks.LOOKS[look]['file']}.png"
         for i in FLOOR_CELLS:
             warning.check_shape(f"{look} {(sheet, i)}", picture((sheet, i)))
+        for i in CEILING_CELLS:
+            warning.check_hanging(f"{look} {(sheet, i)}", picture((sheet, i)))
+    for name in OTHER_PROPS:
+        warning.check_hanging(name, picture(name))
 
 
 def check_committed(root):
@@ -631,6 +643,7 @@ def check_committed(root):
     wanted |= {f"{looks.LOOKS[look]['file']}-backdrop.png" for look in WARNING_LOOKS}
     for hazards, scenery, harmless in WARNING_LOOKS.values():
         wanted |= {item[0] if isinstance(item, tuple) else item for item in hazards + scenery + harmless}
+    wanted |= set(OTHER_PROPS)
     found = {}
     for kind in ("sprites", "tilesets", "backgrounds"):
         for name in wanted:
@@ -651,8 +664,10 @@ EDGE_OUT = (215, 255, 150, 255)
 
 
 def self_test():
-    """The rule refuses a harmless picture shaped like a row of spikes, a harmless object in play
-    with the warning hue's ore, and scenery with the outline, and lets blunt, dull pictures by."""
+    """The rule refuses a harmless picture shaped like a row of spikes, a stalactite shedding
+    embers or a ball on a chain, a spike block resting on its teeth, a harmless object in play
+    with the warning hue's ore (also ore just inside the hue window), and scenery with the outline,
+    and lets blunt, dull pictures by (and ore just outside the window)."""
     hot = warning.WARNING["Volcano"]
     dull = warning.SCENERY["Volcano"]['glow']
 
@@ -680,8 +695,66 @@ def self_test():
         img.fill_rect(2, 1, 20, 2, ore)
         return img
 
+    def stalactite(colour, embers, rounded):
+        """Hanging from the top: a point 12 rows long (or, rounded, a lump narrowing in steps to a
+        foot 4 px wide), with or without embers falling a few rows under it."""
+        img = Image(20, 20)
+        for y in range(12):
+            if rounded:
+                left, right = 6 + min(2, y // 4), 13 - min(2, y // 4)
+            else:
+                half = max(0, 4 - y * 4 // 11)
+                left, right = 10 - half, 10 + half
+            for x in range(left, right + 1):
+                img.set(x, y, colour)
+        for y in ((14, 17) if embers else ()):
+            img.set(10, y, colour)
+        return img
+
+    def spike_block(teeth_up):
+        """A block outlined, in the crystal's red, with four teeth along its top or its underside
+        (their tips 2 px wide, on the picture's edge)."""
+        red = warning.WARNING["Crystal"]
+        img = Image(32, 16)
+        body = 4 if teeth_up else 0
+        img.fill_rect(0, body, 32, 12, PALETTE['k'])
+        img.fill_rect(1, body + 1, 30, 10, red['Y'])
+        for x0 in range(0, 32, 8):
+            for k in range(4):
+                for dx in range(k, 8 - k):
+                    img.set(x0 + dx, 3 - k if teeth_up else 12 + k, PALETTE['k'] if dx in (k, 7 - k) else red['f'])
+        return img
+
+    def hanging(colour, ball):
+        """From the top down the middle, a chain 2 px wide; at its end a ball 10 across, or a
+        shallow bowl 14 wide and 4 deep on three cords."""
+        img = Image(20, 40)
+        if ball:
+            for y in range(24):
+                img.set(9, y, colour)
+                img.set(10, y, colour)
+            for y in range(24, 34):
+                for x in range(5, 15):
+                    if (x - 9.5) ** 2 + (y - 28.5) ** 2 < 25:
+                        img.set(x, y, colour)
+        else:
+            for y in range(3):
+                img.set(10, y, colour)
+            for y in range(3, 24):
+                for x in (10 - (y - 3) * 6 // 21, 10, 10 + (y - 3) * 6 // 21):
+                    img.set(x, y, colour)
+            img.fill_rect(3, 24, 15, 2, colour)
+            img.fill_rect(5, 26, 11, 2, colour)
+        return img
+
     refused = [
         ("a row of teeth as scenery", lambda: warning.check("Volcano", {}, {"teeth": teeth_row(dull[0])})),
+        ("a stalactite with embers falling under it as scenery",
+         lambda: warning.check("Volcano", {}, {"stalactite": stalactite(dull[2], True, False)})),
+        ("a ball on a chain as a prop", lambda: warning.check_hanging("censer", hanging(PALETTE['m'], True))),
+        ("a ball on a chain as scenery", lambda: warning.check("Crystal", {}, {"censer": hanging(dull[1], True)})),
+        ("a spike block resting on its teeth",
+         lambda: warning.check("Crystal", {}, {}, resting={"block": spike_block(False)})),
         ("a row of teeth as a tile", lambda: warning.check_shape("teeth", teeth_row(PALETTE['m']))),
         ("glowing ore on a harmless wagon",
          lambda: warning.check("Volcano", {}, {}, {"wagon": wagon(hot['F'])})),
@@ -698,6 +771,14 @@ def self_test():
             continue
         raise SystemExit(f"self-test: the warning look let {what} by")
     warning.check("Volcano", {}, {"pebbles": pebbles(dull[0])}, {"wagon": wagon(dull[0])})
+    # the same shapes made harmless pass: the stalactite rounded, or with no embers under its
+    # point; the bowl on cords; the spike block with its teeth on top
+    block = spike_block(True)
+    warning.check("Volcano", {}, {"rounded": stalactite(dull[2], True, True),
+                                  "bare": stalactite(dull[2], False, False)})
+    warning.check("Crystal", {"block": block}, {"bowl": hanging(warning.SCENERY["Crystal"]['glow'][1], False)},
+                  resting={"block": block})
+    warning.check_hanging("bowl", hanging(PALETTE['m'], False))
     try:
         warning.check("Volcano", {}, {}, {"wagon": wagon(EDGE_OUT)})
     except ValueError:

@@ -308,25 +308,27 @@ def blocks():
 
 
 TOOTH = [
-    "kkkkkkkk",
-    "k333222k",
-    ".k3322k.",
-    "..k32k..",
     "...kk...",
+    "..k32k..",
+    ".k3322k.",
+    "k333222k",
+    "kkkkkkkk",
 ]
 
 
 def spike_block(falling):
     """The crystal caves' sliding spike block, 32 x 16, in the caves' stone: four red crystal teeth
-    along its underside, where it kills."""
-    img = crystal.spike_block(falling).recoloured(looks.restone("Crystal"))
-    for y in range(11, 16):
+    along its top, pointing up, and its flat stone underside resting on the floor."""
+    body = crystal.spike_block(falling).recoloured(looks.restone("Crystal"))
+    img = Image(32, 16)
+    # the block's stone made 11 rows high under the teeth, its alarm gems kept
+    for y, row in enumerate((0, 1, 2, 4, 6, 7, 8, 10, 13, 14, 15)):
         for x in range(32):
-            img.set(x, y, CLEAR)
+            img.set(x, 5 + y, body.get(x, row))
     red = warning.WARNING["Crystal"]
     tooth = from_grid(TOOTH, colours("Crystal", **{'3': red['F'], '2': red['f']}))
     for x0 in range(0, 32, 8):
-        img.blit(tooth, x0, 11)
+        img.blit(tooth, x0, 0)
     return img
 
 

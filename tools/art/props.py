@@ -215,30 +215,28 @@ def scarab(i):
 
 
 def hanging_censer(i):
-    """A bronze censer hanging on a chain from the ceiling, 20 x 40, smoke curling from it."""
-    c = LOOKS["Pyramid"]
+    """A bronze censer hanging from the ceiling, 20 x 40: a wide, shallow bowl on three cords that
+    meet at a hook, smoke curling up from it (a bowl on cords, not a ball on a chain)."""
+    bronze, dark, light = rgb("b07a3c"), rgb("6e4620"), rgb("d8a860")
     img = Image(T, 2 * T)
-    for y in range(0, 22):
-        # a chain of links, each an outlined ring two pixels wide
-        if y % 4 == 3:
-            img.set(9, y, OUTLINE)
-            img.set(10, y, OUTLINE)
-        else:
-            img.set(9, y, c['y'] if y % 4 == 0 else c['Y'])
-            img.set(10, y, c['Y'])
-            img.set(8 if y % 8 < 4 else 11, y, OUTLINE)
-    for y in range(22, 31):
-        half = 6 - abs(y - 26) // 2 if y >= 24 else 2 + (y - 22)
-        for dx in range(-half, half):
-            col = OUTLINE if dx in (-half, half - 1) or y in (22, 30) else (c['y'] if dx < 0 else c['Y'])
-            if y == 26 and abs(dx) < half - 1 and dx % 2 == 0:
-                col = OUTLINE
-            img.set(10 + dx, y, col)
-    img.set(10, 31, OUTLINE)
+    # the hook, then the three cords spreading to the bowl's rim
+    for y in range(0, 3):
+        img.set(10, y, dark)
+    for y in range(3, 24):
+        spread = (y - 3) * 6 // 20
+        for x in (10 - spread, 10, 10 + spread):
+            img.set(x, y, dark)
+    # the bowl: a rim 15 wide, a body narrowing to a foot
+    for x in range(3, 18):
+        img.set(x, 24, OUTLINE)
+        img.set(x, 25, light if x < 11 else bronze)
+    for y, (left, right) in ((26, (4, 16)), (27, (5, 15)), (28, (7, 13))):
+        for x in range(left, right + 1):
+            img.set(x, y, OUTLINE if x in (left, right) or y == 28 else bronze if x < 11 else dark)
     smoke = [rgb("d8d0c8"), rgb("b0a8a0")]
     for k in range(3):
-        y = 20 - ((k * 7 + i * 2) % 20)
-        x = 12 + int(round(2 * math.sin((y + i) / 3)))
+        y = 22 - ((k * 7 + i * 2) % 18)
+        x = 13 + int(round(2 * math.sin((y + i) / 3)))
         img.set(x, y, smoke[k % 2])
         img.set(x + 1, y, smoke[(k + 1) % 2])
     return img
@@ -574,23 +572,24 @@ def floating_crystal(i):
             if abs(dx) == half:
                 col = OUTLINE
             img.set(10 + dx, y, col)
-    for k in range(3):
-        x = 3 + k * 6 + (i % 2)
-        img.set(x, 19, c['y'] if k % 2 else c['Y'])
+    # glints to either side, none under its point (nothing falls from it)
+    for k, x in enumerate((3 + (i % 2), 16 - (i % 2))):
+        img.set(x, 19 - 2 * k, c['y'] if k % 2 else c['Y'])
     return img
 
 
 def crystal_drip(i):
-    """Water gathering on a crystal under the ceiling and dripping down, 20 x 40."""
+    """Water gathering on a crystal under the ceiling and dripping down, 20 x 40: a rounded crystal
+    with a blunt foot 4 px wide, where the drop gathers."""
     c = LOOKS["Crystal"]
     img = Image(T, 2 * T)
     for y in range(0, 8):
-        half = max(0, 3 - (y * 3) // 7)
-        for dx in range(-half, half + 1):
-            col = c['w'] if dx < 0 else c['y'] if dx == 0 else c['Y']
-            if abs(dx) == half and half:
+        left, right = (7, 12) if y < 5 else (8, 11)
+        for x in range(left, right + 1):
+            col = c['w'] if x < 10 else c['y'] if x == 10 else c['Y']
+            if x in (left, right) or y == 7:
                 col = OUTLINE
-            img.set(10 + dx, y, col)
+            img.set(x, y, col)
     drop = (8, 14, 24, 34)[i % 4]
     img.set(10, drop, c['w'])
     img.set(10, drop + 1, c['y'])
@@ -670,6 +669,9 @@ def images():
         out.update({name: warning.calm(img, look) for name, img in calmed.items()})
     return out
 
+
+# Every prop's file name.
+NAMES = list(images())
 
 # The props of the two temples with a warning look, by temple (warning.check holds them to it).
 CALMED = {

@@ -1,19 +1,25 @@
 """The warning look of the volcano and crystal temples: everything there that kills is drawn in one
 warning hue inside the dark outline (molten white-hot to orange in the volcano, red crystal in the
 crystal caves) and moves where it has frames; the scenery (props, decoration tiles, the harmless
-crystal clusters and steam jets, the backdrop) keeps to muted tones with no dark outline, and the
+crystal clusters, the fire jets while they are out, the backdrop) keeps to muted tones with no dark outline, and the
 objects in play that harm no one (the ore wagon, the cart stop, the pushers) may keep their outline
 but wear no colour near the warning hue, so that nothing harmless looks like what kills. Nor is
-anything harmless shaped like the spikes: no row of sharp upward teeth in its silhouette.
+anything harmless shaped like what kills: no row of sharp upward teeth in its silhouette (the
+spikes), no sharp point hanging with embers or drops falling under it (a falling spike), no round
+lump hanging on a thin line from above (a hanging spike ball). And an object that rests on a floor
+with teeth (the spike block) has them on top, never in the floor under it.
 
     hot(img, look)      # a picture drawn in fire colours, in the look's warning hue
     calm(img, look)     # a picture with its outline and bright colours muted
     check(look, hazards, scenery, harmless)   # raises when a picture breaks the rule
-    check_shape(name, img)                    # raises when a harmless picture is spike-shaped
+    check_shape(name, img)                    # raises when a harmless picture is shaped like what kills
+    check_hanging(name, img)                  # ... or hangs in the shape of what kills
+    check_resting(name, img)                  # raises when a resting object stands on its teeth
 """
 
 from palette import PALETTE as P
 from palette import rgb
+from pixpng import Image
 
 OUTLINE = P['k']
 
@@ -160,20 +166,137 @@ def spike_shaped(img):
     return None
 
 
+def _parts(img):
+    """The picture's pieces: the sets of opaque pixels that touch each other (sides or corners)."""
+    seen = set()
+    out = []
+    for y in range(img.height):
+        for x in range(img.width):
+            if (x, y) in seen or not img.get(x, y)[3]:
+                continue
+            part, todo = set(), [(x, y)]
+            seen.add((x, y))
+            while todo:
+                px, py = todo.pop()
+                part.add((px, py))
+                for nx in (px - 1, px, px + 1):
+                    for ny in (py - 1, py, py + 1):
+                        if 0 <= nx < img.width and 0 <= ny < img.height and (nx, ny) not in seen \
+                                and img.get(nx, ny)[3]:
+                            seen.add((nx, ny))
+                            todo.append((nx, ny))
+            out.append(part)
+    return out
+
+
+# Pieces of at most this many pixels are specks (embers, drops, motes, smoke), not part of a shape.
+SPECK = 3
+
+
+def _underside(img):
+    """The picture upside down without its specks, over one clear row (so that a point on its
+    bottom edge is a tip, not cut by the edge): its underside is the silhouette that teeth() reads.
+    Row y of it is row height - y of the picture."""
+    out = Image(img.width, img.height + 1)
+    for part in _parts(img):
+        if len(part) > SPECK:
+            for x, y in part:
+                out.set(x, img.height - y, img.get(x, y))
+    return out
+
+
+def hanging_points(img):
+    """The sharp points on the picture's underside (a stalactite, an icicle), specks left out, as
+    (x, y) of each tip: points at least 5 px below what they hang from. A rounded or flat
+    underside has none."""
+    return [(x, img.height - y) for (x, y, w, h) in teeth(_underside(img)) if h >= 5]
+
+
+def dripping_point(img):
+    """A sharp point hanging with specks falling under it (a stalactite shedding embers or drops:
+    what the ceiling's falling spikes look like), as (x, y) of its tip, or None. The specks count
+    within 2 columns of the tip and 8 rows under it."""
+    specks = [part for part in _parts(img) if len(part) <= SPECK]
+    for tx, ty in hanging_points(img):
+        for part in specks:
+            if any(abs(x - tx) <= 2 and ty < y <= ty + 8 for x, y in part):
+                return (tx, ty)
+    return None
+
+
+def ball_on_chain(img):
+    """A round lump hanging at the end of a thin line from the picture's top (what a hanging
+    spike ball looks like), as the lump's (x, y, width, height), or None. Read piece by piece, so a
+    strip of frames is read frame by frame: the piece reaches up to the first two rows; from its top
+    at least 5 rows at most 4 px wide (the line); then, from the first of three rows in a row that
+    are 5 px wide or more, a lump at least twice as wide as the line whose height is between 0.6 and
+    1.6 of its width and which is solid (at least 0.7 of the span of its rows filled: cords
+    spreading to a bowl are no lump), with at most two rows under it (a finial)."""
+    for part in _parts(img):
+        if len(part) <= SPECK or min(y for _, y in part) > 1:
+            continue
+        rows, filled = {}, {}
+        for x, y in part:
+            lo, hi = rows.get(y, (x, x))
+            rows[y] = (min(lo, x), max(hi, x))
+            filled[y] = filled.get(y, 0) + 1
+        ys = range(min(rows), max(rows) + 1)
+        widths = [rows[y][1] - rows[y][0] + 1 if y in rows else 0 for y in ys]
+        # (a piece is connected: each of its rows has pixels)
+        line = 0
+        while line < len(widths) and (widths[line] <= 4 or min(widths[line:line + 3]) < 5):
+            line += 1
+        if line < 5 or line >= len(widths):
+            continue
+        end = line
+        while end < len(widths) and widths[end] >= 5:
+            end += 1
+        w, h = max(widths[line:end]), end - line
+        solid = sum(filled[y] for y in ys[line:end]) / sum(widths[line:end])
+        if len(widths) - end <= 2 and w >= 2 * max(widths[:line]) and 0.6 <= h / w <= 1.6 and solid >= 0.7:
+            x0 = min(rows[y][0] for y in ys[line:end])
+            return (x0, ys[line], w, h)
+    return None
+
+
 def check_shape(name, img):
-    """Raises ValueError when a harmless picture is shaped like the spikes."""
+    """Raises ValueError when a harmless picture is shaped like what kills: the spikes, or what
+    hangs and kills (check_hanging)."""
     pair = spike_shaped(img)
     if pair:
         raise ValueError(f"harmless {name} is shaped like spikes: sharp teeth at {pair[0]} and {pair[1]}")
+    check_hanging(name, img)
 
 
-def check(look, hazards, scenery, harmless=None, backdrops=None):
+def check_hanging(name, img):
+    """Raises ValueError when a harmless picture hangs in the shape of what kills: a sharp point
+    shedding embers or drops, a ball on a chain."""
+    point = dripping_point(img)
+    if point:
+        raise ValueError(f"harmless {name} is shaped like a falling spike: a sharp point hanging at {point} "
+                         "with specks falling under it")
+    ball = ball_on_chain(img)
+    if ball:
+        raise ValueError(f"harmless {name} is shaped like a ball on a chain: a round lump at {ball[:2]}")
+
+
+def check_resting(name, img):
+    """Raises ValueError when a picture of an object that rests on a floor (the spike block) has
+    its teeth on its underside: they would stand in the floor it rests on."""
+    pair = spike_shaped(_underside(img))
+    if pair:
+        raise ValueError(f"{name} rests on its teeth: sharp teeth on its underside at "
+                         f"{(pair[0][0], img.height - pair[0][1])} and {(pair[1][0], img.height - pair[1][1])}")
+
+
+def check(look, hazards, scenery, harmless=None, backdrops=None, resting=None):
     """Raises ValueError naming a hazard picture without the outline or the warning hue, a scenery
     picture with either (or a colour near the hue), an object in play that harms no one with a
-    colour near the warning hue, a harmless picture (scenery or object) shaped like the spikes, or
-    a backdrop with the outline or the hue's own colours (its sky may be as red as the hue's
-    darkest shade: a field behind the rooms, not a thing in them). The arguments map names to
-    pictures."""
+    colour near the warning hue, a harmless picture (scenery or object) shaped like what kills
+    (check_shape), a backdrop with the outline or the hue's own colours (its sky may be as red as
+    the hue's darkest shade: a field behind the rooms, not a thing in them), or a picture of an
+    object that rests on a floor with its teeth on its underside (check_resting). The arguments
+    map names to pictures."""
     warn = {c[:3] for c in WARNING[look].values()}
     for name, img in (backdrops or {}).items():
         used = _colours(img)
@@ -194,3 +317,5 @@ def check(look, hazards, scenery, harmless=None, backdrops=None):
                              + ", ".join("#%02x%02x%02x" % c for c in sorted(near)))
     for name, img in list(scenery.items()) + list((harmless or {}).items()):
         check_shape(f"{look} {name}", img)
+    for name, img in (resting or {}).items():
+        check_resting(f"{look} {name}", img)

@@ -1,9 +1,10 @@
 """The warning look of the volcano and crystal temples: everything there that kills is drawn in one
 warning hue inside the dark outline (molten white-hot to orange in the volcano, red crystal in the
 crystal caves) and moves where it has frames; the scenery (props, decoration tiles, the harmless
-crystal clusters, the fire jets while they are out, the backdrop) keeps to muted tones with no dark outline, and the
-objects in play that harm no one (the ore wagon, the cart stop, the pushers) may keep their outline
-but wear no colour near the warning hue, so that nothing harmless looks like what kills. Nor is
+crystal clusters, the fire jets while they are out, the backdrop) keeps to muted tones with no
+dark outline, and the objects in play that harm no one (the ore wagon, the cart stop, the
+pushers) may keep their outline but wear no colour near the warning hue, so that nothing harmless
+looks like what kills. Nor is
 anything harmless shaped like what kills: no row of sharp upward teeth in its silhouette (the
 spikes), no sharp point hanging with embers or drops falling under it (a falling spike), no round
 lump hanging on a thin line from above (a hanging spike ball). And an object that rests on a floor

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -157,6 +158,45 @@ TEST(PackerMemory, ADescriptionFileAboveTheBoundIsRefusedUnread) {
   const size_t peak = peakBytes.load() - before;
   EXPECT_EQ(error, "scenes/zeros.json: 1073741824 bytes, more than the 16 MiB a description file may hold");
   EXPECT_LT(peak, size_t(4) << 20) << "peak " << peak << " bytes";
+  fs::remove_all(root);
+}
+
+TEST(PackerMemory, AnImageOrSoundAboveTheBoundIsRefusedUnread) {
+  // Sparse gibibytes again, named as an actor's image and as a sound.
+  const fs::path root = fs::temp_directory_path() / ("vosk-asset-bound-memory-" + std::to_string(::getpid()));
+  struct Case {
+    const char* file;
+    packer::DescriptionFiles files;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"sprites/hero.png", {},
+       "sprites/hero.json: /animations/0/image: \"hero.png\" is 1073741824 bytes, more than the 16 MiB an image or "
+       "sound file may hold"},
+      {"sounds/music.ogg", {{"sounds/music.json", R"({"id": 600, "name": "Music", "file": "music.ogg"})"}},
+       "sounds/music.json: /file: \"music.ogg\" is 1073741824 bytes, more than the 16 MiB an image or sound file "
+       "may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(root);
+    packer::writeDescription(root / "src", stampedGame(10, 2, false));
+    packer::writeDescription(root / "src", c.files);
+    std::filesystem::create_directories((root / "src" / c.file).parent_path());
+    { std::ofstream touch(root / "src" / c.file); }
+    fs::resize_file(root / "src" / c.file, std::uintmax_t(1) << 30);
+    const size_t before = liveBytes.load();
+    peakBytes = before;
+    std::string error;
+    try {
+      packer::pack(root / "src", root / "out");
+    } catch (const packer::PackError& e) {
+      error = e.what();
+    }
+    const size_t peak = peakBytes.load() - before;
+    EXPECT_EQ(error, c.error);
+    EXPECT_LT(peak, size_t(4) << 20) << "peak " << peak << " bytes";
+  }
   fs::remove_all(root);
 }
 

@@ -40,13 +40,6 @@ void writeInts(::mbs::MbsIntList& list, const std::vector<int32_t>& values) {
   for (int32_t v : values) list.writeInt(v);
 }
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The UTF-8 characters of a text, as code points.
 std::vector<uint32_t> codePoints(const JsonNode& node) {
   const std::string t = node.asString();
@@ -471,7 +464,7 @@ void PackerImpl::writeFont(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::Mb
   if (n.boolean("default", false)) {
     if (defaultFont_ != nullptr) n.at("default").fail("\"" + defaultFont_->name + "\" is the default font already");
     defaultFont_ = &it;
-    writeFile("assets/graphics/default-font.png", readAll(sourcePath(it, n.at("image"))));
+    writeFile("assets/graphics/default-font.png", readAsset(sourcePath(it, n.at("image")), n.at("image"), n.at("image").asString()));
     writeFile("assets/graphics/default-font.fnt", descriptor(1, "default-font.png"));
   }
   resourceImages_[it.id].push_back("font-" + std::to_string(it.id) + ".fnt");
@@ -488,7 +481,7 @@ void PackerImpl::writeFont(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::Mb
 void PackerImpl::writeSound(::mbs::tools::MbsWriter& w, const Item& it, ::mbs::MbsDynamic& out) {
   const JsonNode& n = it.node;
   n.expectObject({"id", "name", "description", "atlas", "file", "music", "loop", "volume", "pan"});
-  const std::string bytes = readAll(sourcePath(it, n.at("file")));
+  const std::string bytes = readAsset(sourcePath(it, n.at("file")), n.at("file"), n.at("file").asString());
   // An Ogg page, and a Vorbis identification header in the first one.
   const bool ogg = bytes.size() > 34 && bytes.compare(0, 4, "OggS") == 0 &&
                    bytes.find("\x01vorbis", 0, 7) != std::string::npos && bytes.find("\x01vorbis", 0, 7) < 64;

@@ -40,13 +40,6 @@ namespace {
 // enough that writing them never runs out of stack.
 constexpr int kMaxNesting = 32;
 
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // What stands at a path instead of the file or folder looked for, for the message that names it.
 std::string notWanted(fs::file_type type, fs::file_type wanted) {
   const char* what = "something else";
@@ -545,9 +538,27 @@ fs::path PackerImpl::sourcePath(const Item& owner, const JsonNode& pathNode) con
   return file.real;
 }
 
+std::string PackerImpl::readAsset(const fs::path& real, const JsonNode& pathNode, const std::string& shown) const {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(real, ec);
+  if (ec) pathNode.fail("\"" + shown + "\" cannot be read: " + ec.message());
+  if (size > kMaxAssetBytes) {
+    pathNode.fail("\"" + shown + "\" is " + std::to_string(size) + " bytes, more than the " +
+                  std::to_string(kMaxAssetBytes >> 20) + " MiB an image or sound file may hold");
+  }
+  std::ifstream in(real, std::ios::binary);
+  if (!in) pathNode.fail("\"" + shown + "\" cannot be read: " + std::string(std::strerror(errno)));
+  // Read no further than the size it had: a file that grows meanwhile stays within the bound.
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), std::streamsize(size));
+  if (in.bad()) pathNode.fail("\"" + shown + "\" cannot be read: " + std::string(std::strerror(errno)));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
+}
+
 std::shared_ptr<platform::BitmapData> PackerImpl::loadImage(const Item& owner, const JsonNode& pathNode) const {
   const fs::path path = sourcePath(owner, pathNode);
-  const std::string bytes = readBytes(path);
+  const std::string bytes = readAsset(path, pathNode, pathNode.asString());
   auto image = platform::decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   if (!image) pathNode.fail("\"" + pathNode.asString() + "\" is not a readable PNG image");
   return image;
@@ -612,7 +623,7 @@ void PackerImpl::writeScaled(const Item& owner, const JsonNode& pathNode, const 
     if (own.fault != SourceFault::Missing) failSource(pathNode, ownName, own);
     std::string bytes;
     if (s != 1 && own.fault == SourceFault::None) {
-      bytes = readBytes(own.real);
+      bytes = readAsset(own.real, pathNode, ownName);
       auto supplied = platform::decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
       if (!supplied) pathNode.fail("\"" + ownName + "\" is not a readable PNG image");
       if (supplied->width() != ew || supplied->height() != eh) {

@@ -39,6 +39,9 @@ void pack(const std::filesystem::path& src, const std::filesystem::path& out);
 // read, since the whole text and its parsed tree are held at once. The sample game's largest is
 // under 200 KiB.
 constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t(16) << 20;
+// The most bytes an image or sound file may hold, for the same reason: a file is read whole, an
+// image decoded and enlarged per asset scale. The sample game's largest is under 200 KiB.
+constexpr std::uintmax_t kMaxAssetBytes = std::uintmax_t(16) << 20;
 
 // The whole `vosk-pack SRC OUT` program: the exit status (0, 1 on a packing error, 2 on usage).
 int packMain(int argc, const char* const* argv, std::ostream& err);

@@ -105,6 +105,9 @@ class PackerImpl {
   // The file a description names by a path relative to its own file; a fault fails at pathNode.
   fs::path sourcePath(const Item& owner, const JsonNode& pathNode) const;
   std::shared_ptr<platform::BitmapData> loadImage(const Item& owner, const JsonNode& pathNode) const;
+  // The bytes of an image or sound file a description names (`shown`: its name as written),
+  // refused with its size before any of it is read when above kMaxAssetBytes.
+  std::string readAsset(const fs::path& real, const JsonNode& pathNode, const std::string& shown) const;
   // Writes the image at every scale, each cellW x cellH cell enlarged on its own.
   void writeScaled(const Item& owner, const JsonNode& pathNode, const platform::BitmapData& image, int cellW,
                    int cellH, const std::string& outName);

@@ -22,6 +22,8 @@ namespace platform::render::gl {
   X(BlendFunc)                  \
   X(BlendEquation)              \
   X(ColorMask)                  \
+  X(DepthMask)                  \
+  X(StencilMask)                \
   X(Viewport)                   \
   X(Scissor)                    \
   X(ClearColor)                 \

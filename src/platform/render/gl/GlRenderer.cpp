@@ -413,8 +413,25 @@ void GlRenderer::clear(float r, float g, float b, float a) {
   const GlApi& gl = shared_->gl;
   gl.Disable(GL_SCISSOR_TEST);
   gl.ClearColor(r, g, b, a);
-  gl.Clear(t.framebuffer == 0 ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
-                              : GL_COLOR_BUFFER_BIT);
+  if (t.framebuffer == 0 && inCustom_) {
+    gl.DepthMask(GL_TRUE);
+    gl.StencilMask(~0u);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    depthStencilClearedIn_ = frame_;
+  } else {
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+  }
+}
+
+void GlRenderer::clearWindowDepthAndStencil() {
+  const GlApi& gl = shared_->gl;
+  if (shared_->boundFramebuffer != 0) gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.DepthMask(GL_TRUE);
+  gl.StencilMask(~0u);
+  gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (shared_->boundFramebuffer != 0) gl.BindFramebuffer(GL_FRAMEBUFFER, shared_->boundFramebuffer);
+  depthStencilClearedIn_ = frame_;
 }
 
 // ---------------------------------------------------------------------------------------------

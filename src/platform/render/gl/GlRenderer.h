@@ -133,7 +133,8 @@ class GlRenderer final : public ImageRenderer {
   void renderStage(const Stage& stage);
   // Draws the items into the current target.
   void render(const DrawList& list);
-  // Clears the whole current target.
+  // Clears the whole current target to a colour; the window's depth and stencil too when a
+  // custom node asks for it (the renderer's own drawing uses neither, see drawCustom).
   void clear(float r, float g, float b, float a);
 
   // Render targets. Null is the window.
@@ -313,6 +314,8 @@ class GlRenderer final : public ImageRenderer {
   void bindTarget(const Target& t);
   // Drops open group layers above the first `depth` targets.
   void popLayersWithoutDrawing(size_t depth);
+  // Clears the window's depth and stencil, the bound framebuffer kept.
+  void clearWindowDepthAndStencil();
   int acquireLayer(int width, int height);
 
   VertexColor colorFor(const ColorTransform& ct, const FilterList* filters) const;
@@ -421,6 +424,8 @@ class GlRenderer final : public ImageRenderer {
   bool fences_ = false;
   GLsync frameFence_ = nullptr;
   bool inCustom_ = false;
+  // The frame (frame_) whose first custom node had the window's depth and stencil cleared.
+  uint64_t depthStencilClearedIn_ = UINT64_MAX;
   GlFrameRecord* recordNext_ = nullptr;  // asked for, begins at the next renderStage
   GlFrameRecord* recording_ = nullptr;   // the frame under way is recorded into it
   GLuint recordFramebuffer_ = 0;         // the target the recorded frame draws into

@@ -693,6 +693,9 @@ void GlRenderer::drawCustom(const DrawItem& item) {
   // The node draws with whatever GL it likes; its own per-draw state (a pass's time) changes,
   // which is why the tree's const node is drawn as mutable here. While it runs, GL state is
   // unknown: the renderer's own calls put theirs back first.
+  // Only custom nodes may test depth or stencil: the window's are cleared for the first of them
+  // in a frame, not on every frame.
+  if (depthStencilClearedIn_ != frame_) clearWindowDepthAndStencil();
   inCustom_ = true;
   node->drawGL(*this, item);
   inCustom_ = false;

@@ -22,11 +22,12 @@
 //   noted through inotify on a run of the program) and draws the images among them.
 //
 // Prints a table per level and one for start-up with a "ratio" column (program / hand) and the
-// medians, then a row per level of its medians and its worst run among the runs at a load below 8
-// (each run's load the larger 1-minute load average of its start and its end; a busier machine
-// slows the three sides unevenly); the load (uptime) before and after. Floors: the frame within
-// 1.25x the hand loop and 1.5x the minimal loop in every such run on every level (the last line
-// gives the worst run's), start-up within 1.3x.
+// medians, then a row per level of its medians and its worst run (each run's load noted: the
+// larger 1-minute load average of its start and its end), the load (uptime) before and after,
+// and the worst pair of all. Floors: the frame within 1.25x the hand loop and 1.5x the minimal
+// loop in every run on every level, start-up within 1.3x. Exits 1 when the replayed frame is not
+// the program's picture on some level (the minimal loop would then not draw what the program
+// draws) or a side of a run gives no figure.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 5 pairs of 4 s on each
@@ -64,6 +65,7 @@
 #include "platform/headless/AssetLibrary.h"
 #include "platform/render/Flatten.h"
 #include "platform/render/PathGeometry.h"
+#include "platform/render/gl/GlFrameReplay.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlShaders.h"
 #include "scripts/Scripts.h"
@@ -86,8 +88,6 @@ using platform::render::gl::GlApi;
 constexpr int32_t kBusiestLevels[] = {42, 71, 106, 148, 197};
 constexpr double kFrameRate = 65;
 constexpr double kWarmUpSeconds = 2;
-// Runs begun and ended below this 1-minute load average are the ones the frame floors are held in.
-constexpr double kCalmLoad = 8;
 
 double monotonicSeconds() {
   timespec t{};
@@ -354,174 +354,6 @@ bool readRecord(GlFrameRecord& r, const std::string& path) {
   get(r.picture.data(), r.picture.size() * 4);
   return ok;
 }
-
-// The minimal loop's drawing: the recorded frame's GL calls made again, with the program's own
-// drawing programs, its textures as read back and its vertices as it sent them. Set-up (the
-// programs, the textures, the quad indices) is done once; what each frame makes is what the
-// renderer made for the frame: the clear, then per draw call the state it changed, its uniforms,
-// its vertices sent and the call.
-class Replay {
- public:
-  explicit Replay(const GlApi& gl, const GlFrameRecord& record) : gl_(gl), r_(record) {
-    namespace rgl = platform::render::gl;
-    const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
-    const bool es = version && std::strstr(version, "OpenGL ES");
-    for (const GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER, GL_SCISSOR_TEST}) gl.Disable(cap);
-    gl.BlendEquation(GL_FUNC_ADD);
-    int quads = 0;
-    for (const GlFrameRecord::Draw& d : r_.draws) {
-      quads = std::max(quads, d.quads);
-      Program& p = programs_[size_t(d.program)];
-      if (p.id) continue;
-      std::string log;
-      p.id = rgl::buildDrawProgram(gl, d.program, es, &log);
-      if (!p.id) {
-        std::fprintf(stderr, "drawing program: %s\n", log.c_str());
-        std::_Exit(1);
-      }
-      p.view = gl.GetUniformLocation(p.id, "uView");
-      p.paintMap = gl.GetUniformLocation(p.id, "uPaintMap");
-      p.matrixCount = gl.GetUniformLocation(p.id, "uMatrixCount");
-      p.matrix = gl.GetUniformLocation(p.id, "uMatrix");
-      p.matrixOffset = gl.GetUniformLocation(p.id, "uMatrixOffset");
-      p.output = gl.GetUniformLocation(p.id, "uOutput");
-      gl.UseProgram(p.id);
-      gl.Uniform1i(gl.GetUniformLocation(p.id, "uPaint"), 0);
-      gl.Uniform1i(gl.GetUniformLocation(p.id, "uMask"), 1);
-    }
-    gl.ActiveTexture(GL_TEXTURE0);
-    for (const GlFrameRecord::Texture& t : r_.textures) {
-      GLuint id = 0;
-      gl.GenTextures(1, &id);
-      gl.BindTexture(GL_TEXTURE_2D, id);
-      gl.sampleNearestClamped();
-      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                    t.texels.data());
-      textures_[t.id] = {id, false};
-    }
-    // The coverage atlas as an unmasked frame leaves it: its opaque corner.
-    const uint8_t opaque[4] = {255, 255, 255, 255};
-    gl.ActiveTexture(GL_TEXTURE1);
-    gl.GenTextures(1, &mask_);
-    gl.BindTexture(GL_TEXTURE_2D, mask_);
-    gl.sampleNearestClamped();
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 2, 2, 0, GL_ALPHA, GL_UNSIGNED_BYTE, opaque);
-    gl.ActiveTexture(GL_TEXTURE0);
-    std::vector<uint16_t> indices(size_t(quads) * 6);
-    for (int q = 0; q < quads; ++q)
-      for (int k = 0; k < 6; ++k) {
-        static constexpr int kCorner[6] = {0, 1, 2, 0, 2, 3};
-        indices[size_t(q) * 6 + size_t(k)] = uint16_t(q * 4 + kCorner[k]);
-      }
-    gl.GenBuffers(1, &ibo_);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-    gl.GenBuffers(1, &vbo_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-  }
-
-  void frame() {
-    const GlApi& gl = gl_;
-    gl.Viewport(0, 0, r_.width, r_.height);
-    gl.ClearColor(r_.clearColor[0], r_.clearColor[1], r_.clearColor[2], r_.clearColor[3]);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    for (const GlFrameRecord::Draw& d : r_.draws) {
-      const Program& p = programs_[size_t(d.program)];
-      if (bound_ != p.id) gl.UseProgram(bound_ = p.id);
-      gl.Uniform4f(p.view, d.view[0], d.view[1], d.view[2], d.view[3]);
-      if (d.floatsPerVertex == platform::render::gl::kFloatsPerVertex) {
-        gl.Uniform4f(p.paintMap, d.paintMap[0], d.paintMap[1], d.paintMap[2], d.paintMap[3]);
-        if (d.matrixCount) {
-          gl.UniformMatrix4fv(p.matrix, d.matrixCount, GL_FALSE, d.matrices.data());
-          gl.Uniform4fv(p.matrixOffset, d.matrixCount, d.matrixOffsets.data());
-        }
-        gl.Uniform1i(p.matrixCount, d.matrixCount);
-        gl.Uniform1i(p.output, d.output);
-      }
-      useFormat(d.floatsPerVertex);
-      Texture& t = textures_[d.texture];
-      if (boundTexture_ != t.id) gl.BindTexture(GL_TEXTURE_2D, boundTexture_ = t.id);
-      if (t.linear != d.linear) {
-        t.linear = d.linear;
-        const GLint filter = d.linear ? GL_LINEAR : GL_NEAREST;
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-      }
-      const int64_t blend = d.blend ? int64_t(d.sourceFactor) << 32 | d.destinationFactor : -2;
-      if (blend != blend_) {
-        blend_ = blend;
-        if (d.blend) {
-          gl.Enable(GL_BLEND);
-          gl.BlendFunc(d.sourceFactor, d.destinationFactor);
-        } else {
-          gl.Disable(GL_BLEND);
-        }
-      }
-      gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(float)), d.vertices.data(),
-                    GL_STREAM_DRAW);
-      gl.DrawElements(GL_TRIANGLES, d.quads * 6, GL_UNSIGNED_SHORT, nullptr);
-    }
-  }
-
-  // The pixels of the target that differ from the program's picture of the frame.
-  size_t differingPixels() const {
-    std::vector<uint32_t> rows(size_t(r_.width) * size_t(r_.height));
-    gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl_.ReadPixels(0, 0, r_.width, r_.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    size_t differ = 0;
-    for (int y = 0; y < r_.height; ++y)
-      for (int x = 0; x < r_.width; ++x) {
-        differ += rows[size_t(r_.height - 1 - y) * size_t(r_.width) + size_t(x)] !=
-                  r_.picture[size_t(y) * size_t(r_.width) + size_t(x)];
-      }
-    return differ;
-  }
-
- private:
-  struct Program {
-    GLuint id = 0;
-    GLint view = -1, paintMap = -1, matrixCount = -1, matrix = -1, matrixOffset = -1, output = -1;
-  };
-  struct Texture {
-    GLuint id = 0;
-    bool linear = false;
-  };
-  // The vertex attributes of the program's vertex formats, by floats per vertex.
-  void useFormat(int floats) {
-    if (floats == format_) return;
-    format_ = floats;
-    namespace rgl = platform::render::gl;
-    const GlApi& gl = gl_;
-    auto attribute = [&](GLuint i, GLint size, size_t offset) {
-      gl.EnableVertexAttribArray(i);
-      gl.VertexAttribPointer(i, size, GL_FLOAT, GL_FALSE, GLsizei(floats * int(sizeof(float))),
-                             reinterpret_cast<const void*>(offset * sizeof(float)));
-    };
-    for (GLuint i = 0; i < rgl::kAttributeCount; ++i) gl.DisableVertexAttribArray(i);
-    if (floats == rgl::kCompactImageFloatsPerVertex) {
-      attribute(rgl::kPos, 2, 0), attribute(rgl::kTex, 2, 2), attribute(rgl::kMul, 1, 4);
-    } else if (floats == rgl::kImageFloatsPerVertex) {
-      attribute(rgl::kPos, 2, 0), attribute(rgl::kTex, 2, 2), attribute(rgl::kRect, 4, 4), attribute(rgl::kMul, 1, 8);
-    } else {
-      static const GLint sizes[rgl::kAttributeCount] = {2, 2, 2, 4, 4, 4, 2};
-      size_t offset = 0;
-      for (GLuint i = 0; i < rgl::kAttributeCount; ++i) {
-        attribute(i, sizes[i], offset);
-        offset += size_t(sizes[i]);
-      }
-    }
-  }
-
-  const GlApi& gl_;
-  const GlFrameRecord& r_;
-  std::array<Program, platform::render::gl::kDrawProgramKinds> programs_{};
-  std::map<GLuint, Texture> textures_;
-  GLuint mask_ = 0, vbo_ = 0, ibo_ = 0, bound_ = 0, boundTexture_ = 0;
-  int format_ = 0;
-  int64_t blend_ = -1;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The program's side: the real start-up and frames, through a host that adds the bench's own
@@ -903,7 +735,11 @@ int runReplayFrames(double seconds) {
     std::fprintf(stderr, "no window: %s\n", SDL_GetError());
     return 1;
   }
-  Replay replay(w.gl, record);
+  platform::render::gl::GlFrameReplay replay(w.gl, record);
+  if (!replay.error().empty()) {
+    std::fprintf(stderr, "the recorded frame cannot be replayed: %s\n", replay.error().c_str());
+    return 1;
+  }
   replay.frame();
   const size_t differ = replay.differingPixels();
   measureFrames(w, seconds, [&] { replay.frame(); }, "differing_pixels " + std::to_string(differ));
@@ -1091,8 +927,9 @@ int main(int argc, char** argv) {
   struct LevelRow {
     int32_t scene;
     double program, hand, minimal, ratio, minimalRatio, programFps, handFps, minimalFps;
-    double worstRatio, worstMinimalRatio;  // the largest of the runs at a load below kCalmLoad
-    int calmRuns;                          // those runs
+    double worstRatio, worstMinimalRatio;  // the largest of its runs
+    int worstRun;                          // the run of worstRatio (from 1)
+    double worstProgram, worstHand, worstLoad;
     bool handClears;                       // in every run
     double differingPixels;                // the most of any run
   };
@@ -1120,7 +957,8 @@ int main(int argc, char** argv) {
     std::vector<double> ratios, minimalRatios, pf, hf, mf, pfps, hfps, mfps;
     bool handClears = true;
     double differing = 0, worstRatio = std::nan(""), worstMinimalRatio = std::nan("");
-    int calmRuns = 0;
+    double worstProgram = std::nan(""), worstHand = std::nan(""), worstLoad = std::nan("");
+    int worstRun = 0;
     for (int i = 0; i < pairs; ++i) {
       const double before = std::atof(load().c_str());
       const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
@@ -1135,13 +973,14 @@ int main(int argc, char** argv) {
       const double d = field(out[2], "differing_pixels");
       differing = std::isnan(d) || std::isnan(differing) ? std::nan("") : std::max(differing, d);
       const double runLoad = std::max(before, std::atof(load().c_str()));
-      if (runLoad < kCalmLoad) {
-        ++calmRuns;
-        worstRatio = std::isnan(worstRatio) ? a / b : std::max(worstRatio, a / b);
-        worstMinimalRatio = std::isnan(worstMinimalRatio) ? a / c : std::max(worstMinimalRatio, a / c);
+      // A run whose side failed gives no ratio, and counts as the worst.
+      if (!(a / b <= worstRatio)) {
+        worstRatio = std::isnan(a / b) ? INFINITY : a / b;
+        worstRun = i + 1, worstProgram = a, worstHand = b, worstLoad = runLoad;
       }
-      std::printf("%4d %6.2f %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f%s\n", i + 1, runLoad, a, b, c, a / b,
-                  a / c, pfps.back(), hfps.back(), mfps.back(), runLoad < kCalmLoad ? "" : "  (load 8 or more)");
+      if (!(a / c <= worstMinimalRatio)) worstMinimalRatio = std::isnan(a / c) ? INFINITY : a / c;
+      std::printf("%4d %6.2f %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", i + 1, runLoad, a, b, c, a / b,
+                  a / c, pfps.back(), hfps.back(), mfps.back());
     }
     LevelRow row{scene,
                  median(pf),
@@ -1154,7 +993,10 @@ int main(int argc, char** argv) {
                  median(mfps),
                  worstRatio,
                  worstMinimalRatio,
-                 calmRuns,
+                 worstRun,
+                 worstProgram,
+                 worstHand,
+                 worstLoad,
                  handClears,
                  differing};
     std::printf("%4s %6s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", "med", "", row.program, row.hand,
@@ -1162,32 +1004,30 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     levels.push_back(row);
   }
-  std::printf("\nframe per level (medians of %d runs of %.0f s, and the worst ratios of the runs at a load below "
-              "%.0f; floors: ratio 1.25, minimal 1.50)\n",
-              pairs, seconds, kCalmLoad);
-  std::printf("%6s %14s %14s %14s %8s %8s %8s %8s %6s %11s %11s %11s  %s\n", "level", "program ms/f", "hand ms/f",
-              "minimal ms/f", "ratio", "worst", "minimal", "worst", "calm", "program fps", "hand fps", "minimal fps",
+  std::printf("\nframe per level (medians of %d runs of %.0f s, and the worst ratios of its runs; floors: ratio 1.25, "
+              "minimal 1.50)\n",
+              pairs, seconds);
+  std::printf("%6s %14s %14s %14s %8s %8s %8s %8s %11s %11s %11s  %s\n", "level", "program ms/f", "hand ms/f",
+              "minimal ms/f", "ratio", "worst", "minimal", "worst", "program fps", "hand fps", "minimal fps",
               "the hand loop's first quad; the replay's first frame against the program's");
-  double frameRatio = 0, minimalRatio = 0;
-  int calmRuns = 0, runs = 0;
-  std::string uncalm;  // the levels with no run at a calm load
+  double minimalRatio = 0;
+  const LevelRow* worst = nullptr;  // the level of the worst pair
+  bool pixelsDiffer = false, sideFailed = false;
   for (const LevelRow& r : levels) {
     const std::string replay = std::isnan(r.differingPixels) ? "replay not read back"
                                : r.differingPixels == 0       ? "the same pixels"
                                                               : std::to_string(int64_t(r.differingPixels)) +
                                                               " pixels differ";
-    std::printf("%6d %14.3f %14.3f %14.3f %8.2f %8.2f %8.2f %8.2f %6d %11.1f %11.1f %11.1f  %s; %s\n", r.scene,
-                r.program, r.hand, r.minimal, r.ratio, r.worstRatio, r.minimalRatio, r.worstMinimalRatio, r.calmRuns,
-                r.programFps, r.handFps, r.minimalFps,
-                r.handClears ? "taken as the clear" : "no whole-stage fill taken as the clear", replay.c_str());
-    if (r.calmRuns) {
-      frameRatio = std::max(frameRatio, r.worstRatio);
-      minimalRatio = std::max(minimalRatio, r.worstMinimalRatio);
-    } else {
-      uncalm += (uncalm.empty() ? "" : ", ") + std::to_string(r.scene);
-    }
-    calmRuns += r.calmRuns, runs += pairs;
+    pixelsDiffer = pixelsDiffer || !(r.differingPixels == 0);
+    sideFailed = sideFailed || std::isinf(r.worstRatio) || std::isinf(r.worstMinimalRatio);
+    std::printf("%6d %14.3f %14.3f %14.3f %8.2f %8.2f %8.2f %8.2f %11.1f %11.1f %11.1f  %s; %s\n", r.scene, r.program,
+                r.hand, r.minimal, r.ratio, r.worstRatio, r.minimalRatio, r.worstMinimalRatio, r.programFps,
+                r.handFps, r.minimalFps, r.handClears ? "taken as the clear" : "no whole-stage fill taken as the clear",
+                replay.c_str());
+    if (!worst || r.worstRatio > worst->worstRatio) worst = &r;
+    minimalRatio = std::max(minimalRatio, r.worstMinimalRatio);
   }
+  const double frameRatio = worst ? worst->worstRatio : 0;
   const std::string sceneText = std::to_string(scenes.front());
 
   int startupWidth = 0, startupHeight = 0;
@@ -1214,15 +1054,22 @@ int main(int argc, char** argv) {
   const double startupRatio = median(sr);
   std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
   std::printf("\nload after: %s\n", load().c_str());
-  // The frame ratios are the worst run's of those at a calm load, over every level; with a level
-  // that had no such run, a ratio within its floor is not shown to hold.
-  const auto frameVerdict = [&](double ratio, double floor) {
-    return ratio > floor ? "ABOVE" : uncalm.empty() ? "within" : "unchecked against";
-  };
+  // The frame ratios are the worst run's over every level, whatever the load: the sides of a run
+  // are taken in turn within seconds of each other, so load falls on them alike.
+  const auto verdict = [](double ratio, double floor) { return ratio <= floor ? "within" : "ABOVE"; };
   std::printf("frame ratio %.2f %s the floor 1.25; startup ratio %.2f %s the floor 1.30; minimal-loop ratio %.2f %s "
-              "the floor 1.50 (the frame's: the worst of %d runs at a load below %.0f, of %d%s%s)\n",
-              frameRatio, frameVerdict(frameRatio, 1.25), startupRatio, startupRatio <= 1.3 ? "within" : "ABOVE",
-              minimalRatio, frameVerdict(minimalRatio, 1.5), calmRuns, kCalmLoad, runs,
-              uncalm.empty() ? "" : "; no such run on level ", uncalm.c_str());
+              "the floor 1.50 (the frame's: the worst of %zu runs)\n",
+              frameRatio, verdict(frameRatio, 1.25), startupRatio, verdict(startupRatio, 1.3), minimalRatio,
+              verdict(minimalRatio, 1.5), levels.size() * size_t(pairs));
+  if (worst)
+    std::printf("worst pair: level %d run %d, the program %.3f ms/f against the hand loop %.3f ms/f (ratio %.2f) at "
+                "load %.2f\n",
+                worst->scene, worst->worstRun, worst->worstProgram, worst->worstHand, worst->worstRatio,
+                worst->worstLoad);
+  if (pixelsDiffer || sideFailed) {
+    std::printf("FAILED: %s\n", pixelsDiffer ? "the replayed frame is not the program's picture on every level"
+                                             : "a side of a run gave no figure");
+    return 1;
+  }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "platform/render/Flatten.h"
 #include "platform/render/PixelMath.h"
 #include "platform/render/SoftwareRenderer.h"
+#include "platform/render/gl/GlFrameReplay.h"
 #include "platform/render/gl/GlShaders.h"
 
 namespace platform {
@@ -95,6 +96,24 @@ class OwnRenderer {
     gl_->setRenderTarget(nullptr);
     gl_->endFrame();
     return shot;
+  }
+  // The pixels of a frame drawn again from its record alone, into the target first cleared to
+  // transparent, that differ from the record's picture; -1 when it cannot be replayed.
+  int64_t replayedPixelsDiffering(const render::gl::GlFrameRecord& record) {
+    gl_->setRenderTarget(target_.get());
+    gl_->clear(0, 0, 0, 0);
+    int64_t differing = -1;
+    {
+      render::gl::GlFrameReplay replay(gl_->gl(), record);
+      EXPECT_EQ(replay.error(), "");
+      if (replay.error().empty()) {
+        replay.frame();
+        differing = int64_t(replay.differingPixels());
+      }
+    }
+    gl_->restoreState();
+    gl_->setRenderTarget(nullptr);
+    return differing;
   }
 
  private:
@@ -195,6 +214,79 @@ class TestPass : public DisplayObject, public render::gl::GlDrawable {
  private:
   std::shared_ptr<render::gl::GlRenderTarget> capture_;
 };
+
+// A node testing the window's depth and stencil: "mark" fills both everywhere (depth 0, stencil
+// 1, no colour); "probe" paints white where the depth is above 0.5 and the stencil 0, which is
+// everywhere on buffers cleared for it.
+class DepthStencilNode : public DisplayObject, public render::gl::GlDrawable {
+ public:
+  explicit DepthStencilNode(bool mark) : mark_(mark) {}
+  DisplayKind displayKind() const override { return DisplayKind::Custom; }
+  void drawGL(GlRenderer& r, const render::DrawItem&) override {
+    const auto& gl = r.gl();
+    auto depthFunc = reinterpret_cast<decltype(&glDepthFunc)>(SDL_GL_GetProcAddress("glDepthFunc"));
+    auto stencilFunc = reinterpret_cast<decltype(&glStencilFunc)>(SDL_GL_GetProcAddress("glStencilFunc"));
+    auto stencilOp = reinterpret_cast<decltype(&glStencilOp)>(SDL_GL_GetProcAddress("glStencilOp"));
+    ASSERT_TRUE(depthFunc && stencilFunc && stencilOp);
+    std::string log;
+    GLuint p = render::gl::linkProgram(
+        gl, "#version 110\nattribute vec2 aCorner; uniform float uZ;\n"
+            "void main() { gl_Position = vec4(aCorner, uZ, 1.0); }\n",
+        "#version 110\nvoid main() { gl_FragColor = vec4(1.0); }\n", &log);
+    ASSERT_NE(p, 0u) << log;
+    gl.UseProgram(p);
+    gl.Uniform1f(gl.GetUniformLocation(p, "uZ"), mark_ ? -1.0f : 0.0f);
+    const GLint corner = gl.GetAttribLocation(p, "aCorner");
+    static const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.EnableVertexAttribArray(GLuint(corner));
+    gl.VertexAttribPointer(GLuint(corner), 2, GL_FLOAT, GL_FALSE, 0, corners);
+    gl.Disable(GL_BLEND);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.Enable(GL_STENCIL_TEST);
+    if (mark_) {
+      depthFunc(GL_ALWAYS);
+      stencilFunc(GL_ALWAYS, 1, 0xFF);
+      stencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+      gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    } else {
+      depthFunc(GL_LESS);
+      stencilFunc(GL_EQUAL, 0, 0xFF);
+      stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    gl.DisableVertexAttribArray(GLuint(corner));
+    gl.DeleteProgram(p);
+  }
+
+ private:
+  bool mark_;
+};
+
+// The renderer draws with neither depth nor stencil, so a frame clears only its colour; a custom
+// node still finds the window's depth and stencil cleared, though the frames before it left them
+// as another node had filled them.
+TEST(GlRenderer, ACustomNodeFindsTheWindowsDepthAndStencilCleared) {
+  VIRELON_REQUIRE_GL(app);
+  GlRenderer& gl = *app->glRenderer();
+  GLint depthBits = 0, stencilBits = 0;
+  gl.gl().GetIntegerv(GL_DEPTH_BITS, &depthBits);
+  gl.gl().GetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  if (depthBits == 0 || stencilBits == 0) GTEST_SKIP() << "the window has no depth or stencil buffer";
+  const int w = app->window().width(), h = app->window().height();
+  auto frame = [&](std::shared_ptr<DisplayObject> node) {
+    Stage stage(w, h, 0x000000);
+    if (node) stage.addChild(node);
+    gl.renderStage(stage);
+    auto shot = gl.screenshot();
+    gl.endFrame();
+    return shot;
+  };
+  frame(std::make_shared<DepthStencilNode>(true));
+  EXPECT_EQ(frame(nullptr)->getPixel32(w / 2, h / 2), 0xFF000000u);
+  EXPECT_EQ(frame(std::make_shared<DepthStencilNode>(false))->getPixel32(w / 2, h / 2), 0xFFFFFFFFu)
+      << "the probe found depth or stencil left from a frame before";
+}
 
 TEST(GlRenderer, RenderTargetsSwitchInTheMiddleOfOneTreePass) {
   VIRELON_REQUIRE_GL(app);
@@ -1147,7 +1239,9 @@ TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
 }
 
 // A recorded frame holds every draw call the frame made (its quads and vertices), the textures
-// they sampled with their texels, the clear and the picture; a frame its record alone cannot
+// they sampled with their texels, the clear and the picture, which is the software renderer's;
+// drawn again from the record alone it gives the same picture (blending and every vertex count:
+// the frame has a half-transparent image over an opaque fill); a frame its record alone cannot
 // draw again says why; the frame after it is not recorded.
 TEST(GlRenderer, ARecordedFrameHoldsItsDrawCallsTexturesAndPicture) {
   VIRELON_REQUIRE_GL(app);
@@ -1216,6 +1310,8 @@ TEST(GlRenderer, ARecordedFrameHoldsItsDrawCallsTexturesAndPicture) {
       for (int x = 0; x < kW; ++x)
         differing += record.picture[size_t(y) * kW + size_t(x)] != px::premultiply(shot->getPixel32(x, y));
     EXPECT_EQ(differing, 0) << "the recorded picture is not the frame's";
+    EXPECT_TRUE(matchesSoftware(stage, *shot, "recorded_frame"));
+    EXPECT_EQ(own.replayedPixelsDiffering(record), 0) << "the record alone does not draw the frame's picture";
 
     record.draws.clear();
     own.draw(stage);

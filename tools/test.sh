@@ -48,15 +48,20 @@ cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 stage_done
 # The builds' unity batches hide a source that uses a name only a neighbour's includes declare;
-# every header is compiled alone, and every source a change since REV may have broken: by default
-# REV is where this branch leaves main, or on main the commit before (a merge's whole branch).
-stage "headers and changed sources compiled on their own"
+# every header and source a change since REV may have broken is compiled alone: by default REV is
+# the commit of this checkout's last run that passed (build/last-green), else where this branch
+# leaves main, or on main the commit before (a merge's whole branch).
+stage "changed headers and sources compiled on their own"
 since=${STANDALONE_SINCE:-}
+green=build/last-green
 if [ -z "$since" ]; then
-  since=all  # outside a git checkout: every source
+  since=all  # outside a git checkout: every file
   if head=$(git rev-parse -q --verify HEAD 2>/dev/null); then
     base=$(git merge-base HEAD main 2>/dev/null || git merge-base HEAD origin/main 2>/dev/null || true)
-    if [ -n "$base" ] && [ "$base" != "$head" ]; then
+    last=$(cat "$green" 2>/dev/null || true)
+    if [ -n "$last" ] && git rev-parse -q --verify "$last^{commit}" >/dev/null; then
+      since=$last
+    elif [ -n "$base" ] && [ "$base" != "$head" ]; then
       since=$base
     elif git rev-parse -q --verify HEAD~1 >/dev/null; then
       since=HEAD~1
@@ -108,4 +113,5 @@ for target in "${targets[@]}"; do
 done
 stage_done
 [ "$failed" -eq 0 ] || { echo "a fuzz target failed"; exit 1; }
+git rev-parse -q --verify HEAD > "$green" 2>/dev/null || rm -f "$green"
 echo "all tests passed"

@@ -15,11 +15,15 @@ unity batches. This compiles files alone with the flags their build gives them a
   folder or under it, looking upwards from the header's folder;
 - every source listed in a build's compile_commands.json (the sources of its unity batches
   included), once: a source that several builds compile is checked with the first build's flags.
-  With --since REV only the sources that may have stopped compiling on their own since REV are
-  compiled: those changed since REV (committed or not, new ones included) and those that include
-  a changed header, directly or through other headers of the project. Compiling every source
-  alone takes about five times as long as the headers; the headers, which every source builds
-  on, are always all checked.
+
+With --since REV only the files that may have stopped compiling on their own since REV are
+compiled, headers and sources alike: those changed since REV (committed or not, new ones
+included) and those that include a changed file, directly or through other headers of the
+project. REV is a revision at which every file compiled on its own (the last run that passed):
+a file that is as it was then, with everything of the project it includes, compiles as it did.
+A change to the build's flags is not seen that way; the whole tree, headers and sources, is
+checked without --since on a schedule (see the README). Compiling every source alone takes
+about five times as long as the headers.
 
 The builds must have been built first: their generated headers are included. Prints the
 compiler's messages for each file that does not compile alone and exits 1 if there is one.
@@ -121,9 +125,10 @@ def include_dirs(directory, args):
 
 
 def affected_sources(by_source, changed):
-    """The sources that are in `changed` or that include a header in it, directly or through
-    other headers. Every quoted include that resolves to a file counts, inside an #if or not, so
-    the set can only come out larger than the compiler's."""
+    """The files of `by_source` (a file: its directory and compile arguments) that are in
+    `changed` or that include a header in it, directly or through other headers. Every quoted
+    include that resolves to a file counts, inside an #if or not, so the set can only come out
+    larger than the compiler's."""
     changed = {os.path.normpath(p) for p in changed}
     includes = {}
 
@@ -183,24 +188,34 @@ def run(job):
     return name, done.returncode, done.stdout + done.stderr
 
 
-def check(builds, root, jobs, since=None, out=sys.stdout):
-    """Runs the check; returns the files that do not compile on their own."""
+def check(builds, root, jobs, since=None, out=sys.stdout, changed=None):
+    """Runs the check; returns the files that do not compile on their own. With `since` (or the
+    list of files `changed`, named `since` in the summary) only the files those changes reach."""
     by_source = {}
     for build in builds:
         for source, directory, args in compile_entries(build):
             by_source.setdefault(source, (directory, args))
 
     sources = sorted(by_source)
-    if since is not None:
-        chosen = affected_sources(by_source, changed_since(since, root, builds))
+    if since is not None and changed is None:
+        changed = changed_since(since, root, builds)
+    if changed is not None:
+        chosen = affected_sources(by_source, changed)
         sources = [s for s in sources if s in chosen]
+    all_headers = headers(root)
+    by_header = {h: flags_for_header(h, by_source, root) for h in all_headers}
+    chosen_headers = all_headers
+    if changed is not None:
+        known = {h: found for h, found in by_header.items() if found is not None}
+        reached = affected_sources(known, changed)
+        chosen_headers = [h for h in all_headers if h in reached or by_header[h] is None]
     work = []
     for source in sources:
         directory, args = by_source[source]
         work.append((source, directory, args + ["-fsyntax-only", source], None))
     header_count = 0
-    for header in headers(root):
-        found = flags_for_header(header, by_source, root)
+    for header in chosen_headers:
+        found = by_header[header]
         if found is None:
             work.append((header, root, ["false"], None))
             continue
@@ -218,9 +233,9 @@ def check(builds, root, jobs, since=None, out=sys.stdout):
                 print(f"== {os.path.relpath(name, root)} does not compile on its own", file=out)
                 print(output.rstrip() or "(no compile flags found for it)", file=out)
     seconds = time.monotonic() - started
-    which = f" (those affected by the changes since {since})" if since is not None else ""
-    print(f"{len(sources)} of {len(by_source)} sources{which} and {header_count} headers compiled "
-          f"on their own in {seconds:.0f} s, {len(failed)} failed", file=out)
+    which = f" (those the changes since {since} may have broken)" if changed is not None else ""
+    print(f"{len(sources)} of {len(by_source)} sources and {header_count} of {len(all_headers)} headers{which} "
+          f"compiled on their own in {seconds:.0f} s, {len(failed)} failed", file=out)
     for name in failed:
         print(f"   {os.path.relpath(name, root)}", file=out)
     return failed
@@ -285,6 +300,14 @@ def self_test(compiler):
         failed = sorted(os.path.relpath(p, root) for p in check([build], root, 2, out=log))
         if failed != planted:
             print(f"self-test: the planted tree reported {failed}, expected {planted}")
+            ok = False
+        # Given the changes, only the files they reach are compiled: the unguarded header, which
+        # nothing changed reaches, is left out.
+        reached = [os.path.join(root, n) for n in ("src/lib/User.h", "src/lib/Borrower.cpp")]
+        failed = sorted(os.path.relpath(p, root)
+                        for p in check([build], root, 2, since="a change", out=log, changed=reached))
+        if failed != ["src/lib/Borrower.cpp", "src/lib/User.h"]:
+            print(f"self-test: the changes to User.h and Borrower.cpp reported {failed}, expected just those")
             ok = False
         if os.path.exists(os.path.join(build, "x.o.d")):
             print("self-test: the check wrote the build's dependency file")

@@ -215,10 +215,10 @@ const std::vector<Met>& metRows() {
       // clockwise on the screen), keeping its radius, while he runs the level.
       {"CircleMover", 80, 1285, 0, kMetOwnStart, 0, nullptr, 150,
        [](const MetRun& r) {
-         const auto angle = [](const MetLook& o) { return std::atan2(o.y + 10 - 45, o.x + 10 - 210) * 180 / M_PI; };
+         const auto angle = [](const MetLook& o) { return std::atan2(o.y + 10 - 55, o.x + 10 - 210) * 180 / M_PI; };
          EXPECT_EQ(metFailsAt(r, 2, 150,
                               [](const MetMoment& m, int) {
-                                return std::abs(std::hypot(m.object.x + 10 - 210, m.object.y + 10 - 45) - 25) < 0.01;
+                                return std::abs(std::hypot(m.object.x + 10 - 210, m.object.y + 10 - 55) - 25) < 0.01;
                               }),
                    0);
          EXPECT_EQ(metFailsAt(r, 3, 150,

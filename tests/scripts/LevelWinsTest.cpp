@@ -5,11 +5,14 @@
 // solid tiles, among them every level object that once stood only in the gallery, a spike tile
 // under every spike trap and the exit door over the goal; and no prop (a decoration tile or an
 // actor of a prop type) over the exit, over the explorer where he starts or, unless it stands
-// behind the room, over his figure anywhere along the table's run; no prop over or against a hazard,
-// and none standing where there is no floor. On the table's run the explorer is never alive outside
-// the stage or inside the terrain, and no moving solid passes through stone, a door, a block or the
-// exit; left alone from the start he is not carried, pushed or squeezed out of the room alive, and
-// nothing kills him within his first two seconds.
+// behind the room, over his figure anywhere along the table's run; no prop over or against a hazard
+// or the ore wagon, none standing where there is no floor or at a pit's very edge, and no spikes over
+// a hole. On the table's run the explorer is never alive outside the stage or inside the terrain;
+// left alone from the start he is not carried, pushed or squeezed out of the room alive, and nothing
+// kills him within his first four seconds. On both runs, at every step, no moving solid passes
+// through stone, a door, a block or the exit, nothing that kills is in stone, and nothing that moves
+// passes through another moving thing or a solid one; no column, door frame or statue is drawn
+// through by what moves, turns or can be pushed, nor stands in a door frame or against a statue.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -96,7 +99,7 @@ class LevelWins : public LevelRunScenario {
     }();
     return types;
   }
-  static constexpr int32_t kLavaPool = 964, kLavaHeat = 1127, kCrystalCluster = 1106;
+  static constexpr int32_t kLavaPool = 964, kLavaHeat = 1127, kCrystalCluster = 1106, kOreWagon = 1273;
 
   // The props that stand on a floor, by name, as the actor descriptions number them.
   static const std::set<int32_t>& floorPropTypes() {
@@ -190,8 +193,10 @@ class LevelWins : public LevelRunScenario {
   void checkScenery() {
     std::vector<std::pair<int32_t, SceneBox>> hazards;
     for (const auto& [id, actor] : Engine::engine->allActors) {
-      // (an undrawn companion, such as the ore wagon's, is the owner's business, not a look)
-      if (!actor || !actor->isAlive() || !actor->drawsImage() || !kHazards.contains(actor->typeID)) continue;
+      // (an undrawn companion, such as the ore wagon's, is the owner's business, not a look; the
+      // wagon itself is kept clear, so that nothing is drawn over its wheels)
+      if (!actor || !actor->isAlive() || !actor->drawsImage()) continue;
+      if (!kHazards.contains(actor->typeID) && actor->typeID != kOreWagon) continue;
       hazards.emplace_back(actor->typeID,
                            SceneBox{actor->getX(false) - 1, actor->getY(false), actor->getWidth() + 2, actor->getHeight()});
     }
@@ -215,6 +220,44 @@ class LevelWins : public LevelRunScenario {
       if (!floored) propFaults_.insert(prop.what + " with no floor under it");
     }
   }
+  // What stands, stands on something: a tile under every spike trap and lava heat (no spikes over a
+  // hole); and no prop or floor decoration stands on a floor cell at a pit's very edge, where a
+  // player lands.
+  void checkStanding() {
+    auto solid = [&](int col, int row) { return solidSet_.contains({col, row}); };
+    std::set<std::pair<int, int>> pitCells;  // cells of the spikes and the lava
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive()) continue;
+      const int col = int(std::lround(actor->getX(false))) / 20, row = int(std::lround(actor->getY(false))) / 20;
+      if (actor->typeID == kSpikeTrap || actor->typeID == kLavaHeat) {
+        pitCells.insert({col, row});
+        if (!solid(col, row + 1)) {
+          standFaults_.insert(typeName(actor->typeID) + " at " + at({actor->getX(false), actor->getY(false)}) +
+                              " over a hole");
+        }
+      }
+    }
+    // a pit: an open cell whose column goes down to spikes, lava or the stage's bottom edge
+    auto pit = [&](int col, int row) {
+      for (int r = row; r * 20 < stageH_; ++r) {
+        if (pitCells.contains({col, r})) return true;
+        if (solid(col, r)) return false;
+      }
+      return true;
+    };
+    for (const Prop& prop : props_) {
+      const bool standing = prop.actor ? floorPropTypes().contains(prop.actor->typeID)
+                                       : prop.what.starts_with("floor tufts") || prop.what.starts_with("floor decoration");
+      if (!standing || prop.behind) continue;
+      const SceneBox box = prop.now();
+      const int col = int(box.x + box.w / 2) / 20, row = int(std::lround(box.y + box.h)) / 20;
+      if (solid(col, row) && ((!solid(col - 1, row) && pit(col - 1, row)) || (!solid(col + 1, row) && pit(col + 1, row)))) {
+        standFaults_.insert(prop.what + " at a pit's edge");
+      }
+    }
+  }
+  std::set<std::string> standFaults_;
+
   std::vector<Prop> props_;
   SceneBox exit_;
   std::set<std::string> propFaults_;
@@ -233,8 +276,11 @@ class LevelWins : public LevelRunScenario {
     solidCells_.clear();
     stageW_ = Script::getSceneWidth();
     stageH_ = Script::getSceneHeight();
+    solidSet_.clear();
     forEachTile([&](const auto&, int row, int col, const virelon::models::Tile& tile) {
-      if (tile.collisionID >= 0) solidCells_.push_back({col * 20.0, row * 20.0, 20, 20});
+      if (tile.collisionID < 0) return;
+      solidCells_.push_back({col * 20.0, row * 20.0, 20, 20});
+      solidSet_.insert({col, row});
     });
   }
   // The first solid cell the box shares some area with, as " cell (col, row)"; empty for none.
@@ -257,48 +303,205 @@ class LevelWins : public LevelRunScenario {
     return {};
   }
   std::vector<SceneBox> solidCells_;
+  std::set<std::pair<int, int>> solidSet_;  // (col, row)
   double stageW_ = 0, stageH_ = 0;
 
-  // The room's moving solids (the movers, the slabs and the sinking platform) against the terrain,
-  // the exit and the room's other solid things (the doors a switch opens or shuts, planks, flipping
-  // platforms, boxes), at every step of the run: a moving solid in a lane of its own never passes
-  // through stone, a door, a block or the exit arch.
-  void checkMovingSolids(int t) {
-    std::vector<std::pair<std::string, SceneBox>> blocks, movers;
+  // The actor types by id, named as their descriptions name them (for the faults' words).
+  static std::string typeName(int32_t type) {
+    static const std::map<int32_t, std::string> names = [] {
+      std::map<int32_t, std::string> out;
+      for (const auto& [path, text] : sampleDescription()) {
+        if (!path.starts_with("actors/")) continue;
+        for (const auto& t : nlohmann::json::parse(text)) out[t["id"].get<int32_t>()] = t.value("name", "");
+      }
+      return out;
+    }();
+    const auto it = names.find(type);
+    return (it == names.end() ? std::string("type") : it->second) + " (" + std::to_string(type) + ")";
+  }
+  static std::string at(const SceneBox& b) {
+    return "(" + std::to_string(int(std::lround(b.x))) + ", " + std::to_string(int(std::lround(b.y))) + ")";
+  }
+
+  // What moves or stands solid in the room, followed over one run, each actor from where it first
+  // showed: the moving solids (the movers, the slabs, the sinking platform), everything that kills
+  // (hazards) and the other solid things (doors, blocks, boxes, planks, flipping platforms, the ore
+  // wagon). At every step: no moving solid passes through stone, the exit or a solid thing; no
+  // hazard is in stone, standing or moving; and nothing that moves (a moving solid, or a hazard
+  // that has left its place) passes through a hazard, a moving solid or another solid thing. Two
+  // actors that already overlap where they first show together are one piece (an owner and the
+  // companions it keeps on itself, such as the flipping platforms' spikes) and are not a fault.
+  // The box each solid thing sweeps over the run is kept too (`swept_`), for the scenery behind.
+  struct Followed {
+    std::string name;
+    SceneBox first, last;
+    int seen = 0;    // the last step it showed at
+    int inside = 0;  // the last step it was found in stone at
+  };
+  void startFollowing(const char* run) {
+    run_ = run;
+    followed_.clear();
+    together_.clear();
+  }
+  void follow(int t) {
+    struct Body {
+      int32_t id;
+      Followed* who;
+      SceneBox box;
+      bool hazard, mover, solid, moved, fresh;
+    };
+    std::vector<Body> bodies;
     for (const auto& [id, actor] : Engine::engine->allActors) {
       if (!actor || !actor->isAlive()) continue;
+      // (an undrawn companion, such as the ore wagon's, goes with its owner)
+      const bool hazard = kHazards.contains(actor->typeID) && actor->drawsImage();
+      const bool mover = kMovingSolids.contains(actor->typeID);
+      const bool solid = actor->typeID == kDoor || actor->groupID == kSolidObjects;
+      if (!hazard && !mover && !solid) continue;
       const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
-      const std::string name = "type " + std::to_string(actor->typeID);
-      if (kMovingSolids.contains(actor->typeID)) movers.emplace_back(name, box);
-      else if (actor->typeID == kDoor || actor->groupID == kSolidObjects) blocks.emplace_back(name, box);
+      Followed& who = followed_[actor->getID()];
+      // one that shows again, or leaps, is a new piece (a drop or a rock used once more)
+      const bool fresh = who.seen != t - 1 || std::abs(box.x - who.last.x) > 24 || std::abs(box.y - who.last.y) > 24;
+      if (fresh) {
+        who = {typeName(actor->typeID) + " from " + at(box), box, box, t, 0};
+        std::erase_if(together_, [&](const auto& p) {
+          return p.first.first == actor->getID() || p.first.second == actor->getID();
+        });
+      }
+      who.seen = t;
+      who.last = box;
+      const bool moved = std::abs(box.x - who.first.x) > 0.5 || std::abs(box.y - who.first.y) > 0.5;
+      bodies.push_back({actor->getID(), &who, box, hazard, mover, solid, moved, fresh});
+      if (mover || kFlippers.contains(actor->typeID)) {
+        sweep(who.name, kFlippers.contains(actor->typeID) ? turned(box) : box);
+      } else if (solid && movable().contains(actor->typeID)) {
+        sweep(who.name, {box.x, box.y - 2, box.w, box.h + 2});  // and what stands on it
+      }
     }
-    for (const auto& [name, box] : movers) {
-      const SceneBox inner = inset(box, 1);
-      const std::string at = " at step " + std::to_string(t) + " (" + std::to_string(int(box.x)) + ", " +
-                             std::to_string(int(box.y)) + ")";
-      if (const std::string cell = terrainUnder(inner); !cell.empty() && !solidFaults_.contains(name + " in the terrain")) {
-        solidFaults_[name + " in the terrain"] = at + cell;
-      }
-      if (inner.overlaps(exit_) && !solidFaults_.contains(name + " over the exit")) {
-        solidFaults_[name + " over the exit"] = at;
-      }
-      for (const auto& [block, blockBox] : blocks) {
-        if (inner.overlaps(blockBox) && !solidFaults_.contains(name + " through " + block)) {
-          solidFaults_[name + " through " + block] = at;
+    const std::string when = " at step " + std::to_string(t) + " of the " + run_ + " run";
+    auto fault = [&](const std::string& what, const std::string& where) {
+      if (!solidFaults_.contains(what)) solidFaults_[what] = where;
+    };
+    for (const Body& a : bodies) {
+      if (a.mover || a.hazard) {
+        // a body of Box2D's sinks a little into what it rests or lands on, a round hazard's frame
+        // reaches up to three pixels past its shape, and a drop that lands is in the stone for the
+        // one step before it leaves play: a fault is a hazard in stone where it shows, or one in
+        // stone two steps running
+        const std::string cell = terrainUnder(inset(a.box, a.mover ? 1 : 3));
+        if (!cell.empty() && (a.fresh || a.who->inside == t - 1)) {
+          fault(a.who->name + " in the terrain", when + " at " + at(a.box) + cell);
         }
+        if (!cell.empty()) a.who->inside = t;
+      }
+      const SceneBox inner = inset(a.box, 1);
+      if (a.mover && inner.overlaps(exit_)) fault(a.who->name + " over the exit", when + " at " + at(a.box));
+      for (const Body& b : bodies) {
+        if (&a == &b) continue;
+        const bool overlap = inner.overlaps(inset(b.box, 1));
+        // two that overlap where they first show together are one piece (an owner and what it
+        // keeps on itself, a trap and what it drops)
+        const auto [seen, fresh] = together_.try_emplace(std::minmax(a.id, b.id), overlap);
+        if (!overlap || seen->second) continue;
+        // (two of one kind from one place are one stream: rocks a vent throws, drops a trap lets go)
+        if (a.who->name == b.who->name) continue;
+        // what moves (a moving solid, or a hazard that left its place) against the moving solids,
+        // the hazards that move and the solid things
+        const bool moves = a.mover || (a.hazard && a.moved);
+        if (!moves || !(b.mover || b.solid || (b.hazard && b.moved))) continue;
+        fault(a.who->name + " through " + b.who->name, when + " at " + at(a.box));
       }
     }
   }
+  // The solid things that can be moved: those of dynamic bodies (boxes, pushers, the ore wagon,
+  // the spike block).
+  static const std::set<int32_t>& movable() {
+    static const std::set<int32_t> types = [] {
+      std::set<int32_t> out;
+      for (const auto& [path, text] : sampleDescription()) {
+        if (!path.starts_with("actors/")) continue;
+        for (const auto& t : nlohmann::json::parse(text)) {
+          if (t.value("body", "") == "dynamic" && t.value("group", "") == "Solid Objects") out.insert(t["id"].get<int32_t>());
+        }
+      }
+      return out;
+    }();
+    return types;
+  }
+  std::map<int32_t, Followed> followed_;
+  std::map<std::pair<int32_t, int32_t>, bool> together_;
+  const char* run_ = "";
   std::map<std::string, std::string> solidFaults_;
   static constexpr int32_t kDoor = 734, kSolidObjects = 5;
   // The temple mover, the path mover, the drifting slab, the four slab movers and the sinking
   // platform.
   static inline const std::set<int32_t> kMovingSolids = {1279, 1283, 1287, 876, 1160, 1162, 1164, 1022};
+  // The platforms that turn over (their spikes from above to below them).
+  static inline const std::set<int32_t> kFlippers = {1255, 1265};
+  // The square a box sweeps turning about its centre.
+  static SceneBox turned(const SceneBox& b) {
+    const double r = std::hypot(b.w, b.h) / 2;
+    return {b.x + b.w / 2 - r, b.y + b.h / 2 - r, 2 * r, 2 * r};
+  }
+  void sweep(const std::string& name, const SceneBox& box) {
+    const auto [it, fresh] = swept_.try_emplace(name, box);
+    if (fresh) return;
+    SceneBox& s = it->second;
+    const double x1 = std::max(s.x + s.w, box.x + box.w), y1 = std::max(s.y + s.h, box.y + box.h);
+    s.x = std::min(s.x, box.x);
+    s.y = std::min(s.y, box.y);
+    s.w = x1 - s.x;
+    s.h = y1 - s.y;
+  }
+  std::map<std::string, SceneBox> swept_;
+  static constexpr int kIdleLife = 400;  // steps of 10 ms
+
+  // Scenery that shows a thing standing still: the Back layer's columns and door frames (the exit's
+  // arch, the temple doors) and the jackal statues, noted on the level's first step. None of them
+  // may be drawn through: none within the box a moving, flipping or movable solid sweeps over the
+  // two runs (nor standing on one), no column inside a door frame, no statue against a column or
+  // a door frame.
+  void noteFrames() {
+    frames_.clear();
+    static const std::set<std::string> columns = {"pillar top", "pillar", "pillar base"};
+    forEachTile([&](const auto& layer, int row, int col, const virelon::models::Tile& tile) {
+      if (layer != Engine::engine->bottomLayer) return;
+      const bool column = columns.contains(tile.metadata);
+      if (!column && !tile.metadata.starts_with("door ")) return;
+      frames_.push_back({tile.metadata + " tile at cell (" + std::to_string(col) + ", " + std::to_string(row) + ")",
+                         {col * 20.0, row * 20.0, 20, 20}, column ? Frame::kColumn : Frame::kDoor});
+    });
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive() || (actor->typeID != kDoor && actor->typeID != kJackalStatue)) continue;
+      const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
+      frames_.push_back({typeName(actor->typeID) + " at " + at(box), box,
+                         actor->typeID == kDoor ? Frame::kDoor : Frame::kStatue});
+    }
+  }
+  void checkFrames() {
+    for (const Frame& f : frames_) {
+      const SceneBox inner = inset(f.box, 1);
+      for (const auto& [name, box] : swept_) {
+        if (inner.overlaps(box)) frameFaults_.insert(f.what + " drawn through by " + name);
+      }
+      for (const Frame& g : frames_) {
+        if (&f != &g && f.kind < g.kind && inner.overlaps(g.box)) frameFaults_.insert(f.what + " against " + g.what);
+      }
+    }
+  }
+  struct Frame {
+    std::string what;
+    SceneBox box;
+    enum Kind { kColumn, kDoor, kStatue } kind;
+  };
+  std::vector<Frame> frames_;
+  std::set<std::string> frameFaults_;
+  static constexpr int32_t kJackalStatue = 702;
 
   // The explorer left alone from the start for ten seconds: he stays alive inside the stage and
-  // out of the terrain, or something kills him no sooner than two seconds in and the level starts
+  // out of the terrain, or something kills him no sooner than four seconds in and the level starts
   // again (a new explorer at the start). Returns the fault with its step, or nothing; the level is
-  // never won.
+  // never won. What moves is followed meanwhile (follow).
   std::string idleFault(int32_t scene) {
     enterAfresh(scene);
     if (::testing::Test::HasFatalFailure()) return "not entered";
@@ -307,16 +510,18 @@ class LevelWins : public LevelRunScenario {
     const ActorPtr first = firstOfType(kCharacterType);
     std::string fault;
     int diedAt = -1;
+    startFollowing("idle");
     play({}, kLevelStepLimit, [&] {
       const int t = levelSteps();
+      follow(t);
       if (listHolds(attribute("Levels Completed List"), level)) {
         fault = "won with no input at step " + std::to_string(t);
         return true;
       }
       if (diedAt < 0 && number("Death Counter") > deaths) {
         diedAt = t;
-        if (t < 200) {
-          fault = "killed at step " + std::to_string(t) + ", within two seconds of the start";
+        if (t < kIdleLife) {
+          fault = "killed at step " + std::to_string(t) + ", within four seconds of the start";
           return true;
         }
       }
@@ -380,11 +585,17 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         noteTerrain();
         noteProps();
         checkScenery();
+        standFaults_.clear();
+        checkStanding();
+        noteFrames();
         solidFaults_.clear();
+        frameFaults_.clear();
+        swept_.clear();
+        startFollowing("winning");
         routeFault.clear();
       }
       checkProps(t);
-      checkMovingSolids(t);
+      follow(t);
       if (routeFault.empty()) {
         const std::string wrong = explorerFault();
         if (!wrong.empty()) routeFault = wrong + " at step " + std::to_string(t);
@@ -392,7 +603,8 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
       return false;
     });
     EXPECT_TRUE(propFaults_.empty()) << "props in the way: " << ::testing::PrintToString(propFaults_);
-    EXPECT_TRUE(solidFaults_.empty()) << "moving solids out of their lanes: " << ::testing::PrintToString(solidFaults_);
+    EXPECT_TRUE(standFaults_.empty()) << "level " << levelNumber() << ": not standing right: "
+                                      << ::testing::PrintToString(standFaults_);
     EXPECT_EQ(routeFault, "") << "on the table's run";
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
@@ -403,6 +615,9 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     EXPECT_TRUE(fresh) << "the same solid tiles as scene " << sameTiles->second;
 
     EXPECT_EQ(idleFault(level.id), "") << "the explorer left alone from the start";
+    checkFrames();
+    EXPECT_TRUE(solidFaults_.empty()) << "level " << levelNumber() << ": moved through: " << ::testing::PrintToString(solidFaults_);
+    EXPECT_TRUE(frameFaults_.empty()) << "level " << levelNumber() << ": drawn through: " << ::testing::PrintToString(frameFaults_);
     EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
   }
   // Each of these level objects stands in some level (the runs above visit level scenes only,

@@ -208,10 +208,12 @@ class Room:
             out.append({"x": 0, "y": 0, "points": [[x0, y0], [x1, y0], [x1, y1], [x0, y1]]})
         return out
 
-    def decorate(self, clear=frozenset()):
+    def decorate(self, clear=frozenset(), no_pillar=frozenset()):
         """Decorations in front (tufts, standing and hanging pieces, wall lights and plaques) and
         pillars behind. A cell in `clear` (the way the explorer goes, the exit) takes no decoration
-        in front; the random sequence is drawn as if it did, so the rest of the room stays."""
+        in front, and a pillar takes no cell in `no_pillar` (what a solid sweeps or may be pushed
+        through, a door); the random sequence is drawn as if they did, so the rest of the room
+        stays."""
         rng = self.rng
 
         def put(r, c, tile):
@@ -231,7 +233,8 @@ class Room:
             rng.randint(2, 5)
             c = rng.randint(2, COLS - 3)
             r = floor_top(self, c) - 3
-            if 1 <= r < ROWS - 4 and all(not self.solid[rr][c] for rr in range(r, r + 3)) and all(self.back[rr][c] == "." for rr in range(r, r + 3)):
+            if 1 <= r < ROWS - 4 and all(not self.solid[rr][c] and (rr, c) not in no_pillar for rr in range(r, r + 3)) \
+                    and all(self.back[rr][c] == "." for rr in range(r, r + 3)):
                 self.back[r][c], self.back[r + 1][c], self.back[r + 2][c] = "P", "|", "_"
         # lights and plaques hang on walls (the back of the room is open sky): in front of a
         # solid cell under another one, with open space beside it; the room's side walls too, but
@@ -438,6 +441,30 @@ def obj_mover(kind):
     return place
 
 
+def open_hazards(room, ctx):
+    """What kills starts and moves in open cells, whatever the room laid over it later: the square
+    a spike ball turns in and the cell a hanging spike ball hangs in are opened, and a ceiling trap
+    whose stones would fall through a spike block hangs over the nearest column clear of it."""
+    for a in room.actors:
+        c = a["x"] // T
+        if a["type"] == "Spike Ball":
+            for cc in range(c - 1, c + 3):
+                clear_above(room, cc, range(1, 5))
+        elif a["type"] == "Hanging Spike Ball":
+            clear_above(room, c, range(a["y"] // T, (a["y"] + 15) // T + 1))
+    blocks = [(b["x"], b["x"] + 32) for b in room.actors if b["type"] == 1267]
+    for a in room.actors:
+        if a["type"] != 1239 or not any(x0 < a["x"] + 16 and a["x"] < x1 for x0, x1 in blocks):
+            continue
+        for d in (1, -1, 2, -2, 3, -3, 4, -4):
+            c = a["x"] // T + d
+            if 3 <= c <= COLS - 4 and c not in ctx["start"] + ctx["goal"] and \
+                    not any(x0 < c * T + 16 and c * T < x1 for x0, x1 in blocks):
+                a["x"] = c * T
+                clear_above(room, c, range(1, 3))
+                break
+
+
 def carve_lanes(room):
     """The movers' lanes opened: every solid cell a to-and-fro mover's box would sweep, and the wrap
     lane's three rows from wall to wall with the side walls' gap. Cells the room must keep stay."""
@@ -490,10 +517,14 @@ def obj_flip(kind):
 
 
 def obj_spike_ball(room, ctx):
-    # the ball (20 px across) turns round a point 25 px below its centre, a turn in six seconds
-    x = room.rng.randint(5, 11) * T
-    room.add("Spike Ball", x, 10, behaviors=[{"behavior": "Rotate Around Point",
-                                              "attributes": {"Center X": x + 10, "Center Y": 45, "Speed": 60}}])
+    # the ball (20 px across) turns round a point 25 px below its centre, a turn in six seconds,
+    # from the first open row under the ceiling: the square it turns in is open
+    c = room.rng.randint(5, 11)
+    x = c * T
+    for cc in range(c - 1, c + 3):
+        clear_above(room, cc, range(1, 5))
+    room.add("Spike Ball", x, T, behaviors=[{"behavior": "Rotate Around Point",
+                                             "attributes": {"Center X": x + 10, "Center Y": T + 35, "Speed": 60}}])
 
 
 
@@ -542,6 +573,37 @@ def obj_minecart(room, ctx):
     room.add("Looping Minecart", c * T, (floor_top(room, c) - 1) * T)
 
 
+def lay_cart_rail(room, ctx):
+    """The looping minecart's way: it drives left along its row until stone stops it, so the row
+    under it is made a floor (its rail) all along that way, pits filled; an ore wagon in its way
+    is raised onto a floor one row higher, which stops the cart short of it; and where its way
+    would reach the start or the goal, their floor is raised to the cart's row, so that it stops
+    against it, under an explorer waiting there. The way is a lane the props keep off."""
+    cart = next((a for a in room.actors if a["type"] == "Looping Minecart"), None)
+    if cart is None:
+        return
+    c, r = cart["x"] // T, cart["y"] // T
+    for wagon in [a for a in room.actors if a["type"] == "Ore Wagon"]:
+        w0 = wagon["x"] // T
+        if wagon["y"] // T == r and w0 < c:
+            for cc in range(w0, w0 + 4):
+                room.set_floor(cc, r)
+            wagon["y"] = r * T - 17
+    for cc in ctx["start"] + ctx["goal"]:
+        if cc < c and not room.solid[r][cc] and not any(room.solid[r][x] for x in range(cc + 1, c)):
+            for k in ctx["start"] if cc in ctx["start"] else ctx["goal"]:
+                room.set_floor(k, r)
+            break
+    stop = c
+    while stop - 1 >= 1 and not room.solid[r][stop - 1]:
+        stop -= 1
+    for cc in range(stop, c + 1):
+        if not room.solid[r + 1][cc]:
+            room.set_floor(cc, r + 1)
+            room.actors = [a for a in room.actors if not (a["type"] == "Spike Trap" and a["x"] == cc * T)]
+    room.lanes.append((stop * T, r * T, (c + 1) * T, (r + 1) * T))
+
+
 def obj_wagon(room, ctx):
     rng = room.rng
     c0 = rng.randint(4, 7)
@@ -553,6 +615,9 @@ def obj_wagon(room, ctx):
             room.set_floor(c, 8)
             room.add("Spike Trap", c * T, (ROWS - 2) * T)
     room.add("Ore Wagon", c0 * T, top * T - 17)
+    # pushed on, it stops against the goal's floor, one row higher, short of the exit
+    for c in ctx["goal"]:
+        room.set_floor(c, top - 1)
 
 
 def obj_crystal(room, ctx):
@@ -580,6 +645,12 @@ def stand_doors(room):
     other door stands, and no floor switch unless there is no other; a door that finds none is left
     out."""
     switches = {a["x"] // T for a in room.actors if "Switch" in str(a["type"])}
+    # (nor where a flipping platform turns: it would be drawn through the door)
+    turning = set()
+    for a in room.actors:
+        if a["type"] in FLIPPERS:
+            w, h = SIZES[a["type"]]
+            turning |= box_cells(a["x"] - 3, a["y"] - 13, w + 6, h + 26)
     doors = set()
     stood = []
     for a in room.actors:
@@ -589,7 +660,8 @@ def stand_doors(room):
         c0 = a["x"] // T
         for c in sorted(range(3, COLS - 3), key=lambda c: (c in switches, abs(c - c0), c)):
             top = floor_top(room, c)
-            if c not in doors and 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c]:
+            if c not in doors and 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c] \
+                    and (top - 1, c) not in turning and (top - 2, c) not in turning:
                 a["x"], a["y"] = c * T, (top - 2) * T
                 doors.add(c)
                 stood.append(a)
@@ -648,7 +720,11 @@ def obj_wagon_stop(room, ctx):
 def obj_hanging_balls(room, ctx):
     obj_water_switch(room, ctx)
     pool = next(a for a in room.actors if a["type"] == "Water")
-    room.add("Hanging Spike Ball", pool["x"] + 22, 2 * T)
+    # in a slot of the pool's ceiling: lowered with the water it comes down 80 px, to just over the
+    # pool's floor
+    c = (pool["x"] + 22) // T
+    clear_above(room, c, [2, 3, 4])
+    room.add("Hanging Spike Ball", pool["x"] + 22, 2 * T + 4)
 
 
 LESSONS = {
@@ -713,7 +789,7 @@ SIZES = {734: (20, 40), 1239: (16, 16), 1267: (32, 16), 1104: (16, 32), "Lava Po
 # and of the cells beside it, so that what is harmless is never read as part of it.
 HAZARDS = {"Spike Trap", "Lava Pool", "Lava Heat", 1239, 1267, 1104, "Falling Spikes", "Spike Ball",
            "Hanging Spike Ball", "Lava Sprouter", "Lava Sprouter Late", "Lava Sprouter Quick", "Lava Rock Vent",
-           "Looping Minecart", "Flip Spikes", "Side Flip Spikes", "Flipping Platform", "Side Flipping Platform"}
+           "Looping Minecart", "Ore Wagon", "Flip Spikes", "Side Flip Spikes", "Flipping Platform", "Side Flipping Platform"}
 # the platforms whose spikes turn over them, from above to below
 FLIPPERS = {"Flipping Platform", "Side Flipping Platform"}
 # The Crystal temple's cluster: scenery the rooms stand on a floor behind the walls.
@@ -738,6 +814,54 @@ def hazard_cells(actors):
     return frozenset(cells)
 
 
+# The solid things a player can push along (a slide box, the pushers, the ore wagon, the spike block)
+# and the doors, drawn as frames: nothing stands behind them or where they may be pushed to.
+MOVABLE = {"Slide Box", "Pusher Left", "Pusher Right", "Pusher Left 2", "Pusher Right 2", "Ore Wagon", 1267}
+
+
+def box_cells(x, y, w, h):
+    """The cells a box of pixels takes some area of."""
+    return {(r, c) for r in range(int(y) // T, int(y + h - 1) // T + 1) for c in range(int(x) // T, int(x + w - 1) // T + 1)}
+
+
+def no_pillar_cells(room, actors):
+    """The cells no pillar may take, so that nothing is drawn through one: the movers' lanes, the
+    square a flipping platform turns in, the cells of a thing that can be pushed and the rest of
+    its row, and the doors."""
+    cells = set(lane_cells(room))
+    for a in actors:
+        w, h = SIZES.get(a["type"], (20, 20))
+        x, y = a["x"], a["y"]
+        if a["type"] in FLIPPERS:
+            cells |= box_cells(x - 3, y - 13, w + 6, h + 26)
+        elif a["type"] in MOVABLE:
+            cells |= {(r, c) for r, _ in box_cells(x, y - 2, w, h + 2) for c in range(COLS)}
+        elif a["type"] == 734:
+            cells |= box_cells(x, y, w, h)
+    return frozenset(cells)
+
+
+def pit_edges(room, actors):
+    """The open cells over a floor at a pit's very edge, where a player lands from a dash over it:
+    a pit is an open column going down to spikes, lava or the bottom edge."""
+    pits = {(int(a["y"]) // T, int(a["x"]) // T) for a in actors if a["type"] in ("Spike Trap", "Lava Heat")}
+
+    def pit(r, c):
+        for rr in range(r, ROWS):
+            if (rr, c) in pits:
+                return True
+            if room.solid[rr][c]:
+                return False
+        return True
+    cells = set()
+    for c in range(1, COLS - 1):
+        for r in range(1, ROWS):
+            if room.solid[r][c] and not room.solid[r - 1][c] and any(
+                    0 <= c + d < COLS and not room.solid[r][c + d] and pit(r, c + d) for d in (-1, 1)):
+                cells.add((r - 1, c))
+    return frozenset(cells)
+
+
 def scenery_faults(room, actors):
     """What is wrong with the room's props: one whose box overlaps a hazard's box or touches it
     from the side, or one that stands on a floor with no floor under it. Empty when nothing is."""
@@ -750,6 +874,19 @@ def scenery_faults(room, actors):
             w, h = SIZES.get(a["type"], (20, 20))
             boxes.append((a["type"], a["x"] - 1, a["y"], w + 2, h))
     faults = []
+    # nothing drawn through a pillar or a door frame, no statue before one, no spikes over a hole,
+    # no prop standing at a pit's very edge
+    frames = no_pillar_cells(room, actors)
+    pillars = {(r, c) for r in range(ROWS) for c in range(COLS) if room.back[r][c] in "P|_"}
+    doors = {(r, c) for r in range(ROWS) for c in range(COLS) if room.back[r][c] in "Dd"}
+    for r, c in sorted(pillars & frames):
+        faults.append(f"pillar at cell ({c}, {r}) where a solid moves, turns, may be pushed or a door stands")
+    edges = pit_edges(room, actors)
+    for a in actors:
+        if a["type"] in ("Spike Trap", "Lava Heat") and not room.solid[int(a["y"]) // T + 1][int(a["x"]) // T]:
+            faults.append(f"{a['type']} at ({a['x']}, {a['y']}) over a hole")
+        if a["type"] == "Jackal Statue" and box_cells(a["x"], a["y"], 20, 40) & (pillars | doors):
+            faults.append(f"Jackal Statue at ({a['x']}, {a['y']}) against a pillar or a door")
     for a in actors:
         if a["type"] not in shapes:
             continue
@@ -762,6 +899,8 @@ def scenery_faults(room, actors):
             c, r = int(x + w / 2) // T, int(y + h) // T
             if (y + h) % T or not (0 <= r < ROWS and room.solid[r][c]):
                 faults.append(f"{a['type']} at ({x}, {y}) with no floor under it")
+            elif a.get("layer") != "Back" and (r - 1, c) in edges:
+                faults.append(f"{a['type']} at ({x}, {y}) at a pit's edge")
     return faults
 
 
@@ -810,7 +949,11 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
                 elif a["type"] in DROPPERS:
                     busy_front[r][c] = True
 
-    def spot(style, w, h, front, behind=False):
+    # no prop stands at a pit's very edge, and no statue before a pillar or a door
+    edges = pit_edges(room, actors)
+    framed = {(r, c) for r in range(ROWS) for c in range(COLS) if room.back[r][c] in "P|_Dd"}
+
+    def spot(style, w, h, front, behind=False, statue=False):
         cells = (h + T - 1) // T
         taken = busy_front if front else busy
         columns = list(range(1, COLS - 1))
@@ -824,7 +967,8 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
             places = []  # (top pixel, the rows it keeps)
             if style == "floor":
                 top = floor_top(room, c)
-                if top < ROWS - 1:
+                if top < ROWS - 1 and (top - 1, c) not in edges and \
+                        not (statue and any((r, c) in framed for r in range(top - cells, top))):
                     places.append((top * T - h, range(top - cells, top)))
             elif style == "ceiling":
                 r = next((r for r in range(1, ROWS - 1) if not room.solid[r][c]), None)
@@ -852,7 +996,7 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
     for name, style, w, h in wanted:
         if name in FOREGROUND and sid in LAYER_ORDERED:
             continue
-        at = spot(style, w, h, name in FOREGROUND)
+        at = spot(style, w, h, name in FOREGROUND, statue=name == "Jackal Statue")
         if at is not None:
             placed.append({"type": name, "x": at[0], "y": at[1], "layer": "Middle"})
     for cluster in clusters:
@@ -927,6 +1071,7 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     if not event:
         for _, fn in chosen:
             fn(room, ctx)
+    lay_cart_rail(room, ctx)
     # the start and the goal stand on floors of their own, with head room
     st_top = floor_top(room, start[0]) if room.floor[start[0]] < 8 else 7
     for c in start:
@@ -938,13 +1083,14 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     for c in start + goal:
         clear_above(room, c, range(2, floor_top(room, c)))
     carve_lanes(room)
+    open_hazards(room, ctx)
     if sid == 200:
-        # The last level's pit goes through the bottom edge, over the region its script empties
-        # of the character, with spikes in it that kill him first (in a cell of their own, so
-        # that the temple's spike tile shows under them).
+        # The last level's middle pit, over the region its script empties of the character, with
+        # spikes in it that kill him first (in a cell of their own, so that the temple's spike
+        # tile shows under them, and on the floor, so that they stand on something).
         for c in (8, 9):
-            room.solid[ROWS - 2][c] = room.solid[ROWS - 1][c] = False
-            room.floor[c] = ROWS
+            room.solid[ROWS - 2][c] = False
+            room.floor[c] = ROWS - 1
             room.add("Spike Trap", c * T, (ROWS - 2) * T)
     seen = set()
     spikes = []
@@ -974,7 +1120,8 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     vx, vy = int(vosk["x"]), int(vosk["y"])
     beside_start = {(r, c) for r in range(vy // T, (vy + 28) // T + 1) for c in range(vx // T - 1, (vx + 19) // T + 2)}
     clear = frozenset(route) | {(gy - 1, gx), (gy, gx)} | beside_start
-    room.decorate(clear | lane_cells(room) | hazard_cells(kept + room.actors))
+    room.decorate(clear | lane_cells(room) | hazard_cells(kept + room.actors) | pit_edges(room, kept + room.actors),
+                  no_pillar_cells(room, kept + room.actors))
     mark_exit(room, exit_at)
     water = ctx.get("water") or any(a["type"] in ("Water", 921) for a in kept + room.actors)
     pads = [{"type": "Swim Pad Left" if water else "Pad Left", "x": 0, "y": 0, "layer": "Front"},

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Png.h"
 #include "scripts/LevelTables.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/TileLayer.h"
@@ -220,9 +221,9 @@ class LevelWins : public LevelRunScenario {
       if (!floored) propFaults_.insert(prop.what + " with no floor under it");
     }
   }
-  // What stands, stands on something: a tile under every spike trap and lava heat (no spikes over a
-  // hole); and no prop or floor decoration stands on a floor cell at a pit's very edge, where a
-  // player lands.
+  // What stands, stands on something, and shows no hazard where it is harmless: a tile under every
+  // spike trap and lava heat (no spikes over a hole); a spike block's teeth facing open air; and no
+  // prop or floor decoration standing on a floor cell at a pit's very edge, where a player lands.
   void checkStanding() {
     auto solid = [&](int col, int row) { return solidSet_.contains({col, row}); };
     std::set<std::pair<int, int>> pitCells;  // cells of the spikes and the lava
@@ -234,6 +235,18 @@ class LevelWins : public LevelRunScenario {
         if (!solid(col, row + 1)) {
           standFaults_.insert(typeName(actor->typeID) + " at " + at({actor->getX(false), actor->getY(false)}) +
                               " over a hole");
+        }
+      }
+      if (actor->typeID == kSpikeBlock) {
+        const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
+        // the row of cells the teeth point into
+        const long top = std::lround(box.y), left = std::lround(box.x);
+        const int row = int(spikeBlockTeethUp() ? (top - 1) / 20 : (top + std::lround(box.h)) / 20);
+        for (int col = int(left / 20); col * 20 < left + std::lround(box.w); ++col) {
+          if (solid(col, row)) {
+            standFaults_.insert(typeName(kSpikeBlock) + " at " + at(box) + " with its teeth into cell (" +
+                                std::to_string(col) + ", " + std::to_string(row) + ")");
+          }
         }
       }
     }
@@ -256,6 +269,22 @@ class LevelWins : public LevelRunScenario {
       }
     }
   }
+  // Which way the spike block's picture points its teeth: the edge (top or bottom row) that is not
+  // drawn across its whole width is the one its teeth end at.
+  static bool spikeBlockTeethUp() {
+    static const bool up = [] {
+      const auto image = platform::loadPngFile(std::string(VIRELON_SAMPLE_GAME) + "/sprites/spike-block.png");
+      if (!image) return false;
+      auto opaque = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < image->width(); ++x) n += (image->getPixel32(x, y) >> 24) != 0;
+        return n;
+      };
+      return opaque(0) < opaque(image->height() - 1);
+    }();
+    return static_cast<bool>(up);
+  }
+  static constexpr int32_t kSpikeBlock = 1267;
   std::set<std::string> standFaults_;
 
   std::vector<Prop> props_;

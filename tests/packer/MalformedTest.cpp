@@ -210,6 +210,36 @@ TEST_F(Malformed, EachFaultIsNamedWithItsFileAndPlaceAndLeavesTheOutputAlone) {
   }
 }
 
+// Tiles are never solid: a scene that places an explorer (an actor of the Players group) and no
+// terrain packs, but is named, since the explorer would fall through it.
+TEST_F(Malformed, ASceneWithAnExplorerAndNoTerrainIsWarnedOf) {
+  const std::string scene = R"({"id": 1, "name": "One", "legend": {"#": {"tileset": "Ground", "tile": 0}},
+                                 "layers": [{"name": "Main", "rows": ["..", "##"]}],
+                                 "actors": [{"type": "Hero", "x": 0, "y": 0}])";
+  const std::string warning =
+      "vosk-pack: warning: scenes/one.json: scene 1 \"One\" places an explorer (actor type \"Hero\", group Players) "
+      "but has no terrain, so nothing in it is solid and the explorer falls through its tiles; floors come from "
+      "\"terrain\" outlines (or \"terrainRegions\")\n";
+  const std::pair<std::string, bool> rows[] = {
+      {scene + "}", true},
+      {scene + R"(, "terrain": [{"x": 0, "y": 16, "points": [[0, 0], [32, 0], [32, 16], [0, 16]]}]})", false},
+      {scene + R"(, "terrainRegions": [{"x": 0, "y": 16, "box": [32, 16]}]})", false},
+  };
+  for (const auto& [text, warned] : rows) {
+    SCOPED_TRACE(text);
+    packer::DescriptionFiles files = validGame();
+    files["scenes/one.json"] = text;
+    files["actors/hero.json"] = R"({"id": 487, "name": "Hero", "sprite": "Hero", "group": "Players"})";
+    auto [status, message] = run(files);
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_EQ(message, warned ? warning : "");
+  }
+  // An actor of another group is no explorer.
+  auto [status, message] = run(validGame());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(message, "");
+}
+
 TEST_F(Malformed, ADescriptionThatCannotBeFollowedIsNamed) {
   // A link to itself, among the descriptions, as an image and as the description folder.
   packer::DescriptionFiles files = validGame();

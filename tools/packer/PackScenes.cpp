@@ -266,6 +266,7 @@ void PackerImpl::writeScene(const Item& it) {
   };
 
   std::vector<JsonNode> actors = n.has("actors") ? n.at("actors").elements() : std::vector<JsonNode>{};
+  std::string explorerType;  // the first actor type of the Players group placed in the scene
   for (const JsonNode& a : actors) {
     a.expectObject({"type", "x", "y", "layer", "id", "angle", "scale", "name", "behaviors"});
   }
@@ -289,6 +290,7 @@ void PackerImpl::writeScene(const Item& it) {
     const auto scale = a.pair("scale", {1, 1});
     const Item* typeItem = item(Kind::Actor, type);
     const int32_t group = typeItem && typeItem->node.has("group") ? ref(typeItem->node.at("group"), Kind::Group) : 3;
+    if (group == 0 && explorerType.empty()) explorerType = typeItem ? typeItem->name : std::to_string(type);
     std::vector<JsonNode> uses = a.has("behaviors") ? a.at("behaviors").elements() : std::vector<JsonNode>{};
     MbsActorInstance& inst = instances.getNextObject();
     inst.setAid(actorIds[i]);
@@ -391,6 +393,14 @@ void PackerImpl::writeScene(const Item& it) {
     out.getPosition().setX(t.number("x", 0));
     out.getPosition().setY(t.number("y", 0));
     setPoints(out.createPoints(int32_t(points.size())), points);
+  }
+
+  // Tiles are drawn, never solid: what stands on anything stands on a terrain outline or region.
+  if (!explorerType.empty() && terrain.empty() && terrainRegions.empty() && warnings_ != nullptr) {
+    *warnings_ << "vosk-pack: warning: " << n.file() << ": scene " << it.id << " \"" << it.name
+               << "\" places an explorer (actor type \"" << explorerType
+               << "\", group Players) but has no terrain, so nothing in it is solid and the explorer falls through "
+                  "its tiles; floors come from \"terrain\" outlines (or \"terrainRegions\")\n";
   }
 
   std::vector<JsonNode> joints = n.has("joints") ? n.at("joints").elements() : std::vector<JsonNode>{};

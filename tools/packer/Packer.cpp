@@ -131,7 +131,8 @@ const char* kindName(Kind kind) {
 
 // ---- reading --------------------------------------------------------------------------------
 
-PackerImpl::PackerImpl(fs::path src, fs::path out) : src_(std::move(src)), out_(std::move(out)) {}
+PackerImpl::PackerImpl(fs::path src, fs::path out, std::ostream* warnings)
+    : src_(std::move(src)), out_(std::move(out)), warnings_(warnings) {}
 
 void PackerImpl::readDescriptions() {
   std::error_code ec;
@@ -1008,8 +1009,8 @@ void PackerImpl::run() {
 
 // ---- public ---------------------------------------------------------------------------------
 
-void pack(const fs::path& src, const fs::path& out) {
-  PackerImpl impl(src, out);
+void pack(const fs::path& src, const fs::path& out, std::ostream* warnings) {
+  PackerImpl impl(src, out, warnings);
   impl.run();
 }
 
@@ -1019,7 +1020,7 @@ int packMain(int argc, const char* const* argv, std::ostream& err) {
     return 2;
   }
   try {
-    pack(argv[1], argv[2]);
+    pack(argv[1], argv[2], &err);
     return 0;
   } catch (const PackError& e) {
     err << "vosk-pack: " << e.what() << '\n';

@@ -33,7 +33,9 @@ class BitmapData;
 
 namespace packer {
 
-void pack(const std::filesystem::path& src, const std::filesystem::path& out);
+// A description that packs but will not play as meant (a scene with an explorer and nothing
+// solid) is named on `warnings`, one line each ("warning: <file>: ..."), where given.
+void pack(const std::filesystem::path& src, const std::filesystem::path& out, std::ostream* warnings = nullptr);
 
 // The most bytes a description file (game.json included) may hold: refused above it before it is
 // read, since the whole text and its parsed tree are held at once. The sample game's largest is

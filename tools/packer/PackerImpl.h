@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -90,7 +91,8 @@ struct SourceFile {
 
 class PackerImpl {
  public:
-  PackerImpl(fs::path src, fs::path out);
+  // `warnings`: where a description that packs but will not play as meant is named (none: nowhere).
+  PackerImpl(fs::path src, fs::path out, std::ostream* warnings = nullptr);
   void run();
 
   // ---- shared by the steps ----
@@ -161,6 +163,7 @@ class PackerImpl {
   std::map<Kind, std::map<std::string, int32_t>> byName_;
   std::set<int32_t> resourceIds_;
   std::map<int32_t, std::string> groups_;  // id -> name, built-ins included
+  std::ostream* warnings_ = nullptr;
   std::map<int32_t, BehaviorDef> behaviors_;
   std::map<int32_t, std::set<int32_t>> tilesetTiles_;
   std::set<int32_t> collisionShapes_;

@@ -113,5 +113,8 @@ for target in "${targets[@]}"; do
 done
 stage_done
 [ "$failed" -eq 0 ] || { echo "a fuzz target failed"; exit 1; }
-git rev-parse -q --verify HEAD > "$green" 2>/dev/null || rm -f "$green"
+# Every file compiled alone as of this commit, unless a revision given by hand left some out.
+if [ -z "${STANDALONE_SINCE:-}" ] || [ "$STANDALONE_SINCE" = all ]; then
+  git rev-parse -q --verify HEAD > "$green" 2>/dev/null || rm -f "$green"
+fi
 echo "all tests passed"

@@ -2,6 +2,8 @@
 // frame loop, and joysticks through SDL (virtual devices stand in for real ones).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -189,6 +191,21 @@ TEST_F(SdlApplicationTest, ResizeFollowsOnTheStageAndRenderer) {
   EXPECT_EQ(app_->stage().stageHeight(), 450);
   EXPECT_EQ(app_->glRenderer()->windowWidth(), 800);
   EXPECT_EQ(log_, (std::vector<std::string>{"resize 800"}));
+}
+
+// A window made smaller (or larger) than it opened is centred on its display for its new size.
+TEST_F(SdlApplicationTest, AResizedWindowIsCentredForItsOwnSize) {
+  SDL_Window* w = app_->window().handle();
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &display), 0) << SDL_GetError();
+  for (const auto& [width, height] : {std::pair{128, 96}, std::pair{300, 200}}) {
+    app_->window().resize(width, height);
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    EXPECT_EQ(x, display.x + (display.w - width) / 2) << width << "x" << height << " on " << display.w;
+    EXPECT_EQ(y, display.y + (display.h - height) / 2) << width << "x" << height << " on " << display.h;
+  }
 }
 
 TEST_F(SdlApplicationTest, EachFrameRunsHooksThenEnterFrameUntilQuit) {

@@ -98,7 +98,16 @@ SdlWindow::SdlWindow(SDL_Window* w, Stage& stage, render::gl::GlRenderer*& rende
 
 void SdlWindow::resize(int width, int height) {
   if (width <= 0 || height <= 0) return;
+  int oldWidth = 0, oldHeight = 0;
+  SDL_GetWindowSize(window_, &oldWidth, &oldHeight);
   SDL_SetWindowSize(window_, width, height);
+  // A window of a new size is centred again for that size on its display: one opened at one
+  // size and made smaller would keep the place centred for the first (a corner off the screen).
+  if ((width != oldWidth || height != oldHeight) && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_SetWindowPosition(window_, int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                          int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
+  }
   sync();
 }
 
@@ -220,7 +229,7 @@ bool SdlApplication::init(const WindowOptions& o, std::string* error) {
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   sdlWindow_ =
-      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, o.width, o.height, flags);
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!sdlWindow_) return fail(std::string("The window could not be opened: ") + SDL_GetError());
   context_ = SDL_GL_CreateContext(sdlWindow_);
   if (!context_) return fail(std::string("No GL context: ") + SDL_GetError());

@@ -1,6 +1,7 @@
-// The contact sheet tool on a small game of plain coloured scenes: it keeps only the scenes named
-// "Level <number>" (and names a "Level" scene without a number), each shot is that scene's own first frame, the shots fall into temples of 30
-// in level order, and the sheet puts each frame in its cell with its number under it.
+// The contact sheet tool on a small game of plain coloured scenes: it keeps the scenes that carry
+// the level behaviour, whatever their names (and names one without a level number), each shot is
+// that scene's own first frame, the shots fall into temples of 30 in level order, and the sheet
+// puts each frame in its cell with its number under it.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,19 +13,30 @@ namespace {
 
 using contactsheet::LevelShot;
 
-std::string scene(int id, const std::string& name, const std::string& colour) {
+// A scene of one colour; `level` > 0 places the level behaviour with that level number, 0 places
+// it without one, -1 not at all.
+std::string scene(int id, const std::string& name, const std::string& colour, int level) {
+  const std::string behaviour =
+      level < 0 ? ""
+      : level == 0 ? R"(, "behaviors": [ { "behavior": "Scene Behavior" } ])"
+                   : R"(, "behaviors": [ { "behavior": "Scene Behavior", "attributes": { "Level Number": )" +
+                         std::to_string(level) + " } } ]";
   return R"({ "id": )" + std::to_string(id) + R"(, "name": ")" + name + R"(", "width": 320, "height": 180,
-    "tileWidth": 20, "tileHeight": 20, "background": ")" + colour + R"(", "layers": [ { "name": "Front" } ] })";
+    "tileWidth": 20, "tileHeight": 20, "background": ")" + colour + R"(", "layers": [ { "name": "Front" } ])" +
+         behaviour + " }";
 }
 
 packer::DescriptionFiles colouredLevels() {
   return {
       {"game.json", R"({ "config": { "stageWidth": 320, "stageHeight": 180, "initSceneID": 1, "scales": ["1x"] } })"},
-      {"scenes/start.json", scene(1, "Start", "#000000")},
-      {"scenes/second.json", scene(2, "Level 02", "#ff0000")},
-      {"scenes/first.json", scene(3, "Level 01", "#00ff00")},
-      {"scenes/temple2.json", scene(4, "Level 031", "#0000ff")},
-      {"scenes/other.json", scene(5, "Level 7x", "#ffffff")},
+      {"behaviors/level.json", R"({ "id": 1, "name": "Scene Behavior", "class": "scripts.NoLevelScript", "type": "scene",
+        "attributes": [ { "name": "_LevelNumber", "fullname": "Level Number", "type": "number", "default": 0 } ] })"},
+      {"scenes/start.json", scene(1, "Start", "#000000", -1)},
+      {"scenes/second.json", scene(2, "Level 02", "#ff0000", 2)},
+      {"scenes/first.json", scene(3, "First Steps", "#00ff00", 1)},
+      {"scenes/temple2.json", scene(4, "Level 031", "#0000ff", 31)},
+      {"scenes/other.json", scene(5, "Bonus", "#ffffff", 0)},
+      {"scenes/named.json", scene(6, "Level 09", "#ffff00", -1)},
   };
 }
 
@@ -33,8 +45,8 @@ uint32_t centre(const platform::BitmapData& img) { return img.getPixel32(img.wid
 TEST(ContactSheet, EveryLevelSceneIsShotAndLaidOutByTempleInLevelOrder) {
   std::stringstream log;
   const std::vector<LevelShot> shots = contactsheet::shootLevels(packer::sharedPackedGame(colouredLevels()), log);
-  EXPECT_EQ(log.str(), "scene 5 (Level 7x) has no level number; left out\n");
-  ASSERT_EQ(shots.size(), 3u) << "\"Start\" and \"Level 7x\" are no levels";
+  EXPECT_EQ(log.str(), "scene 5 (Bonus) has no level number; left out\n");
+  ASSERT_EQ(shots.size(), 3u) << "\"Start\" and \"Level 09\" carry no level behaviour, \"Bonus\" no number";
   struct Expect {
     int32_t number, scene;
     uint32_t colour;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -15,10 +16,12 @@
 #include "platform/display/Png.h"
 #include "scripts/Scripts.h"
 #include "virelon/Config.h"
+#include "virelon/Data.h"
 #include "virelon/app/ApplicationMain.h"
 #include "virelon/app/HeadlessHost.h"
 #include "virelon/app/ProgramFolder.h"
 #include "virelon/app/Universal.h"
+#include "virelon/io/AttributeValues.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/input/Input.h"
@@ -40,6 +43,8 @@ constexpr uint32_t kMissing = 0xFF602028;
 // after this many is taken to have failed.
 constexpr int kFramesToEnter = 200;
 constexpr int kFrameMs = 10;
+// The behaviour that makes a scene a level: its "Level Number" is the number the sheet shows.
+constexpr std::string_view kLevelBehaviour = "Scene Behavior";
 
 // Digits 3 x 5, row by row from the top, bit 2 the left column.
 constexpr uint8_t kDigits[10][5] = {
@@ -155,6 +160,36 @@ class HeadlessGame {
   std::unique_ptr<virelon::app::HeadlessHost> host_;
 };
 
+// The level number of a scene that carries the level behaviour (0 when neither its placement nor
+// the behaviour's default gives a positive one), none for any other scene; read from the scene's
+// data file, loaded for the question and unloaded again when it was not loaded before. A scene
+// whose file cannot be read counts as a level, so that entering it names the failure instead of
+// leaving it out unsaid.
+std::optional<int32_t> levelNumberOf(virelon::models::Scene& scene) {
+  const bool wasLoaded = scene.isLoaded();
+  try {
+    if (!wasLoaded) scene.load();
+  } catch (const std::exception&) {
+    return 0;
+  }
+  std::optional<int32_t> number;
+  if (scene.behaviorValues) {
+    for (const auto& placement : *scene.behaviorValues) {
+      const auto definition = virelon::Data::get().behaviors.get(placement.behaviorID);
+      if (!definition || definition->name() != kLevelBehaviour) continue;
+      number = 0;
+      for (const auto& attribute : definition->attributes) {
+        if (attribute.fieldName() != "_LevelNumber") continue;
+        const core::Value* placed = virelon::io::findValue(placement.values, attribute.ID);
+        const core::Value& v = placed != nullptr ? *placed : attribute.value;
+        if (v.isNumber() && v.asFloat() >= 1 && v.asFloat() < 1e9) number = int32_t(v.asFloat());
+      }
+    }
+  }
+  if (!wasLoaded) scene.unload();
+  return number;
+}
+
 }  // namespace
 
 int32_t numberInName(const std::string& sceneName) {
@@ -170,7 +205,6 @@ int32_t numberInName(const std::string& sceneName) {
 }
 
 std::vector<LevelShot> shootLevels(const fs::path& packedGame, std::ostream& log, bool engineTrace) {
-  using virelon::behavior::Script;
   // The engine's own trace lines (scene switches, atlas loads) only when asked for.
   struct TraceSwitch {
     bool was = core::traceEnabled();
@@ -179,28 +213,29 @@ std::vector<LevelShot> shootLevels(const fs::path& packedGame, std::ostream& log
   } traceSwitch(engineTrace);
   HeadlessGame game(packedGame);
   game.frames(2);
-  std::vector<std::pair<int32_t, std::string>> levels;
+  struct Level {
+    int32_t id, number;
+    std::string name;
+  };
+  std::vector<Level> levels;
   if (const auto& scenes = virelon::models::GameModel::get().scenes) {
     for (const auto& [id, scene] : *scenes) {
-      if (scene && scene->name.rfind("Level ", 0) == 0) levels.emplace_back(id, scene->name);
+      if (!scene) continue;
+      if (const std::optional<int32_t> number = levelNumberOf(*scene)) levels.push_back({id, *number, scene->name});
     }
   }
   std::vector<LevelShot> shots;
-  for (const auto& [id, name] : levels) {
-    if (!game.enter(id)) {
-      log << "scene " << id << " (" << name << ") did not come up; left out\n";
-      continue;
-    }
+  for (const auto& [id, number, name] : levels) {
     LevelShot shot;
     shot.sceneID = id;
     shot.name = name;
-    if (Script::sceneHasBehavior("Scene Behavior")) {
-      const core::Value v = Script::getValueForScene("Scene Behavior", "_LevelNumber");
-      if (v.isNumber()) shot.number = int32_t(v.asFloat());
-    }
-    if (shot.number <= 0) shot.number = numberInName(name);
+    shot.number = number > 0 ? number : numberInName(name);
     if (shot.number <= 0) {
       log << "scene " << id << " (" << name << ") has no level number; left out\n";
+      continue;
+    }
+    if (!game.enter(id)) {
+      log << "scene " << id << " (" << name << ") did not come up; left out\n";
       continue;
     }
     shot.frame = game.screenshot();
@@ -240,14 +275,23 @@ std::shared_ptr<BitmapData> sheetOf(const std::vector<const LevelShot*>& shots, 
 }
 
 int contactSheetMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  static constexpr const char* kUsage =
+      "usage: vosk-contact-sheet [--trace] GAME OUT\n"
+      "  GAME     a game description folder (with game.json) or a packed game folder\n"
+      "  OUT      the folder that receives temple<N>.png, one contact sheet per temple\n"
+      "  --trace  lets the engine's trace lines through to standard output\n"
+      "Every scene that carries the level behaviour (\"Scene Behavior\") is drawn, under its level\n"
+      "number. Exit code 0; 1 when a level could not be drawn or a file not written; 2 for a wrong\n"
+      "call.\n";
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
   const bool engineTrace = !args.empty() && args.front() == "--trace";
   if (engineTrace) args.erase(args.begin());
-  if (args.size() != 2) {
-    err << "usage: vosk-contact-sheet [--trace] GAME OUT\n"
-           "  GAME     a game description folder (with game.json) or a packed game folder\n"
-           "  OUT      the folder that receives temple<N>.png, one contact sheet per temple\n"
-           "  --trace  lets the engine's trace lines through to standard output\n";
+  if (args.size() != 2 || args[0].starts_with("-") || args[1].starts_with("-")) {
+    err << kUsage;
     return 2;
   }
   const fs::path game = args[0], outDir = args[1];
@@ -266,7 +310,7 @@ int contactSheetMain(int argc, const char* const* argv, std::ostream& out, std::
     int status = log.str().empty() ? 0 : 1;
     err << log.str();
     if (shots.empty()) {
-      err << game.string() << ": no level scenes (scene names \"Level <number>\")\n";
+      err << game.string() << ": no level scenes (scenes that carry the \"" << kLevelBehaviour << "\" behaviour)\n";
       status = 1;
     }
     for (const auto& [temple, list] : byTemple(shots)) {

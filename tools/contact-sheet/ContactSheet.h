@@ -17,7 +17,7 @@ namespace contactsheet {
 
 // One level's first frame as the screen shows it.
 struct LevelShot {
-  int32_t number = 0;   // the scene behaviour's "Level Number", else the number in the scene's name
+  int32_t number = 0;   // the level behaviour's "Level Number", else the number in the scene's name
   int32_t sceneID = 0;
   std::string name;
   std::shared_ptr<platform::BitmapData> frame;
@@ -29,9 +29,10 @@ inline int32_t templeOf(int32_t levelNumber) { return (levelNumber - 1) / 30 + 1
 // The number a level scene's name carries ("Level 07", "Level 092"); 0 for any other name.
 int32_t numberInName(const std::string& sceneName);
 
-// Starts the packed game in `packedGame` headless, enters every scene whose name starts with
-// "Level " and keeps its first frame. A scene that does not come up (a load error, a script that
-// switches away at once) is named on `log` and left out. Throws std::runtime_error when the game
+// Starts the packed game in `packedGame` headless, enters every scene that carries the level
+// behaviour ("Scene Behavior"), whatever its name, and keeps its first frame. A scene without a
+// level number, and one that does not come up (a load error, a script that switches away at
+// once), is named on `log` and left out. Throws std::runtime_error when the game
 // cannot start. The engine's trace lines are silenced unless `engineTrace`.
 std::vector<LevelShot> shootLevels(const std::filesystem::path& packedGame, std::ostream& log,
                                    bool engineTrace = false);

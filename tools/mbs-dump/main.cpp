@@ -3,7 +3,7 @@
 // and its runs of cells [autotile, tileset id, tile id, count], row by row.
 // mbs-dump --hash: prints the schema tag the game's data files carry.
 // Exit code 0 on success; 1 with the reader's message on standard error for an unreadable or
-// corrupt file; 2 for a usage error.
+// corrupt file; 2 for a usage error. --help prints the usage.
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -20,8 +20,18 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: mbs-dump [--stored-types] FILE\n"
+    "       mbs-dump --scn FILE\n"
+    "       mbs-dump --hash\n"
+    "  FILE            a packed data file (.mbs), printed as JSON on standard output\n"
+    "  --stored-types  FILE's values carry their types (as the fuzz seeds' stored-type images do)\n"
+    "  --scn           FILE is a scene's tile file (scene-N.scn)\n"
+    "  --hash          prints the schema tag the game's data files carry\n";
+
+// A wrong call: the usage on standard error, exit code 2.
 int usage() {
-  std::cerr << "usage: mbs-dump [--stored-types] FILE\n       mbs-dump --scn FILE\n       mbs-dump --hash\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -78,6 +88,10 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
     if (arg == "--hash") {
       const auto hash = static_cast<uint32_t>(virelon::io::mbs::Typedefs::get().getHash());
       std::printf("0x%08X (%d)\n", hash, static_cast<int32_t>(hash));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 #include "mbs-samples/Samples.h"
 #include "mbs-samples/SchemaSamples.h"
@@ -16,11 +17,19 @@ bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
   return static_cast<bool>(out);
 }
 
+constexpr const char* kUsage =
+    "usage: mbs-samples OUTDIR\n"
+    "  OUTDIR  receives example.mbs and, in OUTDIR/seeds/, the data-file reader's fuzz seeds\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: mbs-samples OUTDIR\n";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::cerr << kUsage;
     return 2;
   }
   const std::filesystem::path out = argv[1];

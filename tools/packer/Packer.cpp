@@ -1015,8 +1015,8 @@ void pack(const fs::path& src, const fs::path& out, std::ostream* warnings) {
 }
 
 int packMain(int argc, const char* const* argv, std::ostream& err) {
-  if (argc != 3) {
-    err << "usage: vosk-pack SRC OUT\n";
+  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+    err << kPackUsage;
     return 2;
   }
   try {

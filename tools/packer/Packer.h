@@ -45,7 +45,14 @@ constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t(16) << 20;
 // image decoded and enlarged per asset scale. The sample game's largest is under 200 KiB.
 constexpr std::uintmax_t kMaxAssetBytes = std::uintmax_t(16) << 20;
 
-// The whole `vosk-pack SRC OUT` program: the exit status (0, 1 on a packing error, 2 on usage).
+// What `vosk-pack --help` prints, and a wrong call on standard error.
+inline constexpr const char* kPackUsage =
+    "usage: vosk-pack SRC OUT\n"
+    "  SRC  a game description folder (game.json beside its scenes, actors, images and sounds)\n"
+    "  OUT  the folder that receives the packed game: config/, assets/ and manifest/\n";
+
+// The whole `vosk-pack SRC OUT` program: the exit status (0, 1 on a packing error, 2 on usage:
+// a count of arguments other than two, or an option, which this program has none of).
 int packMain(int argc, const char* const* argv, std::ostream& err);
 
 // A description by file path relative to its folder: JSON texts, or the bytes of PNG and Ogg files.

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -447,9 +448,19 @@ void writeIfChanged(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: schema-gen TABLE OUTDIR\n"
+    "  TABLE   the schema table (src/virelon/io/mbs/Schema.table)\n"
+    "  OUTDIR  receives the record classes' headers and sources (files whose text is unchanged are\n"
+    "          left as they are)\n";
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: schema-gen TABLE OUTDIR\n";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+    std::cerr << kUsage;
     return 2;
   }
   try {

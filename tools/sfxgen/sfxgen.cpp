@@ -17,6 +17,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VorbisEncoder.h"
@@ -487,9 +488,18 @@ Buffer sinkingStone() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: sfxgen OUTDIR\n"
+    "  OUTDIR  receives the sample game's sounds and music as Ogg Vorbis files (the committed ones\n"
+    "          are content/sample/sounds/)\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sfxgen OUTDIR\n");
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   try {

@@ -7,7 +7,7 @@
 // numbers print as null; JSON numbers without fraction that fit 32 bits become integers, and whole
 // numbers from -1 to 255 are written as integers either way, as the game writes them.
 // Exit code 0 on success; 1 with a message on standard error for an unreadable or invalid file or
-// input; 2 for a usage error.
+// input; 2 for a usage error. --help prints the usage.
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -24,8 +24,15 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: store-json FILE\n"
+    "       store-json --write FILE < fields.json\n"
+    "  FILE     a save store file (.sol), its fields printed as one JSON object\n"
+    "  --write  FILE written from the JSON object on standard input\n";
+
+// A wrong call: the usage on standard error, exit code 2.
 int usage() {
-  std::cerr << "usage: store-json FILE\n       store-json --write FILE < fields.json\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -80,6 +87,10 @@ int write(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (argc == 2 && !std::string_view(argv[1]).starts_with("--")) return print(argv[1]);
   if (argc == 3 && std::string_view(argv[1]) == "--write") return write(argv[2]);
   return usage();

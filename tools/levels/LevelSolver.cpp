@@ -1,7 +1,7 @@
 // level-solver: finds a control table that wins a level scene of the sample game, on the headless
-// engine and with the harness the win test uses (tests/scripts/LevelTables.h).
-//
-//     build/default/tools/levels/level-solver [--budget RUNS] [--out FILE] SCENE_ID...
+// engine and with the harness the win test uses (tests/scripts/LevelTables.h). The command line,
+// its exit codes and its output are those of kUsage below; the harness's test framework runs
+// underneath, out of sight.
 //
 // For each scene it first plays the table the scene's description carries; when that wins (and
 // the table cut short does not), the table is kept. Otherwise it searches: a decision point is a
@@ -11,25 +11,24 @@
 // while a shorter one still wins. A table (the scene's own or a found one) is then made one for a
 // person: each press held for a tap's length and put in the middle of the steps at which it
 // wins; it is kept only when a person's replays of it (tests/scripts/HumanPlay.h, on the solver's
-// own seeds) win in at least 8 of 10, and it does not win with its last press cut. One line per
-// scene goes to FILE (default level-tables.txt): "<id> <table>" or "<id> unsolved".
-//     level-solver --start "controls: 5+Right 7-Right" SCENE_ID...
-// searches only tables that begin with the presses given (for a level whose author wants the
-// way to pass something the shortest way would miss, such as a floor switch by the start).
-//     level-solver --try "controls: 5+Right 7-Right" SCENE_ID...
-// plays the table given instead and traces the character's position and speed (for writing tables
-// that must lose, such as a death); LEVEL_SOLVER_TRIAL=1 plays it as in a time trial.
-//     level-solver --routes FILE SCENE_ID...
-// plays each scene's own table and writes to FILE, one line per scene, the 20-px cells the
-// explorer's figure covers on the way: "<id> <row>,<col> <row>,<col> ..." (make_levels.py keeps
-// the props off them).
+// own seeds) win in at least 8 of 10, and it does not win with its last press cut. --start
+// searches only tables that begin with the presses given (for a level whose author wants the way
+// to pass something the shortest way would miss, such as a floor switch by the start); --try
+// plays the table given instead and traces the character's position and speed (for writing
+// tables that must lose, such as a death); --routes plays each scene's own table and writes the
+// 20-px cells the explorer's figure covers on the way (make_levels.py keeps the props off them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <queue>
@@ -38,17 +37,43 @@
 #include <tuple>
 #include <vector>
 
+#include "core/Trace.h"
 #include "scripts/HumanPlay.h"
 #include "scripts/LevelTables.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: level-solver [--budget RUNS] [--start TABLE] [--out FILE] SCENE_ID...\n"
+    "       level-solver --try TABLE [--limit SECONDS] [--out FILE] SCENE_ID...\n"
+    "       level-solver --routes FILE SCENE_ID...\n"
+    "Plays level scenes of the sample game (scenes that carry the level behaviour) on the headless\n"
+    "engine. A table is \"controls: <step>+<control> <step>-<control> ...\" (+ press, - release).\n"
+    "  SCENE_ID         a level scene's id\n"
+    "  --budget RUNS    the most runs the search takes for a scene (default 1500)\n"
+    "  --start TABLE    searches only tables that begin with these presses\n"
+    "  --out FILE       the results go to FILE instead of standard output, one line per scene:\n"
+    "                   \"<id> controls: ...\" or \"<id> unsolved\" (with --try: \"<id> won at step N\",\n"
+    "                   \"<id> lost (died at step N)\" or \"<id> lost\" when time ran out)\n"
+    "  --try TABLE      plays TABLE on each scene instead of searching, tracing the explorer's\n"
+    "                   position and speed on standard error\n"
+    "  --limit SECONDS  the game time --try plays before the level counts as lost (default 15)\n"
+    "  --routes FILE    plays each scene's own table and writes to FILE the 20-px cells the\n"
+    "                   explorer covers: \"<id> <row>,<col> ...\"\n"
+    "  --trace          lets the engine's trace lines through to standard error\n"
+    "Environment: LEVEL_SOLVER_TRIAL=1 plays --try as in a time trial.\n"
+    "Exit code: 0 when every scene is solved (with --try: won; with --routes: won by its table),\n"
+    "1 when one is not, 2 for a wrong call (an unknown option or scene, a missing value).\n";
+
 std::vector<int32_t> gScenes;
 int gBudget = 1500;
-std::string gOut = "level-tables.txt";
 std::string gTry;
+int gTrySteps = 1500;  // 15 s of game time
 std::string gRoutes;
 std::vector<scripttest::ControlEvent> gStart;
+// Where the result lines go, and whether every scene came out as asked (solved, won).
+std::ostream* gResults = &std::cout;
+bool gAllDone = true;
 
 struct Point {
   double priority;
@@ -180,12 +205,14 @@ class Solver : public scripttest::LevelRunScenario {
         virelon::behavior::Script::setGameAttribute("Collapse Counter On", core::Value(true));
       }
       const auto table = *scripttest::parseControlTable(gTry);
-      const auto outcome = runLevel(scene, table, scripttest::kLevelStepLimit, [&](int t) {
+      const auto outcome = runLevel(scene, table, gTrySteps, [&](int t) {
         const scripttest::ActorPtr me = firstOfType(kCharacterType);
         if (me && (t % 5 == 0 || t > 40)) std::fprintf(stderr, "%d: %.1f %.1f v %.2f %.2f\n", t, me->getX(false), me->getY(false), me->getXVelocity(), me->getYVelocity());
         return false;
       });
-      return "tried: won at " + std::to_string(outcome.wonAt) + (outcome.died ? " died" : "");
+      if (outcome.wonAt > 0) return "won at step " + std::to_string(outcome.wonAt);
+      if (outcome.died) return "lost (died at step " + std::to_string(outcome.steps) + ")";
+      return "lost";
     }
     if (const auto given = scripttest::parseControlTable(description)) {
       const bool begins = given->size() >= gStart.size() && std::equal(gStart.begin(), gStart.end(), given->begin(), [](const auto& a, const auto& b) {
@@ -270,6 +297,11 @@ TEST_F(Solver, Levels) {
   }
   if (!gRoutes.empty()) {
     std::ofstream out(gRoutes);
+    if (!out) {
+      std::fprintf(stderr, "level-solver: %s: can't be written (%s)\n", gRoutes.c_str(), std::strerror(errno));
+      gAllDone = false;
+      return;
+    }
     for (const int32_t scene : gScenes) {
       const std::vector<scripttest::ControlEvent> table =
           scripttest::parseControlTable(descriptions[scene]).value_or(std::vector<scripttest::ControlEvent>{});
@@ -283,7 +315,10 @@ TEST_F(Solver, Levels) {
       out << scene;
       for (const auto& [row, col] : cells) out << " " << row << "," << col;
       out << "\n";
-      if (outcome.wonAt <= 0) std::fprintf(stderr, "level-solver: scene %d is not won by its table\n", scene);
+      if (outcome.wonAt <= 0) {
+        std::fprintf(stderr, "level-solver: scene %d is not won by its table\n", scene);
+        gAllDone = false;
+      }
     }
     return;
   }
@@ -291,35 +326,118 @@ TEST_F(Solver, Levels) {
     const auto started = std::chrono::steady_clock::now();
     const std::string table = solve(scene, descriptions[scene]);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::ofstream(gOut, std::ios::app) << scene << " " << table << "\n";
-    std::fprintf(stderr, "solved %d in %.1f s: %s\n", scene, seconds, table.c_str());
+    *gResults << scene << " " << table << std::endl;
+    std::fprintf(stderr, "%s %d in %.1f s: %s\n", gTry.empty() ? "solved" : "tried", scene, seconds, table.c_str());
+    if (!table.starts_with(gTry.empty() ? "controls:" : "won at")) gAllDone = false;
   }
 }
 
 }  // namespace
 
+namespace {
+
+// A wrong call: what was wrong and the usage on standard error, exit code 2.
+int wrongCall(const std::string& what) {
+  std::fprintf(stderr, "level-solver: %s\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+// A whole number from `text` within [low, high], or none.
+std::optional<long> wholeNumber(const std::string& text, long low, long high) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return std::nullopt;
+  return v;
+}
+
+// Failures of the harness's checks (a scene that did not come up, say), in plain lines on
+// standard error instead of the test framework's report.
+class FailureLines : public ::testing::EmptyTestEventListener {
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (!result.failed()) return;
+    std::fprintf(stderr, "level-solver: the run stopped: %s\n", result.message());
+    gAllDone = false;
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
+  bool trace = false;
+  std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--budget" && i + 1 < argc) {
-      gBudget = std::atoi(argv[++i]);
-    } else if (arg == "--try" && i + 1 < argc) {
-      gTry = argv[++i];
-    } else if (arg == "--start" && i + 1 < argc) {
-      const auto start = scripttest::parseControlTable(argv[++i]);
-      if (!start) {
-        std::fprintf(stderr, "level-solver: --start takes a control table (\"controls: 5+Right 7-Right\")\n");
-        return 2;
-      }
-      gStart = *start;
-    } else if (arg == "--routes" && i + 1 < argc) {
+    const bool takesValue = arg == "--budget" || arg == "--try" || arg == "--start" || arg == "--routes" ||
+                            arg == "--out" || arg == "--limit";
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (takesValue && i + 1 >= argc) return wrongCall(arg + " takes a value");
+    if (arg == "--budget") {
+      const auto runs = wholeNumber(argv[++i], 1, 100000000);
+      if (!runs) return wrongCall("--budget takes a number of runs from 1 up");
+      gBudget = int(*runs);
+    } else if (arg == "--try" || arg == "--start") {
+      const auto table = scripttest::parseControlTable(argv[++i]);
+      if (!table) return wrongCall(arg + " takes a control table (\"controls: 5+Right 7-Right\")");
+      if (arg == "--try") gTry = argv[i];
+      else gStart = *table;
+    } else if (arg == "--limit") {
+      const auto seconds = wholeNumber(argv[++i], 1, 3600);
+      if (!seconds) return wrongCall("--limit takes whole seconds from 1 to 3600");
+      gTrySteps = int(*seconds) * 100;
+    } else if (arg == "--routes") {
       gRoutes = argv[++i];
-    } else if (arg == "--out" && i + 1 < argc) {
-      gOut = argv[++i];
+    } else if (arg == "--out") {
+      out = argv[++i];
+    } else if (arg == "--trace") {
+      trace = true;
+    } else if (arg.starts_with("-")) {
+      return wrongCall("unknown option " + arg);
+    } else if (const auto id = wholeNumber(arg, 0, INT32_MAX)) {
+      gScenes.push_back(int32_t(*id));
     } else {
-      gScenes.push_back(std::atoi(arg.c_str()));
+      return wrongCall("\"" + arg + "\" is no scene id (a whole number)");
     }
   }
-  return RUN_ALL_TESTS();
+  if (gScenes.empty()) return wrongCall("no scene given");
+  if (!gRoutes.empty() && (!gTry.empty() || !gStart.empty() || !out.empty()))
+    return wrongCall("--routes goes with none of --try, --start and --out");
+  if (!gTry.empty() && !gStart.empty()) return wrongCall("--try and --start do not go together");
+  std::set<int32_t> levels;
+  for (const auto& level : scripttest::levelScenesOf(scripttest::sampleDescription())) levels.insert(level.id);
+  for (const int32_t scene : gScenes) {
+    if (!levels.contains(scene)) {
+      return wrongCall("scene " + std::to_string(scene) +
+                       " is no level scene of the sample game (none of its scenes with that id carries the level "
+                       "behaviour)");
+    }
+  }
+  std::ofstream results;
+  if (!out.empty()) {
+    results.open(out, std::ios::trunc);
+    if (!results) {
+      std::fprintf(stderr, "level-solver: %s: can't be written (%s)\n", out.c_str(), std::strerror(errno));
+      return 1;
+    }
+    gResults = &results;
+  }
+  // The engine's trace lines would mix with the results on standard output: off unless asked
+  // for, and then on standard error.
+  core::setTraceEnabled(trace);
+  if (trace) {
+    core::setTraceSink([](std::string_view file, int line, std::string_view message) {
+      std::fprintf(stderr, "%.*s:%d: %.*s\n", int(file.size()), file.data(), line, int(message.size()), message.data());
+    });
+  }
+  int frameworkArgc = 1;
+  ::testing::InitGoogleTest(&frameworkArgc, argv);
+  ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+  delete listeners.Release(listeners.default_result_printer());
+  listeners.Append(new FailureLines);
+  const int status = RUN_ALL_TESTS();
+  return status == 0 && gAllDone ? 0 : 1;
 }

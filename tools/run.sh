@@ -4,6 +4,11 @@
 # Only what starts the game is built: the program, the content packer and the packed content;
 # the test programs, the other tools and the benchmarks are built by tools/test.sh.
 set -euo pipefail
+usage="usage: tools/run.sh   (no arguments: installs the packages, builds and starts the game)"
+case ${1-} in
+  -h|--help) echo "$usage"; exit 0 ;;
+esac
+if [ $# -ne 0 ]; then echo "$usage" >&2; exit 2; fi
 cd "$(dirname "$0")/.."
 tools/ci/install-deps.sh
 cmake --preset default

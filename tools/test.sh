@@ -7,6 +7,11 @@
 # Usage: tools/test.sh   (FUZZ_SECONDS=N to change the time each fuzz target runs;
 #                         STANDALONE_SINCE=REV or =all for the sources compiled on their own)
 set -euo pipefail
+usage="usage: tools/test.sh   (no arguments; FUZZ_SECONDS=N: each fuzz target's seconds; STANDALONE_SINCE=REV or all: the sources compiled on their own)"
+case ${1-} in
+  -h|--help) echo "$usage"; exit 0 ;;
+esac
+if [ $# -ne 0 ]; then echo "$usage" >&2; exit 2; fi
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 logs=$(mktemp -d)

@@ -422,10 +422,15 @@ TEST_F(Malformed, AFileReachedThroughALinkOutOfTheFolderIsRefused) {
 }
 
 TEST_F(Malformed, UsageIsStatusTwo) {
-  const char* argv[] = {"vosk-pack", "only-one"};
-  std::ostringstream err;
-  EXPECT_EQ(packer::packMain(2, argv, err), 2);
-  EXPECT_EQ(err.str(), "usage: vosk-pack SRC OUT\n");
+  // one argument, and an option where a folder belongs (the packer has no options)
+  const char* one[] = {"vosk-pack", "only-one"};
+  const char* option[] = {"vosk-pack", "--fast", "out"};
+  for (const auto& [argc, argv] : {std::pair{2, one}, std::pair{3, option}}) {
+    std::ostringstream err;
+    EXPECT_EQ(packer::packMain(argc, argv, err), 2) << argv[1];
+    EXPECT_EQ(err.str(), packer::kPackUsage) << argv[1];
+    EXPECT_TRUE(err.str().starts_with("usage: vosk-pack SRC OUT\n"));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 """Draws the sample game's pixel font: 5 x 7 glyphs in 6 x 8 cells, light with a dark shadow.
 
-    python3 tools/art/font.py content/sample/fonts
+    python3 tools/art/font.py --out content/sample
 
-Writes small-font.png; fonts/small-font.json lists its cells row by row (GLYPH_ROWS below).
-Lower-case letters share the capitals' shapes.
+Writes fonts/small-font.png under the folder --out names (the sample game's description folder
+for the committed picture); fonts/small-font.json lists its cells row by row (GLYPH_ROWS below).
+Lower-case letters share the capitals' shapes. Standard library only.
 """
 
+import argparse
 import os
 import sys
 
@@ -104,7 +106,15 @@ def font_image():
     return img
 
 
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", metavar="DIR", required=True,
+                        help="the description folder that receives fonts/small-font.png (content/sample)")
+    args = parser.parse_args(argv)
+    folder = os.path.join(args.out, "fonts")
+    os.makedirs(folder, exist_ok=True)
+    write_png(os.path.join(folder, "small-font.png"), font_image())
+
+
 if __name__ == "__main__":
-    out = sys.argv[1] if len(sys.argv) > 1 else "content/sample/fonts"
-    os.makedirs(out, exist_ok=True)
-    write_png(os.path.join(out, "small-font.png"), font_image())
+    main()

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Draws every image of the sample game at 1x and writes the PNGs.
 
-    python3 tools/art/make_art.py [--preview DIR]
+    python3 tools/art/make_art.py --out content/sample [--preview DIR]
     python3 tools/art/make_art.py --check [DIR]     # the warning look of the committed pictures
     python3 tools/art/make_art.py --self-test       # the warning look's rule refuses what breaks it
 
-Writes into the kind folders of content/sample/ (sprites/, tilesets/,
-backgrounds/), beside the descriptions that use them (the packer enlarges them to the other asset
-scales). With --preview, also writes enlarged contact sheets into DIR for looking
+Writes into the kind folders (sprites/, tilesets/, backgrounds/) of the folder --out names: the
+sample game's description folder for the committed pictures, beside the descriptions that use
+them (the packer enlarges them to the other asset scales). With --preview, also writes enlarged contact sheets into DIR for looking
 at the art. Standard library only; the build does not run this script: its
 output is committed.
 """
@@ -811,7 +811,8 @@ def contact_sheet(images, scale, columns_width=960):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=OUT)
+    parser.add_argument("--out", metavar="DIR",
+                        help="the description folder that receives the pictures (content/sample)")
     parser.add_argument("--preview", help="folder for enlarged contact sheets")
     parser.add_argument("--check", nargs="?", const=OUT, metavar="DIR",
                         help="only check the warning look of the pictures in DIR (by default the sample game)")
@@ -826,6 +827,8 @@ def main():
         except ValueError as e:
             raise SystemExit(f"warning look: {e}")
         return
+    if args.out is None:
+        parser.error("--out DIR is needed to draw the pictures (content/sample for the committed ones)")
     images = write_all(args.out)
     if args.preview:
         os.makedirs(args.preview, exist_ok=True)

@@ -19,6 +19,7 @@ Only the pairs in ALLOWED below may reach up, each with its reason. Prints every
 breaks the order and exits 1 when there is one.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -91,9 +92,14 @@ def self_test(src):
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
-    args = [a for a in argv if a != "--self-test"]
-    src = args[0] if args else os.path.join(here, "..", "..", "src")
-    if "--self-test" in argv:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("src", metavar="SRC", nargs="?", default=os.path.join(here, "..", "..", "src"),
+                        help="the source folder (default: the repository's src/)")
+    parser.add_argument("--self-test", action="store_true",
+                        help="plants an upward include in a copy of SRC and expects it reported")
+    args = parser.parse_args(argv)
+    src = args.src
+    if args.self_test:
         return self_test(src)
     broken = check(src)
     for line in broken:

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the tests and the program need.
 set -euo pipefail
+usage="usage: tools/ci/install-deps.sh   (no arguments: installs with apt-get what is missing)"
+case ${1-} in
+  -h|--help) echo "$usage"; exit 0 ;;
+esac
+if [ $# -ne 0 ]; then echo "$usage" >&2; exit 2; fi
 packages=(
   build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,9 +2,14 @@
 """Lays out the 150 level scenes of the sample game: each level its own room of 16 x 9 tiles of
 20 px in its temple's look, built from the temple's objects.
 
-    python3 tools/levels/make_levels.py [SCENE_ID ...]
+    python3 tools/levels/make_levels.py --out content/sample --seeds-out tools/levels/seeds.json [SCENE_ID ...]
     build/default/tools/levels/level-solver --out tables.txt <the ids it names>
-    python3 tools/levels/write_tables.py tables.txt
+    python3 tools/levels/write_tables.py --out content/sample tables.txt
+
+It reads the level scenes and the seeds as committed (content/sample/scenes/, seeds.json beside
+this script) and writes the temples' scene files into the scenes/ folder of the description
+folder --out names, the seeds it used into the file --seeds-out names (when given), and on
+standard output the ids of the scenes laid out anew.
 
 Every level scene keeps what it is (id, name, level behaviour, scene script, its regions and the
 actors its scene script names); the script writes its rooms: the walls and floors (tiles and the
@@ -27,6 +32,7 @@ seed (for a room the solver found no table for). Seeds live in tools/levels/seed
 Standard library only.
 """
 
+import argparse
 import copy
 import glob
 import json
@@ -1179,14 +1185,27 @@ def read_routes():
     return routes
 
 
-def main():
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", metavar="DIR", required=True,
+                        help="the description folder whose scenes/ receives the temples' files (content/sample)")
+    parser.add_argument("--seeds-out", metavar="FILE",
+                        help="where the seeds used are written (tools/levels/seeds.json)")
+    parser.add_argument("scene_ids", metavar="SCENE_ID", type=int, nargs="*",
+                        help="a level scene laid out again with its next seed")
+    args = parser.parse_args(argv)
     scenes = load_scenes()
     seeds = {}
     if os.path.exists(SEEDS):
         with open(SEEDS) as f:
             seeds = {int(k): v for k, v in json.load(f).items()}
     routes = read_routes()
-    again = {int(a) for a in sys.argv[1:]}
+    unknown = sorted(set(args.scene_ids) - set(scenes))
+    if unknown:
+        parser.error(f"no level scene {' '.join(map(str, unknown))} in {SCENES}")
+    again = set(args.scene_ids)
+    out_scenes = os.path.join(args.out, "scenes")
+    os.makedirs(out_scenes, exist_ok=True)
     for sid in again:
         seeds[sid] = seeds.get(sid, 0) + 1
     layouts = set()
@@ -1210,14 +1229,15 @@ def main():
                 laid["description"] = old["description"]
                 laid = {k: laid[k] for k in ["id", "name", "description"] + [k for k in laid if k not in ("id", "name", "description")]}
             out.append(laid)
-        with open(os.path.join(SCENES, filename), "w") as f:
+        with open(os.path.join(out_scenes, filename), "w") as f:
             json.dump(out, f, indent=1)
             f.write("\n")
-    for stale in glob.glob(os.path.join(SCENES, "temple*-event-levels.json")):
+    for stale in glob.glob(os.path.join(out_scenes, "temple*-event-levels.json")):
         os.remove(stale)
-    with open(SEEDS, "w") as f:
-        json.dump({str(k): v for k, v in sorted(seeds.items())}, f, indent=1)
-        f.write("\n")
+    if args.seeds_out:
+        with open(args.seeds_out, "w") as f:
+            json.dump({str(k): v for k, v in sorted(seeds.items())}, f, indent=1)
+            f.write("\n")
     print(" ".join(str(i) for _, _, ids, _ in TEMPLES for i in ids if not (again and i not in again)))
 
 

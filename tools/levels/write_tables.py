@@ -2,14 +2,18 @@
 """Writes the control tables the level solver found into the level scenes' descriptions.
 
     build/default/tools/levels/level-solver --out tables.txt 14 15 16 ...
-    python3 tools/levels/write_tables.py tables.txt
+    python3 tools/levels/write_tables.py --out content/sample tables.txt
 
 Each line of the tables file is "<scene id> controls: ..." (lines saying "unsolved" or anything
-else are reported and left out). The table goes into the "description" of the scene, or of the
-stamp that makes the scene, in content/sample/scenes/; the files are written back as the level
-scripts write them (indent 1). Standard library only.
+else are reported on standard error and left out). The table goes into the "description" of the
+scene, or of the stamp that makes the scene, as the scene files of content/sample/scenes/ hold
+them; every scene file that holds a scene of the tables is written, as the level scripts write
+them (indent 1), into the scenes/ folder of the description folder --out names. Exit status 0;
+1 when a table names no scene or the tables file cannot be read; 2 for wrong usage. Standard
+library only.
 """
 
+import argparse
 import glob
 import json
 import os
@@ -26,40 +30,50 @@ def read_tables(path):
             parts = line.strip().split(" ", 1)
             if len(parts) != 2:
                 continue
-            if parts[1].startswith("controls:"):
+            if parts[1].startswith("controls:") and parts[0].isdigit():
                 tables[int(parts[0])] = parts[1]
             else:
                 print(f"scene {parts[0]}: {parts[1]}", file=sys.stderr)
     return tables
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    tables = read_tables(sys.argv[1])
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", metavar="DIR", required=True,
+                        help="the description folder whose scenes/ receives the scene files (content/sample)")
+    parser.add_argument("tables", metavar="TABLES", help="the solver's tables file")
+    args = parser.parse_args(argv)
+    try:
+        tables = read_tables(args.tables)
+    except OSError as e:
+        print(f"write_tables: {args.tables}: cannot be read ({e.strerror})", file=sys.stderr)
+        return 1
     written = set()
+    out_scenes = os.path.join(args.out, "scenes")
     for path in sorted(glob.glob(os.path.join(SCENES, "*.json"))):
         with open(path) as f:
             doc = json.load(f)
         items = doc if isinstance(doc, list) else [doc]
-        changed = False
+        holds = False
         for item in items:
             targets = item["stamps"] if "stamps" in item else [item]
             for scene in targets:
                 table = tables.get(scene.get("id"))
-                if table is not None and scene.get("description") != table:
-                    scene["description"] = table
-                    changed = True
                 if table is not None:
+                    scene["description"] = table
                     written.add(scene["id"])
-        if changed:
-            with open(path, "w") as f:
+                    holds = True
+        if holds:
+            os.makedirs(out_scenes, exist_ok=True)
+            with open(os.path.join(out_scenes, os.path.basename(path)), "w") as f:
                 json.dump(doc, f, indent=1)
                 f.write("\n")
     missing = sorted(set(tables) - written)
     if missing:
-        sys.exit(f"no scene for the tables of {missing}")
+        print(f"write_tables: no scene for the tables of {missing}", file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs every test: the default build (gcc, with
-# the benchmark programs so they keep compiling), the same tests under AddressSanitizer and
+# the benchmark programs so they keep compiling), the generators checked against the files they
+# made (tools/ci/check_generated.py), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang), the headers and changed sources compiled each on its own,
 # and each fuzz target of that build for a bounded time on its seeds.  Each stage prints how long
 # it took, and each test run its ten slowest tests.
@@ -46,6 +47,11 @@ cmake --build --preset default -j "$jobs"
 stage_done
 stage "default tests"
 run_tests default
+stage_done
+# Each generator of committed files (pictures, font, rooms, levels and their tables, sounds, the
+# levels' routes) run into a temporary folder gives those files again, byte for byte.
+stage "generators reproduce the committed files"
+python3 tools/ci/check_generated.py -j "$jobs" build/default
 stage_done
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build (with the fuzz targets)"

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Checks that the generators reproduce what is committed: each runs into a temporary folder of
+its own, and every file it writes must equal the committed file it stands for.
+
+    tools/ci/check_generated.py [-j N] BUILD     BUILD: a build folder with the tools and tests
+    tools/ci/check_generated.py --self-test      the comparison reports a planted difference
+
+The generators, and where what they write is committed:
+
+    make_art.py, font.py, make_rooms.py, write_tables.py    content/sample/
+    make_levels.py                                          content/sample/, tools/levels/seeds.json
+    sfxgen                                                  content/sample/sounds/
+    level-solver --routes                                   tools/levels/routes.txt
+
+make_rooms.py is given the class table the scripts' class test writes (the test is run for it),
+write_tables.py the tables the committed level scenes carry. Prints one line per difference,
+naming the generator and the committed file, and each generator's time; exit status 0 when every
+file is reproduced, 1 when one is not (or a generator fails), 2 for wrong usage.
+"""
+
+import argparse
+import concurrent.futures
+import filecmp
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CONTENT = os.path.join(REPO, "content", "sample")
+
+
+def compare(generator, written, committed_of):
+    """The differences between the files under `written` and the committed files they stand for
+    (`committed_of` maps a path under `written` to the committed path), one line each."""
+    lines = []
+    for folder, dirs, files in os.walk(written):
+        dirs.sort()
+        for name in sorted(files):
+            relative = os.path.relpath(os.path.join(folder, name), written)
+            committed = committed_of(relative)
+            shown = os.path.relpath(committed, REPO) if committed.startswith(REPO + os.sep) else committed
+            if not os.path.isfile(committed):
+                lines.append(f"{generator}: {shown}: written but not committed")
+            elif not filecmp.cmp(os.path.join(folder, name), committed, shallow=False):
+                lines.append(f"{generator}: {shown}: differs from what the generator writes")
+    return lines
+
+
+def level_tables(path):
+    """Writes the tables the committed level scenes carry, as the level solver writes them."""
+    lines = []
+    for scene_file in sorted(glob.glob(os.path.join(CONTENT, "scenes", "*.json"))):
+        with open(scene_file) as f:
+            doc = json.load(f)
+        for item in doc if isinstance(doc, list) else [doc]:
+            for scene in item.get("stamps", [item]):
+                description = scene.get("description", "")
+                if isinstance(description, str) and description.startswith("controls:"):
+                    lines.append(f"{scene['id']} {description}\n")
+    with open(path, "w") as f:
+        f.writelines(lines)
+
+
+def level_ids():
+    """The level scenes' ids, as make_levels.py names them (every level, in play order)."""
+    out = subprocess.run([sys.executable, os.path.join(REPO, "tools/levels/make_levels.py"), "--out",
+                          tempfile.mkdtemp(prefix="levels-", dir=WORK)],
+                         capture_output=True, text=True, check=True)
+    return out.stdout.split()
+
+
+def generators(build):
+    """(name, run(out) -> None, committed_of) for every generator; run raises on failure."""
+    py = sys.executable
+
+    def run(*command, env=None):
+        result = subprocess.run([str(c) for c in command], capture_output=True, text=True,
+                                env=dict(os.environ, **(env or {})))
+        if result.returncode != 0:
+            raise RuntimeError(f"exit status {result.returncode}: {result.stderr.strip()[-2000:]}")
+
+    def in_content(relative):
+        return os.path.join(CONTENT, relative)
+
+    def make_rooms(out):
+        classes = os.path.join(WORK, "classes.txt")
+        run(os.path.join(build, "tests/scripts/scripts_tests"), "--gtest_filter=EveryClassInPlay*",
+            env={"VOSK_CLASS_SCENES": classes})
+        run(py, os.path.join(REPO, "tools/rooms/make_rooms.py"), "--out", out, classes)
+
+    def write_tables(out):
+        tables = os.path.join(WORK, "tables.txt")
+        level_tables(tables)
+        run(py, os.path.join(REPO, "tools/levels/write_tables.py"), "--out", out, tables)
+
+    def make_levels(out):
+        run(py, os.path.join(REPO, "tools/levels/make_levels.py"), "--out", os.path.join(out, "content"),
+            "--seeds-out", os.path.join(out, "seeds.json"))
+
+    def levels_committed(relative):
+        if relative == "seeds.json":
+            return os.path.join(REPO, "tools/levels/seeds.json")
+        return os.path.join(CONTENT, os.path.relpath(relative, "content"))
+
+    def routes(out):
+        run(os.path.join(build, "tools/levels/level-solver"), "--routes", os.path.join(out, "routes.txt"),
+            *level_ids())
+
+    return [
+        ("make_art.py", lambda out: run(py, os.path.join(REPO, "tools/art/make_art.py"), "--out", out), in_content),
+        ("font.py", lambda out: run(py, os.path.join(REPO, "tools/art/font.py"), "--out", out), in_content),
+        ("make_levels.py", make_levels, levels_committed),
+        ("write_tables.py", write_tables, in_content),
+        ("make_rooms.py", make_rooms, in_content),
+        ("sfxgen", lambda out: run(os.path.join(build, "tools/sfxgen/sfxgen"), out),
+         lambda relative: os.path.join(CONTENT, "sounds", relative)),
+        ("level-solver --routes", routes, lambda relative: os.path.join(REPO, "tools/levels", relative)),
+    ]
+
+
+def check_one(name, run, committed_of):
+    out = tempfile.mkdtemp(prefix="out-", dir=WORK)
+    started = time.monotonic()
+    try:
+        run(out)
+    except (RuntimeError, OSError, subprocess.CalledProcessError) as e:
+        return name, time.monotonic() - started, [f"{name}: failed: {e}"]
+    return name, time.monotonic() - started, compare(name, out, committed_of)
+
+
+def self_test():
+    """A generator whose output differs from the committed file in one byte, and one that writes
+    a file nobody committed, are both reported by name; an equal file is not."""
+    committed = tempfile.mkdtemp(prefix="committed-", dir=WORK)
+    written = tempfile.mkdtemp(prefix="written-", dir=WORK)
+    for name, text in (("same.txt", "a\n"), ("changed.txt", "b\n")):
+        with open(os.path.join(committed, name), "w") as f:
+            f.write(text)
+    os.makedirs(os.path.join(written, "sub"))
+    for name, text in (("same.txt", "a\n"), ("changed.txt", "c\n"), ("sub/new.txt", "d\n")):
+        with open(os.path.join(written, name), "w") as f:
+            f.write(text)
+    lines = compare("planted", written, lambda relative: os.path.join(committed, relative))
+    expected = [f"planted: {committed}/changed.txt: differs from what the generator writes",
+                f"planted: {committed}/sub/new.txt: written but not committed"]
+    if lines != expected:
+        print("self-test: expected", expected, "got", lines)
+        return 1
+    print("self-test: a changed file and a file not committed are reported")
+    return 0
+
+
+def main(argv):
+    global WORK
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", metavar="BUILD", nargs="?", help="the build folder (build/default)")
+    parser.add_argument("-j", type=int, default=4, help="generators run at once (default 4)")
+    parser.add_argument("--self-test", action="store_true", help="only check that a planted difference is reported")
+    args = parser.parse_args(argv)
+    if not args.self_test and args.build is None:
+        parser.error("BUILD is needed (a build folder with the tools and the tests, build/default)")
+    if args.j < 1:
+        parser.error("-j must be 1 or more")
+    WORK = tempfile.mkdtemp(prefix="check-generated-")
+    try:
+        if args.self_test:
+            return self_test()
+        build = os.path.abspath(args.build)
+        failures = []
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
+            for name, seconds, lines in pool.map(lambda g: check_one(*g), generators(build)):
+                print(f"{name}: {'reproduced' if not lines else f'{len(lines)} difference(s)'} ({seconds:.1f} s)")
+                failures += lines
+        for line in failures:
+            print(line)
+        if failures:
+            print("a generator does not reproduce what is committed: run it into the tree (its --out) and "
+                  "commit the result, or move the hand edit into the generator")
+            return 1
+        return 0
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
+
+
+WORK = None
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

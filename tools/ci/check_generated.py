@@ -77,10 +77,14 @@ def level_ids():
 def generators(build):
     """(name, run(out) -> None, committed_of) for every generator; run raises on failure."""
     py = sys.executable
+    # The class test and the solver pack the sample game as the build's tests do, so that a pack
+    # the tests left in the build's cache is used again instead of made anew.
+    packs = {"VIRELON_PACK_CACHE": os.path.join(build, "pack-cache"),
+             "VIRELON_PACKER": os.path.join(build, "tools/packer/vosk-pack")}
 
     def run(*command, env=None):
         result = subprocess.run([str(c) for c in command], capture_output=True, text=True,
-                                env=dict(os.environ, **(env or {})))
+                                env=dict(os.environ, **packs, **(env or {})))
         if result.returncode != 0:
             raise RuntimeError(f"exit status {result.returncode}: {result.stderr.strip()[-2000:]}")
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every built tool and every script of tools/ answers --help with its usage on standard output,
+"""Every built tool, every script of tools/ and every module of tools/art/ answers --help with its usage on standard output,
 exit status 0, and a wrong call with its usage on standard error, exit status 2; neither writes
 anything: each call runs in an empty folder that must stay empty, and the source tree's files
 must stay as they were.
@@ -79,6 +79,11 @@ def main(argv):
     built = dict(a.split("=", 1) for a in argv[1:])
     table = [(name, command.split()[:1] + [os.path.join(src, command.split()[1])], wrong)
              for name, (command, wrong) in SCRIPTS.items()]
+    # the modules make_art.py draws with: not programs, which they say when run on their own
+    art = os.path.join(src, "tools", "art")
+    table += [(module, ["python3", os.path.join(art, module)], [[], ["--no-such-option"]])
+              for module in sorted(os.listdir(art))
+              if module.endswith(".py") and module not in SCRIPTS]
     missing = sorted(set(PROGRAMS) - set(built))
     if missing:
         print(f"no path given for {missing}", file=sys.stderr)

@@ -184,3 +184,8 @@ def write(save):
         save("sprites", f"fire-jet-{s.lower()}.png", jet(s))
     save("sprites", "ceiling-debris.png", warning.calm(debris(), "Volcano"))
     save("sprites", "falling-platform.png", platform())
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -244,3 +244,8 @@ def write(save, place_figure):
     for i, lines in enumerate(CREDITS):
         save("sprites", f"cutscene-credits-{i + 1}.png", credits_block(lines))
     save("backgrounds", "cutscene-night.png", night())
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -311,3 +311,8 @@ BODY = [
     "kNNk........kNNk",
     "kkk..........kkk",
 ]
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

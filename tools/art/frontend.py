@@ -286,3 +286,8 @@ def write(save):
         if i > 1:  # the first temple is always open
             save("sprites", f"frontend-temple-{i}-locked.png", temple_button(c, l, i, True))
     save("sprites", "frontend-milestone.png", milestone())
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

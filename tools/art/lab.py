@@ -83,3 +83,8 @@ def plinth(look):
 def write_plinths(save):
     for look in ("1", "2", "3", "4"):
         save("sprites", f"gallery-plinth-{look}.png", plinth(look))
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -48,3 +48,8 @@ def wagon():
 def write(save):
     """save(kind, file name, image) for the wagon."""
     save("sprites", "levels-wagon.png", wagon())
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -1486,3 +1486,8 @@ def write(save, temple_door):
         save("backgrounds", f"{c['file']}-treasury.png", hall(look, sheet, True))
         for suffix, img in cutscene_pieces(look).items():
             save("sprites", f"{c['file']}-{suffix}.png", img)
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -249,3 +249,8 @@ def images():
     for n, colours in enumerate(GEM_COLOURS, start=1):
         out[f"milestone-{n}.png"] = gem(colours)
     return out
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -373,3 +373,8 @@ def write(save):
     save("sprites", "spike-block.png", spike_block(False))
     save("sprites", "spike-block-fall.png", spike_block(True))
     save("sprites", "hazard.png", strip(spike_glint()))
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

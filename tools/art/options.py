@@ -456,3 +456,8 @@ def write_all(save):
     frames("pad-pause", pause_pad_frames())
     save("backgrounds", "options-board.png", options_board())
     save("backgrounds", "erase-board.png", erase_board())
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -52,3 +52,8 @@ GOLDEN = {
     PALETTE['d']: PALETTE['Y'],
     PALETTE['D']: PALETTE['N'],
 }
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -4,7 +4,9 @@ Images are lists of rows of (r, g, b, a) tuples. Pixel grids are written as
 text, one character per pixel, looked up in a palette; '.' is transparent.
 """
 
+import os
 import struct
+import sys
 import zlib
 
 TRANSPARENT = (0, 0, 0, 0)
@@ -104,3 +106,23 @@ def write_png(path, img):
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def module_main(path, doc, argv=None):
+    """What a module of make_art.py answers when it is run on its own: it draws nothing itself, so
+    --help names the script that runs it (exit status 0) and any other call is a wrong one (the
+    same on standard error, exit status 2)."""
+    args = sys.argv[1:] if argv is None else argv
+    name = os.path.basename(path)
+    what = " ".join(doc.strip().split("\n\n")[0].split()).split(". ")[0].rstrip(".")
+    usage = (f"usage: python3 tools/art/make_art.py --out DIR\n"
+             f"{name} is a part of make_art.py, not a program ({what}).\n")
+    if args in (["--help"], ["-h"]):
+        sys.stdout.write(usage)
+        return 0
+    sys.stderr.write(usage)
+    return 2
+
+
+if __name__ == "__main__":
+    raise SystemExit(module_main(__file__, __doc__))

@@ -166,3 +166,8 @@ def write(save):
     save("sprites", "temple2-spike-ball.png", spike_ball().recoloured(sand))
     # the flipping platforms' spike companions are never drawn: one clear picture serves them
     save("sprites", "temple2-spikes-mark.png", Image(WIDTH, 20))
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

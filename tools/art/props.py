@@ -685,3 +685,8 @@ CALMED = {
 def write(save):
     for name, img in images().items():
         save("sprites", name, img)
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

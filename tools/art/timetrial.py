@@ -220,3 +220,8 @@ def write(save):
     save("backgrounds", "time-trial-steps.png", backdrop())
     for name, (small, big) in TRIAL_TITLES.items():
         save("backgrounds", f"time-trial-title-{name}.png", trial_title(small, big))
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -320,3 +320,8 @@ def check(look, hazards, scenery, harmless=None, backdrops=None, resting=None):
         check_shape(f"{look} {name}", img)
     for name, img in (resting or {}).items():
         check_resting(f"{look} {name}", img)
+
+
+if __name__ == "__main__":
+    from pixpng import module_main
+    raise SystemExit(module_main(__file__, __doc__))

@@ -32,7 +32,8 @@
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 5 pairs of 4 s on each
 // temple's busiest level); game/bench_game_frame scan scene... prints what each scene draws.
-// SDL's offscreen driver unless SDL_VIDEODRIVER names another.
+// SDL's offscreen driver unless SDL_VIDEODRIVER names another; the software GL driver drawing on
+// the calling thread unless LP_NUM_THREADS says otherwise.
 #include <SDL2/SDL.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -900,6 +901,12 @@ int main(int argc, char** argv) {
   // As the program does (the hand-written programs run under the same heap).
   core::heap::shareOneArena();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The software driver draws on the calling thread unless LP_NUM_THREADS says otherwise: with a
+  // rasterising thread per core, what they cost a frame depends on how a busy machine schedules
+  // them (of 25 pairs at a load of 7 to 16 the worst was 1.28, the median 0.98; on one thread 25
+  // pairs fell within 0.89 to 1.05 at a load of 20 to 28), which is the driver's noise, not
+  // either side's work.
+  setenv("LP_NUM_THREADS", "0", 0);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "program") {
     return runProgram(argv[2], int32_t(std::atoi(argv[3])), std::atof(argv[4]));
@@ -923,7 +930,9 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) scenes.push_back(int32_t(std::atoi(argv[i])));
   if (scenes.empty()) scenes.assign(std::begin(kBusiestLevels), std::end(kBusiestLevels));
   const std::string secondsText = std::to_string(seconds);
-  std::printf("load before: %s\n", load().c_str());
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("load before: %s; the software driver's rasterising threads: LP_NUM_THREADS=%s\n", load().c_str(),
+              threads ? threads : "(unset)");
   struct LevelRow {
     int32_t scene;
     double program, hand, minimal, ratio, minimalRatio, programFps, handFps, minimalFps;

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""level-solver as a command: --try says how a table ends with the exit status to match (won at
+step N: 0; lost, or lost with the step of the death: 1), traces the explorer's position and speed
+on standard error, and puts its result line on standard output or, with --out, into that file
+alone; a level left alone for a second of game time is lost; the search finds a table for a
+level that has one and prints it.
+
+    test_level_solver.py SRC LEVEL_SOLVER
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SCENE = 14
+
+
+def own_table(src):
+    """The table the first level's description carries."""
+    with open(os.path.join(src, "content/sample/scenes/temple1-levels.json")) as f:
+        for scene in json.load(f):
+            if scene.get("id") == SCENE:
+                return scene["description"]
+    raise SystemExit(f"no scene {SCENE} in temple1-levels.json")
+
+
+def main(argv):
+    src, solver = argv
+    table = own_table(src)
+    faults = []
+
+    def run(*args, cwd):
+        done = subprocess.run([solver, *args], cwd=cwd, capture_output=True, text=True, timeout=300)
+        return done.returncode, done.stdout, done.stderr
+
+    with tempfile.TemporaryDirectory() as work:
+        # (what is played, extra arguments, the result line, the exit status)
+        cases = [
+            ("its own table", ["--try", table], rf"{SCENE} won at step \d+", 0),
+            ("nothing for a second", ["--try", "controls:", "--limit", "1"], rf"{SCENE} lost", 1),
+            ("a dash to the right", ["--try", "controls: 5+Right 7-Right"],
+             rf"{SCENE} (won at step \d+|lost \(died at step \d+\)|lost)", None),
+        ]
+        for what, args, line, status in cases:
+            code, out, err = run(*args, str(SCENE), cwd=work)
+            if not re.fullmatch(line + "\n", out):
+                faults.append(f"{what}: the result line is {out!r}, not /{line}/")
+            expected = status if status is not None else (0 if " won at " in out else 1)
+            if code != expected:
+                faults.append(f"{what}: exit status {code}, not {expected} for {out.strip()!r}")
+            traced = [l for l in err.splitlines() if re.fullmatch(r"\d+: -?[\d.]+ -?[\d.]+ v -?[\d.]+ -?[\d.]+", l)]
+            if not traced:
+                faults.append(f"{what}: no trace of the explorer's position and speed on standard error")
+            died = re.search(r"died at step (\d+)", out)
+            if died and traced and int(traced[-1].split(":")[0]) >= int(died.group(1)):
+                faults.append(f"{what}: traced past the death at step {died.group(1)}")
+        # --out: the line goes there, nothing to standard output, nothing else in the folder
+        code, out, err = run("--try", table, "--out", "result.txt", str(SCENE), cwd=work)
+        with open(os.path.join(work, "result.txt")) as f:
+            written = f.read()
+        if code != 0 or out or not re.fullmatch(rf"{SCENE} won at step \d+\n", written):
+            faults.append(f"--out: status {code}, standard output {out!r}, file {written!r}")
+        # the search starts from the level's own table, which wins: a table found, status 0
+        code, out, err = run(str(SCENE), cwd=work)
+        if code != 0 or not re.fullmatch(rf"{SCENE} controls:( \d+[+-]\w+)+\n", out):
+            faults.append(f"the search: status {code}, {out!r}, not a table for scene {SCENE}")
+        if sorted(os.listdir(work)) != ["result.txt"]:
+            faults.append(f"the folder holds {sorted(os.listdir(work))}")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -54,6 +54,7 @@ class BehaviorWorld : public enginetest::EngineTest {
   void startGame(const packer::DescriptionFiles& files) { startPackedGame(packer::sharedPackedGame(files)); }
   // Starts the engine on a game packed beforehand (one packing shared by several tests).
   void startPackedGame(const std::filesystem::path& out) {
+    if (refuseStartOverRunningGame()) return;
     virelon::app::setProgramFolder(out);
     scripts::registerAll();
     std::ifstream in(out / "config/game-config.json");

@@ -88,6 +88,7 @@ class EngineTest : public ::testing::Test {
 
   // Reads the configuration and creates window, Universal and engine.
   void start(const std::string& config = kConfig) {
+    if (refuseStartOverRunningGame()) return;
     host = std::make_unique<virelon::app::HeadlessHost>(folder.root());
     virelon::app::Universal::host = host.get();
     virelon::Config::loadFromString(config);
@@ -96,6 +97,17 @@ class EngineTest : public ::testing::Test {
     virelon::models::Media::assets = host->assetsPtr();
     virelon::Input::joysticks = host->joysticks();
     virelon::app::ApplicationMain::create(core::Value());
+  }
+
+  // A start while a game runs in this test would put a new host under the running game: the old
+  // host's stage is freed while the engine, the root clip and the next engine's handlers still
+  // use it (the next engine never sees a frame, and the freed stage is touched again). The test
+  // fails instead and nothing is started; a test that starts again ends the game with TearDown()
+  // first. True when the start is refused.
+  bool refuseStartOverRunningGame() {
+    if (virelon::app::Universal::host == nullptr) return false;
+    ADD_FAILURE() << "a game is already running in this test: end it with TearDown() before starting another";
+    return true;
   }
 
   virelon::Engine& engine() { return *virelon::Engine::engine; }

@@ -207,8 +207,10 @@ struct ControlEvent {
 class GameScenario : public behaviortest::BehaviorWorld {
  protected:
   // Packs the game and starts it on its first scene; the frame loop is primed so that every
-  // later step() runs exactly one fixed step.
+  // later step() runs exactly one fixed step. A game still running is not replaced: the start
+  // fails the test (see refuseStartOverRunningGame).
   void start(const packer::DescriptionFiles& files = testGame()) {
+    if (refuseStartOverRunningGame()) return;
     audio = std::make_shared<platform::NullAudio>();
     virelon::models::Media::audio = audio;
     startGame(files);
@@ -217,6 +219,7 @@ class GameScenario : public behaviortest::BehaviorWorld {
   }
   // The same on a game packed beforehand.
   void startPacked(const std::filesystem::path& out) {
+    if (refuseStartOverRunningGame()) return;
     audio = std::make_shared<platform::NullAudio>();
     virelon::models::Media::audio = audio;
     startPackedGame(out);

@@ -36,7 +36,9 @@ inline bool listHolds(const Value& list, double number) {
 class SampleLevelScenario : public GameScenario {
  protected:
   // The sample game started and taken straight to `scene`; the level's steps count from there.
+  // Refused, as every start is, while a game runs: TearDown() ends it first.
   void startOn(int32_t scene) {
+    if (refuseStartOverRunningGame()) return;
     startPacked(samplePackedGame());
     enter(scene);
   }

@@ -80,10 +80,19 @@ no_display() {  # $1: what, $2: what standard error must say of the display, the
   for word in "No X11 or Wayland display" "$said" "SDL_VIDEODRIVER=offscreen"; do
     grep -qF "$word" "$work/err" || fail "$what: standard error does not say '$word'"
   done
+  # The program's one line, and none of the sound and display libraries' own (ALSA's and OpenAL
+  # Soft's without a sound card, libwayland's without a runtime folder).
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: standard error holds more than the program's line"
 }
 no_display "no display" "DISPLAY is unset, WAYLAND_DISPLAY is unset"
 no_display "unreachable display" "DISPLAY=:4242 cannot be reached" DISPLAY=:4242 WAYLAND_DISPLAY=vosk-test-nowhere
 no_display "no display, X11 asked for" "SDL_VIDEODRIVER=x11, DISPLAY is unset" SDL_VIDEODRIVER=x11
+no_display "no display, no runtime folder" "DISPLAY is unset, WAYLAND_DISPLAY is unset" env -u XDG_RUNTIME_DIR
+# Asked for a trace, the libraries' lines show (libwayland's here, which every machine without a
+# runtime folder gets; the sound libraries' only where there is no sound card).
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR WAYLAND_DEBUG=1 timeout 20 "$vosk" \
+  >"$out" 2>"$work/err"
+grep -qF "XDG_RUNTIME_DIR is invalid" "$work/err" || fail "trace asked for: libwayland's line is hidden"
 
 # A copy of the game with one file damaged at a time (the program resolves its files against
 # its own folder, $game). The "Error" message goes to standard error, where no box can open and

@@ -5,6 +5,7 @@
 
 #include "core/Trace.h"
 #include "platform/audio/AlVoice.h"
+#include "platform/audio/QuietAudioLogs.h"
 
 namespace platform {
 namespace al {
@@ -125,7 +126,10 @@ std::unique_ptr<OpenALAudio> OpenALAudio::open(const char* deviceName) {
     return nullptr;
   }
   auto context = std::make_shared<al::Context>();
-  context->device = alcOpenDevice(deviceName);
+  {
+    const QuietAudioLogs quiet;
+    context->device = alcOpenDevice(deviceName);
+  }
   if (!context->device) return nullptr;
   context->context = alcCreateContext(context->device, nullptr);
   if (!context->context || !alcMakeContextCurrent(context->context)) {

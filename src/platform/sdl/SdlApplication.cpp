@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -182,6 +184,38 @@ void SdlWindow::onWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
+// While SDL looks for a display, libwayland's own complaint about a missing runtime folder
+// ("error: XDG_RUNTIME_DIR is invalid or not set in the environment.") is kept off standard
+// error: the program says in its own line that no display was found. Afterwards libwayland's
+// lines go to standard error as its own handler writes them; with WAYLAND_DEBUG set (a trace
+// asked for) nothing is hidden. libwayland is looked up, not linked: SDL loads it by this name.
+namespace {
+
+class QuietDisplayLogs {
+ public:
+  QuietDisplayLogs() {
+    if (std::getenv("WAYLAND_DEBUG") != nullptr) return;
+    static void* const wayland = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NODELETE);
+    if (wayland == nullptr) return;
+    set_ = reinterpret_cast<SetHandler>(::dlsym(wayland, "wl_log_set_handler_client"));
+    if (set_ != nullptr) set_(ignore);
+  }
+  ~QuietDisplayLogs() {
+    if (set_ != nullptr) set_(toStandardError);
+  }
+  QuietDisplayLogs(const QuietDisplayLogs&) = delete;
+  QuietDisplayLogs& operator=(const QuietDisplayLogs&) = delete;
+
+ private:
+  using Handler = void (*)(const char* format, va_list args);
+  using SetHandler = void (*)(Handler);
+  static void ignore(const char*, va_list) {}
+  static void toStandardError(const char* format, va_list args) { std::vfprintf(stderr, format, args); }
+  SetHandler set_ = nullptr;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Application
 
@@ -198,12 +232,15 @@ bool SdlApplication::init(const WindowOptions& o, std::string* error) {
   };
   // Video first, on its own: a display driver asked for by name does not fall back to the
   // offscreen one when there is no display but fails, and SDL says only "x11 not available".
+  std::optional<QuietDisplayLogs> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    quiet.reset();
     const std::string why = SDL_GetError();
     const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (driver != nullptr && *driver != 0 && !offscreenAsked()) return fail(noDisplayMessage(driver, why));
     return fail("SDL could not start: " + why);
   }
+  quiet.reset();
   const bool started = SDL_InitSubSystem(kSubsystems) == 0;
   const std::string why = started ? "" : SDL_GetError();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the hold taken above; kSubsystems keeps its own

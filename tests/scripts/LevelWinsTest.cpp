@@ -393,9 +393,8 @@ class LevelWins : public LevelRunScenario {
       const bool fresh = who.seen != t - 1 || std::abs(box.x - who.last.x) > 24 || std::abs(box.y - who.last.y) > 24;
       if (fresh) {
         who = {typeName(actor->typeID) + " from " + at(box), box, box, t, 0};
-        std::erase_if(together_, [&](const auto& p) {
-          return p.first.first == actor->getID() || p.first.second == actor->getID();
-        });
+        const auto id = actor->getID();  // a structured binding cannot be captured under C++20
+        std::erase_if(together_, [id](const auto& p) { return p.first.first == id || p.first.second == id; });
       }
       who.seen = t;
       who.last = box;

@@ -88,6 +88,21 @@ TEST(ContactSheet, EveryLevelSceneIsShotAndLaidOutByTempleInLevelOrder) {
   EXPECT_GT(labelPixels(48 + 14, 48 + 26), 0);
 }
 
+TEST(ContactSheet, ALevelWhoseDataFileIsMissingIsNamedAndLeftOut) {
+  const std::filesystem::path game = ::testing::TempDir() + "/contact-sheet-missing-scene";
+  std::filesystem::remove_all(game);
+  std::filesystem::copy(packer::sharedPackedGame(colouredLevels()), game, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(game / "assets/data/scene-2.mbs");
+  std::stringstream log;
+  const std::vector<LevelShot> shots = contactsheet::shootLevels(game, log);
+  EXPECT_NE(log.str().find("scene 2 (Level 02) could not be read: "), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("scene-2.mbs"), std::string::npos) << "the reason names the file: " << log.str();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].sceneID, 3);
+  EXPECT_EQ(shots[1].sceneID, 4);
+  std::filesystem::remove_all(game);
+}
+
 TEST(ContactSheet, TheProgramRefusesWrongUsageAndAFolderThatIsNoGame) {
   std::stringstream out, err;
   const char* none[] = {"vosk-contact-sheet"};

@@ -163,14 +163,14 @@ class HeadlessGame {
 // The level number of a scene that carries the level behaviour (0 when neither its placement nor
 // the behaviour's default gives a positive one), none for any other scene; read from the scene's
 // data file, loaded for the question and unloaded again when it was not loaded before. A scene
-// whose file cannot be read counts as a level, so that entering it names the failure instead of
-// leaving it out unsaid.
-std::optional<int32_t> levelNumberOf(virelon::models::Scene& scene) {
+// whose file cannot be read is named on `log` with the reason and left out.
+std::optional<int32_t> levelNumberOf(virelon::models::Scene& scene, std::ostream& log) {
   const bool wasLoaded = scene.isLoaded();
   try {
     if (!wasLoaded) scene.load();
-  } catch (const std::exception&) {
-    return 0;
+  } catch (const std::exception& e) {
+    log << "scene " << scene.getID() << " (" << scene.name << ") could not be read: " << e.what() << "; left out\n";
+    return std::nullopt;
   }
   std::optional<int32_t> number;
   if (scene.behaviorValues) {
@@ -221,7 +221,7 @@ std::vector<LevelShot> shootLevels(const fs::path& packedGame, std::ostream& log
   if (const auto& scenes = virelon::models::GameModel::get().scenes) {
     for (const auto& [id, scene] : *scenes) {
       if (!scene) continue;
-      if (const std::optional<int32_t> number = levelNumberOf(*scene)) levels.push_back({id, *number, scene->name});
+      if (const std::optional<int32_t> number = levelNumberOf(*scene, log)) levels.push_back({id, *number, scene->name});
     }
   }
   std::vector<LevelShot> shots;

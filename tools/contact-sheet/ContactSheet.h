@@ -32,8 +32,9 @@ int32_t numberInName(const std::string& sceneName);
 // Starts the packed game in `packedGame` headless, enters every scene that carries the level
 // behaviour ("Scene Behavior"), whatever its name, and keeps its first frame. A scene without a
 // level number, one whose data file cannot be read (with the reason) and one that does not come
-// up (a script that switches away at once) is named on `log` and left out. Throws std::runtime_error when the game
-// cannot start. The engine's trace lines are silenced unless `engineTrace`.
+// up (a script that switches away at once) is named on `log` and left out. Throws
+// std::runtime_error when the game cannot start. The engine's trace lines are silenced unless
+// `engineTrace`.
 std::vector<LevelShot> shootLevels(const std::filesystem::path& packedGame, std::ostream& log,
                                    bool engineTrace = false);
 

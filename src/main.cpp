@@ -33,6 +33,9 @@ constexpr const char* kUsage =
     "  HOME             the home folder, for the above\n"
     "  ALSOFT_DRIVERS   the sound library's output (null: silent); with no sound card the game runs\n"
     "                   on silently\n"
+    "  ALSOFT_LOGLEVEL  set: the sound libraries' own lines (OpenAL Soft's, ALSA's) are shown on\n"
+    "                   standard error; unset, they are kept off it\n"
+    "  WAYLAND_DEBUG    set: the Wayland library's own lines are shown; unset, kept off\n"
     "Exit code: 0 when the window is closed, -1 (255) when start-up fails, 2 for a wrong call.\n";
 
 }  // namespace

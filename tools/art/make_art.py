@@ -17,6 +17,8 @@ import os
 import random
 import sys
 
+# The sibling modules are imported from the source tree: no compiled copies are left beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import crystal  # noqa: E402

@@ -376,5 +376,7 @@ def write(save):
 
 
 if __name__ == "__main__":
+    import sys
+    sys.dont_write_bytecode = True  # run from the source tree: no compiled copy of pixpng beside it
     from pixpng import module_main
     raise SystemExit(module_main(__file__, __doc__))

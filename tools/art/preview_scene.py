@@ -31,6 +31,8 @@ import struct
 import sys
 import zlib
 
+# The sibling modules are imported from the source tree: no compiled copies are left beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from pixpng import Image, write_png  # noqa: E402

@@ -24,10 +24,15 @@ play), placed with a random generator of their own so that the room stays as it 
 found for a room is kept when only its props change. Neither the props nor the decorations in
 front of the explorer stand on the exit or on the cells his winning table takes him through
 (tools/levels/routes.txt, written by level-solver --routes; solve_all.sh renews it), and no prop
-or decoration stands over or beside anything that kills; a room whose prop would, or whose
-standing prop has no floor under it, is refused. The slabs that wrap round the room run in a lane
-of their own along row 2, through gaps in the side walls; the other movers go to and fro over
-their pits. Given scene ids, only those scenes are laid out again, each with its next
+or decoration stands over or beside anything that kills, nor at a pit's very edge; no pillar
+stands where a solid moves, turns or may be pushed, or where a door stands, and no statue before a
+pillar or a door; a room that breaks one of these, whose standing prop has no floor under it or
+whose spikes have none, is refused. The slabs that wrap round the room run in a lane of their own
+along row 2, through gaps in the side walls; the other movers go to and fro over their pits; the
+looping minecart drives along a rail of its own to where stone stops it. What kills starts in
+open cells: the spike balls turn in an open square, the hanging spike ball hangs in a slot of its
+pool's ceiling. The crystal rooms whose ceiling traps drop stones into a region over the floor hang
+their traps over columns of their own and keep only those columns and the region open. Given scene ids, only those scenes are laid out again, each with its next
 seed (for a room the solver found no table for). Seeds live in tools/levels/seeds.json.
 Standard library only.
 """
@@ -282,7 +287,9 @@ def floor_top(room, c):
 
 
 # ---- geometry of a level: floor profile, pits, pillars, hanging walls, ledges
-def lay_geometry(room, difficulty, start_cols, goal_cols, event_floor=False):
+def lay_geometry(room, difficulty, start_cols, goal_cols, event_floor=False, keep_low=False):
+    """The room's walls and floors; with keep_low, a floor may rise under cells the room keeps
+    open, short of them."""
     rng = room.rng
     # floor profile: steps of 1 between rows 5 and 7
     top = 7
@@ -291,7 +298,7 @@ def lay_geometry(room, difficulty, start_cols, goal_cols, event_floor=False):
             top = max(5, min(7, top + rng.choice([-1, 1])))
         if event_floor and any(room.keep[r][c] for r in range(ROWS)):
             continue
-        if not any(room.keep[r][c] for r in range(1, ROWS - 1)):
+        if not any(room.keep[r][c] for r in range(top if keep_low else 1, ROWS - 1)):
             room.set_floor(c, top)
     # pits with spikes
     pits = rng.randint(0, 1) + difficulty // 3
@@ -777,6 +784,9 @@ PROPS = {
         ("Shimmer", "air", 20, 20)],
 }
 SWITCH_LAMP = ("Switch Lamp", "floor", 20, 20)
+# The crystal rooms whose scene script takes the stones their ceiling traps drop out of play in a
+# region over the whole floor (or two halves of it), wherever the traps hang.
+TRAP_ZONE_ROOMS = range(175, 192)
 # Props that draw themselves above the rest of their layer, kept out of the rooms whose scene
 # script puts its own actors there (the last Incan level's block and falling spikes).
 FOREGROUND = {"Hanging Vines", "Kelp", "Hanging Seaweed", "Sea Grass", "Hanging Chain", "Crystal Shards"}
@@ -939,11 +949,10 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
         for r in range(ROWS):
             busy[r][c] = busy_front[r][c] = True
     hazards = hazard_cells(actors)
-    for r, c in hazards:
-        if 0 <= r < ROWS and 0 <= c < COLS:
-            busy[r][c] = busy_front[r][c] = True
+    # every object keeps the cells round its box clear, hazards among them; the spikes and the
+    # heat of a pit need nothing more, as no prop reaches a pit's bottom row or stands over a pit
     for a in actors:
-        if a["type"] in ("Spike Trap", "Lava Pool", "Lava Heat") or is_pad(a):
+        if a["type"] in ("Spike Trap", "Lava Heat") or is_pad(a):
             continue
         w, h = SIZES.get(a["type"], (20, 20))
         c0, c1 = int(a["x"]) // T - 1, (int(a["x"]) + w - 1) // T + 1
@@ -1037,10 +1046,29 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     # the crystal clusters are scenery: they stand again with the props, against this room's own
     # layout, those a scene script names by id keeping their ids
     clusters = [a for a in kept if a["type"] == CLUSTER]
-    kept = [a for a in kept if a["type"] != CLUSTER]
+    kept = [copy.deepcopy(a) for a in kept if a["type"] != CLUSTER]
     room = Room(rng)
+    # The crystal rooms whose ceiling traps drop stones into a region over the floor: each hangs its
+    # traps over columns of its own, and keeps open only the region and the traps' columns down to
+    # it, so that the rest of the room takes its own walls, ledges and steps.
+    traps = [a for a in kept if a["type"] == 1239]
+    trap_room = sid in TRAP_ZONE_ROOMS and bool(traps)
+    if trap_room:
+        trng = random.Random(sid * 613 + seed)
+        while True:
+            cols = sorted(trng.sample(range(4, 12), len(traps)))
+            if all(b - a >= 2 for a, b in zip(cols, cols[1:])):
+                break
+        for a, c in zip(traps, cols):
+            a["x"] = c * T
+        bottom = max(r["y"] + r["box"][1] for r in scene["regions"])
+        for a in traps:
+            room.keep_box(a["x"], a["y"], 20, bottom - a["y"])
     for region in scene.get("regions", []):
         # the region, the space above it and a cell round it stay as the scene script found them
+        if trap_room:
+            room.keep_box(region["x"], region["y"], region["box"][0], region["box"][1])
+            continue
         room.keep_box(region["x"] - T, region["y"] - T, region["box"][0] + 2 * T, region["box"][1] + T, up=True)
     for a in kept:
         if a["type"] == 1267:
@@ -1073,7 +1101,7 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
             room.add("Spike Trap", c * T, (ROWS - 2) * T)
         chosen = []
     else:
-        lay_geometry(room, difficulty, start, goal, event_floor=event)
+        lay_geometry(room, difficulty, start, goal, event_floor=event and not trap_room, keep_low=trap_room)
     if not event:
         for _, fn in chosen:
             fn(room, ctx)

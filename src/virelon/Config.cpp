@@ -67,7 +67,8 @@ std::string described(const core::Value& v) {
                      : v.isMap() ? "an object"
                                  : "a value";
   constexpr size_t kLongest = 40;
-  std::string json = core::toJson(v);
+  // A number as written in a file, without the ".0" its JSON form gives a whole float.
+  std::string json = v.isFloat() ? core::formatNumber(v.asFloat()) : core::toJson(v);
   if (json.size() > kLongest) {
     size_t cut = kLongest - 3;
     while (cut > 0 && (static_cast<unsigned char>(json[cut]) & 0xC0) == 0x80) --cut;  // not inside a character

@@ -118,8 +118,8 @@ TEST_F(ConfigTest, ValuesOfATypeTheirKeyDoesNotTakeAreNamedWithWhatTheKeyTakes) 
 TEST_F(ConfigTest, NumbersOutsideTheirRangeAreNamedAndTheFallbackTaken) {
   const char* const kWidth = "stageWidth: expected an integer from 1 to 8192, not a number ";
   const std::string rows[][2] = {
-      {R"({"stageWidth": 2147483648})", std::string(kWidth) + "2147483648.0 (taken as 320)"},
-      {R"({"stageWidth": 1e12})", std::string(kWidth) + "1000000000000.0 (taken as 320)"},
+      {R"({"stageWidth": 2147483648})", std::string(kWidth) + "2147483648 (taken as 320)"},
+      {R"({"stageWidth": 1e12})", std::string(kWidth) + "1000000000000 (taken as 320)"},
       {R"({"stageWidth": 1e308})", std::string(kWidth) + "1e+308 (taken as 320)"},
       {R"({"stageWidth": 0.5})", std::string(kWidth) + "0.5 (taken as 320)"},
       {R"({"stageWidth": -180})", std::string(kWidth) + "-180 (taken as 320)"},

@@ -66,8 +66,9 @@ void Font::loadGraphics() {
   } else {
     parseDescription(gameFontPath(ID, ".fnt"), description);
     std::string why;
-    auto image = Media::assets ? Media::assets->getBitmapData(gameFontPath(ID, ".png"), false, &why) : nullptr;
-    if (Media::assets && !image) Media::imageFailed(*Media::assets, gameFontPath(ID, ".png"), why, Media::resourceUse("font", ID, name));
+    const std::string path = gameFontPath(ID, ".png");
+    auto image = Media::assets ? Media::assets->getBitmapData(path, false, &why) : nullptr;
+    if (Media::assets && !image) Media::imageFailed(*Media::assets, path, why, Media::resourceUse("font", ID, name));
     glyphs->loadAngelCode(std::move(image), description);
     fontScale = 1;
   }

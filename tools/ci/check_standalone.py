@@ -17,13 +17,17 @@ unity batches. This compiles files alone with the flags their build gives them a
   included), once: a source that several builds compile is checked with the first build's flags.
 
 With --since REV only the files that may have stopped compiling on their own since REV are
-compiled, headers and sources alike: those changed since REV (committed or not, new ones
-included) and those that include a changed file, directly or through other headers of the
-project. REV is a revision at which every file compiled on its own (the last run that passed):
+compiled. REV is a revision at which every file compiled on its own (the last run that passed):
 a file that is as it was then, with everything of the project it includes, compiles as it did.
-A change to the build's flags is not seen that way; the whole tree, headers and sources, is
-checked without --since on a schedule (see the README). Compiling every source alone takes
-about five times as long as the headers.
+So the files changed since REV (committed or not, new ones included) are compiled, and the
+headers that include a changed file, directly or through other headers of the project. A
+source is compiled when it changed or includes a changed file whose preprocessor lines
+(includes, macros, conditions) changed too: a header changed only in its declarations and
+code, compiled alone itself, still brings each source the same includes, and what a source
+then uses of the header itself the builds compile. What that leaves out, and a change to the
+build's flags, which no file shows, the whole tree catches: it is checked without --since on a
+schedule (see the README). Compiling every source alone takes about five times as long as the
+headers.
 
 The builds must have been built first: their generated headers are included. Prints the
 compiler's messages for each file that does not compile alone and exits 1 if there is one.
@@ -167,6 +171,51 @@ def affected_sources(by_source, changed):
     return result
 
 
+def preprocessor_lines(text):
+    """The directives of a file, each with the lines it continues onto."""
+    found = []
+    continued = False
+    for line in text.splitlines():
+        if continued:
+            found[-1] += "\n" + line.strip()
+        elif line.lstrip().startswith("#"):
+            found.append(line.strip())
+        else:
+            continue
+        continued = line.endswith("\\")
+    return found
+
+
+def reaching_sources(changed, old_text):
+    """The changed files that may change what a source including them sees of other files: all
+    but the headers whose preprocessor lines are as they were. `old_text(path)` gives a file's
+    text at the revision compared with, or None where it had none."""
+    reaching = []
+    for path in changed:
+        if not path.endswith((".h", ".hpp")):
+            reaching.append(path)
+            continue
+        before = old_text(path)
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                now = f.read()
+        except OSError:
+            now = None
+        if before is None or now is None or preprocessor_lines(before) != preprocessor_lines(now):
+            reaching.append(path)
+    return reaching
+
+
+def text_at(rev, root):
+    """A function giving a file's text at REV, or None where it had none."""
+    def old_text(path):
+        name = os.path.relpath(path, root)
+        done = subprocess.run(["git", "-C", root, "show", f"{rev}:{name}"], capture_output=True, text=True,
+                              errors="replace")
+        return done.stdout if done.returncode == 0 else None
+    return old_text
+
+
 def changed_since(rev, root, builds):
     """The files changed between REV and the working tree, new untracked ones included, but for
     those inside the build trees."""
@@ -188,9 +237,10 @@ def run(job):
     return name, done.returncode, done.stdout + done.stderr
 
 
-def check(builds, root, jobs, since=None, out=sys.stdout, changed=None):
+def check(builds, root, jobs, since=None, out=sys.stdout, changed=None, old_text=None):
     """Runs the check; returns the files that do not compile on their own. With `since` (or the
-    list of files `changed`, named `since` in the summary) only the files those changes reach."""
+    list of files `changed`, named `since` in the summary, and `old_text`, their texts before)
+    only the files those changes reach."""
     by_source = {}
     for build in builds:
         for source, directory, args in compile_entries(build):
@@ -199,8 +249,10 @@ def check(builds, root, jobs, since=None, out=sys.stdout, changed=None):
     sources = sorted(by_source)
     if since is not None and changed is None:
         changed = changed_since(since, root, builds)
+        old_text = text_at(since, root)
     if changed is not None:
-        chosen = affected_sources(by_source, changed)
+        reaching = changed if old_text is None else reaching_sources(changed, old_text)
+        chosen = affected_sources(by_source, reaching)
         sources = [s for s in sources if s in chosen]
     all_headers = headers(root)
     by_header = {h: flags_for_header(h, by_source, root) for h in all_headers}
@@ -331,6 +383,18 @@ def self_test(compiler):
         failed = check([build], root, 2, out=log)
         if failed:
             print(f"self-test: the repaired tree reported {failed}")
+            ok = False
+        # A header changed only in its declarations reaches no source; with an include fewer it
+        # reaches those that include it.
+        before = files["src/lib/Thing.h"]
+        old_text = {thing: before}.get
+        write("src/lib/Thing.h", before.replace("std::string name;", "std::string name; int count = 0;"))
+        if reaching_sources([thing], old_text):
+            print("self-test: Thing.h with a member more was taken to change what its includers see")
+            ok = False
+        write("src/lib/Thing.h", before.replace("#include <string>\n", ""))
+        if reaching_sources([thing], old_text) != [thing]:
+            print("self-test: Thing.h without its include was not taken to reach its includers")
             ok = False
         log.close()
     print("self-test passed" if ok else "self-test FAILED")

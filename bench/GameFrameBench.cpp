@@ -1,5 +1,5 @@
 // The program against hand-written GL programs that draw the same picture, run as child processes
-// in alternating pairs, so load from other programs falls on both sides alike:
+// side by side, so load from other programs falls on every side alike:
 //
 // - frame: the program (its real start-up, window and frame loop, paced to 65 frames a second)
 //   taken to a level of the sample game (by default the busiest level of each of the five
@@ -15,7 +15,7 @@
 //   is what everything but the drawing costs: the engine's step, the display tree, flattening,
 //   batching. The replay's first frame is read back against the program's picture of the same
 //   frame. The hand windows are the program's stage size. Per side: the whole process's CPU per
-//   frame and the frames a second reached; the three are run in turn, each first in its turn.
+//   frame and the frames a second reached; the three sides of a run are run at the same time.
 // - startup: from the start of the process to its first frame shown: the program against a hand
 //   program that opens the same window, reads the files the program opened before its first
 //   frame (the game's configuration and the data files the engine opens for the first screen,
@@ -35,6 +35,7 @@
 // SDL's offscreen driver unless SDL_VIDEODRIVER names another; the software GL driver drawing on
 // the calling thread unless LP_NUM_THREADS says otherwise.
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -808,11 +809,16 @@ int runHandStartup(int width, int height) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The parent: children in alternating pairs, the table.
+// The parent: the children, the table.
 
-std::string runChild(const std::vector<std::string>& args) {
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+};
+
+Child spawnChild(const std::vector<std::string>& args) {
   int out[2];
-  if (pipe(out) != 0) return {};
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
@@ -826,17 +832,24 @@ std::string runChild(const std::vector<std::string>& args) {
   setenv("GAME_FRAME_BENCH_SPAWNED", when, 1);
   pid_t pid = 0;
   std::string exe = virelon::app::programFolder().string() + "/bench_game_frame";
-  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   close(out[1]);
+  return {rc == 0 ? pid : -1, out[0]};
+}
+
+// What a child printed, once it has ended.
+std::string collectChild(const Child& child) {
   std::string text;
   char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-  close(out[0]);
+  for (ssize_t n; child.out >= 0 && (n = read(child.out, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  if (child.out >= 0) close(child.out);
   int status = 0;
-  if (rc == 0) waitpid(pid, &status, 0);
+  if (child.pid > 0) waitpid(child.pid, &status, 0);
   return text;
 }
+
+std::string runChild(const std::vector<std::string>& args) { return collectChild(spawnChild(args)); }
 
 // Runs the program to its first frame once, noting (through inotify) every file of the game's
 // folder it opens on the way, in order; the list goes to filesPath() for the hand side, the
@@ -902,10 +915,8 @@ int main(int argc, char** argv) {
   core::heap::shareOneArena();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // The software driver draws on the calling thread unless LP_NUM_THREADS says otherwise: with a
-  // rasterising thread per core, what they cost a frame depends on how a busy machine schedules
-  // them (of 25 pairs at a load of 7 to 16 the worst was 1.28, the median 0.98; on one thread 25
-  // pairs fell within 0.89 to 1.05 at a load of 20 to 28), which is the driver's noise, not
-  // either side's work.
+  // rasterising thread per core, what those threads cost a frame depends on how a busy machine
+  // schedules them, which is the driver's noise, not either side's work.
   setenv("LP_NUM_THREADS", "0", 0);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "program") {
@@ -973,8 +984,12 @@ int main(int argc, char** argv) {
       const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
                                                  {"bench_game_frame", "hand-frames", secondsText},
                                                  {"bench_game_frame", "replay-frames", secondsText}};
+      // The three at once: whatever else the machine runs meanwhile weighs on each alike. Each
+      // prints one line at its end, so no pipe fills while another is read.
+      Child children[3];
+      for (int k = 0; k < 3; ++k) children[(i + k) % 3] = spawnChild(sides[(i + k) % 3]);
       std::string out[3];
-      for (int k = 0; k < 3; ++k) out[(i + k) % 3] = runChild(sides[(i + k) % 3]);
+      for (int k = 0; k < 3; ++k) out[k] = collectChild(children[k]);
       const double a = field(out[0], "cpu_ms"), b = field(out[1], "cpu_ms"), c = field(out[2], "cpu_ms");
       ratios.push_back(a / b), minimalRatios.push_back(a / c), pf.push_back(a), hf.push_back(b), mf.push_back(c);
       pfps.push_back(field(out[0], "fps")), hfps.push_back(field(out[1], "fps")), mfps.push_back(field(out[2], "fps"));
@@ -1064,7 +1079,7 @@ int main(int argc, char** argv) {
   std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
   std::printf("\nload after: %s\n", load().c_str());
   // The frame ratios are the worst run's over every level, whatever the load: the sides of a run
-  // are taken in turn within seconds of each other, so load falls on them alike.
+  // run at the same time, so load falls on them alike.
   const auto verdict = [](double ratio, double floor) { return ratio <= floor ? "within" : "ABOVE"; };
   std::printf("frame ratio %.2f %s the floor 1.25; startup ratio %.2f %s the floor 1.30; minimal-loop ratio %.2f %s "
               "the floor 1.50 (the frame's: the worst of %zu runs)\n",

@@ -7,6 +7,9 @@
 
 #include "scripts/SampleGame.h"
 #include "virelon/models/actor/Region.h"
+#include "virelon/models/scene/Layers.h"
+#include "virelon/models/scene/TileLayer.h"
+#include "virelon/models/scene/Tileset.h"
 
 namespace scripttest {
 namespace {
@@ -107,6 +110,81 @@ TEST_F(LevelEventScenes, game_TheLavaRoomsWithDecorHideActors22And23FromTheStart
 
 // ---- crystal rooms -----------------------------------------------------------------------------
 
+// The first floor of the level six cells long with three open cells over each of them, as the
+// top-left corner of its first cell; (-1, -1) when there is none.
+std::pair<int, int> openFloorRun() {
+  for (const auto& layer : Engine::engine->interactiveLayers) {
+    const auto& tiles = layer->tiles;
+    if (!tiles) continue;
+    auto solid = [&](int row, int col) {
+      const virelon::models::Tile* tile = tiles->getTileAt(row, col);
+      return tile != nullptr && tile->collisionID >= 0;
+    };
+    for (int row = 3; row < tiles->numRows; ++row) {
+      int run = 0;
+      for (int col = 0; col < tiles->numCols; ++col) {
+        const bool open = solid(row, col) && !solid(row - 1, col) && !solid(row - 2, col) && !solid(row - 3, col);
+        run = open ? run + 1 : 0;
+        if (run == 6) return {(col - 5) * 20, row * 20};
+      }
+    }
+  }
+  return {-1, -1};
+}
+
+// The spike block's teeth stand on its top, and that is where it kills: the explorer landing on it
+// dies, while walking or dashing into either side of it on the floor, or the block coming down on
+// him, leaves him alive. A block is set on an open floor of a crystal level, its stone's bottom
+// on the floor, 60 px in from the floor's left end; the explorer (his body 10 x 18, 11 px in from
+// his frame's left and top) starts still.
+TEST_F(LevelEventScenes, game_TheSpikeBlockKillsWithTheTeethOnItsTopAndNowhereElse) {
+  struct Meeting {
+    const char* what;
+    double blockUp;       // the block's stone's bottom this far above the floor
+    double dx;            // the explorer's body's left edge from the block's centre
+    bool fromAbove;       // dropped from over the block's top; else standing on the floor
+    const char* control;  // held for the first four steps
+    bool dies;
+  };
+  const Meeting meetings[] = {
+      {"landing on its top", 0, -5, true, nullptr, true},
+      {"dashing into its left side", 0, -50, false, "Right", false},
+      {"dashing into its right side", 0, 40, false, "Left", false},
+      {"standing against its right side", 0, 16, false, nullptr, false},
+      {"under it as it comes down", 28, -5, false, nullptr, false},
+  };
+  for (const Meeting& m : meetings) {
+    SCOPED_TRACE(m.what);
+    startOn(172);
+    const auto [left, floor] = openFloorRun();
+    ASSERT_GE(left, 0) << "the level has no open floor six cells long";
+    const double centre = left + 60;
+    const ActorPtr block = Script::createRecycledActor(Value(Script::getActorType(kSpikeBlock)), 0, 0, 1);
+    const ActorPtr vosk = explorer();
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(vosk, nullptr);
+    step();
+    place(block, centre - block->getWidth() / 2, floor - m.blockUp - block->getHeight());
+    place(vosk, centre + m.dx - 11, m.fromAbove ? block->getY() - 40 : floor - 18 - 11);
+    for (const ActorPtr& a : {block, vosk}) {
+      a->setXVelocity(0);
+      a->setYVelocity(0);
+    }
+    const double deaths = number("Death Counter");
+    if (m.control) hold(m.control);
+    step(4);
+    if (m.control) release(m.control);
+    step(76);
+    EXPECT_EQ(number("Death Counter") > deaths, m.dies);
+    EXPECT_EQ(inPlay(vosk), !m.dies);
+    if (m.blockUp > 0) {
+      const double bottom = block->getY() + block->getHeight();
+      EXPECT_NEAR(bottom, floor - 18, 1) << "it did not come down onto his head";
+    }
+    TearDown();
+  }
+}
+
 TEST_F(LevelEventScenes, game_TheCrystalRoomsMovingZoneRidesBelowTheSpikeBlocksTop) {
   startOn(198);
   const ActorPtr block = firstOfType(kSpikeBlock);
@@ -153,11 +231,12 @@ TEST_F(LevelEventScenes, game_TheLastCrystalRoomsPitTakesTheSpikeBlockAndTheChar
   step(5);
   EXPECT_TRUE(inPlay(block));
   EXPECT_TRUE(inPlay(vosk));
-  // Each put 2 px into the region's top (the character's box starts 11 px below his frame's top).
+  // Each put 2 px into the region's top (the character's box starts 11 px below his frame's top,
+  // the block's stone 20 px below its frame's top and 4 px in from its left).
   const auto region = Script::getRegion(0);
   ASSERT_NE(region, nullptr);
   const double x = region->getX(), y = region->getY();
-  place(block, x + 4, y + 2);
+  place(block, x + 4 - 4, y + 2 - 20);
   step(2);
   EXPECT_FALSE(inPlay(block));
   EXPECT_TRUE(inPlay(vosk));
@@ -420,7 +499,7 @@ TEST_F(LevelEventScenes, game_TheSpikeBlockFallsOnceItReachesTheLedgesEdge) {
   ASSERT_NE(block, nullptr);
   step(10);
   EXPECT_EQ(block->getAnimation(), "1");
-  place(block, 66, 64);
+  place(block, 62, 44);  // its stone at (66, 64), past the ledge's edge
   step();
   EXPECT_EQ(block->getAnimation(), "Fall");
   EXPECT_GE(block->getYVelocity(), 30);

@@ -239,10 +239,11 @@ class LevelWins : public LevelRunScenario {
       }
       if (actor->typeID == kSpikeBlock) {
         const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
-        // the row of cells the teeth point into
+        // the row of cells the teeth point into, over the columns the picture is drawn across
+        const SpikeBlockPicture& picture = spikeBlockPicture();
         const long top = std::lround(box.y), left = std::lround(box.x);
-        const int row = int(spikeBlockTeethUp() ? (top - 1) / 20 : (top + std::lround(box.h)) / 20);
-        for (int col = int(left / 20); col * 20 < left + std::lround(box.w); ++col) {
+        const int row = int(picture.teethUp ? (top + picture.top - 1) / 20 : (top + picture.bottom + 1) / 20);
+        for (int col = int((left + picture.left) / 20); col * 20 <= left + picture.right; ++col) {
           if (solid(col, row)) {
             standFaults_.insert(typeName(kSpikeBlock) + " at " + at(box) + " with its teeth into cell (" +
                                 std::to_string(col) + ", " + std::to_string(row) + ")");
@@ -269,20 +270,35 @@ class LevelWins : public LevelRunScenario {
       }
     }
   }
-  // Which way the spike block's picture points its teeth: the edge (top or bottom row) that is not
-  // drawn across its whole width is the one its teeth end at.
-  static bool spikeBlockTeethUp() {
-    static const bool up = [] {
+  // Where the spike block's picture is drawn in its frame (its first and last opaque rows and
+  // columns), and which way it points its teeth: the end row (top or bottom) that is not drawn
+  // across the whole width is the one its teeth end at.
+  struct SpikeBlockPicture {
+    bool teethUp = false;
+    int top = 0, bottom = 0, left = 0, right = 0;
+  };
+  static const SpikeBlockPicture& spikeBlockPicture() {
+    static const SpikeBlockPicture picture = [] {
+      SpikeBlockPicture out;
       const auto image = platform::loadPngFile(std::string(VIRELON_SAMPLE_GAME) + "/sprites/spike-block.png");
-      if (!image) return false;
-      auto opaque = [&](int y) {
-        int n = 0;
-        for (int x = 0; x < image->width(); ++x) n += (image->getPixel32(x, y) >> 24) != 0;
-        return n;
-      };
-      return opaque(0) < opaque(image->height() - 1);
+      if (!image) return out;
+      std::vector<int> rows(size_t(image->height()), 0);
+      out.left = image->width();
+      out.right = -1;
+      for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x) {
+          if ((image->getPixel32(x, y) >> 24) == 0) continue;
+          ++rows[size_t(y)];
+          out.left = std::min(out.left, x);
+          out.right = std::max(out.right, x);
+        }
+      }
+      out.top = int(std::find_if(rows.begin(), rows.end(), [](int n) { return n > 0; }) - rows.begin());
+      out.bottom = int(rows.rend() - std::find_if(rows.rbegin(), rows.rend(), [](int n) { return n > 0; })) - 1;
+      if (out.top <= out.bottom) out.teethUp = rows[size_t(out.top)] < rows[size_t(out.bottom)];
+      return out;
     }();
-    return static_cast<bool>(up);
+    return picture;
   }
   static constexpr int32_t kSpikeBlock = 1267;
   std::set<std::string> standFaults_;

@@ -101,13 +101,14 @@ def stone():
     return img
 
 
-def spike_block(falling):
-    """The sliding spike block, 32 x 16; falling, it shows its alarm gems lit."""
-    img = Image(32, 16)
-    outlined_box(img, 0, 0, 32, 16, P['s'], P['m'], P['a'])
+def spike_block(falling, height=16):
+    """The sliding spike block's stone, 32 wide and 16 (or `height`) high; falling, it shows its
+    alarm gems lit."""
+    img = Image(32, height)
+    outlined_box(img, 0, 0, 32, height, P['s'], P['m'], P['a'])
     for x in (8, 16, 24):
-        img.set(x, 7, P['r'] if falling else P['Y'])
-        img.set(x, 8, P['r'] if falling else P['Y'])
+        img.set(x, height // 2 - 1, P['r'] if falling else P['Y'])
+        img.set(x, height // 2, P['r'] if falling else P['Y'])
     return img
 
 

@@ -308,27 +308,35 @@ def blocks():
 
 
 TOOTH = [
-    "...kk...",
-    "..k32k..",
-    ".k3322k.",
-    "k333222k",
-    "kkkkkkkk",
+    "...kkk...",
+    "..k322k..",
+    ".k33222k.",
+    "k3332222k",
+    "kkkkkkkkk",
 ]
+
+# The spike block's frame: its stone, 32 x 20, stands at (4, 20) in a 40 x 40 frame, and its four
+# teeth on the stone's top fill the strip from (2, 15) to (38, 20), which is where the block's
+# killing companion lies (it is glued to the frame's top-left corner, and its box is that strip).
+# The stone is a cell high, higher than the explorer, so that his head stays under the teeth
+# while he walks into either side.
+SPIKE_BLOCK_FRAME = (40, 40)
+SPIKE_BLOCK_BODY = (4, 20, 32, 20)
+SPIKE_BLOCK_TEETH = (2, 15, 36, 5)
 
 
 def spike_block(falling):
-    """The crystal caves' sliding spike block, 32 x 16, in the caves' stone: four red crystal teeth
-    along its top, pointing up, and its flat stone underside resting on the floor."""
-    body = crystal.spike_block(falling).recoloured(looks.restone("Crystal"))
-    img = Image(32, 16)
-    # the block's stone made 11 rows high under the teeth, its alarm gems kept
-    for y, row in enumerate((0, 1, 2, 4, 6, 7, 8, 10, 13, 14, 15)):
-        for x in range(32):
-            img.set(x, 5 + y, body.get(x, row))
+    """The crystal caves' sliding spike block in the caves' stone: four red crystal teeth along its
+    top, pointing up, and its flat stone underside resting on the floor; the frame's rows above
+    the teeth are clear."""
+    body = crystal.spike_block(falling, SPIKE_BLOCK_BODY[3]).recoloured(looks.restone("Crystal"))
+    img = Image(*SPIKE_BLOCK_FRAME)
+    img.blit(body, SPIKE_BLOCK_BODY[0], SPIKE_BLOCK_BODY[1])
     red = warning.WARNING["Crystal"]
     tooth = from_grid(TOOTH, colours("Crystal", **{'3': red['F'], '2': red['f']}))
-    for x0 in range(0, 32, 8):
-        img.blit(tooth, x0, 0)
+    x, y, w, _ = SPIKE_BLOCK_TEETH
+    for x0 in range(x, x + w, len(TOOTH[0])):
+        img.blit(tooth, x0, y)
     return img
 
 

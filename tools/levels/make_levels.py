@@ -465,7 +465,8 @@ def open_hazards(room, ctx):
                 clear_above(room, cc, range(1, 5))
         elif a["type"] == "Hanging Spike Ball":
             clear_above(room, c, range(a["y"] // T, (a["y"] + 15) // T + 1))
-    blocks = [(b["x"], b["x"] + 32) for b in room.actors if b["type"] == 1267]
+    stone = SPIKE_BLOCK_STONE
+    blocks = [(b["x"] + stone[0], b["x"] + stone[0] + stone[2]) for b in room.actors if b["type"] == 1267]
     for a in room.actors:
         if a["type"] != 1239 or not any(x0 < a["x"] + 16 and a["x"] < x1 for x0, x1 in blocks):
             continue
@@ -649,7 +650,8 @@ def obj_ceiling_trap(room, ctx):
 def obj_spike_block(room, ctx):
     c = room.rng.randint(3, 10)
     room.block(4, 4, c, c + 1)
-    room.add(1267, c * T, 3 * T + 4)
+    # its stone in cell (c, 3), resting on the shelf
+    room.add(1267, c * T - SPIKE_BLOCK_STONE[0], 3 * T - SPIKE_BLOCK_STONE[1])
 
 
 def stand_doors(room):
@@ -797,10 +799,22 @@ PROP_NAMES = {name for props in PROPS.values() for name, _, _, _ in props} | {SW
 LAVA_LEVELS = {134, 137}
 # the sizes of the objects props keep clear of (default one cell), and the objects that drop or
 # throw things straight down their column
-SIZES = {734: (20, 40), 1239: (16, 16), 1267: (32, 16), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
+SIZES = {734: (20, 40), 1239: (16, 16), 1267: (36, 25), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
          "Slab Mover Slow": (40, 10), "Slab Mover Crawl": (40, 10), "Slab Mover Swing": (40, 10),
          "Drifting Slab": (40, 10), "Path Mover": (40, 10), "Sinking Platform": (60, 20), "One Way Plank": (40, 10),
          "Flipping Platform": (40, 20), "Side Flipping Platform": (40, 20)}
+# Where a box of SIZES starts inside its object's frame, when not at the frame's corner: the spike
+# block's stone is 32 x 20 at (4, 20) in its 40 x 40 frame, its teeth on top from (2, 15).
+BOX_AT = {1267: (2, 15)}
+SPIKE_BLOCK_STONE = (4, 20, 32, 20)
+
+
+def box_origin(a):
+    """The top-left corner of the object's box of SIZES, in the room."""
+    dx, dy = BOX_AT.get(a["type"], (0, 0))
+    return a["x"] + dx, a["y"] + dy
+
+
 # What kills, or drops, sprays or throws what kills: props and decorations keep out of its box
 # and of the cells beside it, so that what is harmless is never read as part of it.
 HAZARDS = {"Spike Trap", "Lava Pool", "Lava Heat", 1239, 1267, 1104, "Falling Spikes", "Spike Ball",
@@ -821,7 +835,7 @@ def hazard_cells(actors):
         if a["type"] not in HAZARDS:
             continue
         w, h = SIZES.get(a["type"], (20, 20))
-        x, y = int(a["x"]), int(a["y"])
+        x, y = (int(v) for v in box_origin(a))
         if a["type"] in FLIPPERS:
             y, h = y - h, 3 * h
         for r in range(y // T, (y + h - 1) // T + 1):
@@ -847,7 +861,7 @@ def no_pillar_cells(room, actors):
     cells = set(lane_cells(room))
     for a in actors:
         w, h = SIZES.get(a["type"], (20, 20))
-        x, y = a["x"], a["y"]
+        x, y = box_origin(a)
         if a["type"] in FLIPPERS:
             cells |= box_cells(x - 3, y - 13, w + 6, h + 26)
         elif a["type"] in MOVABLE:
@@ -888,7 +902,8 @@ def scenery_faults(room, actors):
     for a in actors:
         if a["type"] in HAZARDS:
             w, h = SIZES.get(a["type"], (20, 20))
-            boxes.append((a["type"], a["x"] - 1, a["y"], w + 2, h))
+            x, y = box_origin(a)
+            boxes.append((a["type"], x - 1, y, w + 2, h))
     faults = []
     # nothing drawn through a pillar or a door frame, no statue before one, no spikes over a hole,
     # no prop standing at a pit's very edge
@@ -955,8 +970,9 @@ def place_props(room, sid, temple, place, actors, start, goal, switch, clear=fro
         if a["type"] in ("Spike Trap", "Lava Heat") or is_pad(a):
             continue
         w, h = SIZES.get(a["type"], (20, 20))
-        c0, c1 = int(a["x"]) // T - 1, (int(a["x"]) + w - 1) // T + 1
-        r0, r1 = int(a["y"]) // T - 1, (int(a["y"]) + h - 1) // T + 1
+        x, y = (int(v) for v in box_origin(a))
+        c0, c1 = x // T - 1, (x + w - 1) // T + 1
+        r0, r1 = y // T - 1, (y + h - 1) // T + 1
         for r in range(ROWS):
             for c in range(max(0, c0), min(COLS, c1 + 1)):
                 if r0 <= r <= r1:
@@ -1071,13 +1087,16 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
             continue
         room.keep_box(region["x"] - T, region["y"] - T, region["box"][0] + 2 * T, region["box"][1] + T, up=True)
     for a in kept:
-        if a["type"] == 1267:
-            # the spike block rests on a shelf under it
-            for c in range(1, (a["x"] + 32) // T + 1):
-                room.solid[(a["y"] + 16) // T][c] = True
+        x, y = a["x"], a["y"]
         # a fire jet's flame pours down the whole of its frame: no block stands in it
         w, h = (16, 32) if a["type"] == 1104 else (20, 20)
-        room.keep_box(a["x"], a["y"], w, h, up=True)
+        if a["type"] == 1267:
+            # the spike block's stone rests on a shelf under it, which stays with the stone's cell
+            sx, sy, sw, sh = SPIKE_BLOCK_STONE
+            x, y, h = x + sx, y + sy, sh + 1
+            for c in range(1, (x + sw) // T + 1):
+                room.solid[(y + sh) // T][c] = True
+        room.keep_box(x, y, w, h, up=True)
     level = next(b for b in scene["behaviors"] if b["behavior"] == "Scene Behavior")
     mirror = bool(level["attributes"].get("Player Start Facing Left?"))
     start, goal = [1, 2], [13, 14]

@@ -198,8 +198,14 @@ class LevelWins : public LevelRunScenario {
       // wagon itself is kept clear, so that nothing is drawn over its wheels)
       if (!actor || !actor->isAlive() || !actor->drawsImage()) continue;
       if (!kHazards.contains(actor->typeID) && actor->typeID != kOreWagon) continue;
-      hazards.emplace_back(actor->typeID,
-                           SceneBox{actor->getX(false) - 1, actor->getY(false), actor->getWidth() + 2, actor->getHeight()});
+      SceneBox box{actor->getX(false) - 1, actor->getY(false), actor->getWidth() + 2, actor->getHeight()};
+      if (actor->typeID == kSpikeBlock) {
+        // the part of its frame that is drawn (the rows over its teeth are clear)
+        const SpikeBlockPicture& picture = spikeBlockPicture();
+        box = {box.x + picture.left, box.y + picture.top, double(picture.right - picture.left + 3),
+               double(picture.bottom - picture.top + 1)};
+      }
+      hazards.emplace_back(actor->typeID, box);
     }
     for (const Prop& prop : props_) {
       const SceneBox box = prop.now();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Random.h"
 #include "scripts/GameScenario.h"
 
 namespace scripttest {
@@ -55,6 +56,13 @@ inline uint64_t humanPlaySeed(uint64_t salt, int32_t scene, int play) {
   PlayRandom mix(salt ^ (uint64_t(uint32_t(scene)) << 32) ^ uint64_t(uint32_t(play)));
   mix.next();
   return mix.next();
+}
+
+// The game's own random numbers (falling debris, sparkles and the like) put, before a play, in a
+// state of the play's own, so that a play meets the same room whatever ran before it in the
+// process and each play meets it a little differently, as a person's tries do.
+inline void seedGameForPlay(uint64_t salt, int32_t scene, int play) {
+  core::seedRandom(humanPlaySeed(salt ^ 0x9a3e'0000'0000ull, scene, play));
 }
 
 // One press of a table: its key, the step it goes down and the step it comes up (none: held to

@@ -11,12 +11,13 @@
 // while a shorter one still wins. A table (the scene's own or a found one) is then made one for a
 // person: each press held for a tap's length and put in the middle of the steps at which it
 // wins; it is kept only when a person's replays of it (tests/scripts/HumanPlay.h, on the solver's
-// own seeds) win in at least 8 of 10, and it does not win with its last press cut. --start
-// searches only tables that begin with the presses given (for a level whose author wants the way
-// to pass something the shortest way would miss, such as a floor switch by the start); --try
-// plays the table given instead and traces the character's position and speed (for writing
-// tables that must lose, such as a death); --routes plays each scene's own table and writes the
-// 20-px cells the explorer's figure covers on the way (make_levels.py keeps the props off them).
+// own seeds) win in at least 8 of 10 (9 in the first ten levels of a temple) in each of two sets
+// of ten, and it does not win with its last press cut. --start searches only tables that begin
+// with the presses given (for a level whose author wants the way to pass something the shortest
+// way would miss, such as a floor switch by the start); --try plays the table given instead and
+// traces the character's position and speed (for writing tables that must lose, such as a
+// death); --routes plays each scene's own table and writes the 20-px cells the explorer's figure
+// covers on the way (make_levels.py keeps the props off them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,19 +105,30 @@ class Solver : public scripttest::LevelRunScenario {
 
   // The human plays (HumanPlay.h, on the solver's own seeds, not the level check's) of a table
   // that win, of the first `plays`.
-  int humanWins(int32_t scene, const std::vector<scripttest::ControlEvent>& table, int plays) {
+  int humanWins(int32_t scene, const std::vector<scripttest::ControlEvent>& table, int plays, int first = 0) {
     int won = 0;
-    for (int play = 0; play < plays; ++play) {
+    for (int play = first; play < first + plays; ++play) {
+      scripttest::seedGameForPlay(scripttest::kSolverPlaysSalt, scene, play);
       won += wins(scene, scripttest::humanPlay(table, scripttest::kSolverPlaysSalt, scene, play));
     }
     return won;
   }
-  // Whether a table is one to keep: won in at least 8 of 10 human plays on the solver's seeds
-  // (which also covers a level whose clock starts a step or two off the harness's count, and a
-  // person's slower hand), and not won with its last press cut.
+  // Whether a table is one to keep: won in at least 8 of 10 human plays on the solver's seeds,
+  // in each of two sets of ten (which also covers a level whose clock starts a step or two off
+  // the harness's count, and a person's slower hand), and not won with its last press cut.
   bool keeps(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
-    return humanWins(scene, table, scripttest::kHumanPlays) >= scripttest::kHumanWinsNeeded &&
-           !wins(scene, scripttest::withoutLastPress(table));
+    if (!wins(scene, table)) return false;
+    // the first ten levels of a temple teach: they may lose only one play in ten
+    const int needed = scripttest::kHumanWinsNeeded + ((int(levelNumber()) - 1) % 30 < 10 ? 1 : 0);
+    for (int set = 0; set < 2; ++set) {
+      int won = 0;
+      for (int play = set * scripttest::kHumanPlays; play < (set + 1) * scripttest::kHumanPlays; ++play) {
+        scripttest::seedGameForPlay(scripttest::kSolverPlaysSalt, scene, play);
+        won += wins(scene, scripttest::humanPlay(table, scripttest::kSolverPlaysSalt, scene, play));
+      }
+      if (won < needed) return false;
+    }
+    return !wins(scene, scripttest::withoutLastPress(table));
   }
 
   // A table's presses with the given holds, as a table.
@@ -136,17 +148,19 @@ class Solver : public scripttest::LevelRunScenario {
   // The table with its presses held for a person's length and each in the middle of the steps
   // at which it wins: press by press in order, the press (with the ones after it, which keep
   // their times after it) is moved a step at a time early and late until the table loses, and
-  // put halfway between the last winning steps either side. Each press tries the holds of a
-  // tap (10 steps), a long tap (15) and a quick one (6), and keeps the one with the widest
-  // window. Nothing when no hold of a press wins where the press stands.
+  // put halfway between the last winning steps either side (looking no further than 16 steps
+  // each way: wider than a person's offset needs). Each press first holds for a tap (10 steps);
+  // where that window is narrow it also tries a long tap (15) and a quick one (6) and keeps the
+  // hold with the widest window. Nothing when no hold of a press wins where the press stands.
   std::optional<std::vector<scripttest::ControlEvent>> centred(int32_t scene,
                                                               const std::vector<scripttest::ControlEvent>& table) {
-    constexpr int kReach = 30;
+    constexpr int kReach = 16, kWide = 2 * 8;
     std::vector<scripttest::TablePress> presses = scripttest::pressesOf(table);
     for (size_t i = 0; i < presses.size(); ++i) {
       int bestWidth = -1;
       std::vector<scripttest::TablePress> best;
       for (const int hold : {10, 15, 6}) {
+        if (bestWidth >= kWide) break;
         std::vector<scripttest::TablePress> tried = presses;
         tried[i].up = tried[i].down + hold;
         auto winsBy = [&](int by) {
@@ -168,23 +182,59 @@ class Solver : public scripttest::LevelRunScenario {
     return tableOf(presses);
   }
 
-  // The better of a table and its centred form for a person (the one won in more of 20 human
-  // plays), when it is one to keep.
+  // The table with each press nudged (alone, up to four steps either way) and held (a quick, a
+  // plain or a long tap) where that wins more human plays: a press whose window is lopsided, or
+  // narrower with one hold than another, ends where a person's offsets land most often in it.
+  // The plays scored are 40 of the solver's own that the keeping rule does not use, so a table is
+  // not judged on the plays it was fitted to.
+  std::vector<scripttest::ControlEvent> polished(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
+    constexpr int kScored = 4 * scripttest::kHumanPlays, kFirstScored = 2 * scripttest::kHumanPlays;
+    std::vector<scripttest::TablePress> presses = scripttest::pressesOf(table);
+    int best = humanWins(scene, table, kScored, kFirstScored);
+    for (size_t i = 0; i < presses.size() && best < kScored; ++i) {
+      std::vector<scripttest::TablePress> bestPresses = presses;
+      for (const int by : {0, -2, 2, -4, 4}) {
+        for (const int hold : {6, 10, 15}) {
+          std::vector<scripttest::TablePress> tried = presses;
+          if (tried[i].down + by < 1) continue;
+          tried[i].down += by;
+          tried[i].up = tried[i].down + hold;
+          const auto candidate = tableOf(scripttest::asAPersonPresses(tried));
+          const int won = humanWins(scene, candidate, kScored, kFirstScored);
+          if (won > best) {
+            best = won;
+            bestPresses = tried;
+          }
+        }
+      }
+      presses = scripttest::asAPersonPresses(bestPresses);
+    }
+    return tableOf(presses);
+  }
+
+  // The best of a table, its centred form and (where the better of those loses some of 40 human
+  // plays but wins at least 24) that polished for a person: the one won in more of 40 human
+  // plays, when it is one to keep.
   std::optional<std::vector<scripttest::ControlEvent>> forAPerson(int32_t scene,
                                                                  const std::vector<scripttest::ControlEvent>& table) {
-    std::vector<std::vector<scripttest::ControlEvent>> candidates = {table};
-    if (const auto c = centred(scene, table)) candidates.push_back(*c);
-    int bestWins = -1;
+    constexpr int kPlays = 4 * scripttest::kHumanPlays;
+    int bestWins = -1, bestAny = -1;
     std::optional<std::vector<scripttest::ControlEvent>> best;
-    for (const auto& candidate : candidates) {
-      if (!keeps(scene, candidate)) continue;
-      const int won = humanWins(scene, candidate, 2 * scripttest::kHumanPlays);
-      std::fprintf(stderr, "  %s: %d of 20 human plays\n", scripttest::formatControlTable(candidate).c_str(), won);
-      if (won > bestWins) {
-        bestWins = won;
-        best = candidate;
+    std::vector<scripttest::ControlEvent> bestTried = table;
+    auto consider = [&](const std::vector<scripttest::ControlEvent>& candidate) {
+      const int won = humanWins(scene, candidate, kPlays);
+      if (won > bestAny) {
+        bestAny = won;
+        bestTried = candidate;
       }
-    }
+      if (won <= bestWins || !keeps(scene, candidate)) return;
+      std::fprintf(stderr, "  %s: %d of %d human plays\n", scripttest::formatControlTable(candidate).c_str(), won, kPlays);
+      bestWins = won;
+      best = candidate;
+    };
+    consider(table);
+    if (const auto c = centred(scene, table)) consider(*c);
+    if (bestAny < kPlays && bestAny >= kPlays * 3 / 5) consider(polished(scene, bestTried));
     return best;
   }
 

@@ -96,6 +96,25 @@ size_t largestFile(const fs::path& folder) {
   return largest;
 }
 
+// Packs SRC into OUT under ROOT and answers the packer's error (empty when it packed) and the
+// heap's peak above what was live before, in bytes.
+struct PackRun {
+  std::string error;
+  size_t peak = 0;
+};
+PackRun packMeasured(const fs::path& root) {
+  const size_t before = liveBytes.load();
+  peakBytes = before;
+  PackRun run;
+  try {
+    packer::pack(root / "src", root / "out");
+  } catch (const packer::PackError& e) {
+    run.error = e.what();
+  }
+  run.peak = peakBytes.load() - before;
+  return run;
+}
+
 TEST(StampMemory, ALayoutStampedManyTimesPacksWithinASmallMultipleOfItsInputAndOutput) {
   struct Case {
     const char* name;
@@ -116,15 +135,7 @@ TEST(StampMemory, ALayoutStampedManyTimesPacksWithinASmallMultipleOfItsInputAndO
     for (const auto& [path, bytes] : files) input += bytes.size();
     packer::writeDescription(root / "src", files);
 
-    const size_t before = liveBytes.load();
-    peakBytes = before;
-    std::string error;
-    try {
-      packer::pack(root / "src", root / "out");
-    } catch (const packer::PackError& e) {
-      error = e.what();
-    }
-    const size_t peak = peakBytes.load() - before;
+    const auto [error, peak] = packMeasured(root);
 
     if (c.duplicate) {
       EXPECT_NE(error.find("duplicate scene name \"Level 1\""), std::string::npos) << error;
@@ -147,15 +158,7 @@ TEST(PackerMemory, ADescriptionFileAboveTheBoundIsRefusedUnread) {
   packer::writeDescription(root / "src", stampedGame(10, 2, false));
   packer::writeDescription(root / "src", {{"scenes/zeros.json", ""}});
   fs::resize_file(root / "src/scenes/zeros.json", std::uintmax_t(1) << 30);
-  const size_t before = liveBytes.load();
-  peakBytes = before;
-  std::string error;
-  try {
-    packer::pack(root / "src", root / "out");
-  } catch (const packer::PackError& e) {
-    error = e.what();
-  }
-  const size_t peak = peakBytes.load() - before;
+  const auto [error, peak] = packMeasured(root);
   EXPECT_EQ(error, "scenes/zeros.json: 1073741824 bytes, more than the 16 MiB a description file may hold");
   EXPECT_LT(peak, size_t(4) << 20) << "peak " << peak << " bytes";
   fs::remove_all(root);
@@ -185,15 +188,7 @@ TEST(PackerMemory, AnImageOrSoundAboveTheBoundIsRefusedUnread) {
     std::filesystem::create_directories((root / "src" / c.file).parent_path());
     { std::ofstream touch(root / "src" / c.file); }
     fs::resize_file(root / "src" / c.file, std::uintmax_t(1) << 30);
-    const size_t before = liveBytes.load();
-    peakBytes = before;
-    std::string error;
-    try {
-      packer::pack(root / "src", root / "out");
-    } catch (const packer::PackError& e) {
-      error = e.what();
-    }
-    const size_t peak = peakBytes.load() - before;
+    const auto [error, peak] = packMeasured(root);
     EXPECT_EQ(error, c.error);
     EXPECT_LT(peak, size_t(4) << 20) << "peak " << peak << " bytes";
   }

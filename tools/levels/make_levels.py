@@ -1043,6 +1043,13 @@ def is_pad(actor):
     return isinstance(actor["type"], str) and (actor["type"].startswith("Pad") or actor["type"].startswith("Swim"))
 
 
+# Rooms whose random walls left a move too tight for a person's hand, by scene id: the cells
+# opened after the walls and the room's objects are laid (the rest of the room stays as it was).
+OPENED = {
+    15: [(3, c) for c in (9, 10, 11)],  # a ledge under the ceiling that a second dash had to clear
+}
+
+
 def lay_out(scene, temple, look, place, seed, route=frozenset()):
     rng = random.Random(seed * 7919 + scene["id"])
     sid = scene["id"]
@@ -1125,6 +1132,8 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         for _, fn in chosen:
             fn(room, ctx)
     lay_cart_rail(room, ctx)
+    for r, c in OPENED.get(sid, ()):
+        room.solid[r][c] = room.ledge[r][c] = False
     # the start and the goal stand on floors of their own, with head room
     st_top = floor_top(room, start[0]) if room.floor[start[0]] < 8 else 7
     for c in start:

@@ -1047,6 +1047,7 @@ def is_pad(actor):
 # opened after the walls and the room's objects are laid (the rest of the room stays as it was).
 OPENED = {
     15: [(3, c) for c in (9, 10, 11)],  # a ledge under the ceiling that a second dash had to clear
+    58: [(6, 4)],  # a stone by the start that caught a sideways dash begun low in the rise
 }
 
 

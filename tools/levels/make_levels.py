@@ -797,8 +797,9 @@ PROP_NAMES = {name for props in PROPS.values() for name, _, _, _ in props} | {SW
 # Volcano levels whose pits hold lava (the pool's look, drawn 28 px above its place, which its
 # script moves down, and the heat that kills in the spikes' place).
 LAVA_LEVELS = {134, 137}
-# per scene, the (row, column) cells opened to widen a gap: level 69's gap under its pillar
-WIDENED = {99: ((3, 5), (3, 6))}
+# per scene, the (row, column) cells opened to widen a gap: the gaps under the pillar of level 69
+# and under the wall of level 88
+WIDENED = {99: ((3, 5), (3, 6)), 119: ((3, 11),)}
 # the sizes of the objects props keep clear of (default one cell), and the objects that drop or
 # throw things straight down their column
 SIZES = {734: (20, 40), 1239: (16, 16), 1267: (36, 25), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),

@@ -92,28 +92,23 @@ def main(argv):
     before = snapshot(src)
     faults = []
     with tempfile.TemporaryDirectory() as home:
-        for name, command, wrong_calls in table:
-            status, out, err, left = call(command, ["--help"], home)
-            shown = f"{name} --help"
-            if status != 0:
-                faults.append(f"{shown}: exit status {status}, not 0")
-            if "usage" not in out.lower():
-                faults.append(f"{shown}: no usage on standard output")
-            if err:
-                faults.append(f"{shown}: wrote to standard error: {err.strip()[:200]}")
+        def judge(name, command, args, status_wanted, usage_on, quiet_on):
+            status, out, err, left = call(command, args, home)
+            streams = {"standard output": out, "standard error": err}
+            shown = f"{name} {' '.join(args)}".rstrip()
+            if status != status_wanted:
+                faults.append(f"{shown}: exit status {status}, not {status_wanted}")
+            if "usage" not in streams[usage_on].lower():
+                faults.append(f"{shown}: no usage on {usage_on}")
+            if streams[quiet_on]:
+                faults.append(f"{shown}: wrote to {quiet_on}: {streams[quiet_on].strip()[:200]}")
             if left:
                 faults.append(f"{shown}: wrote {left} into the current folder")
+
+        for name, command, wrong_calls in table:
+            judge(name, command, ["--help"], 0, "standard output", "standard error")
             for args in wrong_calls:
-                status, out, err, left = call(command, args, home)
-                shown = f"{name} {' '.join(args)}".rstrip()
-                if status != 2:
-                    faults.append(f"{shown}: exit status {status}, not 2")
-                if "usage" not in err.lower():
-                    faults.append(f"{shown}: no usage on standard error")
-                if out:
-                    faults.append(f"{shown}: wrote to standard output: {out.strip()[:200]}")
-                if left:
-                    faults.append(f"{shown}: wrote {left} into the current folder")
+                judge(name, command, args, 2, "standard error", "standard output")
         if os.listdir(home):
             faults.append(f"the home folder given to the tools holds {sorted(os.listdir(home))}")
     after = snapshot(src)

@@ -1053,6 +1053,13 @@ OPENED = {
     58: [(6, 4)],  # a stone by the start that caught a sideways dash begun low in the rise
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
+    137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)
+}
+# Ledges laid after those cells are opened, by scene id: the (row, column) cells a ledge takes one
+# row higher, where a dash under it had too narrow a height to pass between the ledge and what
+# comes along the floor.
+RAISED = {
+    137: [(3, 3), (3, 4), (3, 5), (3, 8)],
 }
 
 
@@ -1140,6 +1147,8 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     lay_cart_rail(room, ctx)
     for r, c in OPENED.get(sid, ()):
         room.solid[r][c] = room.ledge[r][c] = False
+    for r, c in RAISED.get(sid, ()):
+        room.solid[r][c] = room.ledge[r][c] = True
     # the start and the goal stand on floors of their own, with head room
     st_top = floor_top(room, start[0]) if room.floor[start[0]] < 8 else 7
     for c in start:

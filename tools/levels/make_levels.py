@@ -798,8 +798,9 @@ PROP_NAMES = {name for props in PROPS.values() for name, _, _, _ in props} | {SW
 # script moves down, and the heat that kills in the spikes' place).
 LAVA_LEVELS = {134, 137}
 # per scene, the (row, column) cells opened to widen a gap: the gaps under the pillar of level 69
-# and under the wall of level 88
-WIDENED = {99: ((3, 5), (3, 6)), 119: ((3, 11),)}
+# and under the wall of level 88, and under the pool's ceiling of level 80 (whose hanging ball keeps
+# its slot)
+WIDENED = {99: ((3, 5), (3, 6)), 111: ((3, 8), (3, 10), (4, 8), (4, 10)), 119: ((3, 11),)}
 # the sizes of the objects props keep clear of (default one cell), and the objects that drop or
 # throw things straight down their column
 SIZES = {734: (20, 40), 1239: (16, 16), 1267: (36, 25), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),

@@ -1053,6 +1053,7 @@ OPENED = {
     15: [(3, c) for c in (9, 10, 11)],  # a ledge under the ceiling that a second dash had to clear
     58: [(6, 4)],  # a stone by the start that caught a sideways dash begun low in the rise
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
+    118: [(2, c) for c in range(3, 11)],  # the blocks' ledge, which left one row over it for the dash to the goal
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)
 }

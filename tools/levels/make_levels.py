@@ -1053,6 +1053,10 @@ OPENED = {
     15: [(3, c) for c in (9, 10, 11)],  # a ledge under the ceiling that a second dash had to clear
     58: [(6, 4)],  # a stone by the start that caught a sideways dash begun low in the rise
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
+    # the pool's ceiling a cell higher beside the spike ball's slot, and the step left of the pool
+    # gone: the way under the ceiling, over the drained pool's lowered ball, is taller than a dash
+    # out of a person's rise needs
+    98: [(4, 7), (4, 9), (6, 4), (6, 5), (6, 6)],
     118: [(2, c) for c in range(3, 11)],  # the blocks' ledge, which left one row over it for the dash to the goal
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)

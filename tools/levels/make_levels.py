@@ -1057,6 +1057,7 @@ OPENED = {
     # gone: the way under the ceiling, over the drained pool's lowered ball, is taller than a dash
     # out of a person's rise needs
     98: [(4, 7), (4, 9), (6, 4), (6, 5), (6, 6)],
+    106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
     116: [(3, 11), (3, 12), (6, 3)],  # a ledge under the dash out of the rise; the step by the goal (kelp)
     118: [(2, c) for c in range(3, 11)],  # the blocks' ledge, which left one row over it for the dash to the goal
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it

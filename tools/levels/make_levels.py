@@ -1059,14 +1059,18 @@ OPENED = {
     98: [(4, 7), (4, 9), (6, 4), (6, 5), (6, 6)],
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
     116: [(3, 11), (3, 12), (6, 3)],  # a ledge under the dash out of the rise; the step by the goal (kelp)
+    # the wall's foot over the spikes, laid a row higher (RAISED), and the block over the slide box:
+    # the dash out of the rise and the dash over the box each had a lane of two steps' height
+    117: [(4, c) for c in range(4, 12) if c != 5],
     118: [(2, c) for c in range(3, 11)],  # the blocks' ledge, which left one row over it for the dash to the goal
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)
 }
-# Ledges laid after those cells are opened, by scene id: the (row, column) cells a ledge takes one
-# row higher, where a dash under it had too narrow a height to pass between the ledge and what
-# comes along the floor.
+# Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
+# takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
+# under it had too narrow a height to pass between it and what comes along the floor.
 RAISED = {
+    117: [(3, c) for c in range(6, 11)],
     137: [(3, 3), (3, 4), (3, 5), (3, 8)],
 }
 
@@ -1153,10 +1157,11 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         for _, fn in chosen:
             fn(room, ctx)
     lay_cart_rail(room, ctx)
+    raised = [(r, c, room.ledge[r + 1][c]) for r, c in RAISED.get(sid, ())]
     for r, c in OPENED.get(sid, ()):
         room.solid[r][c] = room.ledge[r][c] = False
-    for r, c in RAISED.get(sid, ()):
-        room.solid[r][c] = room.ledge[r][c] = True
+    for r, c, ledge in raised:
+        room.solid[r][c], room.ledge[r][c] = True, ledge
     # the start and the goal stand on floors of their own, with head room
     st_top = floor_top(room, start[0]) if room.floor[start[0]] < 8 else 7
     for c in start:

@@ -116,7 +116,7 @@ TEST(HumanPlayModel, PressesOfOneKeyComeInTurnAndNoneBeforeTheFirstStep) {
 // for a person's hand and is to be laid out wider. They are printed with their share on every run
 // and do not fail it; every other level must pass. A listed level that passes fails the run until it
 // is taken off the list, so the list names only the levels still short.
-const std::set<int32_t> kKnownShort = {105};
+const std::set<int32_t> kKnownShort = {};
 
 class HumanPlays : public LevelRunScenario, public ::testing::WithParamInterface<int> {};
 

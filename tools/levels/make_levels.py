@@ -1066,6 +1066,11 @@ OPENED = {
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)
 }
+# Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
+# floor, where a dash bounced back over them had only a few steps to go on before he fell in.
+FLOORED = {
+    105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
+}
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
 # under it had too narrow a height to pass between it and what comes along the floor.
@@ -1160,6 +1165,8 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     raised = [(r, c, room.ledge[r + 1][c]) for r, c in RAISED.get(sid, ())]
     for r, c in OPENED.get(sid, ()):
         room.solid[r][c] = room.ledge[r][c] = False
+    for c in FLOORED.get(sid, ()):
+        room.solid[ROWS - 2][c], room.floor[c] = True, ROWS - 2
     for r, c, ledge in raised:
         room.solid[r][c], room.ledge[r][c] = True, ledge
     # the start and the goal stand on floors of their own, with head room

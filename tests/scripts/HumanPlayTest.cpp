@@ -112,12 +112,6 @@ TEST(HumanPlayModel, PressesOfOneKeyComeInTurnAndNoneBeforeTheFirstStep) {
   }
 }
 
-// Levels (by scene id) not yet won in enough human plays: each is a room whose timing is too tight
-// for a person's hand and is to be laid out wider. They are printed with their share on every run
-// and do not fail it; every other level must pass. A listed level that passes fails the run until it
-// is taken off the list, so the list names only the levels still short.
-const std::set<int32_t> kKnownShort = {};
-
 class HumanPlays : public LevelRunScenario, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HumanPlays, game_EveryLevelIsWonInMostHumanPlaysOfItsTable) {
@@ -130,7 +124,7 @@ TEST_P(HumanPlays, game_EveryLevelIsWonInMostHumanPlaysOfItsTable) {
   ASSERT_EQ(levels.size(), 30u) << file;
   startPacked(samplePackedGame());
   int won = 0, played = 0;
-  std::vector<std::string> short_, known;
+  std::vector<std::string> short_;
   for (const LevelScene& level : levels) {
     // (a malformed or missing table is the level win test's to report; here it wins no play)
     std::optional<std::vector<ControlEvent>> table;
@@ -163,23 +157,16 @@ TEST_P(HumanPlays, game_EveryLevelIsWonInMostHumanPlaysOfItsTable) {
     const bool teaches = (int(levelNumber()) - 1) % 30 < 10;
     const int needed = teaches ? kHumanWinsNeeded + 1 : kHumanWinsNeeded;
     if (kPlaysRun - wins > kHumanPlays - needed) {
-      (kKnownShort.contains(level.id) ? known : short_).push_back("scene " + std::to_string(level.id) + " (level " + std::to_string(int(levelNumber())) +
+      short_.push_back("scene " + std::to_string(level.id) + " (level " + std::to_string(int(levelNumber())) +
                        "): won " + std::to_string(wins) + " of " + std::to_string(kPlaysRun) + ", needs " +
                        std::to_string(needed) + " of " + std::to_string(kHumanPlays) + "; " + lost);
-    } else if (kKnownShort.contains(level.id) && kPlaysRun == kHumanPlays) {
-      // the list stays honest: a listed level that now passes must leave it (judged on every play only,
-      // as a shortened run could pass a level that the whole run does not)
-      short_.push_back("scene " + std::to_string(level.id) + " (level " + std::to_string(int(levelNumber())) +
-                       "): won " + std::to_string(wins) + " of " + std::to_string(kPlaysRun) +
-                       ": take scene " + std::to_string(level.id) + " off the known-short list");
     }
   }
-  std::printf("temple %d: %d of %d human plays won (%.2f), %zu levels short, %zu of them known\n", temple, won,
-              played, double(won) / played, short_.size() + known.size(), known.size());
-  for (const std::string& line : known) std::printf("  known short: %s\n", line.c_str());
+  std::printf("temple %d: %d of %d human plays won (%.2f), %zu levels short\n", temple, won, played,
+              double(won) / played, short_.size());
   std::string report;
   for (const std::string& line : short_) report += "\n  " + line;
-  EXPECT_TRUE(short_.empty()) << short_.size() << " levels won in too few human plays, or passing but still on the known-short list:" << report;
+  EXPECT_TRUE(short_.empty()) << short_.size() << " levels won in too few human plays:" << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Temples, HumanPlays, ::testing::Range(1, 6),

@@ -797,10 +797,6 @@ PROP_NAMES = {name for props in PROPS.values() for name, _, _, _ in props} | {SW
 # Volcano levels whose pits hold lava (the pool's look, drawn 28 px above its place, which its
 # script moves down, and the heat that kills in the spikes' place).
 LAVA_LEVELS = {134, 137}
-# per scene, the (row, column) cells opened to widen a gap: the gaps under the pillar of level 69
-# and under the wall of level 88, and under the pool's ceiling of level 80 (whose hanging ball keeps
-# its slot)
-WIDENED = {99: ((3, 5), (3, 6)), 111: ((3, 8), (3, 10), (4, 8), (4, 10)), 119: ((3, 11),)}
 # the sizes of the objects props keep clear of (default one cell), and the objects that drop or
 # throw things straight down their column
 SIZES = {734: (20, 40), 1239: (16, 16), 1267: (36, 25), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
@@ -1057,12 +1053,15 @@ OPENED = {
     # gone: the way under the ceiling, over the drained pool's lowered ball, is taller than a dash
     # out of a person's rise needs
     98: [(4, 7), (4, 9), (6, 4), (6, 5), (6, 6)],
+    99: [(3, 5), (3, 6)],  # the gap under the pillar, a cell taller
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
+    111: [(3, 8), (3, 10), (4, 8), (4, 10)],  # the pool's ceiling two cells shorter (the hanging ball keeps its slot)
     116: [(3, 11), (3, 12), (6, 3)],  # a ledge under the dash out of the rise; the step by the goal (kelp)
     # the wall's foot over the spikes, laid a row higher (RAISED), and the block over the slide box:
     # the dash out of the rise and the dash over the box each had a lane of two steps' height
     117: [(4, c) for c in range(4, 12) if c != 5],
     118: [(2, c) for c in range(3, 11)],  # the blocks' ledge, which left one row over it for the dash to the goal
+    119: [(3, 11)],  # the wall's lowest cell over the dash's gap
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)
 }
@@ -1180,10 +1179,6 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     for c in start + goal:
         clear_above(room, c, range(2, floor_top(room, c)))
     carve_lanes(room)
-    # cells opened where a room's one-cell gap left a person's hand too narrow a moment to pass it:
-    # the gap a cell taller, the room's idea the same
-    for r, c in WIDENED.get(sid, ()):
-        room.solid[r][c] = False
     open_hazards(room, ctx)
     if sid == 200:
         # The last level's middle pit, over the region its script empties of the character, with

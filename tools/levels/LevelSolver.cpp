@@ -11,7 +11,7 @@
 // while a shorter one still wins. A table (the scene's own or a found one) is then made one for a
 // person: each press held for a tap's length and put in the middle of the steps at which it
 // wins; it is kept only when a person's replays of it (tests/scripts/HumanPlay.h, on the solver's
-// own seeds) win in at least 8 of 10 (9 in the first ten levels of a temple) in each of two sets
+// own seeds) win in at least 8 of 10 (9 in the first ten levels of a temple) in each of four sets
 // of ten, and it does not win with its last press cut. --start searches only tables that begin
 // with the presses given (for a level whose author wants the way to pass something the shortest
 // way would miss, such as a floor switch by the start); --try plays the table given instead and
@@ -114,20 +114,18 @@ class Solver : public scripttest::LevelRunScenario {
     return won;
   }
   // Whether a table is one to keep: won in at least 8 of 10 human plays on the solver's seeds,
-  // in each of two sets of ten (which also covers a level whose clock starts a step or two off
-  // the harness's count, and a person's slower hand), and not won with its last press cut.
+  // in each of four sets of ten, and not won with its last press cut. Four sets, not one: a table
+  // a person wins only three times in four passes one set of ten about half the time, and the
+  // check's own ten plays as often, so a table kept on fewer sets could pass the check by luck
+  // and still lose a person's every other try. The sets also cover a level whose clock starts a
+  // step or two off the harness's count, and a person's slower hand.
+  static constexpr int kKeptSets = 4;
   bool keeps(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
     if (!wins(scene, table)) return false;
     // the first ten levels of a temple teach: they may lose only one play in ten
     const int needed = scripttest::kHumanWinsNeeded + ((int(levelNumber()) - 1) % 30 < 10 ? 1 : 0);
-    for (int set = 0; set < 2; ++set) {
-      int won = 0;
-      for (int play = set * scripttest::kHumanPlays; play < (set + 1) * scripttest::kHumanPlays; ++play) {
-        scripttest::seedGameForPlay(scripttest::kSolverPlaysSalt, scene, play);
-        won += wins(scene, scripttest::humanPlay(table, scripttest::kSolverPlaysSalt, scene, play));
-      }
-      if (won < needed) return false;
-    }
+    for (int set = 0; set < kKeptSets; ++set)
+      if (humanWins(scene, table, scripttest::kHumanPlays, set * scripttest::kHumanPlays) < needed) return false;
     return !wins(scene, scripttest::withoutLastPress(table));
   }
 
@@ -188,7 +186,7 @@ class Solver : public scripttest::LevelRunScenario {
   // The plays scored are 40 of the solver's own that the keeping rule does not use, so a table is
   // not judged on the plays it was fitted to.
   std::vector<scripttest::ControlEvent> polished(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
-    constexpr int kScored = 4 * scripttest::kHumanPlays, kFirstScored = 2 * scripttest::kHumanPlays;
+    constexpr int kScored = 4 * scripttest::kHumanPlays, kFirstScored = kKeptSets * scripttest::kHumanPlays;
     std::vector<scripttest::TablePress> presses = scripttest::pressesOf(table);
     int best = humanWins(scene, table, kScored, kFirstScored);
     for (size_t i = 0; i < presses.size() && best < kScored; ++i) {

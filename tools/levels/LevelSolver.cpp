@@ -114,11 +114,11 @@ class Solver : public scripttest::LevelRunScenario {
     return won;
   }
   // Whether a table is one to keep: won in at least 8 of 10 human plays on the solver's seeds,
-  // in each of four sets of ten, and not won with its last press cut. Four sets, not one: a table
-  // a person wins only three times in four passes one set of ten about half the time, and the
-  // check's own ten plays as often, so a table kept on fewer sets could pass the check by luck
-  // and still lose a person's every other try. The sets also cover a level whose clock starts a
-  // step or two off the harness's count, and a person's slower hand.
+  // in each of four sets of ten, and not won with its last press cut. Four sets because a table
+  // a person wins only three times in four passes a set of ten about half the time, and the
+  // check's ten plays as often: with two sets, about one such table in seven was kept and passed
+  // the check. The sets also cover a level whose clock starts a step or two off the harness's
+  // count, and a person's slower hand.
   static constexpr int kKeptSets = 4;
   bool keeps(int32_t scene, const std::vector<scripttest::ControlEvent>& table) {
     if (!wins(scene, table)) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // How a person replays a level's control table: one who has seen the route and presses the same
 // keys in the same order, but neither at the exact step nor for the exact time. Each press comes
-// by its own offset of up to three steps early or late, and is held for as long as a tap lasts
+// by its own offset of up to five steps (50 ms) early or late, and is held for as long as a tap lasts
 // (6 to 15 steps) or the table's own hold where that is longer. The level check and the level
 // solver (tools/levels) both play levels through this one model, so a table the solver keeps is
 // one the check's plays can win.
@@ -23,7 +23,7 @@ namespace scripttest {
 
 // The model's figures: the offset range of a press, the range of a tap's hold, the plays a level
 // gets and the share of them it must win.
-inline constexpr int kHumanJitter = 3;
+inline constexpr int kHumanJitter = 5;
 inline constexpr int kHumanTapMin = 6, kHumanTapMax = 15;
 inline constexpr int kHumanPlays = 10;
 inline constexpr int kHumanWinsNeeded = 8;
@@ -138,7 +138,7 @@ inline std::vector<TablePress> asAPersonPresses(std::vector<TablePress> presses)
   return presses;
 }
 
-// Play `play` of the table: each press moved by its own offset in [-3, +3] steps and held for
+// Play `play` of the table: each press moved by its own offset in [-5, +5] steps and held for
 // max(its own hold, a tap of 6 to 15 steps); a press the table never lets go stays held.
 inline std::vector<ControlEvent> humanPlay(const std::vector<ControlEvent>& table, uint64_t salt, int32_t scene,
                                            int play) {

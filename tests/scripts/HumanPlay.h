@@ -27,6 +27,9 @@ inline constexpr int kHumanJitter = 5;
 inline constexpr int kHumanTapMin = 6, kHumanTapMax = 15;
 inline constexpr int kHumanPlays = 10;
 inline constexpr int kHumanWinsNeeded = 8;
+// A person looks at a room before the first press: the waits, in steps (0.5 s and 2 s), after
+// which every level must still be won.
+inline constexpr int kHumanWaits[] = {50, 200};
 // The seeds' salts: the check's plays and the solver's own.
 inline constexpr uint64_t kCheckPlaysSalt = 0x5eed'c4ec'0001ull;
 inline constexpr uint64_t kSolverPlaysSalt = 0x5eed'501e'0002ull;

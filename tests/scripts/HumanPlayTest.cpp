@@ -9,6 +9,7 @@
 //
 // Beside it, the model itself on small tables: its offsets and holds stay in their ranges, the
 // plays repeat, and two presses of one key never overlap.
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -115,14 +116,26 @@ TEST(HumanPlayModel, PressesOfOneKeyComeInTurnAndNoneBeforeTheFirstStep) {
 }
 
 // Levels (by scene id) not yet won in enough human plays since a person's offset grew to five
-// steps: rooms whose timing is too tight for that hand, to be laid out wider. The list exists only
-// until they are: its levels are printed with their shares on every run and do not fail it, every
-// other level must pass, and a listed level that passes fails the run until it is taken off, so the
-// list can only shrink.
-const std::set<int32_t> kStillShort = {
-    16, 19, 24, 29, 32, 34, 37, 43, 62, 63, 65, 66, 69, 72, 73, 75, 76, 78, 80, 82, 85, 88, 92, 97, 99, 103,
-    111, 112, 119, 120, 130, 135, 137, 138, 142, 145, 146, 154, 158, 175, 178, 181, 186, 188, 191, 192, 194,
-    196, 202};
+// steps, by the wait before the first press (0: the level's own table): rooms whose timing is too
+// tight for that hand, or that a person who stands still a while at the start can no longer win,
+// to be laid out wider or given a table for that wait. The list exists only until they are: its
+// levels are printed with their shares on every run and do not fail it, every other level must
+// pass, and a listed level that passes fails the run until it is taken off, so the list can only
+// shrink.
+const std::map<int, std::set<int32_t>> kStillShort = {
+    {0,
+     {16, 19, 24, 29, 32, 34, 37, 43, 62, 63, 65, 66, 69, 72, 73, 75, 76, 78, 80, 82, 85, 88, 92, 97, 99, 103,
+      111, 112, 119, 120, 130, 135, 137, 138, 142, 145, 146, 154, 158, 175, 178, 181, 186, 188, 191, 192, 194,
+      196, 202}},
+    {kHumanWaits[0],
+     {16, 19, 24, 29, 32, 34, 37, 43, 62, 63, 65, 66, 68, 69, 72, 73, 75, 76, 78, 80, 85, 88, 92, 97, 99, 103,
+      112, 119, 120, 130, 135, 137, 138, 140, 141, 142, 145, 146, 150, 151, 152, 153, 154, 156, 158, 175, 178,
+      181, 186, 188, 191, 192, 194, 196, 202}},
+    {kHumanWaits[1],
+     {16, 19, 24, 29, 32, 34, 37, 43, 62, 63, 65, 68, 69, 72, 73, 76, 78, 80, 82, 84, 85, 88, 92, 97, 99, 103,
+      112, 119, 120, 130, 135, 137, 138, 140, 142, 145, 146, 154, 158, 175, 178, 181, 186, 188, 191, 192, 194,
+      196, 202}},
+};
 
 class HumanPlays : public LevelRunScenario, public ::testing::WithParamInterface<int> {};
 
@@ -135,53 +148,73 @@ TEST_P(HumanPlays, game_EveryLevelIsWonInMostHumanPlaysOfItsTable) {
   }
   ASSERT_EQ(levels.size(), 30u) << file;
   startPacked(samplePackedGame());
-  int won = 0, played = 0;
+  // plays won and played, by the wait before the first press
+  std::map<int, std::pair<int, int>> share;
   std::vector<std::string> short_, listed;
   for (const LevelScene& level : levels) {
-    // (a malformed or missing table is the level win test's to report; here it wins no play)
-    std::optional<std::vector<ControlEvent>> table;
-    try {
-      table = parseControlTable(level.description);
-    } catch (const std::exception&) {
-    }
-    if (!table) {
-      short_.push_back("scene " + std::to_string(level.id) + ": no control table");
-      played += kPlaysRun;
-      continue;
-    }
-    int wins = 0;
-    std::string lost;
-    for (int play = 0; play < kPlaysRun; ++play) {
-      const auto events = humanPlay(*table, kCheckPlaysSalt, level.id, play);
-      seedGameForPlay(kCheckPlaysSalt, level.id, play);
-      const LevelOutcome outcome = runLevel(level.id, events);
-      ASSERT_FALSE(HasFatalFailure());
-      if (outcome.wonAt > 0) {
-        ++wins;
-      } else if (lost.empty()) {
-        lost = "play " + std::to_string(play) + ": level-solver --try \"" + formatControlTable(events) + "\" " +
-               std::to_string(level.id);
+    for (const int wait : {0, kHumanWaits[0], kHumanWaits[1]}) {
+      const std::string waited = wait == 0 ? "" : " after " + std::to_string(wait) + " steps";
+      // (a malformed or missing table is the level win test's to report; here it wins no play)
+      std::optional<std::vector<ControlEvent>> table;
+      try {
+        table = parseControlTable(level.description);
+        if (table && wait > 0) {
+          const auto own = parseWaitingTable(level.description, wait);
+          table = own ? *own : shiftedTable(*table, wait);
+        }
+      } catch (const std::exception&) {
+        table.reset();
+      }
+      // a table for a wait makes no press before it
+      const bool early = table && std::any_of(table->begin(), table->end(),
+                                              [&](const ControlEvent& e) { return e.down && e.step < wait; });
+      if (!table || early) {
+        short_.push_back("scene " + std::to_string(level.id) + waited +
+                         (table ? ": its table presses before step " + std::to_string(wait) : ": no control table"));
+        share[wait].second += kPlaysRun;
+        continue;
+      }
+      int wins = 0;
+      std::string lost;
+      for (int play = 0; play < kPlaysRun; ++play) {
+        const auto events = humanPlay(*table, kCheckPlaysSalt, level.id, play);
+        seedGameForPlay(kCheckPlaysSalt, level.id, play);
+        const LevelOutcome outcome = runLevel(level.id, events, kLevelStepLimit + wait);
+        ASSERT_FALSE(HasFatalFailure());
+        if (outcome.wonAt > 0) {
+          ++wins;
+        } else if (lost.empty()) {
+          lost = "play " + std::to_string(play) + ": level-solver --try \"" + formatControlTable(events) + "\" " +
+                 std::to_string(level.id);
+        }
+      }
+      share[wait].first += wins;
+      share[wait].second += kPlaysRun;
+      // the first ten levels of a temple teach its objects: they may lose only one play in ten
+      const bool teaches = (int(levelNumber()) - 1) % 30 < 10;
+      const int needed = teaches ? kHumanWinsNeeded + 1 : kHumanWinsNeeded;
+      const std::string named = "scene " + std::to_string(level.id) + " (level " +
+                                std::to_string(int(levelNumber())) + ")" + waited + ": won " + std::to_string(wins) +
+                                " of " + std::to_string(kPlaysRun);
+      const bool listedShort = kStillShort.at(wait).contains(level.id);
+      if (kPlaysRun - wins > kHumanPlays - needed) {
+        (listedShort ? listed : short_)
+            .push_back(named + ", needs " + std::to_string(needed) + " of " + std::to_string(kHumanPlays) + "; " +
+                       lost);
+      } else if (listedShort && kPlaysRun == kHumanPlays) {
+        // judged on every play only: a shortened run may pass a level that the whole run does not
+        short_.push_back(named + ": it passes now, take scene " + std::to_string(level.id) + waited +
+                         " off the list of levels still short");
       }
     }
-    won += wins;
-    played += kPlaysRun;
-    // the first ten levels of a temple teach its objects: they may lose only one play in ten
-    const bool teaches = (int(levelNumber()) - 1) % 30 < 10;
-    const int needed = teaches ? kHumanWinsNeeded + 1 : kHumanWinsNeeded;
-    const std::string named = "scene " + std::to_string(level.id) + " (level " + std::to_string(int(levelNumber())) +
-                              "): won " + std::to_string(wins) + " of " + std::to_string(kPlaysRun);
-    const bool listedShort = kStillShort.contains(level.id);
-    if (kPlaysRun - wins > kHumanPlays - needed) {
-      (listedShort ? listed : short_)
-          .push_back(named + ", needs " + std::to_string(needed) + " of " + std::to_string(kHumanPlays) + "; " + lost);
-    } else if (listedShort && kPlaysRun == kHumanPlays) {
-      // judged on every play only: a shortened run may pass a level that the whole run does not
-      short_.push_back(named + ": it passes now, take scene " + std::to_string(level.id) +
-                       " off the list of levels still short");
-    }
   }
-  std::printf("temple %d: %d of %d human plays won (%.2f), %zu levels short (%zu of them listed as still short)\n",
-              temple, won, played, double(won) / played, short_.size() + listed.size(), listed.size());
+  for (const auto& [wait, plays] : share) {
+    std::printf("temple %d%s: %d of %d human plays won (%.2f)\n", temple,
+                wait == 0 ? "" : (" after " + std::to_string(wait) + " steps").c_str(), plays.first, plays.second,
+                double(plays.first) / plays.second);
+  }
+  std::printf("temple %d: %zu short (%zu of them listed as still short)\n", temple, short_.size() + listed.size(),
+              listed.size());
   for (const std::string& line : listed) std::printf("  still short: %s\n", line.c_str());
   std::string report;
   for (const std::string& line : short_) report += "\n  " + line;

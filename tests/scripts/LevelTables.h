@@ -7,7 +7,12 @@
 //
 // A table is written in a scene's "description" after "controls:" as tokens "<step>+<Control>"
 // (held from that step) and "<step>-<Control>" (let go at that step), e.g.
-// "controls: 1+Up 3-Up 4+Right 60-Right".
+// "controls: 1+Up 3-Up 4+Right 60-Right". After it the description may hold tables for a person
+// who stands still a while before the first press, each after " | after <steps>:", e.g.
+// "controls: 18+Right 28-Right | after 200: 230+Right 240-Right": the table that wins when no
+// press comes before that step. A wait without a table of its own is played as the level's
+// table moved later by the wait (in a room where nothing moves before the explorer does, the
+// same play).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -28,12 +33,9 @@ namespace scripttest {
 // just after).
 inline constexpr int kLevelStepLimit = 1000;
 
-// The table written after "controls:" in `text`; an error for a malformed token. No "controls:"
-// gives no table (nullopt).
-inline std::optional<std::vector<ControlEvent>> parseControlTable(const std::string& text) {
-  const size_t at = text.find("controls:");
-  if (at == std::string::npos) return std::nullopt;
-  std::istringstream in(text.substr(at + 9));
+// The tokens of a table from `text` up to the next " | " part; an error for a malformed token.
+inline std::vector<ControlEvent> parseControlTokens(const std::string& text) {
+  std::istringstream in(text.substr(0, text.find('|')));
   std::vector<ControlEvent> out;
   std::string token;
   while (in >> token) {
@@ -45,6 +47,29 @@ inline std::optional<std::vector<ControlEvent>> parseControlTable(const std::str
     out.push_back({std::stoi(token.substr(0, sign)), token.substr(sign + 1), token[sign] == '+'});
   }
   return out;
+}
+
+// The table written after "controls:" in `text` (up to a waiting table's " | "); an error for a
+// malformed token. No "controls:" gives no table (nullopt).
+inline std::optional<std::vector<ControlEvent>> parseControlTable(const std::string& text) {
+  const size_t at = text.find("controls:");
+  if (at == std::string::npos) return std::nullopt;
+  return parseControlTokens(text.substr(at + 9));
+}
+
+// The table `text` holds for a person who stands still for `steps` steps ("| after <steps>:"),
+// none when it holds no such table; an error for a malformed token.
+inline std::optional<std::vector<ControlEvent>> parseWaitingTable(const std::string& text, int steps) {
+  const std::string mark = "| after " + std::to_string(steps) + ":";
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) return std::nullopt;
+  return parseControlTokens(text.substr(at + mark.size()));
+}
+
+// The table moved `steps` later.
+inline std::vector<ControlEvent> shiftedTable(std::vector<ControlEvent> table, int steps) {
+  for (ControlEvent& e : table) e.step += steps;
+  return table;
 }
 
 inline std::string formatControlTable(const std::vector<ControlEvent>& table) {

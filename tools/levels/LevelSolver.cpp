@@ -17,13 +17,18 @@
 // way would miss, such as a floor switch by the start); --try plays the table given instead and
 // traces the character's position and speed (for writing tables that must lose, such as a
 // death); --routes plays each scene's own table and writes the 20-px cells the explorer's figure
-// covers on the way (make_levels.py keeps the props off them).
+// covers on the way (make_levels.py keeps the props off them). --wait finds the table for a
+// person who stands still that long at the start: the scene's table for that wait, or its own
+// table moved later by the wait and then by up to three seconds more (a room that moves comes
+// round to the same moment a period later), each made one for a person as above with no press
+// before the wait; else a search that starts after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +50,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: level-solver [--budget RUNS] [--start TABLE] [--out FILE] SCENE_ID...\n"
+    "usage: level-solver [--budget RUNS] [--start TABLE] [--wait SECONDS] [--out FILE] SCENE_ID...\n"
     "       level-solver --try TABLE [--limit SECONDS] [--out FILE] SCENE_ID...\n"
     "       level-solver --routes FILE SCENE_ID...\n"
     "Plays level scenes of the sample game (scenes that carry the level behaviour) on the headless\n"
@@ -53,6 +58,8 @@ constexpr const char* kUsage =
     "  SCENE_ID         a level scene's id\n"
     "  --budget RUNS    the most runs the search takes for a scene (default 1500)\n"
     "  --start TABLE    searches only tables that begin with these presses\n"
+    "  --wait SECONDS   finds the table for a person who stands still that long at the start (0.5,\n"
+    "                   2): its line says \"<id> after <steps>: ...\", no press before that step\n"
     "  --out FILE       the results go to FILE instead of standard output, one line per scene:\n"
     "                   \"<id> controls: ...\" or \"<id> unsolved\" (with --try: \"<id> won at step N\",\n"
     "                   \"<id> lost (died at step N)\" or \"<id> lost\" when time ran out)\n"
@@ -72,6 +79,7 @@ std::string gTry;
 int gTrySteps = 1500;  // 15 s of game time
 std::string gRoutes;
 std::vector<scripttest::ControlEvent> gStart;
+int gWait = 0;  // steps a waiting table makes no press before
 // Where the result lines go, and whether every scene came out as asked (solved, won).
 std::ostream* gResults = &std::cout;
 bool gAllDone = true;
@@ -162,7 +170,7 @@ class Solver : public scripttest::LevelRunScenario {
         std::vector<scripttest::TablePress> tried = presses;
         tried[i].up = tried[i].down + hold;
         auto winsBy = [&](int by) {
-          if (tried[i].down + by < 1) return false;
+          if (tried[i].down + by < std::max(1, gWait)) return false;
           return wins(scene, tableOf(scripttest::asAPersonPresses(movedFrom(tried, i, by))));
         };
         if (!winsBy(0)) continue;
@@ -194,7 +202,7 @@ class Solver : public scripttest::LevelRunScenario {
       for (const int by : {0, -2, 2, -4, 4}) {
         for (const int hold : {6, 10, 15}) {
           std::vector<scripttest::TablePress> tried = presses;
-          if (tried[i].down + by < 1) continue;
+          if (tried[i].down + by < std::max(1, gWait)) continue;
           tried[i].down += by;
           tried[i].up = tried[i].down + hold;
           const auto candidate = tableOf(scripttest::asAPersonPresses(tried));
@@ -246,6 +254,38 @@ class Solver : public scripttest::LevelRunScenario {
     }
   }
 
+  // A table as it is written: the level's own ("controls: ..."), or one for the wait ("after
+  // <steps>: ...").
+  static std::string written(const std::vector<scripttest::ControlEvent>& table) {
+    const std::string tokens = scripttest::formatControlTable(table);
+    return gWait == 0 ? tokens : "after " + std::to_string(gWait) + ":" + tokens.substr(std::strlen("controls:"));
+  }
+
+  // The table for the wait made from the scene's own tables: the one it holds for the wait, then
+  // its own table moved later by the wait and up to three seconds more. Every moved table that
+  // wins is scored on ten human plays (of the solver's plays the keeping rule does not use); the
+  // best few, the least moved first among equals, are made ones for a person.
+  std::optional<std::string> waitingFromOwn(int32_t scene, const std::string& description) {
+    if (const auto given = scripttest::parseWaitingTable(description, gWait); given && wins(scene, *given)) {
+      if (const auto kept = forAPerson(scene, *given)) return written(*kept);
+    }
+    const auto own = scripttest::parseControlTable(description);
+    if (!own || own->empty()) return std::nullopt;
+    constexpr int kReach = 300, kTried = 4, kScoredFrom = 8 * scripttest::kHumanPlays;
+    std::vector<std::pair<int, int>> scored;  // (-wins, later by)
+    for (int later = 0; later <= kReach; ++later) {
+      const auto moved = scripttest::shiftedTable(*own, gWait + later);
+      if (!wins(scene, moved)) continue;
+      scored.emplace_back(-humanWins(scene, moved, scripttest::kHumanPlays, kScoredFrom), later);
+    }
+    std::sort(scored.begin(), scored.end());
+    for (size_t i = 0; i < scored.size() && i < size_t(kTried); ++i) {
+      if (const auto kept = forAPerson(scene, scripttest::shiftedTable(*own, gWait + scored[i].second)))
+        return written(*kept);
+    }
+    return std::nullopt;
+  }
+
   std::string solve(int32_t scene, const std::string& description) {
     if (!gTry.empty()) {
       if (std::getenv("LEVEL_SOLVER_TRIAL")) {
@@ -262,12 +302,14 @@ class Solver : public scripttest::LevelRunScenario {
       if (outcome.died) return "lost (died at step " + std::to_string(outcome.steps) + ")";
       return "lost";
     }
-    if (const auto given = scripttest::parseControlTable(description)) {
+    if (gWait > 0) {
+      if (const auto kept = waitingFromOwn(scene, description)) return *kept;
+    } else if (const auto given = scripttest::parseControlTable(description)) {
       const bool begins = given->size() >= gStart.size() && std::equal(gStart.begin(), gStart.end(), given->begin(), [](const auto& a, const auto& b) {
         return a.step == b.step && a.control == b.control && a.down == b.down;
       });
       if (begins && wins(scene, *given)) {
-        if (const auto kept = forAPerson(scene, *given)) return scripttest::formatControlTable(*kept);
+        if (const auto kept = forAPerson(scene, *given)) return written(*kept);
       }
     }
     if (wins(scene, {})) return "wins-with-no-input";
@@ -317,7 +359,7 @@ class Solver : public scripttest::LevelRunScenario {
     };
     int startPresses = 0;
     for (const auto& e : gStart) startPresses += e.down;
-    sampleRun(gStart, gStart.empty() ? 0 : gStart.back().step, startPresses);
+    sampleRun(gStart, std::max(gWait, gStart.empty() ? 0 : gStart.back().step), startPresses);
     int runs = 0;
     while (!open.empty() && runs < gBudget) {
       const Point p = open.top();
@@ -329,7 +371,7 @@ class Solver : public scripttest::LevelRunScenario {
         ++runs;
         if (sampleRun(table, p.step, p.presses + 1)) {
           const auto found = shortened(scene, table);
-          if (const auto kept = forAPerson(scene, found)) return scripttest::formatControlTable(*kept);
+          if (const auto kept = forAPerson(scene, found)) return written(*kept);
         }
       }
     }
@@ -376,7 +418,7 @@ TEST_F(Solver, Levels) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     *gResults << scene << " " << table << std::endl;
     std::fprintf(stderr, "%s %d in %.1f s: %s\n", gTry.empty() ? "solved" : "tried", scene, seconds, table.c_str());
-    if (!table.starts_with(gTry.empty() ? "controls:" : "won at")) gAllDone = false;
+    if (!table.starts_with(!gTry.empty() ? "won at" : gWait > 0 ? "after" : "controls:")) gAllDone = false;
   }
 }
 
@@ -418,7 +460,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool takesValue = arg == "--budget" || arg == "--try" || arg == "--start" || arg == "--routes" ||
-                            arg == "--out" || arg == "--limit";
+                            arg == "--out" || arg == "--limit" || arg == "--wait";
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -437,6 +479,16 @@ int main(int argc, char** argv) {
       const auto seconds = wholeNumber(argv[++i], 1, 3600);
       if (!seconds) return wrongCall("--limit takes whole seconds from 1 to 3600");
       gTrySteps = int(*seconds) * 100;
+    } else if (arg == "--wait") {
+      // whole hundredths of a second: the steps
+      const std::string text = argv[++i];
+      char* end = nullptr;
+      errno = 0;
+      const double seconds = std::strtod(text.c_str(), &end);
+      if (text.empty() || errno != 0 || *end != '\0' || !(seconds > 0 && seconds <= 60) ||
+          std::abs(seconds * 100 - std::round(seconds * 100)) > 1e-6)
+        return wrongCall("--wait takes seconds above 0 up to 60, in hundredths (0.5, 2)");
+      gWait = int(std::lround(seconds * 100));
     } else if (arg == "--routes") {
       gRoutes = argv[++i];
     } else if (arg == "--out") {
@@ -455,6 +507,7 @@ int main(int argc, char** argv) {
   if (!gRoutes.empty() && (!gTry.empty() || !gStart.empty() || !out.empty()))
     return wrongCall("--routes goes with none of --try, --start and --out");
   if (!gTry.empty() && !gStart.empty()) return wrongCall("--try and --start do not go together");
+  if (gWait > 0 && (!gTry.empty() || !gRoutes.empty())) return wrongCall("--wait goes with neither --try nor --routes");
   std::set<int32_t> levels;
   for (const auto& level : scripttest::levelScenesOf(scripttest::sampleDescription())) levels.insert(level.id);
   for (const int32_t scene : gScenes) {

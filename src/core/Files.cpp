@@ -28,7 +28,14 @@ ssize_t readSome(int fd, uint8_t* to, size_t n) {
   }
 }
 
-std::optional<std::vector<uint8_t>> readOpened(int fd, const struct stat& info) {
+// Reads an opened file to its end. With a `limit`, a file the file system reports as longer is
+// refused unread and one that grows past it while it is read is refused too (`tooLarge` set).
+std::optional<std::vector<uint8_t>> readOpened(int fd, const struct stat& info, std::uintmax_t limit = UINTMAX_MAX,
+                                               bool* tooLarge = nullptr) {
+  if (S_ISREG(info.st_mode) && info.st_size >= 0 && std::uintmax_t(info.st_size) > limit) {
+    if (tooLarge != nullptr) *tooLarge = true;
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes;
   // The size as the file system reports it, and one byte more: a regular file that gives less
   // than asked has ended, so a file of the size it reports takes one read. Whatever more there
@@ -41,6 +48,10 @@ std::optional<std::vector<uint8_t>> readOpened(int fd, const struct stat& info) 
     const ssize_t got = readSome(fd, bytes.data() + have, want);
     if (got < 0) return std::nullopt;
     have += size_t(got);
+    if (have > limit) {
+      if (tooLarge != nullptr) *tooLarge = true;
+      return std::nullopt;
+    }
     if (got == 0 || (sized && size_t(got) < want)) break;
     want = 65536;
   }
@@ -55,10 +66,15 @@ std::optional<std::vector<uint8_t>> readFile(const char* path, bool regularOnly)
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return std::nullopt;
   if (S_ISDIR(info.st_mode) || (regularOnly && !S_ISREG(info.st_mode))) return std::nullopt;
-  return readOpened(file.fd, info);
+  return regularOnly ? readOpened(file.fd, info, kMaxWholeFileBytes) : readOpened(file.fd, info);
 }
 
 }  // namespace
+
+std::string tooLargeToRead(std::uintmax_t size) {
+  return std::to_string(size) + " bytes, more than the " + std::to_string(kMaxWholeFileBytes >> 20) +
+         " MiB a file read whole may hold";
+}
 
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path) {
   return readFile(path.c_str(), false);
@@ -79,8 +95,11 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, std
                                    : "not a regular file";
     return std::nullopt;
   }
-  auto bytes = readOpened(file.fd, info);
-  if (!bytes) why = std::strerror(errno);
+  // A file that grew past the bound while it was read holds at least one byte more.
+  bool tooLarge = false;
+  errno = 0;
+  auto bytes = readOpened(file.fd, info, kMaxWholeFileBytes, &tooLarge);
+  if (!bytes) why = tooLarge ? tooLargeToRead(std::max(std::uintmax_t(std::max<off_t>(info.st_size, 0)), kMaxWholeFileBytes + 1)) : std::strerror(errno);
   return bytes;
 }
 
@@ -113,6 +132,7 @@ std::string unreadableReason(const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return "cannot be read";
   if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+  if (S_ISREG(info.st_mode) && std::uintmax_t(info.st_size) > kMaxWholeFileBytes) return tooLargeToRead(info.st_size);
   return {};
 }
 

@@ -114,6 +114,11 @@ TEST(ContactSheet, TheProgramRefusesWrongUsageAndAFolderThatIsNoGame) {
   const char* notGame[] = {"vosk-contact-sheet", empty.c_str(), empty.c_str()};
   EXPECT_EQ(contactsheet::contactSheetMain(3, notGame, out, err), 1);
   EXPECT_NE(err.str().find("not a packed game"), std::string::npos) << err.str();
+  err.str("");
+  const std::string missing = empty + "/nothing";
+  const char* noFolder[] = {"vosk-contact-sheet", missing.c_str(), empty.c_str()};
+  EXPECT_EQ(contactsheet::contactSheetMain(3, noFolder, out, err), 1);
+  EXPECT_EQ(err.str(), "vosk-contact-sheet: " + missing + ": no such folder (a packed game's folder, as vosk-pack writes it)\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Files.h"
 #include "engine/EngineFixture.h"
 #include "platform/store/SharedObject.h"
 #include "virelon/behavior/Script.h"
@@ -64,6 +65,11 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
        "assets/data/game.mbs: no such file"},
       {"missing resource list", [](auto& f) { f.remove("assets/data/resources.mbs"); },
        "Error: Can't read mbs. Wrong version.", "assets/data/resources.mbs: no such file"},
+      // refused by its size, unread (the file is sparse: it takes no room on the disk)
+      {"resource list too long to read",
+       [](auto& f) { std::filesystem::resize_file(f.root() / "assets/data/resources.mbs", core::kMaxWholeFileBytes + 1); },
+       "Error: Can't read mbs. Wrong version.",
+       "assets/data/resources.mbs: 67108865 bytes, more than the 64 MiB a file read whole may hold"},
       {"wrong version",
        [](auto& f) {
          auto bytes = enginetest::validImage();

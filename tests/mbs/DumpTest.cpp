@@ -98,11 +98,13 @@ TEST(Dump, ToolExitCodes) {
   EXPECT_NE(out.find(R"("Death Counter")"), std::string::npos);
   EXPECT_NE(out.find(R"({"$type":"MbsFieldInfo","name":"x","type":"float","fieldAddress":0})"), std::string::npos);
 
-  // Every truncation of the example either reads or fails with the reader's message; none crashes.
+  // Every truncation of the example fails with the reader's message (nothing at all is named
+  // empty); none crashes.
   for (size_t length : {size_t{0}, size_t{10}, size_t{30}, example.size() / 2, example.size() - 1}) {
     std::vector<uint8_t> cut(example.begin(), example.begin() + static_cast<long>(length));
     EXPECT_EQ(runDump(cut, out, err), 1) << length;
-    EXPECT_NE(err.find("/in.mbs: Can't read mbs.", 0), std::string::npos) << length << ": " << err;
+    EXPECT_NE(err.find(length == 0 ? "/in.mbs: an empty file" : "/in.mbs: Can't read mbs.", 0), std::string::npos)
+        << length << ": " << err;
     EXPECT_TRUE(out.empty()) << length;
   }
 }

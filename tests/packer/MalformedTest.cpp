@@ -131,7 +131,7 @@ TEST_F(Malformed, EachFaultIsNamedWithItsFileAndPlaceAndLeavesTheOutputAlone) {
       {"value of the wrong kind", "actors/hero.json", R"({"id": 487, "name": "Hero", "sprite": "Hero", "mass": "heavy"})",
        "actors/hero.json: /mass: expected a number, found a text"},
       {"not an Ogg Vorbis file", "sounds/dash.ogg", "RIFF....WAVEfmt ", R"(sounds/dash.json: /file: "dash.ogg" is not an Ogg Vorbis file)"},
-      {"no game file", "game.json", "", "game.json: missing"},
+      {"no game file", "game.json", "", "game.json: missing from "},
       {"unknown asset scale", "game.json", R"({"config": {"scales": ["1x", "5x"]}})",
        R"(game.json: /config/scales/1: unknown asset scale "5x")"},
       {"unknown configuration key", "game.json", R"({"config": {"stageWide": 3}})",

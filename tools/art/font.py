@@ -14,7 +14,9 @@ import sys
 # The sibling modules are imported from the source tree: no compiled copies are left beside them.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from pixpng import Image, write_png  # noqa: E402
+from toolargs import out_folder, parse_args  # noqa: E402
 
 CELL_W, CELL_H = 6, 8
 FACE = (0xF4, 0xEE, 0xD8, 255)
@@ -112,9 +114,10 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", metavar="DIR", required=True,
                         help="the description folder that receives fonts/small-font.png (content/sample)")
-    args = parser.parse_args(argv)
+    args = parse_args(parser, argv)
+    out_folder("font.py", args.out)
     folder = os.path.join(args.out, "fonts")
-    os.makedirs(folder, exist_ok=True)
+    out_folder("font.py", folder)
     write_png(os.path.join(folder, "small-font.png"), font_image())
 
 

@@ -20,7 +20,9 @@ import sys
 # The sibling modules are imported from the source tree: no compiled copies are left beside them.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+from toolargs import out_folder, parse_args  # noqa: E402
 import crystal  # noqa: E402
 import cutscenes  # noqa: E402
 import explorer  # noqa: E402
@@ -646,6 +648,9 @@ def check_committed(root):
     for hazards, scenery, harmless in WARNING_LOOKS.values():
         wanted |= {item[0] if isinstance(item, tuple) else item for item in hazards + scenery + harmless}
     wanted |= set(OTHER_PROPS)
+    if not os.path.isdir(root):
+        raise ValueError(f"{root}: {'not a folder' if os.path.exists(root) else 'no such folder'} "
+                         "(a game description folder, content/sample)")
     found = {}
     for kind in ("sprites", "tilesets", "backgrounds"):
         for name in wanted:
@@ -819,7 +824,7 @@ def main():
     parser.add_argument("--check", nargs="?", const=OUT, metavar="DIR",
                         help="only check the warning look of the pictures in DIR (by default the sample game)")
     parser.add_argument("--self-test", action="store_true", help="only check that the warning look's rule refuses")
-    args = parser.parse_args()
+    args = parse_args(parser)
     if args.self_test:
         self_test()
         return
@@ -831,9 +836,11 @@ def main():
         return
     if args.out is None:
         parser.error("--out DIR is needed to draw the pictures (content/sample for the committed ones)")
+    out_folder("make_art.py", args.out)
+    if args.preview:
+        out_folder("make_art.py", args.preview)
     images = write_all(args.out)
     if args.preview:
-        os.makedirs(args.preview, exist_ok=True)
         chars = {k: v for k, v in images.items() if k.startswith(("explorer", "body"))}
         write_png(os.path.join(args.preview, "characters.png"), contact_sheet(chars, 3, 1800))
         small = {k: v for k, v in images.items() if not k.startswith(("explorer", "body"))}

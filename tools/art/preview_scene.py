@@ -4,7 +4,7 @@
     python3 tools/art/preview_scene.py SRC SCENE_FILE OUT.png [--scene ID_OR_NAME] [--scale N]
 
 SRC is the description folder (content/sample, docs/example), SCENE_FILE one of its scene files,
-named from SRC (scenes/temple1-levels.json). A file that holds several scenes (a list of them, or a
+named from SRC (scenes/temple1-levels.json) or by a whole path. A file that holds several scenes (a list of them, or a
 layout with its stamps) needs --scene, the scene's id or name; with one scene it may be left out.
 Ids and names are those the packer gives: a stamp is its layout with the stamp's keys and "set"
 values put in, and a scene without an id takes the lowest free one, counted over all of SRC's
@@ -14,7 +14,9 @@ What is drawn, the whole scene at its own size enlarged --scale times (default 3
 gradient behind everything, then the layers from the back one to the front one; an image
 background at the top left (tiled over the scene when it repeats), a tile layer's tiles and then
 the actors placed on that layer, each in the first frame of its sprite's default animation,
-scaled and turned about the frame's centre as the instance says. Animated tiles show their first
+scaled and turned about the frame's centre as the instance says; an actor whose script hides it
+as it is created (NEVER_DRAWN: the level goal, whose exit the room's tiles draw) is left out, as
+the game leaves it out. Animated tiles show their first
 frame, autotiles the piece the legend names. A layer's opacity and visibility are followed, its
 blend mode is not (every layer is drawn over the ones behind it); scripts do not run, so what
 they create, move or hide is not seen.
@@ -34,8 +36,16 @@ import zlib
 # The sibling modules are imported from the source tree: no compiled copies are left beside them.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from pixpng import Image, write_png  # noqa: E402
+from toolargs import parse_args  # noqa: E402
+
+
+# The actor scripts that hide their actor as it is created, so that the game never draws it: the
+# level goal (a level's exit is the archway of its back layer's tiles), the markers minecarts stop
+# at or scripts find, and the hidden buttons of the credits screen.
+NEVER_DRAWN = {"ActorEvents 510", "ActorEvents 1269", "ActorEvents 1392", "ActorEvents 994", "ActorEvents 996"}
 
 
 class PreviewError(Exception):
@@ -352,9 +362,12 @@ def pick_scene(game, scene_file, wanted):
     """The scene to draw from the file `scene_file` (named from the game's folder): with several,
     the one whose id or name is `wanted`."""
     path = os.path.join(game.root, scene_file)
-    shown = os.path.relpath(path, game.root)
+    # a path given whole is shown as given; one named from the folder, from the folder
+    shown = scene_file if os.path.isabs(scene_file) else os.path.relpath(path, game.root)
+    if os.path.isdir(path):
+        raise PreviewError(f"{shown}: a folder, not a scene file")
     if not os.path.isfile(path):
-        raise PreviewError(f"{shown}: no such scene file in {game.root}")
+        raise PreviewError(f"{shown}: no such scene file" + ("" if os.path.isabs(scene_file) else f" in {game.root}"))
     # The ids of scenes left without one depend on every scene before them in the folder.
     everything, mine = [], None
     files = game.scene_files()
@@ -605,6 +618,9 @@ class Drawer:
                         if entry is not None:
                             draw_over(sheet, self.tile_image(entry, entry_at), c * tw, r * th)
             for k, inst in on_layer.get(i, []):
+                atype = self.game.ref("actors", inst.get("type"), f"{self.at(f'/actors/{k}')}/type")[0]
+                if atype.get("events") in NEVER_DRAWN:
+                    continue
                 img = self.actor_image(inst, self.at(f"/actors/{k}"))
                 x, y = inst.get("x", 0), inst.get("y", 0)
                 sx, sy = inst.get("scale", [1, 1])
@@ -630,7 +646,7 @@ def main(argv=None):
     parser.add_argument("out", metavar="OUT.png")
     parser.add_argument("--scene", help="the id or name of the scene to draw, in a file holding several")
     parser.add_argument("--scale", type=int, default=3, help="enlargement (default 3)")
-    args = parser.parse_args(argv)
+    args = parse_args(parser, argv)
     if args.scale < 1:
         parser.error("--scale must be 1 or more")
     if not os.path.isdir(args.root):

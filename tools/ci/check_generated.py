@@ -5,7 +5,7 @@ its own, and every file it writes must equal the committed file it stands for.
     tools/ci/check_generated.py [-j N] BUILD     BUILD: a build folder with the tools and tests
     tools/ci/check_generated.py --self-test      the comparison reports a planted difference
 
-The generators, and where what they write is committed:
+The generators, and where what they write is committed (the files each owns there, OWNED below):
 
     make_art.py, font.py, make_rooms.py, write_tables.py    content/sample/
     make_levels.py                                          content/sample/, tools/levels/seeds.json
@@ -13,9 +13,11 @@ The generators, and where what they write is committed:
     level-solver --routes                                   tools/levels/routes.txt
 
 make_rooms.py is given the class table the scripts' class test writes (the test is run for it),
-write_tables.py the tables the committed level scenes carry. Prints one line per difference,
-naming the generator and the committed file, and each generator's time; exit status 0 when every
-file is reproduced, 1 when one is not (or a generator fails), 2 for wrong usage.
+write_tables.py the tables the committed level scenes carry. A committed file a generator owns
+must be among those it writes: one it no longer writes (or a generator that writes nothing) is a
+difference too. Prints one line per difference, naming the generator and the committed file, and
+each generator's time; exit status 0 when every file is reproduced, 1 when one is not (or a
+generator fails), 2 for wrong usage or a BUILD that holds no built tools.
 """
 
 import argparse
@@ -34,20 +36,51 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(REPO, "content", "sample")
 
 
-def compare(generator, written, committed_of):
+# The committed files each generator writes, as patterns under the repository: every file they
+# match is one the generator must write (the hand-written descriptions beside them match none).
+OWNED = {
+    "make_art.py": ["content/sample/sprites/*.png", "content/sample/tilesets/*.png", "content/sample/backgrounds/*.png"],
+    "font.py": ["content/sample/fonts/*.png"],
+    "make_levels.py": ["content/sample/scenes/temple*-levels.json", "tools/levels/seeds.json"],
+    "write_tables.py": [],  # it rewrites make_levels.py's files, only those holding a table
+    "make_rooms.py": ["content/sample/" + f for f in (
+        "actors/gallery.json", "actors/lab.json", "backgrounds/lab.json", "behaviors/lab-events.json",
+        "behaviors/lab-kit.json", "behaviors/type-events.json", "scenes/gallery-047.json", "scenes/lab-013.json",
+        "scenes/spare-157.json", "sprites/lab.json")],
+    "sfxgen": ["content/sample/sounds/*.ogg"],
+    "level-solver --routes": ["tools/levels/routes.txt"],
+}
+
+
+def owned_files(patterns, root=None):
+    """The committed files the patterns (under `root`, the repository by default) match."""
+    root = root or REPO
+    return sorted({os.path.normpath(f) for p in patterns for f in glob.glob(os.path.join(root, p))})
+
+
+def compare(generator, written, committed_of, owned=()):
     """The differences between the files under `written` and the committed files they stand for
-    (`committed_of` maps a path under `written` to the committed path), one line each."""
+    (`committed_of` maps a path under `written` to the committed path), one line each; and each
+    committed file of `owned` that is not written."""
     lines = []
+    seen = set()
     for folder, dirs, files in os.walk(written):
         dirs.sort()
         for name in sorted(files):
             relative = os.path.relpath(os.path.join(folder, name), written)
             committed = committed_of(relative)
+            seen.add(os.path.normpath(committed))
             shown = os.path.relpath(committed, REPO) if committed.startswith(REPO + os.sep) else committed
             if not os.path.isfile(committed):
                 lines.append(f"{generator}: {shown}: written but not committed")
             elif not filecmp.cmp(os.path.join(folder, name), committed, shallow=False):
                 lines.append(f"{generator}: {shown}: differs from what the generator writes")
+    if not seen:
+        lines.append(f"{generator}: wrote no file")
+    for committed in owned:
+        if committed not in seen:
+            shown = os.path.relpath(committed, REPO) if committed.startswith(REPO + os.sep) else committed
+            lines.append(f"{generator}: {shown}: committed but no longer written")
     return lines
 
 
@@ -134,12 +167,28 @@ def check_one(name, run, committed_of):
         run(out)
     except (RuntimeError, OSError, subprocess.CalledProcessError) as e:
         return name, time.monotonic() - started, [f"{name}: failed: {e}"]
-    return name, time.monotonic() - started, compare(name, out, committed_of)
+    return name, time.monotonic() - started, compare(name, out, committed_of, owned_files(OWNED[name]))
+
+
+# What a build folder holds for the generators to run: the programs they run.
+BUILT = ["tools/packer/vosk-pack", "tests/scripts/scripts_tests", "tools/sfxgen/sfxgen", "tools/levels/level-solver"]
+
+
+def refusal(build):
+    """Why `build` is no build folder the generators can run from, or None."""
+    if not os.path.isdir(build):
+        return f"{build}: {'not a folder' if os.path.exists(build) else 'no such folder'} (a build folder, build/default)"
+    missing = [p for p in BUILT if not os.path.isfile(os.path.join(build, p))]
+    if missing:
+        return f"{build}: no {', '.join(missing)} (a build folder with the tools and tests built, build/default)"
+    return None
 
 
 def self_test():
-    """A generator whose output differs from the committed file in one byte, and one that writes
-    a file nobody committed, are both reported by name; an equal file is not."""
+    """A generator whose output differs from the committed file in one byte, one that writes a
+    file nobody committed, one that no longer writes a committed file it owns and one that writes
+    nothing are each reported by name; an equal file is not. A missing, empty or file BUILD is
+    refused."""
     committed = tempfile.mkdtemp(prefix="committed-", dir=WORK)
     written = tempfile.mkdtemp(prefix="written-", dir=WORK)
     for name, text in (("same.txt", "a\n"), ("changed.txt", "b\n")):
@@ -149,13 +198,26 @@ def self_test():
     for name, text in (("same.txt", "a\n"), ("changed.txt", "c\n"), ("sub/new.txt", "d\n")):
         with open(os.path.join(written, name), "w") as f:
             f.write(text)
-    lines = compare("planted", written, lambda relative: os.path.join(committed, relative))
+    with open(os.path.join(committed, "dropped.txt"), "w") as f:
+        f.write("e\n")
+    lines = compare("planted", written, lambda relative: os.path.join(committed, relative),
+                    owned_files(["*.txt"], committed))
     expected = [f"planted: {committed}/changed.txt: differs from what the generator writes",
-                f"planted: {committed}/sub/new.txt: written but not committed"]
-    if lines != expected:
-        print("self-test: expected", expected, "got", lines)
+                f"planted: {committed}/sub/new.txt: written but not committed",
+                f"planted: {committed}/dropped.txt: committed but no longer written"]
+    nothing = compare("planted", tempfile.mkdtemp(prefix="nothing-", dir=WORK),
+                      lambda relative: os.path.join(committed, relative))
+    if lines != expected or nothing != ["planted: wrote no file"]:
+        print("self-test: expected", expected, "and a generator that wrote no file, got", lines, nothing)
         return 1
-    print("self-test: a changed file and a file not committed are reported")
+    with open(os.path.join(WORK, "file"), "w") as f:
+        f.write("x\n")
+    for wrong in ("missing", "file", os.path.basename(committed)):
+        if refusal(os.path.join(WORK, wrong)) is None:
+            print(f"self-test: the build folder {wrong} was not refused")
+            return 1
+    print("self-test: a changed file, a file not committed, one no longer written and no file written are "
+          "reported; a build folder without the tools is refused")
     return 0
 
 
@@ -174,6 +236,10 @@ def main(argv):
     try:
         if args.self_test:
             return self_test()
+        refused = refusal(args.build)
+        if refused:
+            print(f"check_generated: {refused}", file=sys.stderr)
+            return 2
         build = os.path.abspath(args.build)
         failures = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
@@ -184,7 +250,8 @@ def main(argv):
             print(line)
         if failures:
             print("a generator does not reproduce what is committed: run it into the tree (its --out) and "
-                  "commit the result, or move the hand edit into the generator")
+                  "commit the result (removing the files it no longer writes), or move the hand edit into the "
+                  "generator")
             return 1
         return 0
     finally:

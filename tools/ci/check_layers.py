@@ -16,7 +16,8 @@ The floors of src/virelon, bottom to top (a folder may include its own floor and
     4  behavior engine app     the scripts' bases, the engine and the application
 
 Only the pairs in ALLOWED below may reach up, each with its reason. Prints every include that
-breaks the order and exits 1 when there is one.
+breaks the order and exits 1 when there is one; exits 2 for wrong usage, a SRC that is missing or
+not a folder, or one without sources under virelon/.
 """
 
 import argparse
@@ -75,6 +76,16 @@ def check(src):
     return broken
 
 
+def refusal(src):
+    """Why `src` is no source folder to check (a check of nothing would pass), or None."""
+    if not os.path.isdir(src):
+        return f"{src}: {'not a folder' if os.path.exists(src) else 'no such folder'} (the source folder, src/)"
+    root = os.path.join(src, "virelon")
+    if not any(name.endswith((".h", ".cpp")) for _, _, files in os.walk(root) for name in files):
+        return f"{src}: no virelon/ folder with sources in it (the source folder, src/)"
+    return None
+
+
 def self_test(src):
     with tempfile.TemporaryDirectory() as tmp:
         copy = os.path.join(tmp, "src")
@@ -86,7 +97,18 @@ def self_test(src):
         if broken != ["models/Planted.h: includes engine/Engine.h from a floor above its own"]:
             print("self-test: the planted upward include was not reported alone:", broken)
             return 1
-    print("self-test: the planted upward include is reported")
+        # a folder with nothing to check is refused, not passed: missing, a file, or no sources
+        os.makedirs(os.path.join(tmp, "empty", "virelon"))
+        with open(os.path.join(tmp, "file"), "w") as f:
+            f.write("x\n")
+        for wrong in ("missing", "file", "empty"):
+            if refusal(os.path.join(tmp, wrong)) is None:
+                print(f"self-test: a folder that is {wrong} was not refused")
+                return 1
+        if refusal(copy) is not None:
+            print("self-test: the copied source folder was refused:", refusal(copy))
+            return 1
+    print("self-test: the planted upward include is reported, and a missing, empty or file SRC refused")
     return 0
 
 
@@ -99,6 +121,10 @@ def main(argv):
                         help="plants an upward include in a copy of SRC and expects it reported")
     args = parser.parse_args(argv)
     src = args.src
+    refused = refusal(src)
+    if refused:
+        print(f"check_layers: {refused}", file=sys.stderr)
+        return 2
     if args.self_test:
         return self_test(src)
     broken = check(src)

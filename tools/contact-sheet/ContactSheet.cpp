@@ -112,6 +112,11 @@ class HeadlessGame {
   explicit HeadlessGame(const fs::path& packed) {
     using namespace virelon;
     const fs::path config = packed / "config/game-config.json";
+    std::error_code error;
+    if (!fs::is_directory(packed, error)) {
+      throw std::runtime_error(packed.string() + (fs::exists(packed, error) ? ": not a folder" : ": no such folder") +
+                               " (a packed game's folder, as vosk-pack writes it)");
+    }
     if (!fs::exists(config)) throw std::runtime_error(packed.string() + ": no config/game-config.json (not a packed game)");
     app::setProgramFolder(packed);
     scripts::registerAll();

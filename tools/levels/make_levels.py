@@ -45,6 +45,11 @@ import os
 import random
 import sys
 
+# The tools' command line helper is imported from the source tree: no compiled copy is left beside it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolargs import out_folder, parse_args  # noqa: E402
+
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCENES = os.path.join(REPO, "content", "sample", "scenes")
 SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds.json")
@@ -1283,19 +1288,24 @@ def main(argv=None):
                         help="where the seeds used are written (tools/levels/seeds.json)")
     parser.add_argument("scene_ids", metavar="SCENE_ID", type=int, nargs="*",
                         help="a level scene laid out again with its next seed")
-    args = parser.parse_args(argv)
+    args = parse_args(parser, argv)
     scenes = load_scenes()
     seeds = {}
     if os.path.exists(SEEDS):
         with open(SEEDS) as f:
             seeds = {int(k): v for k, v in json.load(f).items()}
     routes = read_routes()
-    unknown = sorted(set(args.scene_ids) - set(scenes))
+    # only the temples' levels are laid out; a level made by hand is solved as it stands
+    unknown = " ".join(map(str, sorted(set(args.scene_ids) - {i for _, _, ids, _ in TEMPLES for i in ids})))
     if unknown:
-        parser.error(f"no level scene {' '.join(map(str, unknown))} in {SCENES}")
+        parser.error(f"scene {unknown}: not one of the levels this script lays out (the temples' levels of "
+                     f"{os.path.relpath(SCENES, REPO)}/temple*-levels.json); a level made by hand is solved as it "
+                     f"stands: build/default/tools/levels/level-solver --out tables.txt {unknown}, then "
+                     f"python3 tools/levels/write_tables.py --out content/sample tables.txt")
     again = set(args.scene_ids)
+    out_folder("make_levels", args.out)
     out_scenes = os.path.join(args.out, "scenes")
-    os.makedirs(out_scenes, exist_ok=True)
+    out_folder("make_levels", out_scenes)
     for sid in again:
         seeds[sid] = seeds.get(sid, 0) + 1
     layouts = set()

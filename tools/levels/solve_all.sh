@@ -2,7 +2,9 @@
 # Lays out the given level scenes again with their next seeds (none given: every level as the seeds
 # file says), finds a table for each with level-solver in four processes, writes the tables found
 # into the scenes, renews the routes the props keep off, and prints the scenes left without one.
-# It writes into content/sample/scenes/, tools/levels/seeds.json and tools/levels/routes.txt.
+# It writes into content/sample/scenes/, tools/levels/seeds.json and tools/levels/routes.txt. A scene
+# that is not one of the temples' levels make_levels.py lays out is refused (exit 1), naming how it
+# is solved instead.
 #     tools/levels/solve_all.sh [SCENE_ID ...]    (BUDGET=RUNS: the solver's runs per scene, 2500)
 set -euo pipefail
 usage="usage: tools/levels/solve_all.sh [SCENE_ID ...]   (BUDGET=RUNS sets the solver's runs per scene)"
@@ -14,6 +16,16 @@ for arg in "$@"; do
 done
 cd "$(dirname "$0")/../.."
 solver=build/default/tools/levels/level-solver
+# only the temples' levels are laid out again; a level made by hand is solved as it stands
+unknown=$(python3 -B -c 'import sys; sys.path.insert(0, "tools/levels"); import make_levels as m
+laid = {i for temple in m.TEMPLES for i in temple[2]}
+print(" ".join(a for a in sys.argv[1:] if int(a) not in laid))' "$@")
+if [ -n "$unknown" ]; then
+  echo "solve_all.sh: scene $unknown: not one of the levels make_levels.py lays out; a level made by hand is solved" \
+       "as it stands: $solver --out tables.txt $unknown, then python3 tools/levels/write_tables.py --out content/sample" \
+       "tables.txt" >&2
+  exit 1
+fi
 ids=$(python3 tools/levels/make_levels.py --out content/sample --seeds-out tools/levels/seeds.json "$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,8 +2,9 @@
 // mbs-dump --scn FILE: prints a scene's tile file (scene-N.scn) as JSON: per tile layer its id
 // and its runs of cells [autotile, tileset id, tile id, count], row by row.
 // mbs-dump --hash: prints the schema tag the game's data files carry.
-// Exit code 0 on success; 1 with the reader's message on standard error for an unreadable or
-// corrupt file; 2 for a usage error. --help prints the usage.
+// A file is read whole only up to the bound the game reads its files with (a longer one is refused
+// with its size, unread). Exit code 0 on success; 1 with the reader's message on standard error
+// for an unreadable, empty or corrupt file; 2 for a usage error. --help prints the usage.
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -116,9 +117,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> bytes = std::move(*read);
+  // An empty tile file is a scene without tile layers, as the packer writes one; an empty data
+  // file is nothing at all.
   if (tileFile) return storedTypes ? usage() : dumpTileFile(path, bytes);
+  if (bytes.empty()) {
+    std::cerr << "mbs-dump: " << path << ": an empty file, not a data file (one starts with its header)\n";
+    return 1;
+  }
   // A scene's tile file is no data file: one named so, or laid out as one, gets the option named.
-  const bool looksLikeTiles = std::string_view(path).ends_with(".scn") || (!bytes.empty() && tileLayerCount(bytes));
+  const bool looksLikeTiles = std::string_view(path).ends_with(".scn") || tileLayerCount(bytes);
   try {
     mbs::MbsReader reader(virelon::io::mbs::Typedefs::get(), storedTypes, /*initStringList=*/true);
     reader.readData(std::move(bytes));

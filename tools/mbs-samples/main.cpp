@@ -33,7 +33,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out / "seeds");
+  std::error_code error;
+  std::filesystem::create_directories(out / "seeds", error);
+  if (error) {
+    // A file where the folder or its seeds/ should be, or a folder that cannot be written.
+    std::cerr << "mbs-samples: can't make the folder " << (out / "seeds").string() << ": " << error.message() << '\n';
+    return 1;
+  }
   const auto& typedefs = virelon::io::mbs::Typedefs::get();
   const auto plain = mbs::tools::makeExampleImage(typedefs, false);
   const auto stored = mbs::tools::makeExampleImage(typedefs, true);

@@ -145,7 +145,11 @@ void PackerImpl::readDescriptions() {
   if (ec) throw PackError(display(src_), "", "cannot be followed: " + ec.message());
   // Every game has its file, if only "{}": without it a reference to a collision shape or group
   // would be reported as unknown rather than the file as missing.
-  documents_.push_back(parseJson(readDescriptionFile(sourceFile(src_ / "game.json"), "game.json"), "game.json"));
+  const SourceFile gameFile = sourceFile(src_ / "game.json");
+  if (gameFile.fault == SourceFault::Missing && gameFile.detail.empty()) {
+    throw PackError("game.json", "", "missing from " + display(src_) + " (a game description folder holds its game.json)");
+  }
+  documents_.push_back(parseJson(readDescriptionFile(gameFile, "game.json"), "game.json"));
   game_ = std::make_unique<Item>(Item{Kind::Group, JsonNode(documents_.back(), "game.json"), &src_, -1, ""});
   game_->node.expectObject({"config", "groups", "collisionPairs", "attributes", "atlases", "collisionShapes",
                             "autotileFormats"});

@@ -17,8 +17,8 @@ images come from tools/art (lab.py).
 
 It reads the sample game's description as committed (content/sample/) and writes what it makes
 into the folder --out names, in the same kind folders: the rooms' own files, and the actor files
-whose types it gives an event script. Exit status 0; 1 when the class table cannot be read; 2 for
-wrong usage.
+whose types it gives an event script. Exit status 0; 1, writing nothing, when the class table
+cannot be read or used (empty, or naming no actor script class); 2 for wrong usage.
 """
 
 import argparse
@@ -27,6 +27,11 @@ import json
 import os
 import re
 import sys
+
+# The tools' command line helper is imported from the source tree: no compiled copy is left beside it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from toolargs import out_folder, parse_args  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ROOT = os.path.join(REPO, "content", "sample")
@@ -69,8 +74,30 @@ def records(path):
     d = json.loads(read_text(path))
     return d if isinstance(d, list) else [d]
 
-def build(classes_path):
-    """Writes the rooms from the class table in `classes_path`."""
+def read_classes(path):
+    """The class table the class test writes: for each script class (without "scripts."), the
+    scene ids whose loading created it. Raises ValueError for a table it cannot use: empty, a line
+    that is no "<class>: <scene id> ..." or no class at all (a class test that matched nothing
+    writes an empty file, and rooms made from it would drop every gallery piece)."""
+    table = {}
+    with open(path) as f:
+        text = f.read()
+    if not text.strip():
+        raise ValueError("an empty class table (did the class test run? it writes one line per script class)")
+    for number, line in enumerate(text.splitlines(), 1):
+        if not line.strip():
+            continue
+        name, colon, rest = line.strip().partition(':')
+        if not colon or not name or not all(x.isdigit() for x in rest.split()):
+            raise ValueError(f"line {number}: \"{line.strip()[:80]}\" is no \"<class>: <scene id> ...\" line")
+        table[name.replace('scripts.', '')] = set(int(x) for x in rest.split())
+    if not any(name.startswith('ActorEvents_') for name in table):
+        raise ValueError("no actor script class in the class table")
+    return table
+
+
+def build(table):
+    """Writes the rooms from the class table `table` (read_classes)."""
     # ---- the kit's behaviour definitions
     def attr(field, full, typ, default): return {"name": field, "fullname": full, "type": typ, "default": default}
     def definition(i, name, cls, attrs):
@@ -239,10 +266,6 @@ def build(classes_path):
     # ---- the gallery: one piece of every type whose script no other scene creates, read from the
     # table the class test writes (VOSK_CLASS_SCENES); classes it shows only in 47, or in 47 and
     # levels (which came to place what once stood only here), stay in the gallery
-    table={}
-    for line in open(classes_path):
-        name,_,rest=line.strip().partition(':')
-        table[name.replace('scripts.','')]=set(int(x) for x in rest.split())
     levels=set()
     for f in files_of('scenes'):
         for item in records(f):
@@ -339,15 +362,18 @@ def main(argv=None):
     parser.add_argument("--out", metavar="DIR", required=True,
                         help="the description folder that receives the files (content/sample)")
     parser.add_argument("classes", metavar="CLASSES", help="the class table the scripts' class test writes")
-    args = parser.parse_args(argv)
+    args = parse_args(parser, argv)
     try:
-        with open(args.classes):
-            pass
+        table = read_classes(args.classes)
     except OSError as e:
         print(f"make_rooms: {args.classes}: cannot be read ({e.strerror})", file=sys.stderr)
         return 1
+    except (ValueError, UnicodeDecodeError) as e:
+        print(f"make_rooms: {args.classes}: {e}; nothing written", file=sys.stderr)
+        return 1
+    out_folder("make_rooms", args.out)
     OUT = args.out
-    build(args.classes)
+    build(table)
     return 0
 
 

@@ -464,9 +464,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    std::error_code error;
+    const fs::file_status status = fs::status(argv[1], error);
+    if (fs::is_directory(status)) throw SchemaError("a folder, not a schema table");
     std::ifstream in(argv[1]);
-    if (!in) throw SchemaError(std::string("can't open ") + argv[1]);
+    if (!in) throw SchemaError("can't open it");
     const std::vector<Record> records = parse(in);
+    // An empty table would write record classes of nothing and a type list the data files do
+    // not match.
+    if (records.empty()) throw SchemaError("an empty table: no record line");
     check(records);
     const fs::path out = argv[2];
     for (const auto& r : records) writeIfChanged(out / headerOf(r), classHeader(records, r));

@@ -6,8 +6,9 @@
 // For content authors and for checking saves by hand. JSON has no NaN or infinities, so such
 // numbers print as null; JSON numbers without fraction that fit 32 bits become integers, and whole
 // numbers from -1 to 255 are written as integers either way, as the game writes them.
-// Exit code 0 on success; 1 with a message on standard error for an unreadable or invalid file or
-// input; 2 for a usage error. --help prints the usage.
+// A store file is read only up to the bound the game reads its saves with (a longer one is refused
+// with its size, unread). Exit code 0 on success; 1 with a message on standard error for an
+// unreadable, empty or invalid file or input; 2 for a usage error. --help prints the usage.
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -43,10 +44,14 @@ int print(const char* path) {
     std::cerr << "store-json: can't open " << path << ": " << why << '\n';
     return 1;
   }
+  if (bytes->empty()) {
+    // The game starts a store afresh from an empty file, as from none: no store was written here.
+    std::cerr << "store-json: " << path << ": an empty file, no store (the game takes it as no save yet)\n";
+    return 1;
+  }
   const std::string text(bytes->begin(), bytes->end());
   try {
-    // An empty file is a store with no fields.
-    const core::MapRef fields = text.empty() ? core::makeMap() : virelon::utils::SaveText::readObject(text);
+    const core::MapRef fields = virelon::utils::SaveText::readObject(text);
     std::cout << core::toJson(core::Value(fields)) << '\n';
   } catch (const virelon::utils::SaveTextError& e) {
     std::cerr << "store-json: " << path << ": " << e.what() << '\n';
@@ -58,6 +63,10 @@ int print(const char* path) {
 int write(const char* path) {
   std::ostringstream input;
   input << std::cin.rdbuf();
+  if (input.str().find_first_not_of(" \t\r\n") == std::string::npos) {
+    std::cerr << "store-json: the input is empty: " << path << " is written from one JSON object on standard input\n";
+    return 1;
+  }
   try {
     const core::Value fields = core::parseJson(input.str());
     if (!fields.isMap()) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/Files.h"
 #include "core/Trace.h"
 
 namespace platform {
@@ -27,9 +28,9 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
-// A store file longer than this is not read; it is set aside like a damaged one (as is anything at
-// the store's path that is not a regular file).
-constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
+// A store file longer than the bound of every file read whole is not read; it is set aside like a
+// damaged one (as is anything at the store's path that is not a regular file).
+constexpr std::uintmax_t kMaxFileBytes = core::kMaxWholeFileBytes;
 
 enum class ReadResult { Missing, Read, Unreadable };
 

@@ -103,6 +103,19 @@ class ShippedScenes(unittest.TestCase):
         shows("sprites/hero-run.png", 32, 16)          # the Spikes type, given by id, same sprite
         self.assertEqual(rows[0][0][:3], (0x20, 0x30, 0x40))  # the colour where the hills leave the sky
 
+    def test_a_levels_exit_is_its_archway_as_the_game_draws_it(self):
+        # Level 01's goal stands on cell (14, 6); the game never draws it, and the archway's lower
+        # tile (17 of the temple's sheet, eight tiles of 20 px a row) in the Back layer shows there.
+        width, height, rows = self.picture("content/sample", "scenes/temple1-levels.json", "--scene", "Level 01",
+                                           "--scale", "1")
+        sheet = preview_scene.read_png(os.path.join(ROOT, "content/sample/tilesets/incan.png"))
+        sx, sy = (17 % 8) * 20, (17 // 8) * 20
+        for y in range(20):
+            for x in range(20):
+                p = sheet.px[sy + y][sx + x]
+                if p[3] == 255:
+                    self.assertEqual(rows[120 + y][280 + x], p, f"the door's bottom at ({280 + x}, {120 + y})")
+
     def test_a_scene_is_picked_by_name_or_id_and_stamps_differ(self):
         by_name = self.picture("content/sample", "scenes/temple1-levels.json", "--scene", "Level 01", "--scale", "1")
         by_id = self.picture("content/sample", "scenes/temple1-levels.json", "--scene", "14", "--scale", "1")

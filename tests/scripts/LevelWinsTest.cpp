@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/display/Png.h"
+#include "scripts/LevelRules.h"
 #include "scripts/LevelTables.h"
 #include "virelon/models/scene/Layers.h"
 #include "virelon/models/scene/TileLayer.h"
@@ -157,7 +158,7 @@ class LevelWins : public LevelRunScenario {
   void noteProps() {
     props_.clear();
     propFaults_.clear();
-    exit_ = {};
+    rules_.exit = {};
     static const std::set<std::string> decorations = {"hanging plants",   "floor tufts",       "wall light",
                                                       "ceiling decoration", "floor decoration", "wall decoration a",
                                                       "wall decoration b"};
@@ -169,7 +170,7 @@ class LevelWins : public LevelRunScenario {
     });
     for (const auto& [id, actor] : Engine::engine->allActors) {
       if (!actor || !actor->isAlive()) continue;
-      if (actor->typeID == kGoal) exit_ = {actor->getX(false), actor->getY(false) - 20, 20, 40};
+      if (actor->typeID == kGoal) rules_.exit = {actor->getX(false), actor->getY(false) - 20, 20, 40};
       if (!propTypes().contains(actor->typeID)) continue;
       props_.push_back({"prop " + std::to_string(actor->typeID) + " at (" + std::to_string(int(actor->getX())) + ", " +
                             std::to_string(int(actor->getY())) + ")",
@@ -182,7 +183,7 @@ class LevelWins : public LevelRunScenario {
     const ActorPtr explorer = firstOfType(kCharacterType);
     for (const Prop& prop : props_) {
       const SceneBox box = prop.now();
-      if (box.overlaps(exit_)) propFaults_.insert(prop.what + " over the exit");
+      if (box.overlaps(rules_.exit)) propFaults_.insert(prop.what + " over the exit");
       if (explorer && !prop.behind && box.overlaps(figureOf(explorer))) {
         propFaults_.insert(prop.what + (t <= 1 ? " over the start" : " over the route"));
       }
@@ -221,7 +222,7 @@ class LevelWins : public LevelRunScenario {
       // the cell under the middle of its foot, whose top its foot rests on
       const double foot = box.y + box.h;
       const SceneBox under{box.x + box.w / 2 - 0.5, foot + 1, 1, 1};
-      const bool floored = std::any_of(solidCells_.begin(), solidCells_.end(), [&](const SceneBox& c) {
+      const bool floored = std::any_of(rules_.solidCells().begin(), rules_.solidCells().end(), [&](const SceneBox& c) {
         return c.overlaps(under) && std::abs(c.y - foot) <= 1;
       });
       if (!floored) propFaults_.insert(prop.what + " with no floor under it");
@@ -231,58 +232,25 @@ class LevelWins : public LevelRunScenario {
   // spike trap and lava heat (no spikes over a hole); a spike block's teeth facing open air; and no
   // prop or floor decoration standing on a floor cell at a pit's very edge, where a player lands.
   void checkStanding() {
-    auto solid = [&](int col, int row) { return solidSet_.contains({col, row}); };
-    std::set<std::pair<int, int>> pitCells;  // cells of the spikes and the lava
+    std::vector<LevelRules::Standing> things;
     for (const auto& [id, actor] : Engine::engine->allActors) {
       if (!actor || !actor->isAlive()) continue;
-      const int col = int(std::lround(actor->getX(false))) / 20, row = int(std::lround(actor->getY(false))) / 20;
+      const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
       if (actor->typeID == kSpikeTrap || actor->typeID == kLavaHeat) {
-        pitCells.insert({col, row});
-        if (!solid(col, row + 1)) {
-          standFaults_.insert(typeName(actor->typeID) + " at " + at({actor->getX(false), actor->getY(false)}) +
-                              " over a hole");
-        }
-      }
-      if (actor->typeID == kSpikeBlock) {
-        const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
-        // the row of cells the teeth point into, over the columns the picture is drawn across
-        const SpikeBlockPicture& picture = spikeBlockPicture();
-        const long top = std::lround(box.y), left = std::lround(box.x);
-        const int row = int(picture.teethUp ? (top + picture.top - 1) / 20 : (top + picture.bottom + 1) / 20);
-        for (int col = int((left + picture.left) / 20); col * 20 <= left + picture.right; ++col) {
-          if (solid(col, row)) {
-            standFaults_.insert(typeName(kSpikeBlock) + " at " + at(box) + " with its teeth into cell (" +
-                                std::to_string(col) + ", " + std::to_string(row) + ")");
-          }
-        }
+        things.push_back({typeName(actor->typeID), box, LevelRules::Standing::kPit});
+      } else if (actor->typeID == kSpikeBlock) {
+        things.push_back({typeName(kSpikeBlock), box, LevelRules::Standing::kSpikeBlock});
       }
     }
-    // a pit: an open cell whose column goes down to spikes, lava or the stage's bottom edge
-    auto pit = [&](int col, int row) {
-      for (int r = row; r * 20 < stageH_; ++r) {
-        if (pitCells.contains({col, r})) return true;
-        if (solid(col, r)) return false;
-      }
-      return true;
-    };
     for (const Prop& prop : props_) {
       const bool standing = prop.actor ? floorPropTypes().contains(prop.actor->typeID)
                                        : prop.what.starts_with("floor tufts") || prop.what.starts_with("floor decoration");
-      if (!standing || prop.behind) continue;
-      const SceneBox box = prop.now();
-      const int col = int(box.x + box.w / 2) / 20, row = int(std::lround(box.y + box.h)) / 20;
-      if (solid(col, row) && ((!solid(col - 1, row) && pit(col - 1, row)) || (!solid(col + 1, row) && pit(col + 1, row)))) {
-        standFaults_.insert(prop.what + " at a pit's edge");
-      }
+      if (standing && !prop.behind) things.push_back({prop.what, prop.now(), LevelRules::Standing::kFloorProp});
     }
+    rules_.checkStanding(things, spikeBlockPicture());
   }
-  // Where the spike block's picture is drawn in its frame (its first and last opaque rows and
-  // columns), and which way it points its teeth: the end row (top or bottom) that is not drawn
-  // across the whole width is the one its teeth end at.
-  struct SpikeBlockPicture {
-    bool teethUp = false;
-    int top = 0, bottom = 0, left = 0, right = 0;
-  };
+  // Where the spike block's picture is drawn in its frame, and which way it points its teeth: the
+  // end row (top or bottom) that is not drawn across the whole width is the one its teeth end at.
   static const SpikeBlockPicture& spikeBlockPicture() {
     static const SpikeBlockPicture picture = [] {
       SpikeBlockPicture out;
@@ -307,55 +275,30 @@ class LevelWins : public LevelRunScenario {
     return picture;
   }
   static constexpr int32_t kSpikeBlock = 1267;
-  std::set<std::string> standFaults_;
 
   std::vector<Prop> props_;
-  SceneBox exit_;
   std::set<std::string> propFaults_;
+  LevelRules rules_;
 
   // The explorer's body: the collision box every animation of his gives him in his 32 x 32 frame.
   static SceneBox bodyOf(const ActorPtr& explorer) {
     return {explorer->getX(false) + 11, explorer->getY(false) + 11, 10, 18};
   }
-  // A box shrunk by `by` pixels on every side: Box2D lets bodies in contact sink into each other by
-  // a fraction of a pixel, which is contact, not overlap.
-  static SceneBox inset(const SceneBox& b, double by) { return {b.x + by, b.y + by, b.w - 2 * by, b.h - 2 * by}; }
-
   // The solid cells of the room (tiles with a collision shape) as boxes, noted on the level's first
   // step with the stage's size.
   void noteTerrain() {
-    solidCells_.clear();
-    stageW_ = Script::getSceneWidth();
-    stageH_ = Script::getSceneHeight();
-    solidSet_.clear();
+    rules_.clearRoom(Script::getSceneWidth(), Script::getSceneHeight());
     forEachTile([&](const auto&, int row, int col, const virelon::models::Tile& tile) {
-      if (tile.collisionID < 0) return;
-      solidCells_.push_back({col * 20.0, row * 20.0, 20, 20});
-      solidSet_.insert({col, row});
+      if (tile.collisionID >= 0) rules_.addSolidCell(col, row);
     });
-  }
-  // The first solid cell the box shares some area with, as " cell (col, row)"; empty for none.
-  std::string terrainUnder(const SceneBox& box) const {
-    for (const SceneBox& c : solidCells_) {
-      if (c.overlaps(box)) return " cell (" + std::to_string(int(c.x) / 20) + ", " + std::to_string(int(c.y) / 20) + ")";
-    }
-    return {};
   }
   // What is wrong with the explorer where he is now: out of the stage or inside the terrain, alive
   // (empty when nothing is).
   std::string explorerFault() {
     const ActorPtr explorer = firstOfType(kCharacterType);
     if (!explorer || !explorer->isAlive()) return {};
-    const SceneBox body = bodyOf(explorer);
-    const double cx = body.x + body.w / 2, cy = body.y + body.h / 2;
-    const std::string at = " at (" + std::to_string(int(body.x)) + ", " + std::to_string(int(body.y)) + ")";
-    if (cx < 0 || cy < 0 || cx > stageW_ || cy > stageH_) return "alive outside the stage" + at;
-    if (const std::string cell = terrainUnder(inset(body, 2)); !cell.empty()) return "alive inside the terrain" + at + cell;
-    return {};
+    return rules_.explorerFault(bodyOf(explorer));
   }
-  std::vector<SceneBox> solidCells_;
-  std::set<std::pair<int, int>> solidSet_;  // (col, row)
-  double stageW_ = 0, stageH_ = 0;
 
   // The actor types by id, named as their descriptions name them (for the faults' words).
   static std::string typeName(int32_t type) {
@@ -370,38 +313,12 @@ class LevelWins : public LevelRunScenario {
     const auto it = names.find(type);
     return (it == names.end() ? std::string("type") : it->second) + " (" + std::to_string(type) + ")";
   }
-  static std::string at(const SceneBox& b) {
-    return "(" + std::to_string(int(std::lround(b.x))) + ", " + std::to_string(int(std::lround(b.y))) + ")";
-  }
 
-  // What moves or stands solid in the room, followed over one run, each actor from where it first
-  // showed: the moving solids (the movers, the slabs, the sinking platform), everything that kills
-  // (hazards) and the other solid things (doors, blocks, boxes, planks, flipping platforms, the ore
-  // wagon). At every step: no moving solid passes through stone, the exit or a solid thing; no
-  // hazard is in stone, standing or moving; and nothing that moves (a moving solid, or a hazard
-  // that has left its place) passes through a hazard, a moving solid or another solid thing. Two
-  // actors that already overlap where they first show together are one piece (an owner and the
-  // companions it keeps on itself, such as the flipping platforms' spikes) and are not a fault.
-  // The box each solid thing sweeps over the run is kept too (`swept_`), for the scenery behind.
-  struct Followed {
-    std::string name;
-    SceneBox first, last;
-    int seen = 0;    // the last step it showed at
-    int inside = 0;  // the last step it was found in stone at
-  };
-  void startFollowing(const char* run) {
-    run_ = run;
-    followed_.clear();
-    together_.clear();
-  }
+  // What moves or stands solid in the room, followed over one run (LevelRules::follow): the
+  // moving solids (the movers, the slabs, the sinking platform), everything that kills (hazards)
+  // and the other solid things (doors, blocks, boxes, planks, flipping platforms, the ore wagon).
   void follow(int t) {
-    struct Body {
-      int32_t id;
-      Followed* who;
-      SceneBox box;
-      bool hazard, mover, solid, moved, fresh;
-    };
-    std::vector<Body> bodies;
+    std::vector<LevelRules::Seen> seen;
     for (const auto& [id, actor] : Engine::engine->allActors) {
       if (!actor || !actor->isAlive()) continue;
       // (an undrawn companion, such as the ore wagon's, goes with its owner)
@@ -409,59 +326,11 @@ class LevelWins : public LevelRunScenario {
       const bool mover = kMovingSolids.contains(actor->typeID);
       const bool solid = actor->typeID == kDoor || actor->groupID == kSolidObjects;
       if (!hazard && !mover && !solid) continue;
-      const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
-      Followed& who = followed_[actor->getID()];
-      // one that shows again, or leaps, is a new piece (a drop or a rock used once more)
-      const bool fresh = who.seen != t - 1 || std::abs(box.x - who.last.x) > 24 || std::abs(box.y - who.last.y) > 24;
-      if (fresh) {
-        who = {typeName(actor->typeID) + " from " + at(box), box, box, t, 0};
-        const auto id = actor->getID();  // a structured binding cannot be captured under C++20
-        std::erase_if(together_, [id](const auto& p) { return p.first.first == id || p.first.second == id; });
-      }
-      who.seen = t;
-      who.last = box;
-      const bool moved = std::abs(box.x - who.first.x) > 0.5 || std::abs(box.y - who.first.y) > 0.5;
-      bodies.push_back({actor->getID(), &who, box, hazard, mover, solid, moved, fresh});
-      if (mover || kFlippers.contains(actor->typeID)) {
-        sweep(who.name, kFlippers.contains(actor->typeID) ? turned(box) : box);
-      } else if (solid && movable().contains(actor->typeID)) {
-        sweep(who.name, {box.x, box.y - 2, box.w, box.h + 2});  // and what stands on it
-      }
+      seen.push_back({actor->getID(), typeName(actor->typeID),
+                      {actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()}, hazard, mover,
+                      solid, kFlippers.contains(actor->typeID), movable().contains(actor->typeID)});
     }
-    const std::string when = " at step " + std::to_string(t) + " of the " + run_ + " run";
-    auto fault = [&](const std::string& what, const std::string& where) {
-      if (!solidFaults_.contains(what)) solidFaults_[what] = where;
-    };
-    for (const Body& a : bodies) {
-      if (a.mover || a.hazard) {
-        // a body of Box2D's sinks a little into what it rests or lands on, a round hazard's frame
-        // reaches up to three pixels past its shape, and a drop that lands is in the stone for the
-        // one step before it leaves play: a fault is a hazard in stone where it shows, or one in
-        // stone two steps running
-        const std::string cell = terrainUnder(inset(a.box, a.mover ? 1 : 3));
-        if (!cell.empty() && (a.fresh || a.who->inside == t - 1)) {
-          fault(a.who->name + " in the terrain", when + " at " + at(a.box) + cell);
-        }
-        if (!cell.empty()) a.who->inside = t;
-      }
-      const SceneBox inner = inset(a.box, 1);
-      if (a.mover && inner.overlaps(exit_)) fault(a.who->name + " over the exit", when + " at " + at(a.box));
-      for (const Body& b : bodies) {
-        if (&a == &b) continue;
-        const bool overlap = inner.overlaps(inset(b.box, 1));
-        // two that overlap where they first show together are one piece (an owner and what it
-        // keeps on itself, a trap and what it drops)
-        const auto [seen, fresh] = together_.try_emplace(std::minmax(a.id, b.id), overlap);
-        if (!overlap || seen->second) continue;
-        // (two of one kind from one place are one stream: rocks a vent throws, drops a trap lets go)
-        if (a.who->name == b.who->name) continue;
-        // what moves (a moving solid, or a hazard that left its place) against the moving solids,
-        // the hazards that move and the solid things
-        const bool moves = a.mover || (a.hazard && a.moved);
-        if (!moves || !(b.mover || b.solid || (b.hazard && b.moved))) continue;
-        fault(a.who->name + " through " + b.who->name, when + " at " + at(a.box));
-      }
-    }
+    rules_.follow(t, seen);
   }
   // The solid things that can be moved: those of dynamic bodies (boxes, pushers, the ore wagon,
   // the spike block).
@@ -478,33 +347,12 @@ class LevelWins : public LevelRunScenario {
     }();
     return types;
   }
-  std::map<int32_t, Followed> followed_;
-  std::map<std::pair<int32_t, int32_t>, bool> together_;
-  const char* run_ = "";
-  std::map<std::string, std::string> solidFaults_;
   static constexpr int32_t kDoor = 734, kSolidObjects = 5;
   // The temple mover, the path mover, the drifting slab, the four slab movers and the sinking
   // platform.
   static inline const std::set<int32_t> kMovingSolids = {1279, 1283, 1287, 876, 1160, 1162, 1164, 1022};
   // The platforms that turn over (their spikes from above to below them).
   static inline const std::set<int32_t> kFlippers = {1255, 1265};
-  // The square a box sweeps turning about its centre.
-  static SceneBox turned(const SceneBox& b) {
-    const double r = std::hypot(b.w, b.h) / 2;
-    return {b.x + b.w / 2 - r, b.y + b.h / 2 - r, 2 * r, 2 * r};
-  }
-  void sweep(const std::string& name, const SceneBox& box) {
-    const auto [it, fresh] = swept_.try_emplace(name, box);
-    if (fresh) return;
-    SceneBox& s = it->second;
-    const double x1 = std::max(s.x + s.w, box.x + box.w), y1 = std::max(s.y + s.h, box.y + box.h);
-    s.x = std::min(s.x, box.x);
-    s.y = std::min(s.y, box.y);
-    s.w = x1 - s.x;
-    s.h = y1 - s.y;
-  }
-  std::map<std::string, SceneBox> swept_;
-  static constexpr int kIdleLife = 400;  // steps of 10 ms
 
   // Scenery that shows a thing standing still: the Back layer's columns and door frames (the exit's
   // arch, the temple doors) and the jackal statues, noted on the level's first step. None of them
@@ -512,40 +360,23 @@ class LevelWins : public LevelRunScenario {
   // two runs (nor standing on one), no column inside a door frame, no statue against a column or
   // a door frame.
   void noteFrames() {
-    frames_.clear();
+    rules_.frames.clear();
     static const std::set<std::string> columns = {"pillar top", "pillar", "pillar base"};
     forEachTile([&](const auto& layer, int row, int col, const virelon::models::Tile& tile) {
       if (layer != Engine::engine->bottomLayer) return;
       const bool column = columns.contains(tile.metadata);
       if (!column && !tile.metadata.starts_with("door ")) return;
-      frames_.push_back({tile.metadata + " tile at cell (" + std::to_string(col) + ", " + std::to_string(row) + ")",
-                         {col * 20.0, row * 20.0, 20, 20}, column ? Frame::kColumn : Frame::kDoor});
+      rules_.frames.push_back({tile.metadata + " tile at cell (" + std::to_string(col) + ", " + std::to_string(row) + ")",
+                               {col * 20.0, row * 20.0, 20, 20},
+                               column ? LevelRules::Frame::kColumn : LevelRules::Frame::kDoor});
     });
     for (const auto& [id, actor] : Engine::engine->allActors) {
       if (!actor || !actor->isAlive() || (actor->typeID != kDoor && actor->typeID != kJackalStatue)) continue;
       const SceneBox box{actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()};
-      frames_.push_back({typeName(actor->typeID) + " at " + at(box), box,
-                         actor->typeID == kDoor ? Frame::kDoor : Frame::kStatue});
+      rules_.frames.push_back({typeName(actor->typeID) + " at " + at(box), box,
+                               actor->typeID == kDoor ? LevelRules::Frame::kDoor : LevelRules::Frame::kStatue});
     }
   }
-  void checkFrames() {
-    for (const Frame& f : frames_) {
-      const SceneBox inner = inset(f.box, 1);
-      for (const auto& [name, box] : swept_) {
-        if (inner.overlaps(box)) frameFaults_.insert(f.what + " drawn through by " + name);
-      }
-      for (const Frame& g : frames_) {
-        if (&f != &g && f.kind < g.kind && inner.overlaps(g.box)) frameFaults_.insert(f.what + " against " + g.what);
-      }
-    }
-  }
-  struct Frame {
-    std::string what;
-    SceneBox box;
-    enum Kind { kColumn, kDoor, kStatue } kind;
-  };
-  std::vector<Frame> frames_;
-  std::set<std::string> frameFaults_;
   static constexpr int32_t kJackalStatue = 702;
 
   // The explorer left alone from the start for ten seconds: he stays alive inside the stage and
@@ -556,40 +387,18 @@ class LevelWins : public LevelRunScenario {
     enterAfresh(scene);
     if (::testing::Test::HasFatalFailure()) return "not entered";
     const double level = Script::getValueForScene("Scene Behavior", "_LevelNumber").asFloat();
-    const double deaths = number("Death Counter");
     const ActorPtr first = firstOfType(kCharacterType);
-    std::string fault;
-    int diedAt = -1;
-    startFollowing("idle");
+    IdleJudge judge(number("Death Counter"));
+    rules_.startFollowing("idle");
     play({}, kLevelStepLimit, [&] {
       const int t = levelSteps();
       follow(t);
-      if (listHolds(attribute("Levels Completed List"), level)) {
-        fault = "won with no input at step " + std::to_string(t);
-        return true;
-      }
-      if (diedAt < 0 && number("Death Counter") > deaths) {
-        diedAt = t;
-        if (t < kIdleLife) {
-          fault = "killed at step " + std::to_string(t) + ", within four seconds of the start";
-          return true;
-        }
-      }
-      if (diedAt >= 0) {
-        const ActorPtr again = firstOfType(kCharacterType);
-        if (again && again != first && again->isAlive()) return true;  // the level started again
-        if (t > diedAt + 400) {
-          fault = "killed at step " + std::to_string(diedAt) + " and the level not started again";
-          return true;
-        }
-        return false;
-      }
-      const std::string wrong = explorerFault();
-      if (!wrong.empty()) fault = wrong + " at step " + std::to_string(t);
-      return !fault.empty();
+      const ActorPtr again = firstOfType(kCharacterType);
+      return judge.step(t, listHolds(attribute("Levels Completed List"), level), number("Death Counter"),
+                        again && again != first && again->isAlive(), explorerFault());
     });
     releaseAll();
-    return fault;
+    return judge.fault;
   }
 
   // The solid cells of the scene shown, layer by layer, as text: each cell's tile id where the tile
@@ -635,13 +444,13 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         noteTerrain();
         noteProps();
         checkScenery();
-        standFaults_.clear();
+        rules_.standFaults.clear();
         checkStanding();
         noteFrames();
-        solidFaults_.clear();
-        frameFaults_.clear();
-        swept_.clear();
-        startFollowing("winning");
+        rules_.solidFaults.clear();
+        rules_.frameFaults.clear();
+        rules_.swept.clear();
+        rules_.startFollowing("winning");
         routeFault.clear();
       }
       checkProps(t);
@@ -653,8 +462,8 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
       return false;
     });
     EXPECT_TRUE(propFaults_.empty()) << "props in the way: " << ::testing::PrintToString(propFaults_);
-    EXPECT_TRUE(standFaults_.empty()) << "level " << levelNumber() << ": not standing right: "
-                                      << ::testing::PrintToString(standFaults_);
+    EXPECT_TRUE(rules_.standFaults.empty()) << "level " << levelNumber() << ": not standing right: "
+                                            << ::testing::PrintToString(rules_.standFaults);
     EXPECT_EQ(routeFault, "") << "on the table's run";
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
@@ -665,9 +474,11 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     EXPECT_TRUE(fresh) << "the same solid tiles as scene " << sameTiles->second;
 
     EXPECT_EQ(idleFault(level.id), "") << "the explorer left alone from the start";
-    checkFrames();
-    EXPECT_TRUE(solidFaults_.empty()) << "level " << levelNumber() << ": moved through: " << ::testing::PrintToString(solidFaults_);
-    EXPECT_TRUE(frameFaults_.empty()) << "level " << levelNumber() << ": drawn through: " << ::testing::PrintToString(frameFaults_);
+    rules_.checkFrames();
+    EXPECT_TRUE(rules_.solidFaults.empty())
+        << "level " << levelNumber() << ": moved through: " << ::testing::PrintToString(rules_.solidFaults);
+    EXPECT_TRUE(rules_.frameFaults.empty())
+        << "level " << levelNumber() << ": drawn through: " << ::testing::PrintToString(rules_.frameFaults);
     EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
   }
   // Each of these level objects stands in some level (the runs above visit level scenes only,

@@ -1,0 +1,128 @@
+// The level check's rules (LevelRules.h), each on a small room laid here with its fault planted:
+// the rule names the fault, and passes the same room without it. The sample game's levels hold
+// none of these faults, so without these rooms a rule switched off would go unseen.
+#include <gtest/gtest.h>
+
+#include "scripts/LevelRules.h"
+
+namespace scripttest {
+namespace {
+
+using Seen = LevelRules::Seen;
+
+// A room of 320 x 180 whose only stone is the cell (5, 5), pixels 100 to 120 across and down.
+LevelRules roomWithOneStone() {
+  LevelRules rules;
+  rules.clearRoom(320, 180);
+  rules.addSolidCell(5, 5);
+  return rules;
+}
+
+TEST(LevelRules, AHazardInStoneWhereItShowsOrTwoStepsRunning) {
+  LevelRules rules = roomWithOneStone();
+  rules.startFollowing("planted");
+  rules.follow(1, {{1, "Spike Ball", {100, 100, 20, 20}, true}, {2, "Drop", {85, 105, 10, 10}, true}});
+  EXPECT_EQ(rules.solidFaults.size(), 1u);
+  EXPECT_TRUE(rules.solidFaults.contains("Spike Ball from (100, 100) in the terrain"));
+  // the drop falls into the stone: one step there is its landing, the second a fault
+  rules.follow(2, {{2, "Drop", {101, 105, 10, 10}, true}});
+  EXPECT_FALSE(rules.solidFaults.contains("Drop from (85, 105) in the terrain"));
+  rules.follow(3, {{2, "Drop", {101, 106, 10, 10}, true}});
+  EXPECT_TRUE(rules.solidFaults.contains("Drop from (85, 105) in the terrain"));
+}
+
+TEST(LevelRules, AMovingSolidThroughADoorOrTheExit) {
+  LevelRules rules;
+  rules.clearRoom(320, 180);
+  rules.exit = {200, 60, 20, 40};
+  rules.startFollowing("planted");
+  const Seen door{2, "Door", {100, 80, 20, 40}, false, false, true};
+  for (int t = 1; t <= 4; ++t) {
+    rules.follow(t, {{1, "Slab", {20.0 * (t - 1), 100, 40, 10}, false, true}, door});
+  }
+  EXPECT_TRUE(rules.solidFaults.empty()) << ::testing::PrintToString(rules.solidFaults);
+  rules.follow(5, {{1, "Slab", {80, 100, 40, 10}, false, true}, door});
+  EXPECT_TRUE(rules.solidFaults.contains("Slab from (0, 100) through Door from (100, 80)"));
+  // a lift rising into the exit's arch
+  rules.follow(6, {{3, "Lift", {200, 110, 20, 10}, false, true}});
+  rules.follow(7, {{3, "Lift", {200, 95, 20, 10}, false, true}});
+  EXPECT_TRUE(rules.solidFaults.contains("Lift from (200, 110) over the exit"));
+  EXPECT_EQ(rules.solidFaults.size(), 2u);
+}
+
+TEST(LevelRules, AColumnDrawnThroughByWhatMovesOrInADoorFrame) {
+  LevelRules rules;
+  rules.clearRoom(320, 180);
+  rules.frames = {{"pillar tile at cell (5, 3)", {100, 60, 20, 20}, LevelRules::Frame::kColumn},
+                  {"pillar tile at cell (9, 3)", {180, 60, 20, 20}, LevelRules::Frame::kColumn},
+                  {"Door at (180, 40)", {180, 40, 20, 40}, LevelRules::Frame::kDoor}};
+  rules.startFollowing("planted");
+  // a slab going to and fro under the first column, then rising into it
+  rules.follow(1, {{1, "Slab", {60, 82, 40, 10}, false, true}});
+  rules.follow(2, {{1, "Slab", {80, 82, 40, 10}, false, true}});
+  rules.checkFrames();
+  EXPECT_EQ(rules.frameFaults, std::set<std::string>{"pillar tile at cell (9, 3) against Door at (180, 40)"});
+  rules.follow(3, {{1, "Slab", {80, 70, 40, 10}, false, true}});
+  rules.checkFrames();
+  EXPECT_TRUE(rules.frameFaults.contains("pillar tile at cell (5, 3) drawn through by Slab from (60, 82)"));
+}
+
+TEST(LevelRules, SpikesOverAHoleTeethIntoStoneAndAPropAtAPitsEdge) {
+  LevelRules rules;
+  rules.clearRoom(320, 180);
+  // a floor two cells deep over columns 0 to 5, a pit of spikes a cell lower in column 6, a
+  // ceiling cell at (10, 3) over a spike block whose teeth point up
+  for (int c = 0; c <= 6; ++c) rules.addSolidCell(c, 8);
+  for (int c = 0; c <= 5; ++c) rules.addSolidCell(c, 7);
+  rules.addSolidCell(10, 3);
+  const SpikeBlockPicture teethUp{true, 0, 19, 0, 19};
+  const LevelRules::Standing spikes{"Spike Trap", {120, 140, 20, 20}, LevelRules::Standing::kPit};
+  rules.checkStanding({spikes, {"Torch", {20, 110, 20, 30}, LevelRules::Standing::kFloorProp},
+                       {"Spike Block", {200, 100, 20, 20}, LevelRules::Standing::kSpikeBlock}},
+                      teethUp);
+  EXPECT_TRUE(rules.standFaults.empty()) << ::testing::PrintToString(rules.standFaults);
+  rules.checkStanding({spikes, {"Spike Trap", {140, 140, 20, 20}, LevelRules::Standing::kPit},
+                       {"Torch", {100, 110, 20, 30}, LevelRules::Standing::kFloorProp},
+                       {"Spike Block", {200, 80, 20, 20}, LevelRules::Standing::kSpikeBlock}},
+                      teethUp);
+  EXPECT_EQ(rules.standFaults, (std::set<std::string>{"Spike Trap at (140, 140) over a hole", "Torch at a pit's edge",
+                                                      "Spike Block at (200, 80) with its teeth into cell (10, 3)"}));
+}
+
+TEST(LevelRules, TheIdleExplorerKilledEarlyNotStartedAgainOrOutOfTheRoom) {
+  struct Run {
+    int diedAt, startedAgainAt;  // -1: never
+    std::string wrongFrom;       // what is wrong with him from step 300 on, while alive
+    std::string fault;
+  };
+  const Run runs[] = {
+      {-1, -1, "", ""},
+      {500, 560, "", ""},
+      {100, 160, "", "killed at step 100, within four seconds of the start"},
+      {500, -1, "", "killed at step 500 and the level not started again"},
+      {-1, -1, "alive outside the stage at (330, 40)", "alive outside the stage at (330, 40) at step 300"},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.fault);
+    IdleJudge judge(0);
+    for (int t = 1; t <= 1000; ++t) {
+      const bool dead = run.diedAt >= 0 && t >= run.diedAt;
+      const bool again = run.startedAgainAt >= 0 && t >= run.startedAgainAt;
+      if (judge.step(t, false, dead ? 1 : 0, again, t >= 300 && !dead ? run.wrongFrom : "")) break;
+    }
+    EXPECT_EQ(judge.fault, run.fault);
+  }
+  IdleJudge won(0);
+  EXPECT_TRUE(won.step(7, true, 0, false, ""));
+  EXPECT_EQ(won.fault, "won with no input at step 7");
+}
+
+TEST(LevelRules, TheExplorerInsideTheStoneOrOutsideTheStage) {
+  const LevelRules rules = roomWithOneStone();
+  EXPECT_EQ(rules.explorerFault({60, 100, 10, 18}), "");
+  EXPECT_EQ(rules.explorerFault({105, 100, 10, 18}), "alive inside the terrain at (105, 100) cell (5, 5)");
+  EXPECT_EQ(rules.explorerFault({-30, 100, 10, 18}), "alive outside the stage at (-30, 100)");
+}
+
+}  // namespace
+}  // namespace scripttest

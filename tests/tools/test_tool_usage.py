@@ -36,7 +36,12 @@ SCRIPTS = {
     "run.sh": ("bash tools/run.sh", [["--no-such-option"]]),
     "test.sh": ("bash tools/test.sh", [["--no-such-option"]]),
     "install-deps.sh": ("bash tools/ci/install-deps.sh", [["--no-such-option"]]),
+    "toolargs.py": ("python3 tools/toolargs.py", [[], ["--no-such-option"]]),
 }
+# The scripts whose command line argparse reads (through toolargs.py where they need it): an
+# option they do not know is named first, whatever else is missing.
+ARGPARSE = ["make_art.py", "font.py", "preview_scene.py", "make_levels.py", "write_tables.py", "make_rooms.py",
+            "check_layers.py", "check_standalone.py", "check_generated.py"]
 # The inputs laid in the folder a call of INPUTS runs in: a name ending in "/" is a folder; BIG is
 # a sparse file of 1 GiB (it takes no room on the disk).
 FILES = {"EMPTY": "", "BLANK": "  \n\n", "FILE": "x\n", "DIR/": None, "BIG": None,
@@ -176,7 +181,7 @@ def main(argv):
             judge(name, command, ["--help"], 0, "standard output", "standard error")
             for args in wrong_calls:
                 judge(name, command, args, 2, "standard error", "standard output")
-            if name.endswith(".py") and name in SCRIPTS:
+            if name in ARGPARSE:
                 # the option it does not know is named, whatever else is missing
                 status, out, err, left = call(command, ["--out", "x", "--frobnicate"], home)
                 last = err.strip().splitlines()[-1] if err.strip() else ""

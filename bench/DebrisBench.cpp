@@ -17,6 +17,7 @@
 
 #include "ResidentMemory.h"
 #include "HeadlessGame.h"
+#include "Verdict.h"
 #include "packer/Packer.h"
 #include "scripts/Scripts.h"
 #include "virelon/Config.h"
@@ -104,5 +105,5 @@ int main(int argc, char** argv) {
   Config::resetStatics();
   Input::joysticks = nullptr;
   app::setProgramFolder({});
-  return 0;
+  return bench::noGoal("live actors and memory over the run; a flat run gives a ratio near 1");
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "ResidentMemory.h"
+#include "Verdict.h"
 #include "core/Pool.h"
 #include "scripts/Scripts.h"
 #include "virelon/app/ApplicationMain.h"
@@ -93,5 +94,5 @@ int main(int argc, char** argv) {
   std::printf("resident memory %ld kB after the start, %ld kB at the end (%+.3f MB per second)\n", earlyKb.load(),
               lateKb.load(), double(lateKb - earlyKb) / 1024 / (seconds - std::min(2.0, seconds / 4)));
   std::printf("closing took %.3f s\n", std::chrono::duration<double>(closed - quitAt).count());
-  return 0;
+  return bench::noGoal("the loop's own cost, memory growth and closing time, no floor");
 }

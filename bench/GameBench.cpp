@@ -44,6 +44,7 @@
 
 #include "ResidentMemory.h"
 #include "HeadlessGame.h"
+#include "Verdict.h"
 #include "packer/Packer.h"
 #include "scripts/Scripts.h"
 #include "virelon/Config.h"
@@ -436,5 +437,5 @@ int main(int argc, char** argv) {
   Config::resetStatics();
   Input::joysticks = nullptr;
   app::setProgramFolder({});
-  return 0;
+  return bench::noGoal("no hand-written floor for the game's scripts and frame; the step's ratio to bare Box2D is shown");
 }

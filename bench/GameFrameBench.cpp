@@ -14,26 +14,33 @@
 //   each draw call its state, its vertices sent and the call, then the swap. So frame / minimal
 //   is what everything but the drawing costs: the engine's step, the display tree, flattening,
 //   batching. The replay's first frame is read back against the program's picture of the same
-//   frame. The hand windows are the program's stage size. Per side: the whole process's CPU per
-//   frame and the frames a second reached; the three sides of a run are run at the same time.
+//   frame. The hand windows are the program's stage size. Per side: the calling thread's CPU per
+//   frame (the software driver fills pixels on threads of its own, LP_NUM_THREADS=2 unless set:
+//   what is left is the side's own work, the engine's and the renderer's for the program, the
+//   quads' vertices for the hand loop, with the GL submission of each), the whole process's CPU
+//   per frame and the frames a second reached. The three sides of a pair run one after another,
+//   each first in turn (three at once do not hold 65 frames a second on two cores); a pair where
+//   a side stayed below 64 frames a second is run again, twice at most, and then left out as not
+//   judged, since a program that misses its rate runs more than one step a frame.
 // - startup: from the start of the process to its first frame shown: the program against a hand
 //   program that opens the same window, reads the files the program opened before its first
 //   frame (the game's configuration and the data files the engine opens for the first screen,
 //   noted through inotify on a run of the program) and draws the images among them.
 //
-// Prints a table per level and one for start-up with a "ratio" column (program / hand) and the
-// medians, then a row per level of its medians and its worst run (each run's load noted: the
-// larger 1-minute load average of its start and its end), the load (uptime) before and after,
-// and the worst pair of all. Floors: the frame within 1.25x the hand loop and 1.5x the minimal
-// loop in every run on every level, start-up within 1.3x. Exits 1 when the replayed frame is not
-// the program's picture on some level (the minimal loop would then not draw what the program
-// draws) or a side of a run gives no figure.
+// Prints a table per level (each pair's figures, its ratios, its load: the larger 1-minute load
+// average of its start and its end, and whether it was judged), a row per level of the worst of
+// its judged pairs, one table for start-up with its median, the load before and after, and the
+// verdict line. Goals: the engine ratio (the calling threads' CPU, program / hand loop) within
+// 1.75 in every judged pair, the frame (the whole processes') within 1.25x the hand loop and
+// 1.5x the minimal loop, start-up within 1.3x. Exits 1 when one is above its goal, when a level
+// has a pair not judged, when the replayed frame is not the program's picture on some level (the
+// minimal loop would then not draw what the program draws) or when a side gives no figure.
 //
 // Built beside the program (the game's files are found in the program's folder).
-// Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 5 pairs of 4 s on each
+// Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 3 pairs of 4 s on each
 // temple's busiest level); game/bench_game_frame scan scene... prints what each scene draws.
-// SDL's offscreen driver unless SDL_VIDEODRIVER names another; the software GL driver drawing on
-// the calling thread unless LP_NUM_THREADS says otherwise.
+// SDL's offscreen driver unless SDL_VIDEODRIVER names another; the software GL driver filling
+// pixels on two threads of its own unless LP_NUM_THREADS says otherwise.
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,6 +65,7 @@
 #include <thread>
 #include <vector>
 
+#include "Verdict.h"
 #include "core/Pool.h"
 #include "platform/app/FramePacer.h"
 #include "platform/audio/Audio.h"
@@ -100,6 +108,12 @@ double monotonicSeconds() {
 double processCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -410,7 +424,7 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
   // As the program's main starts.
   scripts::registerAll();
   virelon::models::Media::audio = platform::openAudioDevice();
-  double measureStart = 0, cpuStart = 0, enteredAt = 0;
+  double measureStart = 0, cpuStart = 0, threadStart = 0, enteredAt = 0;
   uint64_t measureFrames = 0, firstMeasured = 0;
   int result = 1;
   GlFrameRecord record;
@@ -461,14 +475,16 @@ int runProgram(const std::string& mode, int32_t scene, double seconds) {
       if (now - enteredAt < kWarmUpSeconds) return true;
       measureStart = now;
       cpuStart = processCpuSeconds();
+      threadStart = threadCpuSeconds();
       firstMeasured = frame;
       app.glRenderer()->resetStats();
       return true;
     }
     if (now - measureStart < seconds) return true;
     measureFrames = frame - firstMeasured;
-    const double cpu = processCpuSeconds() - cpuStart;
-    std::printf("cpu_ms %.4f fps %.2f\n", cpu * 1000 / double(measureFrames), double(measureFrames) / (now - measureStart));
+    const double cpu = processCpuSeconds() - cpuStart, thread = threadCpuSeconds() - threadStart;
+    std::printf("cpu_ms %.4f thread_ms %.4f fps %.2f\n", cpu * 1000 / double(measureFrames),
+                thread * 1000 / double(measureFrames), double(measureFrames) / (now - measureStart));
     if (mode == "dump") {
       const auto& st = app.glRenderer()->stats();
       std::printf("per frame: %.1f draw calls, %.1f quads, %.1f of them by the general programs\n",
@@ -681,7 +697,7 @@ void shown(const GlApi& gl) {
                                 const std::string& note) {
   platform::FramePacer pacer(kFrameRate);
   const double start = monotonicSeconds();
-  double measureStart = 0, cpuStart = 0;
+  double measureStart = 0, cpuStart = 0, threadStart = 0;
   uint64_t frames = 0, first = 0;
   for (;;) {
     SDL_Event e;
@@ -695,11 +711,12 @@ void shown(const GlApi& gl) {
     if (measureStart == 0 && now - start >= kWarmUpSeconds) {
       measureStart = now;
       cpuStart = processCpuSeconds();
+      threadStart = threadCpuSeconds();
       first = frames;
     } else if (measureStart != 0 && now - measureStart >= seconds) {
-      const double cpu = processCpuSeconds() - cpuStart;
-      std::printf("cpu_ms %.4f fps %.2f %s\n", cpu * 1000 / double(frames - first),
-                  double(frames - first) / (now - measureStart), note.c_str());
+      const double cpu = processCpuSeconds() - cpuStart, thread = threadCpuSeconds() - threadStart;
+      std::printf("cpu_ms %.4f thread_ms %.4f fps %.2f %s\n", cpu * 1000 / double(frames - first),
+                  thread * 1000 / double(frames - first), double(frames - first) / (now - measureStart), note.c_str());
       std::fflush(stdout);
       std::_Exit(0);
     }
@@ -914,10 +931,10 @@ int main(int argc, char** argv) {
   // As the program does (the hand-written programs run under the same heap).
   core::heap::shareOneArena();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  // The software driver draws on the calling thread unless LP_NUM_THREADS says otherwise: with a
-  // rasterising thread per core, what those threads cost a frame depends on how a busy machine
-  // schedules them, which is the driver's noise, not either side's work.
-  setenv("LP_NUM_THREADS", "0", 0);
+  // The software driver fills pixels on two threads of its own unless LP_NUM_THREADS says
+  // otherwise, so that the calling thread's CPU is each side's own frame: the engine's step, the
+  // display tree, flattening, batching and the GL submission, without the fill all sides share.
+  setenv("LP_NUM_THREADS", "2", 0);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "program") {
     return runProgram(argv[2], int32_t(std::atoi(argv[3])), std::atof(argv[4]));
@@ -935,23 +952,42 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const double seconds = argc > 2 ? std::atof(argv[2]) : 4;
+  long pairs = 3;
+  double seconds = 4;
   std::vector<int32_t> scenes;
-  for (int i = 3; i < argc; ++i) scenes.push_back(int32_t(std::atoi(argv[i])));
+  for (int i = 1; i < argc; ++i) {
+    long v = 0;
+    const char* what = i == 1 ? "pairs" : i == 2 ? "seconds" : "scene";
+    if (!bench::countArgument(argv[i], i == 3 ? 0 : 1, i == 1 ? 100 : i == 2 ? 600 : INT32_MAX, what, v)) {
+      std::fprintf(stderr, "usage: bench_game_frame [pairs] [seconds] [scene...] | scan scene...\n");
+      return 2;
+    }
+    if (i == 1) pairs = v;
+    else if (i == 2) seconds = double(v);
+    else scenes.push_back(int32_t(v));
+  }
   if (scenes.empty()) scenes.assign(std::begin(kBusiestLevels), std::end(kBusiestLevels));
   const std::string secondsText = std::to_string(seconds);
   const char* threads = std::getenv("LP_NUM_THREADS");
   std::printf("load before: %s; the software driver's rasterising threads: LP_NUM_THREADS=%s\n", load().c_str(),
               threads ? threads : "(unset)");
+  // A side below this many frames a second did not hold the rate it is paced at: its figures
+  // per frame are not those of the frame measured (the program then runs more than one step a
+  // frame), so its pair is run again, twice at most, and otherwise left out.
+  constexpr double kLeastFps = 64;
+  constexpr int kTries = 3;
+  constexpr double kEngineGoal = 1.75, kFrameGoal = 1.25, kMinimalGoal = 1.5;
+  struct Side {
+    double cpu = std::nan(""), thread = std::nan(""), fps = std::nan("");
+  };
   struct LevelRow {
     int32_t scene;
-    double program, hand, minimal, ratio, minimalRatio, programFps, handFps, minimalFps;
-    double worstRatio, worstMinimalRatio;  // the largest of its runs
-    int worstRun;                          // the run of worstRatio (from 1)
-    double worstProgram, worstHand, worstLoad;
-    bool handClears;                       // in every run
-    double differingPixels;                // the most of any run
+    int judged = 0, notJudged = 0;  // pairs
+    double engine, ratio, minimal;  // the worst of its judged pairs (NaN: none)
+    int worstPair;                  // the pair of the worst engine ratio (from 1)
+    bool handClears;                // in every run
+    double differingPixels;         // the most of any run
+    bool sideFailed;
   };
   std::vector<LevelRow> levels;
   for (const int32_t scene : scenes) {
@@ -961,97 +997,103 @@ int main(int argc, char** argv) {
     std::string dump = runChild({"bench_game_frame", "program", "dump", sceneText, "1"});
     if (const size_t at = dump.find("unreplayable "); at != std::string::npos) {
       std::fprintf(stderr, "the program's frame on level %d cannot be replayed: %s", scene, dump.c_str() + at + 13);
-      return 1;
+      return bench::verdict({}, "the program's frame on level " + sceneText + " cannot be replayed");
     }
     if (std::isnan(field(dump, "quads"))) {
       std::fprintf(stderr, "the program's run on level %d failed:\n%s\n", scene, dump.c_str());
-      return 1;
+      return bench::verdict({}, "the program's run on level " + sceneText + " failed");
     }
     std::printf("\nlevel %d: %s", scene, dump.substr(dump.find("per frame")).c_str());
     std::printf("frame (the program on level %d against a hand loop of the same quads, which clears to a first "
-                "whole-stage opaque fill, and the minimal loop replaying the program's recorded frame; %.0f s each; "
-                "load: the larger 1-minute load average of the run's start and end)\n",
+                "whole-stage opaque fill, and the minimal loop replaying the program's recorded frame; %.0f s each, "
+                "one after another; engine: the calling thread's CPU, the driver filling pixels on threads of its "
+                "own; frame and minimal: the whole process's)\n",
                 scene, seconds);
-    std::printf("%4s %6s %14s %14s %14s %8s %8s %11s %11s %11s\n", "run", "load", "program ms/f", "hand ms/f",
-                "minimal ms/f", "ratio", "minimal", "program fps", "hand fps", "minimal fps");
-    std::vector<double> ratios, minimalRatios, pf, hf, mf, pfps, hfps, mfps;
-    bool handClears = true;
-    double differing = 0, worstRatio = std::nan(""), worstMinimalRatio = std::nan("");
-    double worstProgram = std::nan(""), worstHand = std::nan(""), worstLoad = std::nan("");
-    int worstRun = 0;
+    std::printf("%4s %3s %6s %9s %9s %9s %9s %9s %9s %7s %7s %7s %6s %6s %6s  %s\n", "pair", "try", "load",
+                "program", "hand", "minimal", "program", "hand", "minimal", "engine", "frame", "minimal", "fps",
+                "fps", "fps", "");
+    std::printf("%4s %3s %6s %9s %9s %9s %9s %9s %9s %7s %7s %7s %6s %6s %6s\n", "", "", "", "thread ms", "thread ms",
+                "thread ms", "cpu ms", "cpu ms", "cpu ms", "ratio", "ratio", "ratio", "prog", "hand", "min");
+    LevelRow row{scene, 0, 0, std::nan(""), std::nan(""), std::nan(""), 0, true, 0, false};
     for (int i = 0; i < pairs; ++i) {
-      const double before = std::atof(load().c_str());
-      const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
-                                                 {"bench_game_frame", "hand-frames", secondsText},
-                                                 {"bench_game_frame", "replay-frames", secondsText}};
-      // The three at once: whatever else the machine runs meanwhile weighs on each alike. Each
-      // prints one line at its end, so no pipe fills while another is read.
-      Child children[3];
-      for (int k = 0; k < 3; ++k) children[(i + k) % 3] = spawnChild(sides[(i + k) % 3]);
-      std::string out[3];
-      for (int k = 0; k < 3; ++k) out[k] = collectChild(children[k]);
-      const double a = field(out[0], "cpu_ms"), b = field(out[1], "cpu_ms"), c = field(out[2], "cpu_ms");
-      ratios.push_back(a / b), minimalRatios.push_back(a / c), pf.push_back(a), hf.push_back(b), mf.push_back(c);
-      pfps.push_back(field(out[0], "fps")), hfps.push_back(field(out[1], "fps")), mfps.push_back(field(out[2], "fps"));
-      handClears = handClears && field(out[1], "fill_as_clear") == 1;
-      const double d = field(out[2], "differing_pixels");
-      differing = std::isnan(d) || std::isnan(differing) ? std::nan("") : std::max(differing, d);
-      const double runLoad = std::max(before, std::atof(load().c_str()));
-      // A run whose side failed gives no ratio, and counts as the worst.
-      if (!(a / b <= worstRatio)) {
-        worstRatio = std::isnan(a / b) ? INFINITY : a / b;
-        worstRun = i + 1, worstProgram = a, worstHand = b, worstLoad = runLoad;
+      for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const double before = std::atof(load().c_str());
+        const std::vector<std::string> sides[3] = {{"bench_game_frame", "program", "frames", sceneText, secondsText},
+                                                   {"bench_game_frame", "hand-frames", secondsText},
+                                                   {"bench_game_frame", "replay-frames", secondsText}};
+        // One after another, each first in turn: three at once cannot all hold the rate on two
+        // cores. Each side's figures are CPU times, which load from elsewhere moves little.
+        Side side[3];
+        std::string out[3];
+        for (int k = 0; k < 3; ++k) {
+          const int which = (i + k) % 3;
+          out[which] = runChild(sides[which]);
+          side[which] = {field(out[which], "cpu_ms"), field(out[which], "thread_ms"), field(out[which], "fps")};
+        }
+        row.handClears = row.handClears && field(out[1], "fill_as_clear") == 1;
+        const double d = field(out[2], "differing_pixels");
+        row.differingPixels = std::isnan(d) || std::isnan(row.differingPixels) ? std::nan("")
+                                                                              : std::max(row.differingPixels, d);
+        const double runLoad = std::max(before, std::atof(load().c_str()));
+        const double engine = side[0].thread / side[1].thread, frame = side[0].cpu / side[1].cpu,
+                     minimal = side[0].cpu / side[2].cpu;
+        const bool failed = std::isnan(engine) || std::isnan(frame) || std::isnan(minimal);
+        const bool slow = !(side[0].fps >= kLeastFps && side[1].fps >= kLeastFps && side[2].fps >= kLeastFps);
+        const char* note = failed ? "a side gave no figure"
+                           : slow ? (attempt < kTries ? "a side below 64 fps: run again" : "a side below 64 fps: not judged")
+                                  : "judged";
+        std::printf("%4d %3d %6.2f %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f %6.1f %6.1f %6.1f  %s\n",
+                    i + 1, attempt, runLoad, side[0].thread, side[1].thread, side[2].thread, side[0].cpu, side[1].cpu,
+                    side[2].cpu, engine, frame, minimal, side[0].fps, side[1].fps, side[2].fps, note);
+        std::fflush(stdout);
+        if (failed) {
+          row.sideFailed = true;
+          break;
+        }
+        if (slow) {
+          if (attempt == kTries) ++row.notJudged;
+          continue;
+        }
+        ++row.judged;
+        if (!(engine <= row.engine)) row.engine = engine, row.worstPair = i + 1;
+        if (!(frame <= row.ratio)) row.ratio = frame;
+        if (!(minimal <= row.minimal)) row.minimal = minimal;
+        break;
       }
-      if (!(a / c <= worstMinimalRatio)) worstMinimalRatio = std::isnan(a / c) ? INFINITY : a / c;
-      std::printf("%4d %6.2f %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", i + 1, runLoad, a, b, c, a / b,
-                  a / c, pfps.back(), hfps.back(), mfps.back());
     }
-    LevelRow row{scene,
-                 median(pf),
-                 median(hf),
-                 median(mf),
-                 median(ratios),
-                 median(minimalRatios),
-                 median(pfps),
-                 median(hfps),
-                 median(mfps),
-                 worstRatio,
-                 worstMinimalRatio,
-                 worstRun,
-                 worstProgram,
-                 worstHand,
-                 worstLoad,
-                 handClears,
-                 differing};
-    std::printf("%4s %6s %14.3f %14.3f %14.3f %8.2f %8.2f %11.1f %11.1f %11.1f\n", "med", "", row.program, row.hand,
-                row.minimal, row.ratio, row.minimalRatio, row.programFps, row.handFps, row.minimalFps);
-    std::fflush(stdout);
     levels.push_back(row);
   }
-  std::printf("\nframe per level (medians of %d runs of %.0f s, and the worst ratios of its runs; floors: ratio 1.25, "
-              "minimal 1.50)\n",
-              pairs, seconds);
-  std::printf("%6s %14s %14s %14s %8s %8s %8s %8s %11s %11s %11s  %s\n", "level", "program ms/f", "hand ms/f",
-              "minimal ms/f", "ratio", "worst", "minimal", "worst", "program fps", "hand fps", "minimal fps",
+  std::printf("\nframe per level (the worst of its judged pairs; goals: engine %.2f, frame %.2f, minimal %.2f)\n",
+              kEngineGoal, kFrameGoal, kMinimalGoal);
+  std::printf("%6s %8s %8s %8s %8s %12s  %s\n", "level", "engine", "frame", "minimal", "judged", "not judged",
               "the hand loop's first quad; the replay's first frame against the program's");
-  double minimalRatio = 0;
-  const LevelRow* worst = nullptr;  // the level of the worst pair
-  bool pixelsDiffer = false, sideFailed = false;
+  bench::Figure engine{"engine ratio", -INFINITY, kEngineGoal}, frame{"frame ratio", -INFINITY, kFrameGoal},
+      minimal{"minimal-loop ratio", -INFINITY, kMinimalGoal};
+  std::string notJudged;
+  const auto addNote = [&](const std::string& text) { notJudged += (notJudged.empty() ? "" : "; ") + text; };
   for (const LevelRow& r : levels) {
     const std::string replay = std::isnan(r.differingPixels) ? "replay not read back"
                                : r.differingPixels == 0       ? "the same pixels"
                                                               : std::to_string(int64_t(r.differingPixels)) +
                                                               " pixels differ";
-    pixelsDiffer = pixelsDiffer || !(r.differingPixels == 0);
-    sideFailed = sideFailed || std::isinf(r.worstRatio) || std::isinf(r.worstMinimalRatio);
-    std::printf("%6d %14.3f %14.3f %14.3f %8.2f %8.2f %8.2f %8.2f %11.1f %11.1f %11.1f  %s; %s\n", r.scene, r.program,
-                r.hand, r.minimal, r.ratio, r.worstRatio, r.minimalRatio, r.worstMinimalRatio, r.programFps,
-                r.handFps, r.minimalFps, r.handClears ? "taken as the clear" : "no whole-stage fill taken as the clear",
+    std::printf("%6d %8.2f %8.2f %8.2f %8d %12d  %s; %s\n", r.scene, r.engine, r.ratio, r.minimal, r.judged,
+                r.notJudged, r.handClears ? "taken as the clear" : "no whole-stage fill taken as the clear",
                 replay.c_str());
-    if (!worst || r.worstRatio > worst->worstRatio) worst = &r;
-    minimalRatio = std::max(minimalRatio, r.worstMinimalRatio);
+    const std::string level = "level " + std::to_string(r.scene);
+    if (!(r.differingPixels == 0)) addNote("the replayed frame is not the program's picture on " + level);
+    if (r.sideFailed) addNote("a side gave no figure on " + level);
+    if (r.notJudged > 0) addNote(std::to_string(r.notJudged) + " pair(s) of " + level + " below 64 fps, not judged");
+    if (r.judged == 0) continue;
+    const std::string worstAt = " (worst: " + level + ")";
+    if (!(r.engine <= engine.value)) engine = {"engine ratio" + worstAt, r.engine, kEngineGoal};
+    if (!(r.ratio <= frame.value)) frame = {"frame ratio" + worstAt, r.ratio, kFrameGoal};
+    if (!(r.minimal <= minimal.value)) minimal = {"minimal-loop ratio" + worstAt, r.minimal, kMinimalGoal};
   }
-  const double frameRatio = worst ? worst->worstRatio : 0;
+  bool pixelsDiffer = false;
+  for (const LevelRow& r : levels) pixelsDiffer = pixelsDiffer || !(r.differingPixels == 0);
+  if (!pixelsDiffer) std::printf("the replayed frame is the program's picture on every level\n");
+  for (bench::Figure* f : {&engine, &frame, &minimal})
+    if (std::isinf(f->value)) f->value = std::nan("");
   const std::string sceneText = std::to_string(scenes.front());
 
   int startupWidth = 0, startupHeight = 0;
@@ -1078,22 +1120,5 @@ int main(int argc, char** argv) {
   const double startupRatio = median(sr);
   std::printf("%4s %14.1f %14.1f %8.2f   (floor: ratio 1.30)\n", "med", median(sp), median(sh), startupRatio);
   std::printf("\nload after: %s\n", load().c_str());
-  // The frame ratios are the worst run's over every level, whatever the load: the sides of a run
-  // run at the same time, so load falls on them alike.
-  const auto verdict = [](double ratio, double floor) { return ratio <= floor ? "within" : "ABOVE"; };
-  std::printf("frame ratio %.2f %s the floor 1.25; startup ratio %.2f %s the floor 1.30; minimal-loop ratio %.2f %s "
-              "the floor 1.50 (the frame's: the worst of %zu runs)\n",
-              frameRatio, verdict(frameRatio, 1.25), startupRatio, verdict(startupRatio, 1.3), minimalRatio,
-              verdict(minimalRatio, 1.5), levels.size() * size_t(pairs));
-  if (worst)
-    std::printf("worst pair: level %d run %d, the program %.3f ms/f against the hand loop %.3f ms/f (ratio %.2f) at "
-                "load %.2f\n",
-                worst->scene, worst->worstRun, worst->worstProgram, worst->worstHand, worst->worstRatio,
-                worst->worstLoad);
-  if (pixelsDiffer || sideFailed) {
-    std::printf("FAILED: %s\n", pixelsDiffer ? "the replayed frame is not the program's picture on every level"
-                                             : "a side of a run gave no figure");
-    return 1;
-  }
-  return 0;
+  return bench::verdict({engine, frame, minimal, {"startup ratio", startupRatio, 1.3}}, notJudged);
 }

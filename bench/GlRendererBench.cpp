@@ -3,14 +3,19 @@
 // in several ways, and the same quads drawn by a plain GL 2.1 batch with one texture (vertex
 // buffer rebuilt each frame, one draw call). Both sides finish every frame (glFinish) and are
 // timed alternately, frame by frame, so load from other programs falls on both alike. Prints,
-// per row, the median frame time of each side, the median ratio of the pairs, our draw calls,
-// our quads against the sprites and tiles given, and how far the two pictures differ (at the
-// edges of rotated quads they may: our quads sit a hair back so edge pixels fall as the software
-// renderer's do).
+// per row, the median frame time of each side and the median ratio of the pairs, then the same
+// for the calling thread's CPU time per frame, our draw calls, our quads against the sprites and
+// tiles given, and how far the two pictures differ (at the edges of rotated quads they may: our
+// quads sit a hair back so edge pixels fall as the software renderer's do).
 //
-// Usage: bench_gl_renderer [rounds] [frames-per-round] [text] (rounds x frames pairs in all; only
-// the rows whose names hold the text, when given). Runs on SDL's offscreen driver unless
-// SDL_VIDEODRIVER names another.
+// The calling thread's CPU is the renderer's own cost: the software driver rasterises on threads
+// of its own (LP_NUM_THREADS=2 unless set otherwise), work both sides share, which the wall
+// clock is mostly made of; on a real GPU the calling thread's CPU is the frame's cost. The goal:
+// both ratios within 1.10 on every row (the verdict line; exit 1 above it).
+//
+// Usage: bench_gl_renderer [rounds] [frames-per-round] [text] [--sprites N] (rounds x frames
+// pairs in all; only the rows whose names hold the text, when given; N sprites, 2000 by default,
+// at most 15,000). Runs on SDL's offscreen driver unless SDL_VIDEODRIVER names another.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -18,11 +23,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Verdict.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
@@ -37,7 +44,9 @@ using namespace platform;
 using render::gl::GlApi;
 using render::gl::GlRenderer;
 
-constexpr int kWidth = 1136, kHeight = 640, kSprites = 2000, kTile = 32, kColumns = 36, kRows = 20;
+constexpr int kWidth = 1136, kHeight = 640, kTile = 32, kColumns = 36, kRows = 20;
+constexpr int kMostQuads = 16384;  // the floor's 16-bit indices, as the renderer's batches
+int gSprites = 2000;               // --sprites N
 constexpr int kSheetFrames = 8;  // the sheet is 8 x 8 frames of 32 px; the last row holds sprites
 constexpr uint32_t kStageColor = 0x203040;
 
@@ -115,7 +124,7 @@ Built build(const Row& row, const std::shared_ptr<BitmapData>& sheet) {
   b.stage->addChild(layer);
 
   std::vector<Sprite> sprites;
-  for (int i = 0; i < kSprites; ++i) {
+  for (int i = 0; i < gSprites; ++i) {
     Sprite s;
     s.x = double(nextRandom(seed) % (kWidth + 32)) - 16;
     s.y = double(nextRandom(seed) % (kHeight + 32)) - 16;
@@ -211,7 +220,7 @@ class Floor {
     gl.GenBuffers(1, &vbo_);
     gl.GenBuffers(1, &ibo_);
     std::vector<uint16_t> idx;
-    for (int q = 0; q < 4096; ++q) {
+    for (int q = 0; q < kMostQuads; ++q) {
       uint16_t b = uint16_t(q * 4);
       for (uint16_t k : {0, 1, 2, 0, 2, 3}) idx.push_back(uint16_t(b + k));
     }
@@ -301,10 +310,22 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double millisOf(const std::function<void()>& f, int frames) {
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+double threadCpuMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// One frame of f: its wall time and the calling thread's CPU time, in ms.
+struct Timed {
+  double wall, cpu;
+};
+Timed timeFrame(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = threadCpuMillis();
+  f();
+  const double c1 = threadCpuMillis();
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), c1 - c0};
 }
 
 // Largest channel difference between the two pictures, and how many pixels differ by more
@@ -329,10 +350,27 @@ void comparePictures(GlRenderer& renderer, const std::function<void()>& ours, co
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-  const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-  const std::string only = argc > 3 ? argv[3] : "";
+  long rounds = 9, frames = 10, sprites = gSprites;
+  std::string only;
+  for (int i = 1, positional = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    bool ok = true;
+    if (a == "--sprites" && i + 1 < argc) ok = bench::countArgument(argv[++i], 0, kMostQuads - kColumns * kRows, "--sprites", sprites);
+    else if (a.rfind("-", 0) == 0) ok = false;
+    else if (positional == 0) ok = bench::countArgument(argv[i], 1, 100000, "rounds", rounds), ++positional;
+    else if (positional == 1) ok = bench::countArgument(argv[i], 1, 100000, "frames-per-round", frames), ++positional;
+    else if (positional == 2) only = a, ++positional;
+    else ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "usage: bench_gl_renderer [rounds] [frames-per-round] [text] [--sprites N]\n");
+      return 2;
+    }
+  }
+  gSprites = int(sprites);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The driver rasterises on threads of its own, so the calling thread's CPU is the renderer's
+  // and the submission's (see the top).
+  setenv("LP_NUM_THREADS", "2", 0);
   sdl::WindowOptions wo;
   wo.width = kWidth;
   wo.height = kHeight;
@@ -342,7 +380,7 @@ int main(int argc, char** argv) {
   auto app = sdl::SdlApplication::create(wo, &error);
   if (!app) {
     std::fprintf(stderr, "no GL window: %s\n", error.c_str());
-    return 1;
+    return bench::verdict({}, "no GL window");
   }
   GlRenderer& renderer = *app->glRenderer();
   renderer.setWindowSize(kWidth, kHeight);
@@ -359,8 +397,14 @@ int main(int argc, char** argv) {
       {"rotated, alpha 0.5: shared image", Form::SharedImage, false, true},
       {"rotated, alpha 0.5: 8 images", Form::EightImages, false, true},
   };
-  std::printf("%-36s %10s %10s %7s %6s %6s %6s %s\n", "row", "ours ms", "floor ms", "ratio", "calls", "quads", "given",
-              "picture");
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("%d sprites on %d tiles, %ld rounds x %ld frames; the software driver's rasterising threads: "
+              "LP_NUM_THREADS=%s\n",
+              gSprites, kColumns * kRows, rounds, frames, threads ? threads : "(unset)");
+  std::printf("%-36s %9s %9s %6s %9s %9s %6s %6s %6s %6s %s\n", "row", "ours ms", "floor ms", "ratio", "ours cpu",
+              "floor cpu", "ratio", "calls", "quads", "given", "picture");
+  constexpr double kGoal = 1.10;
+  bench::Figure worstWall{"", -INFINITY, kGoal}, worstCpu{"", -INFINITY, kGoal};
   for (const Row& row : rows) {
     if (row.name.find(only) == std::string::npos) continue;
     Built b = build(row, sheet);
@@ -383,24 +427,32 @@ int main(int argc, char** argv) {
     comparePictures(renderer, ours, theFloor, worst, over);
     // Frame by frame, each side first in turn: load from elsewhere falls on both alike. The
     // ratio is the median of the pairs' ratios.
-    std::vector<double> o, f, ratios;
-    for (int r = 0; r < rounds * frames; ++r) {
-      double a, b;
+    std::vector<double> o, f, ratios, oc, fc, cpuRatios;
+    for (long r = 0; r < rounds * frames; ++r) {
+      Timed a, b;
       if (r % 2) {
-        b = millisOf(theFloor, 1);
-        a = millisOf(ours, 1);
+        b = timeFrame(theFloor);
+        a = timeFrame(ours);
       } else {
-        a = millisOf(ours, 1);
-        b = millisOf(theFloor, 1);
+        a = timeFrame(ours);
+        b = timeFrame(theFloor);
       }
-      o.push_back(a);
-      f.push_back(b);
-      ratios.push_back(a / b);
+      o.push_back(a.wall);
+      f.push_back(b.wall);
+      ratios.push_back(a.wall / b.wall);
+      oc.push_back(a.cpu);
+      fc.push_back(b.cpu);
+      cpuRatios.push_back(a.cpu / b.cpu);
     }
-    std::printf("%-36s %10.3f %10.3f %7.2f %6llu %6llu %6zu worst %d, %d px over 2\n", row.name.c_str(), median(o),
-                median(f), median(ratios), static_cast<unsigned long long>(calls), static_cast<unsigned long long>(quads),
-                b.quads.size(), worst, over);
+    const double wall = median(ratios), cpu = median(cpuRatios);
+    std::printf("%-36s %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f %6llu %6llu %6zu worst %d, %d px over 2\n",
+                row.name.c_str(), median(o), median(f), wall, median(oc), median(fc), cpu,
+                static_cast<unsigned long long>(calls), static_cast<unsigned long long>(quads), b.quads.size(), worst,
+                over);
     std::fflush(stdout);
+    if (!(wall <= worstWall.value)) worstWall = {"wall ratio (worst row: " + row.name + ")", wall, kGoal};
+    if (!(cpu <= worstCpu.value)) worstCpu = {"calling thread's CPU ratio (worst row: " + row.name + ")", cpu, kGoal};
   }
-  return 0;
+  if (worstWall.name.empty()) return bench::verdict({}, "no row's name holds '" + only + "'");
+  return bench::verdict({worstWall, worstCpu});
 }

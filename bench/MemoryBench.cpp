@@ -35,18 +35,21 @@
 // objects and the driver's draw state), the pages of the lasting region (the registry's resources
 // and behaviour definitions, kept for the run: core/Lasting.h) and what is resident but not handed
 // out by malloc (free blocks it keeps, stacks, the driver's own mappings) close the sum. The last
-// two lines are the figures the memory goals are set in:
+// lines are the figures the memory goals are set in, then the verdict:
 //   above the one-triangle window on the first visit: X MiB
-//   growth over the switches: Y MB anonymous (...), within/ABOVE the 1 MB goal; beside it: F MB
-//   file-backed (...)
+//   growth over the switches: Y MB handed out (...); beside it: ... resident anonymous memory ...
+//   verdict: within|ABOVE: growth over the switches, MB handed out Y <= 1.00
 // The growth is from the first visit to the last, in 10^6 bytes. The figure held against the goal
-// is the anonymous part (RssAnon: the heap, anonymous mappings, private pages written): what the
-// program and the driver allocated and kept. The file-backed part (RssFile and RssShmem) is given
-// beside it: mostly the GL driver's code pages, paged in as later scenes first use a path of the
-// rasteriser, which the kernel can drop again and which varies by megabytes from run to run.
+// is what the allocators hand out: malloc's blocks in use (mallinfo2, every arena and its large
+// mapped blocks) and the lasting region's: what the program and the driver allocated and kept.
+// Resident anonymous memory (RssAnon) is given beside it: it also counts the free blocks malloc
+// keeps resident, which differ by most of a megabyte from run to run of one build. So does the
+// file-backed part (RssFile and RssShmem): mostly the GL driver's code pages, paged in as later
+// scenes first use a path of the rasteriser, which the kernel can drop again.
 //
 // Built beside the program (the game's files are found in the program's folder).
-// Usage: game/bench_memory [seconds of play] [--stop-after N]
+// Usage: game/bench_memory [seconds of play] [--switches N] [--stop-after N]
+// --switches N switches N times instead (a short run that only shows the bench works).
 // --stop-after N ends the process at once (no clean-up) after the Nth moment of the table, so that
 // a heap profiler's "leaked" figures are what was live at that moment.
 #include <SDL2/SDL.h>
@@ -69,6 +72,7 @@
 #include <thread>
 #include <vector>
 
+#include "Verdict.h"
 #include "core/Lasting.h"
 #include "core/Pool.h"
 #include "platform/audio/Audio.h"
@@ -581,12 +585,19 @@ class MemoryRun {
                 (firstVisit_.resident.totalKb - drawing.totalKb) / 1024.0);
     const auto megabytes = [](long kb) { return double(kb) * 1024.0 / 1e6; };
     const Resident &from = firstVisit_.resident, &to = last.resident;
-    const double anonymous = megabytes(to.anonKb - from.anonKb);
-    std::printf("growth over the switches: %.2f MB anonymous (heap and anonymous memory), %s the 1 MB goal; beside "
-                "it: %.2f MB file-backed (%.2f MB of it the GL driver libraries' code pages), %.2f MB resident in "
-                "all\n",
-                anonymous, anonymous <= 1 ? "within" : "ABOVE", megabytes(to.fileKb - from.fileKb),
-                megabytes(last.map.driverCode - firstVisit_.map.driverCode), megabytes(to.totalKb - from.totalKb));
+    const MapAccount &a = firstVisit_.map, &b = last.map;
+    const double handedOut = growth();
+    std::printf("growth over the switches: %.2f MB handed out (malloc's blocks in use and the lasting region's); "
+                "beside it: %.2f MB resident anonymous memory (with the free blocks malloc keeps), %.2f MB "
+                "file-backed (%.2f MB of it the GL driver libraries' code pages), %.2f MB resident in all\n",
+                handedOut, megabytes(to.anonKb - from.anonKb), megabytes(to.fileKb - from.fileKb),
+                megabytes(b.driverCode - a.driverCode), megabytes(to.totalKb - from.totalKb));
+  }
+  // The growth over the switches held against the 1 MB goal, in 10^6 bytes (NaN before the end).
+  double growth() const {
+    if (rows_.size() < 4) return std::nan("");
+    const MapAccount &a = firstVisit_.map, &b = rows_.back().map;
+    return double((b.mallocInUse + b.lastingInUse) - (a.mallocInUse + a.lastingInUse)) * 1024.0 / 1e6;
   }
   bool complete() const { return rows_.size() == 4; }
   void setRenderer(const platform::render::gl::GlRenderer* renderer) { renderer_ = renderer; }
@@ -599,7 +610,7 @@ class MemoryRun {
     askedAt_ = Clock::now();
     Engine::engine->switchScene(scene);
   }
-  int switchCount() const { return std::max(100, int(scenes_.size())); }
+  int switchCount() const { return switches > 0 ? switches : std::max(100, int(scenes_.size())); }
   void next() {
     enter(scenes_[size_t(switches_) % scenes_.size()]);
     ++switches_;
@@ -654,6 +665,11 @@ class MemoryRun {
 
   double playSeconds_;
   size_t stopAfter_;
+
+ public:
+  int switches = 0;  // 0: the whole game's (see switchCount)
+
+ private:
   const platform::render::gl::GlRenderer* renderer_ = nullptr;
   bool counted_ = false;
   std::map<int32_t, uint64_t> imageBytes_;
@@ -720,16 +736,20 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--probe-draw") == 0) return probe(true);
   double seconds = 60;
   size_t stopAfter = 0;
+  int switches = 0;
   for (int i = 1; i < argc; ++i) {
+    long n = 0;
     if (std::strcmp(argv[i], "--stop-after") == 0 && i + 1 < argc) stopAfter = size_t(std::atoi(argv[++i]));
-    else seconds = std::max(5.0, std::atof(argv[i]));
+    else if (std::strcmp(argv[i], "--switches") == 0 && i + 1 < argc && bench::countArgument(argv[++i], 1, 100000, "--switches", n)) switches = int(n);
+    else seconds = std::max(1.0, std::atof(argv[i]));
   }
   const Probe bare = baseline("--probe"), drawing = baseline("--probe-draw");
   if (bare.resident.totalKb == 0 || drawing.resident.totalKb == 0) {
     std::fprintf(stderr, "the %s probe did not run\n", bare.resident.totalKb == 0 ? "bare-window" : "drawing");
-    return 1;
+    return bench::verdict({}, "a baseline probe did not run");
   }
   MemoryRun run(seconds, stopAfter);
+  run.switches = switches;
   scripts::registerAll();
   models::Media::audio = platform::openAudioDevice();
   int code = 0;
@@ -740,9 +760,9 @@ int main(int argc, char** argv) {
   }
   if (!run.complete()) {
     std::fprintf(stderr, "the run did not reach its end (exit code %d)\n", code);
-    return 1;
+    return bench::verdict({}, "the run did not reach its end");
   }
   run.print(bare, drawing);
   models::Media::audio.reset();
-  return 0;
+  return bench::verdict({{"growth over the switches, MB handed out", run.growth(), 1}});
 }

@@ -23,6 +23,7 @@
 #include <box2d/box2d.h>
 
 #include "HeadlessGame.h"
+#include "Verdict.h"
 #include "packer/Packer.h"
 #include "platform/display/BitmapData.h"
 #include "virelon/Config.h"
@@ -161,7 +162,5 @@ int main(int argc, char** argv) {
     std::printf("%-36s %7d %6d/%-6d %7d/%-7d %11.1f %11.1f %7.3f\n", name, row.crates, row.engineEnabled,
                 row.bareEnabled, row.engineTouching, row.bareTouching, row.engineUs, row.bareUs, row.ratio);
   }
-  std::printf("resting pile ratio %.3f against the floor of 1.15: %s\n", resting.ratio,
-              resting.ratio <= 1.15 ? "within" : "above");
-  return 0;
+  return bench::verdict({{"resting pile, engine / bare Box2D", resting.ratio, 1.15}});
 }

@@ -6,6 +6,8 @@
 // "Loading" is what entering the scene costs the engine: its resources' graphics, the scene's
 // data and tile files, and its background layers made ready to draw.
 //
+// The goal: every scene's ratio within 1.5 (the verdict line; exit 1 above it).
+//
 // Usage: bench_scene_load [rounds] [loads-per-round] (rounds x loads pairs in all)
 #include <png.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Verdict.h"
 #include "mbswriter/MbsWriter.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/display/Png.h"
@@ -288,6 +291,8 @@ int main(int argc, char** argv) {
        {"assets/data/scene-2.mbs"}, {"assets/graphics/1x/background-21-0.png"}},
   };
   std::printf("%-44s %10s %10s %7s\n", "scene", "ours ms", "floor ms", "ratio");
+  constexpr double kGoal = 1.5;
+  std::vector<bench::Figure> figures;
   size_t sink = 0;
   for (const Row& row : rows) {
     auto scene = model.scene(row.scene);
@@ -331,8 +336,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%-44s %10.3f %10.3f %7.2f\n", row.name, median(o), median(f), median(ratios));
     std::fflush(stdout);
+    figures.push_back({row.name, median(ratios), kGoal});
   }
   models::Media::assets = nullptr;
   models::Media::audio = nullptr;
-  return sink == 0;
+  if (sink == 0) return bench::verdict(figures, "nothing was loaded");
+  return bench::verdict(figures);
 }

@@ -12,7 +12,7 @@
 // or filed there, and each move first dropping the records its previous move left stale and
 // marking the rest. The engine is held to 4x of that row.
 //
-// Usage: bench_simple_physics [rounds] [steps-per-round]
+// Usage: bench_simple_physics [rounds] [steps-per-round] [--actors N]   (N actors, 1000 by default)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "HeadlessGame.h"
+#include "Verdict.h"
 #include "packer/Packer.h"
 #include "platform/display/BitmapData.h"
 #include "virelon/Config.h"
@@ -42,7 +43,8 @@ namespace {
 
 using namespace virelon;
 
-constexpr int kColumns = 200, kRows = 100, kTile = 16, kActors = 1000;
+constexpr int kColumns = 200, kRows = 100, kTile = 16;
+int gActors = 1000;  // --actors N
 
 bool solidCell(int c, int r) {
   if (r == kRows - 1) return true;                      // the floor
@@ -96,7 +98,7 @@ struct Floor {
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kColumns; ++c) cells[size_t(r) * kColumns + c] = solidCell(c, r);
     }
-    for (int i = 0; i < kActors; ++i) {
+    for (int i = 0; i < gActors; ++i) {
       Box b{};
       start(i, b.x, b.y, b.vx);
       boxes.push_back(b);
@@ -285,8 +287,20 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-  const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+  long rounds = 9, steps = 50, actorCount = 1000;
+  for (int i = 1, positional = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    bool ok;
+    if (a == "--actors" && i + 1 < argc) ok = bench::countArgument(argv[++i], 1, 100000, "--actors", actorCount);
+    else if (a.rfind("-", 0) != 0 && positional == 0) ok = bench::countArgument(argv[i], 1, 100000, "rounds", rounds), ++positional;
+    else if (a.rfind("-", 0) != 0 && positional == 1) ok = bench::countArgument(argv[i], 1, 100000, "steps-per-round", steps), ++positional;
+    else ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "usage: bench_simple_physics [rounds] [steps-per-round] [--actors N]\n");
+      return 2;
+    }
+  }
+  gActors = int(actorCount);
   packer::PackedGame packed(game());
   const auto host = benchgame::startHeadless(packed.out());
   for (int i = 0; i < 50 && (Engine::engine == nullptr || Engine::engine->scene == nullptr); ++i) host->platform().frame(10);
@@ -300,7 +314,7 @@ int main(int argc, char** argv) {
   Engine::screenHeight = kRows * kTile;
   std::vector<models::ActorPtr> actors;
   const auto type = std::dynamic_pointer_cast<models::ActorType>(Data::get().resources.get(20));
-  for (int i = 0; i < kActors; ++i) {
+  for (int i = 0; i < gActors; ++i) {
     double x, y, vx;
     start(i, x, y, vx);
     models::ActorPtr a = engine.createActorOfType(type, x, y, 0);
@@ -351,18 +365,18 @@ int main(int argc, char** argv) {
   }
   size_t records = 0;
   for (const auto& a : actors) records += a->simpleCollisions.size();
-  std::printf("1000 simple-physics actors, 200 x 100 tiles, %d rounds x %d steps\n", rounds, steps);
+  std::printf("%d simple-physics actors, 200 x 100 tiles, %ld rounds x %ld steps\n", gActors, rounds, steps);
   std::printf("%-44s %12s %13s %8s\n", "row", "ours us/step", "floor us/step", "ratio");
   std::printf("%-44s %12.1f %13.1f %8.1f\n", "one fixed step, plain boxes", median(ours), median(base), median(ratios));
   std::printf("%-44s %12.1f %13.1f %8.1f\n", "one fixed step, boxes keeping records", median(ours), median(withRecords),
               median(recordRatios));
   std::printf("records held after the run: %zu (%.2f per actor); the records floor holds %zu\n", records,
-              double(records) / kActors, recordFloor.held());
-  std::printf("ratio to the records floor %.1f against 4: %s\n", median(recordRatios),
-              median(recordRatios) <= 4 ? "within" : "above");
+              double(records) / gActors, recordFloor.held());
+  std::printf("per actor and step: ours %.3f us, the records floor %.3f us\n", median(ours) / gActors,
+              median(withRecords) / gActors);
   app::ApplicationMain::resetForTests();
   Config::resetStatics();
   Input::joysticks = nullptr;
   app::setProgramFolder({});
-  return 0;
+  return bench::verdict({{std::to_string(gActors) + " actors, ratio to the records floor", median(recordRatios), 4}});
 }

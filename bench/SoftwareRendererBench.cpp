@@ -3,6 +3,8 @@
 // Prints frames per second as the "fps" counter.
 #include <benchmark/benchmark.h>
 
+#include "Verdict.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -115,4 +117,10 @@ BENCHMARK(BM_FlattenOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::noGoal("frames per second, no floor");
+}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs every test: the default build (gcc, with
 # the benchmark programs so they keep compiling), the generators checked against the files they
-# made (tools/ci/check_generated.py), the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang), the headers and changed sources compiled each on its own,
-# and each fuzz target of that build for a bounded time on its seeds.  Each stage prints how long
+# made (tools/ci/check_generated.py), each benchmark run once briefly (tools/ci/bench_smoke.sh),
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang), the headers and
+# changed sources compiled each on its own, and each fuzz target of that build for a bounded time
+# on its seeds.  Each stage prints how long
 # it took, and each test run its ten slowest tests.
 # Usage: tools/test.sh   (FUZZ_SECONDS=N to change the time each fuzz target runs;
 #                         STANDALONE_SINCE=REV or =all for the sources compiled on their own)
@@ -52,6 +53,11 @@ stage_done
 # levels' routes) run into a temporary folder gives those files again, byte for byte.
 stage "generators reproduce the committed files"
 python3 tools/ci/check_generated.py -j "$jobs" build/default
+stage_done
+# Each benchmark once, briefly: it runs and prints its verdict line; its ratios are not judged (a
+# busy machine is no timer), the frame bench's picture check is.
+stage "benchmarks, each once briefly"
+tools/ci/bench_smoke.sh build/default
 stage_done
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build (with the fuzz targets)"

@@ -58,6 +58,11 @@ def owned_files(patterns, root=None):
     return sorted({os.path.normpath(f) for p in patterns for f in glob.glob(os.path.join(root, p))})
 
 
+def shown(path):
+    """A path as the lines show it: from the repository's root when it lies inside."""
+    return os.path.relpath(path, REPO) if path.startswith(REPO + os.sep) else path
+
+
 def compare(generator, written, committed_of, owned=()):
     """The differences between the files under `written` and the committed files they stand for
     (`committed_of` maps a path under `written` to the committed path), one line each; and each
@@ -70,17 +75,15 @@ def compare(generator, written, committed_of, owned=()):
             relative = os.path.relpath(os.path.join(folder, name), written)
             committed = committed_of(relative)
             seen.add(os.path.normpath(committed))
-            shown = os.path.relpath(committed, REPO) if committed.startswith(REPO + os.sep) else committed
             if not os.path.isfile(committed):
-                lines.append(f"{generator}: {shown}: written but not committed")
+                lines.append(f"{generator}: {shown(committed)}: written but not committed")
             elif not filecmp.cmp(os.path.join(folder, name), committed, shallow=False):
-                lines.append(f"{generator}: {shown}: differs from what the generator writes")
+                lines.append(f"{generator}: {shown(committed)}: differs from what the generator writes")
     if not seen:
         lines.append(f"{generator}: wrote no file")
     for committed in owned:
         if committed not in seen:
-            shown = os.path.relpath(committed, REPO) if committed.startswith(REPO + os.sep) else committed
-            lines.append(f"{generator}: {shown}: committed but no longer written")
+            lines.append(f"{generator}: {shown(committed)}: committed but no longer written")
     return lines
 
 

@@ -1066,9 +1066,16 @@ OPENED = {
     # the dash out of the rise and the dash over the box each had a lane of two steps' height
     117: [(4, c) for c in range(4, 12) if c != 5],
     118: [(2, c) for c in range(3, 11)],  # the blocks' ledge, which left one row over it for the dash to the goal
-    119: [(3, 11)],  # the wall's lowest cell over the dash's gap
+    # the wall's lowest cell over the dash's gap; the hanging stone by the start, under which the
+    # first dash had only nine steps of the rise to start in (now from the ceiling down); and the
+    # pillar's top under the wall, on which he landed ten steps after passing under it, where a
+    # dash along its top falls off into the spikes (now a fall twice as long)
+    119: [(3, 11), (1, 4), (5, 10)],
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)
+    # the ledge by the goal, which stopped a first dash taken high over the stone and dropped him
+    # on the spikes: now a dash at any height between the sprouters and the stone reaches the goal
+    146: [(5, 12)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.

@@ -13,6 +13,7 @@
 #include "virelon/ConfigRanges.h"
 #include "virelon/graphics/Scale.h"
 #include "virelon/graphics/ScaleMode.h"
+#include "virelon/input/Key.h"
 #include "virelon/models/PhysicsMode.h"
 
 namespace virelon {
@@ -42,8 +43,6 @@ int32_t integer(const core::Value& v) {
   if (v.isNumber()) return core::toInt32(v.asFloat());
   return 0;
 }
-
-double number(const core::Value& v) { return v.isNumber() ? v.asFloat() : 0.0; }
 
 // A text is taken whole; a number or boolean gives its text form; anything else null.
 core::Value text(const core::Value& v) {
@@ -84,13 +83,19 @@ void note(std::string_view key, const core::Value& v, std::string_view expected,
                              " (taken as " + std::string(takenAs) + ")");
 }
 
+// Notes a key no game runs without that the file leaves out.
+void noteLeftOut(std::string_view key, std::string_view expected, std::string_view takenAs) {
+  Config::problems.push_back(std::string(key) + ": left out, expected " + std::string(expected) + " (taken as " +
+                             std::string(takenAs) + ")");
+}
+
 void expect(std::string_view key, const core::Value& v, bool taken, std::string_view expected,
             std::string_view takenAs) {
   if (!taken && present(key)) note(key, v, expected, takenAs);
 }
 
 // The fields by conversion. A value of another type than its key's is converted all the same
-// (a number is a flag, not 0 being true; a boolean an integer; a fraction truncated) and named.
+// (a number is a flag, not 0 being true) and named.
 bool flagField(std::string_view key) {
   const core::Value v = field(key);
   const bool result = flag(v);
@@ -98,42 +103,109 @@ bool flagField(std::string_view key) {
   return result;
 }
 
-// An integer key also keeps to its range: a value outside it, converted or not, is named and
-// replaced by the key's fallback, so no size or id is ever 0, negative, wrapped or huge.
-int32_t integerField(std::string_view key) {
+// An integer key keeps to its range: anything but a number inside it (a boolean, a text, null)
+// is named and replaced by the key's fallback, so no size or id is ever 0, negative, wrapped or
+// huge; a fraction inside it is truncated and named. `needed`: the key is named when left out and
+// its fallback taken too. The first scene's fallback is the lowest scene id (initSceneIsLowest).
+int32_t integerField(std::string_view key, bool needed) {
   const core::Value v = field(key);
-  int32_t result = integer(v);
-  if (!present(key)) return result;
   const config_ranges::IntegerRange& range = *config_ranges::integerRange(key);
-  const bool whole = v.isInt() || (v.isFloat() && std::trunc(v.asFloat()) == v.asFloat());
+  const bool firstScene = key == "initSceneID";
+  const std::string fallback = firstScene ? "the lowest scene id" : core::formatInt(range.fallback);
+  if (!present(key)) {
+    if (!needed) return integer(v);
+    noteLeftOut(key, config_ranges::describe(range), fallback);
+    if (firstScene) Config::initSceneIsLowest = true;
+    return range.fallback;
+  }
   // The number itself, not its 32-bit conversion, is held to the range (1e12 does not wrap into it).
-  const double converted = v.isNumber() ? std::trunc(v.asFloat()) : double(result);
-  const bool inside = config_ranges::inRange(range, converted);
-  if (!inside) result = range.fallback;
-  if (!whole || !inside) note(key, v, config_ranges::describe(range), core::formatInt(result));
+  const double truncated = v.isNumber() ? std::trunc(v.asFloat()) : 0.0;
+  if (!v.isNumber() || !config_ranges::inRange(range, truncated)) {
+    note(key, v, config_ranges::describe(range), fallback);
+    if (firstScene) Config::initSceneIsLowest = true;
+    return range.fallback;
+  }
+  const int32_t result = integer(v);
+  if (!v.isInt() && truncated != v.asFloat()) note(key, v, config_ranges::describe(range), core::formatInt(result));
   return result;
 }
 
 // gameScale: a number whose window (the stage times it) is neither empty nor beyond the largest
-// side; outside that it is named and 1 is taken.
+// side; outside that, or left out, it is named and 1 is taken.
 double gameScaleField(std::string_view key) {
   const core::Value v = field(key);
-  double result = number(v);
-  if (!present(key)) return result;
   const int64_t w = std::max<int64_t>(Config::stageWidth, 1);
   const int64_t h = std::max<int64_t>(Config::stageHeight, 1);
-  const bool inside = v.isNumber() && config_ranges::windowFits(result, w, h);
-  if (!inside) result = config_ranges::kGameScaleFallback;
-  if (!inside) note(key, v, config_ranges::describeGameScale(w, h), core::formatNumber(result));
+  const std::string expected = config_ranges::describeGameScale(w, h);
+  const std::string fallback = core::formatNumber(config_ranges::kGameScaleFallback);
+  if (!present(key)) {
+    noteLeftOut(key, expected, fallback);
+    return config_ranges::kGameScaleFallback;
+  }
+  if (v.isNumber() && config_ranges::windowFits(v.asFloat(), w, h)) return v.asFloat();
+  note(key, v, expected, fallback);
+  return config_ranges::kGameScaleFallback;
+}
+
+// A mode by its name: a number or a boolean is taken in its text form, which names no mode; any
+// name but the mode's own gives the first mode, and is named.
+template <class Mode>
+int32_t modeField(std::string_view key) {
+  const core::Value v = field(key);
+  const int32_t result = Mode::fromString(textOrEmpty(v));
+  const bool known = v.isString() && config_ranges::isOneOf(Mode::names, v.asString());
+  expect(key, v, known, "one of " + config_ranges::oneOf(Mode::names), Mode::toString(result));
   return result;
 }
 
-// A name (of a mode): a number or a boolean is taken in its text form, which names no mode.
-std::string nameField(std::string_view key) {
-  const core::Value v = field(key);
-  const std::string result = textOrEmpty(v);
-  expect(key, v, v.isString(), "text", "\"" + result + "\"");
-  return result;
+// The controls: an object of control name to its list of key names. A control whose value is not
+// a list gets no key; a name not in the key table (or not a text) stands for no key.
+core::Map keysField() {
+  const core::Value v = field("keys");
+  if (!present("keys")) noteLeftOut("keys", "an object of controls and their key names", "no controls");
+  expect("keys", v, v.isMap(), "an object of controls and their key names", "no controls");
+  core::Map controls = Config::asMap(v);
+  for (const auto& entry : controls) {
+    const std::string control = "keys." + entry.key;
+    const core::List* names = entry.value.getIfList();
+    if (names == nullptr) {
+      note(control, entry.value, "a list of key names", "no keys");
+      continue;
+    }
+    for (size_t i = 0; i < names->size(); ++i) {
+      const core::Value& name = (*names)[i];
+      if (name.isString() && Key::keyboardNameMap().contains(name.asString())) continue;
+      note(control + "[" + std::to_string(i) + "]", name, config_ranges::kKeyNameExpected, "no key");
+    }
+  }
+  return controls;
+}
+
+// The asset scales: each entry by its name, any other value counting as 1x; a file that lists
+// none (or leaves the key out) gets 1x alone.
+std::vector<const Scale*> scalesField() {
+  std::vector<std::string_view> names;
+  for (const Scale* s : Scale::all()) names.push_back(s->name);
+  const std::string scaleName = config_ranges::oneOf(names);
+  const std::string expected = "a list of at least one of " + scaleName;
+  const std::string fallback = std::string(Scale::X1.name);
+  const core::Value v = field("scales");
+  std::vector<const Scale*> scales;
+  if (!present("scales")) {
+    noteLeftOut("scales", expected, fallback);
+  } else if (const core::List* list = v.getIfList(); list == nullptr || list->empty()) {
+    note("scales", v, expected, fallback);
+  } else {
+    for (size_t i = 0; i < list->size(); ++i) {
+      const core::Value& entry = (*list)[i];
+      scales.push_back(&Scale::fromString(textOrEmpty(entry)));
+      if (!entry.isString() || scales.back()->name != entry.asString()) {
+        note("scales[" + std::to_string(i) + "]", entry, scaleName, scales.back()->name);
+      }
+    }
+  }
+  if (scales.empty()) scales.push_back(&Scale::X1);
+  return scales;
 }
 
 }  // namespace
@@ -172,13 +244,14 @@ core::Value Config::loadMap(const core::Value& source, const core::Value& target
 
 void Config::setStaticFields() {
   problems.clear();
+  initSceneIsLowest = false;
   landscape = flagField("landscape");
   autorotate = flagField("autorotate");
-  scaleMode = ScaleMode::fromString(nameField("scaleMode"));
-  stageWidth = integerField("stageWidth");
-  stageHeight = integerField("stageHeight");
-  initSceneID = integerField("initSceneID");
-  physicsMode = PhysicsMode::fromString(nameField("physicsMode"));
+  scaleMode = modeField<ScaleMode>("scaleMode");
+  stageWidth = integerField("stageWidth", true);
+  stageHeight = integerField("stageHeight", true);
+  initSceneID = integerField("initSceneID", true);
+  physicsMode = modeField<PhysicsMode>("physicsMode");
   gameScale = gameScaleField("gameScale");
   forceHiResAssets = flagField("forceHiResAssets");
   antialias = flagField("antialias");
@@ -192,27 +265,25 @@ void Config::setStaticFields() {
   debugDraw = flagField("debugDraw");
   disableBackButton = flagField("disableBackButton");
   useGciLogging = flagField("useGciLogging");
-  const core::Value keyTable = field("keys");
-  keys = asMap(keyTable);
-  expect("keys", keyTable, keyTable.isMap(), "an object", "no controls");
-  scales.clear();
-  const core::Value scaleList = field("scales");
-  expect("scales", scaleList, scaleList.isList(), "a list of texts", "no scales");
-  if (const core::List* list = scaleList.getIfList()) {
-    for (size_t i = 0; i < list->size(); ++i) {
-      const core::Value& entry = (*list)[i];
-      scales.push_back(&Scale::fromString(textOrEmpty(entry)));
-      if (!entry.isString()) note("scales[" + std::to_string(i) + "]", entry, "text", scales.back()->name);
-    }
-  }
+  keys = keysField();
+  scales = scalesField();
   const core::Value host = field("toolsetInterfaceHost");
   toolsetInterfaceHost = text(host);
   expect("toolsetInterfaceHost", host, host.isString(), "text", core::toJson(toolsetInterfaceHost));
-  toolsetInterfacePort = field("toolsetInterfacePort");
+  // Neither the port nor the build's settings are used; they are only held to their types.
+  toolsetInterfacePort =
+      present("toolsetInterfacePort") ? core::Value(integerField("toolsetInterfacePort", false)) : core::Value();
   buildConfig = field("buildConfig");
+  if (present("buildConfig") && !buildConfig.isMap()) {
+    note("buildConfig", buildConfig, "an object", "{}");
+    buildConfig = core::Value::map();
+  }
 }
 
 void Config::loadFromString(std::string_view configText, bool allowReload) {
+  // A byte-order mark only says the text is UTF-8, which it is anyway; the packer's reader skips
+  // one too.
+  if (configText.starts_with("\xEF\xBB\xBF")) configText.remove_prefix(3);
   const core::Value parsed = core::parseJson(configText);
   if (!parsed.isMap()) throw std::runtime_error("config/game-config.json does not hold a JSON object");
   const core::Value old = data;

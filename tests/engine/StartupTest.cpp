@@ -9,10 +9,13 @@
 
 #include "core/Files.h"
 #include "engine/EngineFixture.h"
+#include "mbswriter/MbsWriter.h"
 #include "platform/store/SharedObject.h"
+#include "virelon/io/mbs/Records.h"
 #include "virelon/behavior/Script.h"
 #include "virelon/models/actor/Group.h"
 #include "virelon/utils/SaveText.h"
+#include "virelon/utils/Utils.h"
 
 using enginetest::EngineTest;
 using enginetest::Probe;
@@ -56,7 +59,15 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
        },
        "Error: Invalid char 0 at position 0", "config/game-config.json: a folder, not a file"},
       {"empty configuration", [](auto& f) { f.writeText("config/game-config.json", ""); },
-       "Error: Invalid char 0 at position 0", "config/game-config.json: Invalid char 0 at position 0"},
+       "Error: Invalid char 0 at position 0", "config/game-config.json: the file is empty"},
+      {"blank configuration", [](auto& f) { f.writeText("config/game-config.json", " \n\t\r\n"); },
+       "Error: Invalid char 0 at position 5", "config/game-config.json: the file holds only blanks"},
+      {"configuration over the bound",
+       [](auto& f) {
+         f.writeText("config/game-config.json", std::string(std::size_t(16) << 20, ' ') + "{}");
+       },
+       "Error: config/game-config.json: 16777218 bytes, more than the 16 MiB a configuration file may hold",
+       "config/game-config.json: 16777218 bytes, more than the 16 MiB a configuration file may hold"},
       {"configuration that is no object", [](auto& f) { f.writeText("config/game-config.json", "[1, 2]"); },
        "Error: config/game-config.json does not hold a JSON object",
        "config/game-config.json: not a JSON object (config/game-config.json does not hold a JSON object)"},
@@ -94,7 +105,10 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
        },
        "Error: Could not load scene: 0", "assets/data/scene-0.mbs: Can't read mbs. Wrong version. (Could not load scene: 0)"},
       {"first scene not in the list",
-       [](auto& f) { f.writeText("config/game-config.json", R"({"stageWidth": 480, "stageHeight": 270, "initSceneID": 9})"); },
+       [](auto& f) {
+         f.writeText("config/game-config.json", R"({"stageWidth": 480, "stageHeight": 270, "initSceneID": 9,
+                                                    "gameScale": 1, "keys": {}, "scales": ["1x"]})");
+       },
        "Error: Could not load scene: 9", "assets/data/scenes.mbs: lists no scene 9 (Could not load scene: 9)"},
   };
   for (const Row& row : rows) {
@@ -116,22 +130,71 @@ TEST_F(Startup, BootFailuresShowErrorAndExitMinusOne) {
   }
 }
 
+// A game whose scene list holds the sample scene under id 1 alone.
+void listSceneOneAlone(const enginetest::GameFolder& folder) {
+  mbs::tools::MbsWriter w(virelon::io::mbs::Typedefs::get());
+  auto headers = std::make_shared<mbs::MbsListOf<virelon::io::mbs::MbsSceneHeader>>(w);
+  headers->allocateNew(1);
+  virelon::io::mbs::MbsSceneHeader& scene = headers->getNextObject();
+  scene.setId(1);
+  scene.setName("Level 1");
+  w.header().setRoot(mbs::MbsDynamic{std::shared_ptr<mbs::MbsObject>(headers)});
+  folder.writeBytes("assets/data/scenes.mbs", w.finish());
+  std::filesystem::rename(folder.root() / "assets/data/scene-0.mbs", folder.root() / "assets/data/scene-1.mbs");
+}
+
+// Standard error names each value the configuration's keys do not take, and each key left out
+// that no game runs without, with what was taken; the game starts with it (the first scene left
+// out: the lowest scene id there is).
 TEST_F(Startup, AConfigurationValueOfAWrongTypeIsNamedOnStandardErrorAndTheGameStarts) {
   folder.writeText("config/game-config.json", R"({"scaleMode": "NO_SCALING", "stageWidth": 480, "stageHeight": 270,
-    "initSceneID": 0, "gameScale": 1, "scales": ["1x"], "showConsole": "yes"})");
+    "gameScale": 1, "scales": ["1x"], "keys": {}, "showConsole": "yes"})");
+  listSceneOneAlone(folder);
   virelon::app::HeadlessHost runHost(folder.root());
-  bool running = false;
+  int sceneID = -1;
   runHost.closeRequested = [&] {
-    running = Engine::engine != nullptr && Engine::engine->sceneInitialized;
+    if (Engine::engine != nullptr && Engine::engine->sceneInitialized) sceneID = Engine::engine->scene->getID();
     return true;
   };
   core::TraceCapture traces;
   EXPECT_EQ(ApplicationMain::run(runHost), 0);
-  EXPECT_TRUE(running);
+  EXPECT_EQ(sceneID, 1);
   EXPECT_TRUE(runHost.messages().empty());
+  const std::string file = "Warning: " + (folder.root() / "config/game-config.json").string() + ": ";
   EXPECT_EQ(withoutImageWarnings(runHost.errorLines()),
-            std::vector<std::string>{"Warning: " + (folder.root() / "config/game-config.json").string() +
-                                     ": showConsole: expected a boolean, not text \"yes\" (taken as false)"});
+            (std::vector<std::string>{
+                file + "initSceneID: left out, expected an integer from 0 to 2147483647 (taken as the lowest scene id)",
+                file + "showConsole: expected a boolean, not text \"yes\" (taken as false)"}));
+  TearDown();
+}
+
+// A save that cannot be written (here the store's folder name is taken by a file, which stops
+// root too) is told once on standard error, with the file and the system's reason, tracing or
+// not: the game's two saves and the exit save fail, one line says so.
+TEST_F(Startup, ASaveThatCannotBeWrittenIsToldOnceOnStandardError) {
+  folder.writeText("config/game-config.json", R"({"stageWidth": 480, "stageHeight": 270, "initSceneID": 0,
+    "gameScale": 1, "scales": ["1x"], "keys": {}, "releaseMode": true})");
+  folder.writeText("saves", "a file where the store's folder goes");
+  virelon::Input::store = std::make_shared<platform::SharedObjectStore>(
+      folder.root() / "saves", std::make_shared<virelon::utils::SaveTextCodec>());
+  virelon::app::HeadlessHost runHost(folder.root());
+  std::vector<bool> outcomes;
+  runHost.closeRequested = [&] {
+    for (double best : {12.5, 11.0}) {
+      core::Map fields;
+      fields.set("Best Time", core::Value(best));
+      virelon::utils::Utils::saveMap(fields, "mySave", [&](bool written) { outcomes.push_back(written); });
+    }
+    return true;
+  };
+  core::TraceCapture traces;
+  EXPECT_EQ(ApplicationMain::run(runHost), 0);
+  EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+  EXPECT_EQ(withoutImageWarnings(runHost.errorLines()),
+            std::vector<std::string>{"Error: " + (folder.root() / "saves/mySave.sol").string() +
+                                     ": the save cannot be written: Not a directory (the file keeps what it held; "
+                                     "each later save tries again)"});
+  EXPECT_TRUE(traces.lines().empty());
   TearDown();
 }
 

@@ -34,10 +34,17 @@ const char* kindOf(const Json& j) {
   }
 }
 
+// A message is read as a C string: a NUL byte (a description's text may hold one) is written out
+// as JSON writes it, so the message goes on past it.
+std::string withoutNul(std::string text) {
+  for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 6)) text.replace(at, 1, "\\u0000");
+  return text;
+}
+
 }  // namespace
 
 PackError::PackError(const std::string& file, const std::string& place, const std::string& what)
-    : std::runtime_error(file + ": " + (place.empty() ? "" : place + ": ") + what) {}
+    : std::runtime_error(withoutNul(file + ": " + (place.empty() ? "" : place + ": ") + what)) {}
 
 void JsonNode::fail(const std::string& what) const { throw PackError(file_, pointer_.empty() ? "/" : pointer_, what); }
 

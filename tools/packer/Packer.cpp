@@ -26,7 +26,10 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Png.h"
 #include "virelon/ConfigRanges.h"
+#include "virelon/graphics/ScaleMode.h"
+#include "virelon/input/Key.h"
 #include "virelon/io/mbs/Records.h"
+#include "virelon/models/PhysicsMode.h"
 #include "virelon/io/mbs/Typedefs.h"
 
 namespace packer {
@@ -103,6 +106,29 @@ const Json& configDefaults() {
     "useGciLogging": false, "keys": {}, "scales": ["1x"], "toolsetInterfaceHost": "localhost",
     "toolsetInterfacePort": 0, "buildConfig": {}})");
   return defaults;
+}
+
+// A mode's name (a text, already checked) must be one the game knows: any other gives the first
+// mode there.
+template <class Names>
+void expectName(const JsonNode& node, const Names& names) {
+  if (!virelon::config_ranges::isOneOf(names, node.asString())) {
+    node.fail("expected one of " + virelon::config_ranges::oneOf(names) + ", not " + node.json().dump());
+  }
+}
+
+// The controls (an object, already checked): each a list of names from the key table. The game
+// binds an unknown name to no key.
+void expectControls(const JsonNode& keys) {
+  for (const auto& [control, names] : keys.json().items()) {
+    const JsonNode list = keys.at(control);
+    if (!names.is_array()) list.fail("expected a list of key names, not " + names.dump());
+    for (const JsonNode& name : list.elements()) {
+      if (!name.isString() || !virelon::Key::keyboardNameMap().contains(name.json().get<std::string>())) {
+        name.fail("expected " + std::string(virelon::config_ranges::kKeyNameExpected) + ", not " + name.json().dump());
+      }
+    }
+  }
 }
 
 std::vector<uint8_t> finish(::mbs::tools::MbsWriter& w, ::mbs::MbsDynamic root) {
@@ -665,6 +691,9 @@ void PackerImpl::writeConfig() {
           range != nullptr && !virelon::config_ranges::inRange(*range, value.get<double>())) {
         given->at(key).fail("expected " + virelon::config_ranges::describe(*range) + ", not " + value.dump());
       }
+      if (key == "scaleMode") expectName(given->at(key), virelon::ScaleMode::names);
+      if (key == "physicsMode") expectName(given->at(key), virelon::PhysicsMode::names);
+      if (key == "keys") expectControls(given->at(key));
       config[key] = value;
     }
     // The window the scale makes of the stage (both already checked).

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "packer/JsonNode.h"
+#include "virelon/ConfigRanges.h"
 
 namespace platform {
 class BitmapData;
@@ -38,9 +39,9 @@ namespace packer {
 void pack(const std::filesystem::path& src, const std::filesystem::path& out, std::ostream* warnings = nullptr);
 
 // The most bytes a description file (game.json included) may hold: refused above it before it is
-// read, since the whole text and its parsed tree are held at once. The sample game's largest is
-// under 200 KiB.
-constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t(16) << 20;
+// read, since the whole text and its parsed tree are held at once. The game holds its
+// configuration file to the same bound. The sample game's largest is under 200 KiB.
+constexpr std::uintmax_t kMaxDescriptionBytes = virelon::config_ranges::kLargestFileBytes;
 // The most bytes an image or sound file may hold, for the same reason: a file is read whole, an
 // image decoded and enlarged per asset scale. The sample game's largest is under 200 KiB.
 constexpr std::uintmax_t kMaxAssetBytes = std::uintmax_t(16) << 20;

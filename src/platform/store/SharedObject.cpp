@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/Files.h"
 #include "core/Trace.h"
@@ -139,7 +140,16 @@ FlushStatus SharedObject::flush() {
                 "); its file keeps the last save");
     return FlushStatus::PENDING;
   }
-  return writeFileAtomically(file_, text) ? FlushStatus::FLUSHED : FlushStatus::PENDING;
+  if (writeFileAtomically(file_, text)) {
+    failureTold_ = false;
+    return FlushStatus::FLUSHED;
+  }
+  const std::string reason = std::strerror(errno);
+  if (!failureTold_ && owner_->writeFailure()) {
+    failureTold_ = true;
+    owner_->writeFailure()(file_, reason);
+  }
+  return FlushStatus::PENDING;
 }
 
 SharedObjectStore::SharedObjectStore(std::filesystem::path folder, std::shared_ptr<const StoreCodec> codec)

@@ -5,7 +5,8 @@
 // the engine installs (the save serialization); the store only keeps bytes safe:
 //  - names are mapped to file names so that no name can reach outside the store's folder;
 //  - a flush writes a temporary file, syncs it and renames it over the old one, so a crash or a
-//    full disk never leaves a truncated save; a failed write is reported (PENDING), never silent;
+//    full disk never leaves a truncated save; a failed write is reported (PENDING), never silent,
+//    and told to the store's write-failure handler with the system's reason;
 //  - nor does a flush write a text the codec could not read back at the next start (it would be
 //    set aside there, and the player would start with an empty store): the old file stays, the
 //    flush is PENDING as a failed write is, with a trace line saying why;
@@ -22,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Value.h"
 
@@ -75,6 +77,7 @@ class SharedObject {
   std::filesystem::path file_;
   const SharedObjectStore* owner_;
   core::MapRef data_;
+  bool failureTold_ = false;  // since the last write that succeeded
 };
 
 class SharedObjectStore {
@@ -94,6 +97,13 @@ class SharedObjectStore {
   const std::filesystem::path& folder() const { return folder_; }
   const StoreCodec& codec() const { return *codec_; }
 
+  // Told when a flush cannot write a store's file: the file and the system's reason for the step
+  // that failed ("No space left on device", "Not a directory"). Once per store until one of its
+  // writes succeeds again, so a game that saves often says it once.
+  using WriteFailure = std::function<void(const std::filesystem::path& file, std::string_view reason)>;
+  void setWriteFailure(WriteFailure told) { writeFailure_ = std::move(told); }
+  const WriteFailure& writeFailure() const { return writeFailure_; }
+
   // The file name of a store: bytes outside [A-Za-z0-9_-] and a leading dot are written as
   // %XX, so the mapping is one-to-one and never yields a path separator or "..". nullopt for a
   // name that cannot be a store.
@@ -106,6 +116,7 @@ class SharedObjectStore {
   std::filesystem::path folder_;
   std::shared_ptr<const StoreCodec> codec_;
   std::map<std::string, std::shared_ptr<SharedObject>, std::less<>> stores_;
+  WriteFailure writeFailure_;
 };
 
 // Writes `bytes` to `file` atomically: a temporary file beside it, synced, renamed over it.

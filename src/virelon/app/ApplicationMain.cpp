@@ -1,5 +1,6 @@
 #include "virelon/app/ApplicationMain.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/FileError.h"
@@ -17,6 +19,7 @@
 #include "platform/display/Stage.h"
 #include "platform/store/SharedObject.h"
 #include "virelon/Config.h"
+#include "virelon/ConfigRanges.h"
 #include "virelon/engine/Engine.h"
 #include "virelon/input/Input.h"
 #include "virelon/app/Host.h"
@@ -135,6 +138,13 @@ void ApplicationMain::main() {
     Input::store = std::make_shared<platform::SharedObjectStore>(
         platform::SharedObjectStore::defaultFolder(build.packageName), std::make_shared<utils::SaveTextCodec>());
   }
+  // A save that cannot be written is told on standard error, tracing or not (the store tells it
+  // once until a write succeeds again).
+  Input::store->setWriteFailure([](const std::filesystem::path& file, std::string_view reason) {
+    if (Universal::host == nullptr) return;
+    Universal::host->logError("Error: " + file.string() + ": the save cannot be written: " + std::string(reason) +
+                              " (the file keeps what it held; each later save tries again)");
+  });
   // Saved games and settings share the one file store, so the exit flush writes them all.
   utils::Utils::setSaveStores(std::make_shared<utils::PlatformSaveStores>(Input::store));
   create(core::Value());
@@ -142,24 +152,40 @@ void ApplicationMain::main() {
 
 void ApplicationMain::loadConfig() {
   constexpr std::string_view kConfigFile = "config/game-config.json";
-  const std::string text = getConfigText(kConfigFile);
   const std::optional<std::filesystem::path> resolved = resolveInProgramFolder(kConfigFile);
   const std::string file = resolved ? resolved->string() : std::string(kConfigFile);
+  // A file above the bound is refused before any of it is read: it is read whole and parsed at once.
+  if (resolved) {
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(*resolved, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(*resolved, error) : 0;
+    if (regular && !error && size > config_ranges::kLargestFileBytes) {
+      const std::string problem = std::to_string(size) + " bytes, more than the " +
+                                  std::to_string(config_ranges::kLargestFileBytes >> 20) +
+                                  " MiB a configuration file may hold";
+      throw core::FileError(std::string(kConfigFile) + ": " + problem, file, problem, false);
+    }
+  }
+  const std::string text = getConfigText(kConfigFile);
   try {
     Config::loadFromString(text);
   } catch (const core::JsonError& e) {
     // A missing or unreadable file reads as empty text, which the parser refuses with a message
-    // about the text; the line on standard error says what is wrong with the file instead.
-    // The parser's message is then about no text at all, so the line leaves it out.
+    // about the text; the line on standard error says what is wrong with the file instead, as it
+    // does for a file of no text or of blanks only. The parser's message is then about no text
+    // at all, so the line leaves it out.
     std::string problem = text.empty() && resolved ? core::unreadableReason(*resolved) : std::string();
-    const bool unreadable = !problem.empty();
-    if (!unreadable) problem = e.what();
-    throw core::FileError(e.what(), file, problem, !unreadable);
+    if (problem.empty() && text.find_first_not_of(" \t\r\n") == std::string::npos) {
+      problem = text.empty() ? "the file is empty" : "the file holds only blanks";
+    }
+    const bool aboutNoText = !problem.empty();
+    if (!aboutNoText) problem = e.what();
+    throw core::FileError(e.what(), file, problem, !aboutNoText);
   } catch (const std::exception& e) {
     throw core::FileError(e.what(), file, "not a JSON object");
   }
-  // Values of a type their key does not take are used as the configuration's conversions give
-  // them; each is named on standard error.
+  // Values their key does not take and keys left out that no game runs without are named on
+  // standard error with what was taken instead.
   if (Universal::host != nullptr) {
     for (const std::string& problem : Config::problems) Universal::host->logError("Warning: " + file + ": " + problem);
   }

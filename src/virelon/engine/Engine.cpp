@@ -191,6 +191,10 @@ void Engine::begin(int32_t initSceneID) {
   Data::get();
   models::GameModel& model = models::GameModel::get();
   model.loadScenes();
+  // A configuration that names no usable first scene starts on the lowest scene id there is.
+  if (Config::initSceneIsLowest && model.scenes && !model.scenes->empty()) {
+    initSceneID = Config::initSceneID = model.scenes->begin()->first;
+  }
   for (const auto& [id, atlas] : model.atlases) {
     if (atlas.active) atlasesToLoad.push_back(id);
   }

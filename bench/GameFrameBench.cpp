@@ -28,19 +28,22 @@
 //   noted through inotify on a run of the program) and draws the images among them.
 //
 // Prints a table per level (each pair's figures, its ratios, its load: the larger 1-minute load
-// average of its start and its end, and whether it was judged), a row per level of the worst of
-// its judged pairs, one table for start-up with its median, the load before and after, and the
-// verdict line. Goals: the engine ratio (the calling threads' CPU, program / hand loop) within
-// 1.75 in every judged pair, the frame (the whole processes') within 1.25x the hand loop and
-// 1.5x the minimal loop, start-up within 1.3x. Exits 1 when one is above its goal, when a level
-// has a pair not judged, when the replayed frame is not the program's picture on some level (the
-// minimal loop would then not draw what the program draws) or when a side gives no figure.
+// average of its start and its end, and whether it was judged), a row per level of the medians
+// of its judged pairs, one table for start-up with its median, the load before and after, and the
+// verdict line. Goals, each held by every level's median: the engine ratio (the calling threads'
+// CPU, program / hand loop) within 1.75, the frame (the whole processes') within 1.25x the hand
+// loop and 1.5x the minimal loop; start-up within 1.3x. (A single pair's engine ratio moves by a
+// fifth on a busy machine: the hand loop's thread costs a few tenths of a millisecond.) Exits 1
+// when one is above its goal, when a level has a pair not judged, when the replayed frame is not
+// the program's picture on some level (the minimal loop would then not draw what the program
+// draws) or when a side gives no figure.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 3 pairs of 4 s on each
 // temple's busiest level); game/bench_game_frame scan scene... prints what each scene draws.
 // SDL's offscreen driver unless SDL_VIDEODRIVER names another; the software GL driver filling
-// pixels on two threads of its own unless LP_NUM_THREADS says otherwise.
+// pixels on two threads of its own for the frames and on the calling thread for start-up, unless
+// LP_NUM_THREADS says otherwise.
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -931,10 +934,13 @@ int main(int argc, char** argv) {
   // As the program does (the hand-written programs run under the same heap).
   core::heap::shareOneArena();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  // The software driver fills pixels on two threads of its own unless LP_NUM_THREADS says
-  // otherwise, so that the calling thread's CPU is each side's own frame: the engine's step, the
-  // display tree, flattening, batching and the GL submission, without the fill all sides share.
-  setenv("LP_NUM_THREADS", "2", 0);
+  // Unless LP_NUM_THREADS says otherwise, the software driver fills pixels on two threads of its
+  // own for the frames, so that the calling thread's CPU is each side's own frame: the engine's
+  // step, the display tree, flattening, batching and the GL submission, without the fill all
+  // sides share. Start-up draws on the calling thread: the driver's threads starting would be
+  // one more thing a busy machine schedules late on both sides.
+  const bool threadsGiven = std::getenv("LP_NUM_THREADS") != nullptr;
+  if (!threadsGiven) setenv("LP_NUM_THREADS", "2", 1);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "program") {
     return runProgram(argv[2], int32_t(std::atoi(argv[3])), std::atof(argv[4]));
@@ -968,9 +974,8 @@ int main(int argc, char** argv) {
   }
   if (scenes.empty()) scenes.assign(std::begin(kBusiestLevels), std::end(kBusiestLevels));
   const std::string secondsText = std::to_string(seconds);
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  std::printf("load before: %s; the software driver's rasterising threads: LP_NUM_THREADS=%s\n", load().c_str(),
-              threads ? threads : "(unset)");
+  std::printf("load before: %s; the software driver's rasterising threads: LP_NUM_THREADS=%s%s\n", load().c_str(),
+              std::getenv("LP_NUM_THREADS"), threadsGiven ? "" : " for the frames, 0 for start-up");
   // A side below this many frames a second did not hold the rate it is paced at: its figures
   // per frame are not those of the frame measured (the program then runs more than one step a
   // frame), so its pair is run again, twice at most, and otherwise left out.
@@ -983,8 +988,8 @@ int main(int argc, char** argv) {
   struct LevelRow {
     int32_t scene;
     int judged = 0, notJudged = 0;  // pairs
-    double engine, ratio, minimal;  // the worst of its judged pairs (NaN: none)
-    int worstPair;                  // the pair of the worst engine ratio (from 1)
+    std::vector<double> engines, ratios, minimals;  // its judged pairs'
+    double engine, ratio, minimal;                   // their medians (NaN: none judged)
     bool handClears;                // in every run
     double differingPixels;         // the most of any run
     bool sideFailed;
@@ -1014,7 +1019,7 @@ int main(int argc, char** argv) {
                 "fps", "fps", "");
     std::printf("%4s %3s %6s %9s %9s %9s %9s %9s %9s %7s %7s %7s %6s %6s %6s\n", "", "", "", "thread ms", "thread ms",
                 "thread ms", "cpu ms", "cpu ms", "cpu ms", "ratio", "ratio", "ratio", "prog", "hand", "min");
-    LevelRow row{scene, 0, 0, std::nan(""), std::nan(""), std::nan(""), 0, true, 0, false};
+    LevelRow row{scene, 0, 0, {}, {}, {}, std::nan(""), std::nan(""), std::nan(""), true, 0, false};
     for (int i = 0; i < pairs; ++i) {
       for (int attempt = 1; attempt <= kTries; ++attempt) {
         const double before = std::atof(load().c_str());
@@ -1055,15 +1060,14 @@ int main(int argc, char** argv) {
           continue;
         }
         ++row.judged;
-        if (!(engine <= row.engine)) row.engine = engine, row.worstPair = i + 1;
-        if (!(frame <= row.ratio)) row.ratio = frame;
-        if (!(minimal <= row.minimal)) row.minimal = minimal;
+        row.engines.push_back(engine), row.ratios.push_back(frame), row.minimals.push_back(minimal);
         break;
       }
     }
+    row.engine = median(row.engines), row.ratio = median(row.ratios), row.minimal = median(row.minimals);
     levels.push_back(row);
   }
-  std::printf("\nframe per level (the worst of its judged pairs; goals: engine %.2f, frame %.2f, minimal %.2f)\n",
+  std::printf("\nframe per level (the medians of its judged pairs; goals: engine %.2f, frame %.2f, minimal %.2f)\n",
               kEngineGoal, kFrameGoal, kMinimalGoal);
   std::printf("%6s %8s %8s %8s %8s %12s  %s\n", "level", "engine", "frame", "minimal", "judged", "not judged",
               "the hand loop's first quad; the replay's first frame against the program's");
@@ -1096,6 +1100,7 @@ int main(int argc, char** argv) {
     if (std::isinf(f->value)) f->value = std::nan("");
   const std::string sceneText = std::to_string(scenes.front());
 
+  if (!threadsGiven) setenv("LP_NUM_THREADS", "0", 1);
   int startupWidth = 0, startupHeight = 0;
   const size_t startupFiles = recordStartupFiles(startupWidth, startupHeight);
   const std::vector<std::string> handStartup = {"bench_game_frame", "hand-startup", std::to_string(startupWidth),

@@ -44,8 +44,10 @@ TEST_F(FrameLoop, StepsAndAccumulator) {
     engine().acc = row.accBefore;
     engine().lastTime = host->getTimer() + row.lastTimeLag;
     const int32_t totalBefore = Engine::totalElapsedTime;
+    const int reportedBefore = host->stepsTaken();
     frame(row.advance);
     EXPECT_EQ(updated.calls, row.steps);
+    EXPECT_EQ(host->stepsTaken() - reportedBefore, row.steps) << "each step is reported to the host";
     EXPECT_DOUBLE_EQ(engine().acc, row.accAfter);
     EXPECT_DOUBLE_EQ(engine().lastTime, host->getTimer());
     const double elapsed = std::min(200.0, double(row.advance) - row.lastTimeLag);

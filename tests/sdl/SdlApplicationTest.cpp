@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include <string>
 #include <vector>
@@ -92,6 +93,97 @@ TEST_F(SdlApplicationTest, KeysArriveAsStageEventsWithTableCodes) {
   EXPECT_EQ(log_,
             (std::vector<std::string>{"keyDown 37", "keyDown 37 repeat", "keyUp 37", "keyDown 88 shift",
                                       "keyDown " + std::to_string(kFirstUnlistedKeyCode + SDL_SCANCODE_PRINTSCREEN)}));
+}
+
+// A program's fixed steps run inside "enterFrame" and read the keys held (as the engine's input
+// does); a step here stands in for one. Events pushed between two frames are read together at
+// the start of the next one.
+class SdlApplicationKeyTaps : public SdlApplicationTest {
+ protected:
+  void SetUp() override {
+    SdlApplicationTest::SetUp();
+    if (!app_) return;
+    app_->setReleasesWaitForSteps(true);
+    record({events::kKeyDown, events::kKeyUp});
+    app_->stage().addEventListener(events::kKeyDown, [this](Event& e) { held_[keyOf(e)] = true; });
+    app_->stage().addEventListener(events::kKeyUp, [this](Event& e) { held_[keyOf(e)] = false; });
+  }
+  static uint32_t keyOf(Event& e) { return static_cast<KeyboardEvent&>(e).keyCode; }
+  void key(SDL_Keycode sym, SDL_Scancode scancode, bool down, Uint16 mod = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    push(e);
+  }
+  void up(bool down) { key(SDLK_UP, SDL_SCANCODE_UP, down); }
+  // One frame that runs `steps` steps; what each saw of Up ("held" or "free").
+  std::string frame(int steps = 1) {
+    std::string seen;
+    const auto id = app_->stage().addEventListener(events::kEnterFrame, [&](Event&) {
+      for (int i = 0; i < steps; ++i) {
+        seen += held_[38] ? "held " : "free ";
+        app_->stepTaken();
+      }
+    });
+    app_->frame();
+    app_->stage().removeEventListener(events::kEnterFrame, id);
+    return seen;
+  }
+  std::map<uint32_t, bool> held_;
+};
+
+TEST_F(SdlApplicationKeyTaps, AKeyLetGoInTheFrameItWentDownIsHeldForAStep) {
+  up(true);
+  up(false);
+  EXPECT_EQ(frame(2), "held held ");
+  EXPECT_EQ(log_, (std::vector<std::string>{"keyDown 38"}));
+  EXPECT_EQ(frame(), "free ");
+  EXPECT_EQ(log_, (std::vector<std::string>{"keyDown 38", "keyUp 38"}));
+  // A frame that runs no step keeps the release back for the next one that does.
+  up(true);
+  up(false);
+  EXPECT_EQ(frame(0), "");
+  EXPECT_EQ(frame(), "held ");
+  EXPECT_EQ(frame(), "free ");
+  // A release whose press a step has seen is not held back.
+  up(true);
+  EXPECT_EQ(frame(), "held ");
+  up(false);
+  EXPECT_EQ(frame(), "free ");
+  EXPECT_EQ(log_.size(), 6u);
+}
+
+TEST_F(SdlApplicationKeyTaps, TapsInOneFrameMergeAndKeepTheirModifiers) {
+  // Down, up and down again before any step: to the steps the key stays down until its last
+  // release, which passes once the press has been seen.
+  up(true);
+  up(false);
+  up(true);
+  EXPECT_EQ(frame(), "held ");
+  EXPECT_EQ(frame(), "held ");
+  up(false);
+  EXPECT_EQ(frame(), "free ");
+  EXPECT_EQ(log_, (std::vector<std::string>{"keyDown 38", "keyDown 38", "keyUp 38"}));
+  // A held-back release goes out with the modifiers it came with, not those of keys after it.
+  log_.clear();
+  key(SDLK_x, SDL_SCANCODE_X, true, KMOD_LSHIFT);
+  key(SDLK_x, SDL_SCANCODE_X, false, KMOD_LSHIFT);
+  key(SDLK_a, SDL_SCANCODE_A, true);
+  frame();
+  frame();
+  EXPECT_EQ(log_, (std::vector<std::string>{"keyDown 88 shift", "keyDown 65", "keyUp 88 shift"}));
+  // Turned off, a release waits no more, and one held back goes out at once.
+  up(true);
+  up(false);
+  app_->pumpEvents();
+  app_->setReleasesWaitForSteps(false);
+  EXPECT_FALSE(held_[38]);
+  up(true);
+  up(false);
+  app_->pumpEvents();
+  EXPECT_FALSE(held_[38]);
 }
 
 TEST_F(SdlApplicationTest, MouseButtonsWheelAndPositionInStagePixels) {

@@ -429,7 +429,29 @@ void SdlApplication::renderFrame() {
   renderer_->frameShown();
 }
 
+void SdlApplication::setReleasesWaitForSteps(bool on) {
+  releasesWaitForSteps_ = on;
+  if (on) return;
+  unseenPresses_.clear();
+  releaseSeenKeys();
+}
+
+void SdlApplication::releaseSeenKeys() {
+  std::vector<HeldRelease> due;
+  std::erase_if(heldReleases_, [&](const HeldRelease& r) {
+    const bool seen = std::find(unseenPresses_.begin(), unseenPresses_.end(), r.code) == unseenPresses_.end();
+    if (seen) due.push_back(r);
+    return seen;
+  });
+  for (const HeldRelease& r : due) {
+    input_->setModifiers(r.modifiers);
+    input_->keyUp(r.code, r.charCode, r.location);
+  }
+}
+
 void SdlApplication::pumpEvents() {
+  // Releases held back since an earlier reading happened before anything read now.
+  releaseSeenKeys();
   SDL_Event e;
   const Uint32 windowId = SDL_GetWindowID(sdlWindow_);
   while (SDL_PollEvent(&e)) {
@@ -521,10 +543,18 @@ void SdlApplication::onKey(const SDL_KeyboardEvent& e) {
   uint32_t code = keyCodeFor(k.sym, k.scancode);
   uint32_t ch = charCodeFor(k.sym, k.mod);
   uint32_t location = keyLocationFor(k.sym);
-  if (e.type == SDL_KEYDOWN)
+  if (e.type == SDL_KEYDOWN) {
+    // Pressed again before a step saw it let go: to the steps it stays down.
+    std::erase_if(heldReleases_, [code](const HeldRelease& r) { return r.code == code; });
+    if (releasesWaitForSteps_ && e.repeat == 0 &&
+        std::find(unseenPresses_.begin(), unseenPresses_.end(), code) == unseenPresses_.end())
+      unseenPresses_.push_back(code);
     input_->keyDown(code, ch, e.repeat != 0, location);
-  else
+  } else if (std::find(unseenPresses_.begin(), unseenPresses_.end(), code) != unseenPresses_.end()) {
+    heldReleases_.push_back({code, ch, location, m});
+  } else {
     input_->keyUp(code, ch, location);
+  }
 }
 
 void SdlApplication::openJoystick(int deviceIndex) {

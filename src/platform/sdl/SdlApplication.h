@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/app/Application.h"
 #include "platform/app/Joysticks.h"
@@ -102,6 +103,17 @@ class SdlApplication final : public Application {
   // Renders the stage into the back buffer and shows it.
   void renderFrame();
 
+  // Key releases that wait for a step. The events are read once a frame, before the program's
+  // fixed steps run inside "enterFrame": a key pressed and let go between two readings would
+  // reach every step already let go, and its press would count for nothing. A program that runs
+  // fixed steps turns this on and calls stepTaken() after each step; a release whose press no
+  // step has seen is then held back and reaches the stage at the first reading after a step
+  // (with the modifiers it came with). Turned off, every release passes at once, and any held
+  // back goes out now.
+  void setReleasesWaitForSteps(bool on);
+  // A fixed step has run: it has seen every key pressed so far.
+  void stepTaken() { unseenPresses_.clear(); }
+
   void quit(int exitCode) override;
   bool running() const { return running_; }
   void showError(std::string_view message) override;
@@ -114,6 +126,8 @@ class SdlApplication final : public Application {
   SdlApplication() = default;
   bool init(const WindowOptions& options, std::string* error);
   void onKey(const SDL_KeyboardEvent& e);
+  // Sends the held-back releases whose press a step has seen.
+  void releaseSeenKeys();
   void openJoystick(int deviceIndex);
   void closeJoystick(SDL_JoystickID instance);
   int joystickId(SDL_JoystickID instance) const;
@@ -126,6 +140,13 @@ class SdlApplication final : public Application {
   StagePtr stage_;
   std::unique_ptr<SdlWindow> window_;
   std::unique_ptr<StageInput> input_;
+  struct HeldRelease {
+    uint32_t code, charCode, location;
+    KeyModifiers modifiers;
+  };
+  bool releasesWaitForSteps_ = false;
+  std::vector<uint32_t> unseenPresses_;  // keys pressed since the last step
+  std::vector<HeldRelease> heldReleases_;
   Joysticks joysticks_;
   struct OpenJoystick {
     SDL_Joystick* handle;

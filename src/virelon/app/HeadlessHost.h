@@ -42,6 +42,9 @@ class HeadlessHost : public Host {
   platform::Stage& stage() override { return platform_->stage(); }
   HostWindow& window() override { return window_; }
   int32_t getTimer() const override { return platform_->clock().getTimer(); }
+  // Input here arrives when a test sends it, not once a frame: the steps are only counted.
+  void stepTaken() override { ++stepsTaken_; }
+  int stepsTaken() const { return stepsTaken_; }
   platform::AssetLibrary& assets() override { return *assets_; }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return &joysticks_; }
@@ -69,6 +72,7 @@ class HeadlessHost : public Host {
   double frameRate = 65;
 
  private:
+  int stepsTaken_ = 0;
   class Window : public HostWindow {
    public:
     explicit Window(HeadlessHost& host) : host_(host) {}

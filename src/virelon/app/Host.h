@@ -49,6 +49,10 @@ class Host {
 
   // Milliseconds since the program started.
   virtual int32_t getTimer() const = 0;
+  // Told after each fixed step of the game: the step has seen the input delivered before it. A
+  // window that reads its events once a frame holds back a key's release until a step has seen
+  // the key down; where input arrives otherwise, nothing is to be done.
+  virtual void stepTaken() {}
   virtual platform::AssetLibrary& assets() = 0;
   virtual std::shared_ptr<platform::AssetLibrary> assetsPtr() = 0;
   // The joysticks, or null where there are none.

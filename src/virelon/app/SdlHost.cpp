@@ -54,6 +54,8 @@ void SdlHost::createWindow(const core::Map& attributes) {
   std::string error;
   app_ = platform::sdl::SdlApplication::create(optionsFrom(attributes), &error);
   if (!app_) throw std::runtime_error("Could not open the window: " + error);
+  // The engine runs fixed steps inside the frame and reports each one (Engine::postUpdate).
+  app_->setReleasesWaitForSteps(true);
   app_->window().onRestore = [this] {
     if (window_.onRestore) window_.onRestore();
   };

@@ -22,6 +22,9 @@ class SdlHost final : public Host {
   platform::Stage& stage() override;
   HostWindow& window() override { return window_; }
   int32_t getTimer() const override;
+  void stepTaken() override {
+    if (app_) app_->stepTaken();
+  }
   platform::AssetLibrary& assets() override { return *assets_; }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return app_ ? &joysticks_ : nullptr; }

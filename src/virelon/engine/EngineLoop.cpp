@@ -59,6 +59,7 @@ void Engine::postUpdate(double currentTime) {
     update(step);
     acc -= step;
     Input::update();
+    if (app::Universal::host != nullptr) app::Universal::host->stepTaken();
   }
   lastTime = currentTime;
   refreshActors();

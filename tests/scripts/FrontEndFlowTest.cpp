@@ -149,5 +149,36 @@ TEST_F(FrontEndFlow, game_SettingsSavedInTheOptionsAreInForceAfterARestart) {
   }
 }
 
+// The on-screen pads stand in for the keys on a touch screen: on the desktop a new game starts
+// with them hidden. The options' controls switch shows them, and a player who turns them on finds
+// them in the levels after a restart.
+TEST_F(FrontEndFlow, game_TheOnScreenPadsStartHiddenAndTheOptionsShowThemForGood) {
+  const auto pads = [this](bool shown) {
+    for (const int32_t type : {542, 544, 546, 548}) {
+      const ActorPtr pad = firstOfType(type);
+      ASSERT_NE(pad, nullptr) << "type " << type << " in Level 01";
+      EXPECT_EQ(pad->drawsImage(), shown) << "type " << type;
+    }
+  };
+  bootInto(14);
+  EXPECT_EQ(attribute("Hide Controls"), Value(true));
+  pads(false);
+  bootInto(208);
+  const ActorPtr toggle = firstOfType(982);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->getAnimation(), "3") << "the switch shows the pads hidden";
+  clickOn(toggle);
+  EXPECT_EQ(attribute("Hide Controls"), Value(false));
+  EXPECT_EQ(toggle->getAnimation(), "1");
+  tap("Esc");
+  ASSERT_GE(runUntilScene(45), 0) << "the options save as they are left";
+  restart();
+  toTitle();
+  EXPECT_EQ(attribute("Hide Controls"), Value(false)) << "read back from the save";
+  Engine::engine->switchScene(14);
+  ASSERT_GE(runUntilScene(14), 0);
+  pads(true);
+}
+
 }  // namespace
 }  // namespace scripttest

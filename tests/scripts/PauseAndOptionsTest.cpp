@@ -281,7 +281,7 @@ TEST_F(SampleMenus, game_TheCollapseCounterIsSwitchedOffOnlyByItsToggle) {
   press("Enter");  // sounds
   for (const int32_t other : {982, 1121, 1373, 1375}) clickOn(live(other));
   EXPECT_EQ(attribute("Collapse Counter On"), Value(true));
-  EXPECT_EQ(attribute("Hide Controls"), Value(true));
+  EXPECT_EQ(attribute("Hide Controls"), Value(false)) << "the pads, hidden at first, shown";
   EXPECT_EQ(attribute("Player Skin"), Value(999));
   const size_t before = soundsPlayed().size();
   clickOn(live(984));
@@ -304,9 +304,8 @@ TEST_F(SampleMenus, game_SettingsLeftThroughBackSurviveARestart) {
   runTo(steps() + 120);
   EXPECT_EQ(Script::getCurrentScene(), 45);
   restart(208);
-  for (const char* name : {"Mute Music", "Mute Sounds", "Hide Controls"}) {
-    EXPECT_EQ(attribute(name), Value(true)) << name;
-  }
+  for (const char* name : {"Mute Music", "Mute Sounds"}) EXPECT_EQ(attribute(name), Value(true)) << name;
+  EXPECT_EQ(attribute("Hide Controls"), Value(false)) << "the pads shown";
   EXPECT_EQ(attribute("Collapse Counter On"), Value(false));
 }
 

@@ -1,7 +1,7 @@
 // The mute switches answer the mouse in every scene that places them, because each of those
 // scenes runs the music player that turns the switch's simulated release into the setting and the
 // channel volumes: the options' switches, the hub's and the level select's toggles, and the pause
-// menu's toggles over a level. The options' link button opens its page through the program's
+// menu's toggles over a level. The gallery's link button opens its page through the program's
 // browser call (a recording one here).
 #include <memory>
 #include <string>
@@ -86,8 +86,8 @@ class FrontEndLinks : public FrontEndScenario {
   platform::UrlOpener* browser = nullptr;
 };
 
-TEST_F(FrontEndLinks, game_TheOptionsLinkButtonOpensItsPageOnAClick) {
-  bootInto(208);
+TEST_F(FrontEndLinks, game_TheGallerysLinkButtonOpensItsPageOnAClick) {
+  bootInto(47);
   const ActorPtr link = firstOfType(1300);
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->getScreenX(), link->getX()) << "fixed to the screen";
@@ -157,7 +157,7 @@ TEST_F(FrontEndOptionsByMouse, game_TheOptionsAndEraseRowsAreChosenByAClick) {
       targets.push_back(actor);
     }
   }
-  EXPECT_GE(targets.size(), rowButtons.size() + 6) << "the row buttons, three switches, the link, two corners";
+  EXPECT_GE(targets.size(), rowButtons.size() + 5) << "the row buttons, three switches, two corners";
   for (size_t i = 0; i < targets.size(); ++i) {
     for (size_t j = i + 1; j < targets.size(); ++j) {
       EXPECT_FALSE(overlap(targets[i], targets[j]))

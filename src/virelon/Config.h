@@ -44,7 +44,8 @@ class Config {
   static inline bool disableBackButton = false;
   static inline bool useGciLogging = false;
   static inline core::Map keys;
-  // The file's asset scales; 1x alone when it lists none or none it names is known.
+  // The file's asset scales, a name that is none of the five counting as 1x; 1x alone when it
+  // lists none.
   static inline std::vector<const Scale*> scales;
   static inline core::Value toolsetInterfaceHost;  // text or null; never used (no toolset connection is made)
   static inline core::Value toolsetInterfacePort;  // an integer from 0 (none) to 65535, or null

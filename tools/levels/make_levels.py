@@ -1052,6 +1052,12 @@ def is_pad(actor):
 # opened after the walls and the room's objects are laid (the rest of the room stays as it was).
 OPENED = {
     15: [(3, c) for c in (9, 10, 11)],  # a ledge under the ceiling that a second dash had to clear
+    # the stone by the start, which sent the first dash up under the ledge and left the block, the
+    # lesson of the room, to a dash pressed in a narrow fall: a dash along the floor meets it now
+    16: [(6, 3)],
+    # the hanging stone over the way to the goal, under which the dash from the rise had a lane of
+    # ten steps: now it is taken in the slow fall from the ceiling
+    32: [(1, 5)],
     58: [(6, 4)],  # a stone by the start that caught a sideways dash begun low in the rise
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
     # the pool's ceiling a cell higher beside the spike ball's slot, and the step left of the pool
@@ -1080,6 +1086,9 @@ OPENED = {
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
 FLOORED = {
+    # the far cell of the pit under the hanging wall: he falls off the wall onto a floor, from which
+    # a dash along it reaches the goal, where a dash a few steps late dropped him in the spikes
+    37: [11],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one

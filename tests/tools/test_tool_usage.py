@@ -63,6 +63,7 @@ INPUTS = [
     ("check_generated.py", ["DIR"], "", 2, "DIR: no tools/packer/vosk-pack"),
     ("font.py", ["--out", "FILE"], "", 1, "FILE: a file, not a folder"),
     ("make_levels.py", ["--out", "FILE"], "", 1, "FILE: a file, not a folder"),
+    ("make_levels.py", ["--out", "sample", "--seeds-out", "DIR"], "", 1, "DIR: a folder, not a file"),
     ("make_art.py", ["--out", "FILE"], "", 1, "FILE: a file, not a folder"),
     ("make_art.py", ["--check", "MISSING"], "", 1, "MISSING: no such folder"),
     ("preview_scene.py", ["{src}/content/sample", "{src}/content/sample/scenes", "out.png"], "", 1,

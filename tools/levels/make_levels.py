@@ -1319,6 +1319,8 @@ def main(argv=None):
                      f"stands: build/default/tools/levels/level-solver --out tables.txt {unknown}, then "
                      f"python3 tools/levels/write_tables.py --out content/sample tables.txt")
     again = set(args.scene_ids)
+    if args.seeds_out and os.path.isdir(args.seeds_out):
+        sys.exit(f"make_levels: {args.seeds_out}: a folder, not a file (--seeds-out names the seeds file)")
     out_folder("make_levels", args.out)
     out_scenes = os.path.join(args.out, "scenes")
     out_folder("make_levels", out_scenes)

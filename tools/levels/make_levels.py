@@ -1078,10 +1078,29 @@ OPENED = {
     # dash along its top falls off into the spikes (now a fall twice as long)
     119: [(3, 11), (1, 4), (5, 10)],
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
-    137: [(4, 3), (4, 4), (4, 5), (4, 8)],  # ledges over the lava pools, laid a row higher (RAISED)
+    135: [(3, 7), (3, 8), (3, 9)],  # the ledge over the stones past the pusher, laid a row higher (RAISED)
+    # the ledges over the lava pools, which left the dash out of the rise a lane one step's height
+    # between them and the lava rocks rolling along the floor (the hanging wall's foot above the pools
+    # bounds it now)
+    137: [(4, 3), (4, 4), (4, 5), (4, 8)],
+    138: [(3, 5), (3, 6)],  # a ledge over the wagon's floor that stopped a dash out of the rise begun late
+    142: [(4, 12)],  # a ledge before the goal that stopped a dash out of the rise begun a few steps late
+    # the hanging wall whose foot left the dash over the ledge one height to pass under, and the
+    # stone on the floor that cut the run along it short of the up dash a few steps after its time
+    145: [(1, 8), (1, 9), (6, 7)],
     # the ledge by the goal, which stopped a first dash taken high over the stone and dropped him
     # on the spikes: now a dash at any height between the sprouters and the stone reaches the goal
     146: [(5, 12)],
+    154: [(3, 9), (3, 10), (3, 11)],  # the ledge over the spikes that left the dash to the goal one height
+    175: [(3, 8)],  # the hanging wall's lowest cell over the dash out of the rise
+    186: [(3, 4)],  # the hanging wall's lowest cell over the dash out of the rise
+    # the ledges and the hanging block's foot over the dash out of the rise (the ledges laid a row
+    # higher, RAISED): one height to pass between them and the stone on the floor
+    188: [(3, 3), (3, 5), (3, 7), (3, 8), (3, 9)],
+    191: [(4, 8), (4, 9)],  # the ledge under the dash over the stones, which left it one height under the traps
+    # the hanging wall's lowest cell over the dash out of the rise by the start, and the ledge over
+    # the spikes, laid a row higher (RAISED), which left the dash to the goal one height under it
+    194: [(3, 3), (4, 10), (4, 11)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1090,13 +1109,18 @@ FLOORED = {
     # a dash along it reaches the goal, where a dash a few steps late dropped him in the spikes
     37: [11],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
+    138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
 # under it had too narrow a height to pass between it and what comes along the floor.
 RAISED = {
     117: [(3, c) for c in range(6, 11)],
-    137: [(3, 3), (3, 4), (3, 5), (3, 8)],
+    # the ledge over the stones past the pusher, which left the dash out of the rise a lane one step's
+    # height
+    135: [(2, 7), (2, 8), (2, 9)],
+    188: [(2, 3), (2, 5)],
+    194: [(3, 10), (3, 11)],
 }
 
 

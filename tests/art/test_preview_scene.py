@@ -115,6 +115,15 @@ class ShippedScenes(unittest.TestCase):
                 p = sheet.px[sy + y][sx + x]
                 if p[3] == 255:
                     self.assertEqual(rows[120 + y][280 + x], p, f"the door's bottom at ({280 + x}, {120 + y})")
+        # nor are the on-screen pads placed at (0, 0) drawn there: the game moves them to the
+        # screen's corners, and shows them only when the player asks for them
+        game = preview_scene.Game(os.path.join(ROOT, "content/sample"))
+        scene = preview_scene.pick_scene(game, "scenes/temple1-levels.json", "Level 01")
+        for pad in ("Pad Left", "Pad Up", "Pad Pause"):
+            img = preview_scene.Drawer(game, scene).actor_image({"type": pad}, pad)
+            opaque = [(x, y) for y in range(img.height) for x in range(img.width) if img.px[y][x][3] == 255]
+            shown = sum(rows[y][x] == img.px[y][x] for x, y in opaque)
+            self.assertLess(shown, len(opaque) // 2, f"{pad} drawn at (0, 0)")
 
     def test_a_scene_is_picked_by_name_or_id_and_stamps_differ(self):
         by_name = self.picture("content/sample", "scenes/temple1-levels.json", "--scene", "Level 01", "--scale", "1")

@@ -14,9 +14,9 @@ What is drawn, the whole scene at its own size enlarged --scale times (default 3
 gradient behind everything, then the layers from the back one to the front one; an image
 background at the top left (tiled over the scene when it repeats), a tile layer's tiles and then
 the actors placed on that layer, each in the first frame of its sprite's default animation,
-scaled and turned about the frame's centre as the instance says; an actor whose script hides it
-as it is created (NEVER_DRAWN: the level goal, whose exit the room's tiles draw) is left out, as
-the game leaves it out. Animated tiles show their first
+scaled and turned about the frame's centre as the instance says; an actor the game does not draw
+where it is placed (NOT_DRAWN: the level goal, whose exit the room's tiles draw, and the on-screen
+pads) is left out. Animated tiles show their first
 frame, autotiles the piece the legend names. A layer's opacity and visibility are followed, its
 blend mode is not (every layer is drawn over the ones behind it); scripts do not run, so what
 they create, move or hide is not seen.
@@ -42,10 +42,14 @@ from pixpng import Image, write_png  # noqa: E402
 from toolargs import parse_args  # noqa: E402
 
 
-# The actor scripts that hide their actor as it is created, so that the game never draws it: the
-# level goal (a level's exit is the archway of its back layer's tiles), the markers minecarts stop
-# at or scripts find, and the hidden buttons of the credits screen.
-NEVER_DRAWN = {"ActorEvents 510", "ActorEvents 1269", "ActorEvents 1392", "ActorEvents 994", "ActorEvents 996"}
+# The actor scripts whose actor the game never draws where the scene places it: those that hide
+# their actor as it is created (the level goal, whose exit is the archway of the back layer's
+# tiles; the markers minecarts stop at or scripts find; the hidden buttons of the credits screen)
+# and the on-screen pads, which move to the screen's corners and are drawn there over the level
+# only when the player shows the controls.
+NOT_DRAWN = {"ActorEvents 510", "ActorEvents 1269", "ActorEvents 1392", "ActorEvents 994", "ActorEvents 996",
+             "ActorEvents 542", "ActorEvents 544", "ActorEvents 546", "ActorEvents 548", "ActorEvents 550",
+             "ActorEvents 552", "ActorEvents 554"}
 
 
 class PreviewError(Exception):
@@ -619,7 +623,7 @@ class Drawer:
                             draw_over(sheet, self.tile_image(entry, entry_at), c * tw, r * th)
             for k, inst in on_layer.get(i, []):
                 atype = self.game.ref("actors", inst.get("type"), f"{self.at(f'/actors/{k}')}/type")[0]
-                if atype.get("events") in NEVER_DRAWN:
+                if atype.get("events") in NOT_DRAWN:
                     continue
                 img = self.actor_image(inst, self.at(f"/actors/{k}"))
                 x, y = inst.get("x", 0), inst.get("y", 0)

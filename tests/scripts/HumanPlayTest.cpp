@@ -127,9 +127,9 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         66, 69, 72, 75, 76, 78, 80, 82, 85, 88,
+         66, 69, 72, 75, 76, 80, 82, 85,
          // temple 3
-         97, 99, 111, 112, 120,
+         97, 99, 111,
          // temple 4
          158,
          // temple 5
@@ -139,9 +139,9 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         66, 68, 69, 72, 75, 76, 78, 80, 85, 88,
+         66, 68, 69, 72, 75, 76, 80, 85,
          // temple 3
-         97, 99, 112, 120,
+         97, 99,
          // temple 4
          140, 141, 150, 151, 153, 156, 158,
          // temple 5
@@ -151,9 +151,9 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         68, 69, 72, 76, 78, 80, 82, 84, 85, 88,
+         68, 69, 72, 76, 80, 82, 84, 85,
          // temple 3
-         97, 99, 112, 120,
+         97, 99,
          // temple 4
          140, 158,
          // temple 5

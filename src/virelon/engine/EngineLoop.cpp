@@ -179,18 +179,20 @@ void Engine::updateActors(double elapsed) {
     }
   } endWalk{*this};
   const size_t count = updateOrder_.size();
-  // The actors just ahead fetch what their updates will read (see prefetchStepStates): the three
+  // The actors just ahead fetch what their updates will read (see prefetchStepStates): the four
   // after the one updated, in a window that slides on by one actor a turn, so that each is looked
   // up in the order once. An actor gone from the table meanwhile is still held, so its memory may
   // be read.
   const auto listedAt = [this](size_t k) { return k < updateOrder_.size() ? updateOrder_[k].second : nullptr; };
   const models::Actor* next = listedAt(1);
   const models::Actor* second = listedAt(2);
+  const models::Actor* third = listedAt(3);
   for (size_t i = 0; i < count && i < updateOrder_.size(); ++i) {
-    const models::Actor* third = listedAt(i + 3);
-    models::Actor::prefetchStepStates(next, second, third);
+    const models::Actor* fourth = listedAt(i + 4);
+    models::Actor::prefetchStepStates(next, second, third, fourth);
     next = second;
     second = third;
+    third = fourth;
     const auto [id, actor] = updateOrder_[i];
     if (actor == nullptr) continue;
     if (version != actorsVersion_) {
@@ -209,7 +211,12 @@ void Engine::updateActors(double elapsed) {
       } else {
         // Normal physics: updated while the world keeps its body active, even off screen.
         const bool update = actor->physicsMode == models::kNormalPhysics ? active : onScreen;
-        if (update || actor->alwaysSimulate || actor->isHUD) actor->innerUpdate(elapsed, false);
+        // Only a region overrides the update: any other actor's is called directly, so the step
+        // does not read the actor's class table, a line of memory of its own.
+        if (update || actor->alwaysSimulate || actor->isHUD) {
+          if (actor->isRegion) actor->innerUpdate(elapsed, false);
+          else actor->Actor::innerUpdate(elapsed, false);
+        }
       }
     }
     if (actor->dead) disableCollisionList.push_back(std::static_pointer_cast<models::Actor>(actor->shared_from_this()));

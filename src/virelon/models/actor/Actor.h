@@ -124,18 +124,20 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   std::string toString() const override;
 
   // ---- per step and per frame ----------------------------------------------------------------
+  // (The engine's walk calls Actor's own for every actor that is no region (isRegion): a class
+  // that overrides it otherwise is a region.)
   virtual void innerUpdate(double elapsed, bool flag);
   void update(double elapsed) { innerUpdate(elapsed, true); }
   void internalUpdate(double elapsed, bool animate);
   void updateTweenProperties();
-  // A walk over many actors (the engine's step) asks, before each update, the three actors after
-  // the one it updates to fetch the memory their updates will read, one stage each: the third its
-  // own fields, the second what they point at (its record table, masks and listener lists), the
-  // next its records and its masks' parts. Each stage reads only what the stage before fetched
-  // (one update earlier), so none of them waits for memory; the update itself then finds its
-  // state in the cache. Any of the three may be null. (One call for the three: the walk makes it
-  // for every actor.)
-  static void prefetchStepStates(const Actor* next, const Actor* second, const Actor* third);
+  // A walk over many actors (the engine's step) asks, before each update, the four actors after
+  // the one it updates to fetch the memory their updates will read, one stage each: the fourth
+  // its own fields, the third what they point at (its record table, masks and listener lists),
+  // the second its records and its masks' parts, the next its records' mirrors and its box. Each
+  // stage reads only what the stage before fetched (one update earlier), so none of them waits
+  // for memory; the update itself then finds its state in the cache. Any of the four may be
+  // null. (One call for the four: the walk makes it for every actor.)
+  static void prefetchStepStates(const Actor* next, const Actor* second, const Actor* third, const Actor* fourth);
   void checkScreenState();
   bool isOnScreen() const;
   bool isInScene() const;

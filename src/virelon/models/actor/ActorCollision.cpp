@@ -158,32 +158,49 @@ inline bool Actor::mergeable(const Collision& d) {
   info.otherCollidedWithTerrain = false;
 }
 
-void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Actor* third) {
+void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Actor* third, const Actor* fourth) {
   const auto fetch = [](const void* p) { __builtin_prefetch(p); };
-  if (third != nullptr) {
-    fetch(third);  // the class's table
-    // The span's length is a constant of the class, so the walk unrolls into one prefetch a line.
-    const char* last = reinterpret_cast<const char*>(&third->simpleCollisions + 1);
+  // Every line of an object of `bytes` bytes from p (a prefetch past its end is harmless).
+  const auto fetchAll = [&](const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t k = 0; k < bytes + 63; k += 64) fetch(c + k);
+  };
+  if (fourth != nullptr) {
+    // From the mask host's table, which the masks' group look-ups read, to the tweens' flag. The
+    // span's length is a constant of the class, so the walk unrolls into one prefetch a line.
+    const char* first = reinterpret_cast<const char*>(static_cast<const collision::MaskHost*>(fourth));
+    const char* last = reinterpret_cast<const char*>(&fourth->simpleCollisions + 1) + 8;
 #pragma GCC unroll 16
-    for (const char* p = reinterpret_cast<const char*>(&third->engine); p < last; p += 64) fetch(p);
+    for (const char* p = first; p < last + 63; p += 64) fetch(p);
   }
-  if (second != nullptr) {
-    const Actor& a = *second;
+  if (third != nullptr) {
+    const Actor& a = *third;
     if (a.simpleCollisions.slots() > 0) fetch(&a.simpleCollisions.slot(0));
-    if (a.mask_) fetch(a.mask_.get());
-    if (a.HITBOX && a.HITBOX != a.mask_) fetch(a.HITBOX.get());
+    if (a.mask_) fetchAll(a.mask_.get(), sizeof(collision::Masklist));
+    if (a.HITBOX && a.HITBOX != a.mask_) fetchAll(a.HITBOX.get(), sizeof(collision::Mask));
     if (a.mouseOverListeners) fetch(a.mouseOverListeners.get());
     if (a.whenUpdatedListeners) fetch(a.whenUpdatedListeners.get());
   }
-  if (next != nullptr) {
-    const Actor& a = *next;
+  if (second != nullptr) {
+    const Actor& a = *second;
     for (size_t i = 0; i < a.simpleCollisions.slots() && i < 2; ++i) {
-      if (const Collision* r = a.simpleCollisions.slot(i).record.get()) fetch(r);
+      if (const Collision* r = a.simpleCollisions.slot(i).record.get()) fetchAll(r, sizeof(Collision));
     }
     if (a.HITBOX && !a.HITBOX->collideTypes.empty()) fetch(a.HITBOX->collideTypes.data());
     if (a.mask_ && a.mask_->maskClass() == MaskClass::Masklist) {
       const auto& members = static_cast<const collision::Masklist&>(*a.mask_).members();
-      if (!members.empty()) fetch(members.front().get());
+      if (!members.empty()) fetch(members.data());
+    }
+  }
+  if (next != nullptr) {
+    const Actor& a = *next;
+    for (size_t i = 0; i < a.simpleCollisions.slots() && i < 2; ++i) {
+      const Collision* r = a.simpleCollisions.slot(i).record.get();
+      if (const Collision* m = r != nullptr ? r->linkedCollision.lastAddress() : nullptr) fetchAll(m, sizeof(Collision));
+    }
+    if (a.mask_ && a.mask_->maskClass() == MaskClass::Masklist) {
+      const auto& members = static_cast<const collision::Masklist&>(*a.mask_).members();
+      if (!members.empty()) fetchAll(members.front().get(), sizeof(collision::Hitbox));
     }
   }
 }

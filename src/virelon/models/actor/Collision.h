@@ -90,6 +90,9 @@ class CollisionLink {
   bool expired() const { return weak_.expired(); }
   // The mirror while the handle is alive, else null; no reference is taken.
   Collision* get() const { return weak_.expired() ? nullptr : address_; }
+  // The record last linked, gone or not: only for a prefetch, which never faults and reads nothing
+  // of the link's owner.
+  const Collision* lastAddress() const { return address_; }
   const std::weak_ptr<Collision>& weak() const { return weak_; }
   template <class P>
   bool owner_before(const P& other) const {

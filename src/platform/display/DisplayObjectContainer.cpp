@@ -76,8 +76,11 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
   if (index < 0 || index >= numChildren()) return nullptr;
   DisplayObjectPtr child = children_[size_t(index)];
   detaching(child);
-  // Listeners may have moved it meanwhile; remove it wherever it still is in this container.
-  auto it = std::find(children_.begin(), children_.end(), child);
+  // Listeners may have moved it meanwhile; remove it wherever it still is in this container
+  // (most often where it was, looked at first).
+  auto it = index < numChildren() && children_[size_t(index)] == child
+                ? children_.begin() + index
+                : std::find(children_.begin(), children_.end(), child);
   if (it != children_.end()) {
     children_.erase(it);
     child->parent_ = nullptr;

@@ -213,11 +213,15 @@ void Utils::applyToAllChildren(platform::DisplayObjectContainer& container,
 }
 
 void Utils::removeAllChildren(platform::DisplayObjectContainer& container) {
+  // From the last child back: each removal then moves no other child, so emptying a container
+  // of n children (a layer of many actors) costs n removals, not n * n / 2 moves. Nothing tells
+  // the game in which order children leave.
   while (container.numChildren() > 0) {
-    const platform::DisplayObjectPtr child = container.getChildAt(0);
+    const int last = container.numChildren() - 1;
+    const platform::DisplayObjectPtr child = container.getChildAt(last);
     if (auto* inner = dynamic_cast<platform::DisplayObjectContainer*>(child.get())) removeAllChildren(*inner);
     if (auto* tiles = dynamic_cast<platform::Tilemap*>(child.get())) removeAllTiles(*tiles);
-    container.removeChildAt(0);
+    container.removeChildAt(container.numChildren() - 1);
   }
 }
 

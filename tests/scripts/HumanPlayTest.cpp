@@ -143,7 +143,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 3
          97, 99,
          // temple 4
-         140, 141, 150, 151, 153, 156, 158,
+         141, 153, 156, 158,
          // temple 5
          178, 181, 196, 202,
      }},
@@ -155,7 +155,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 3
          97, 99,
          // temple 4
-         140, 158,
+         158,
          // temple 5
          178, 181, 196, 202,
      }},

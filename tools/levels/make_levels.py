@@ -1059,6 +1059,9 @@ OPENED = {
     # ten steps: now it is taken in the slow fall from the ceiling
     32: [(1, 5)],
     58: [(6, 4)],  # a stone by the start that caught a sideways dash begun low in the rise
+    # the goal's step a row lower: the dash out of the rise under the slabs' lane had 45 px of
+    # height to pass between that lane and the step, not 65
+    66: [(5, c) for c in range(11, 15)],
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
     # the pool's ceiling a cell higher beside the spike ball's slot, and the step left of the pool
     # gone: the way under the ceiling, over the drained pool's lowered ball, is taller than a dash

@@ -133,7 +133,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 4
          158,
          // temple 5
-         178, 181, 196, 202,
+         178, 181,
      }},
     {kHumanWaits[0],  // after 0.5 s
      {
@@ -145,7 +145,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 4
          141, 153, 156, 158,
          // temple 5
-         178, 181, 196, 202,
+         178, 181,
      }},
     {kHumanWaits[1],  // after 2 s
      {
@@ -157,7 +157,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 4
          158,
          // temple 5
-         178, 181, 196, 202,
+         178, 181,
      }},
 };
 

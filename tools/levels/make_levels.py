@@ -1104,6 +1104,7 @@ OPENED = {
     # the hanging wall's lowest cell over the dash out of the rise by the start, and the ledge over
     # the spikes, laid a row higher (RAISED), which left the dash to the goal one height under it
     194: [(3, 3), (4, 10), (4, 11)],
+    196: [(5, 11)],  # the ledge by the last pit, under which the up dash out of the run to it had a few steps
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1113,6 +1114,9 @@ FLOORED = {
     37: [11],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
+    # the pit by the start, over whose far corner a dash along the floor bounced back, the next dash
+    # to be pressed in the few steps before he fell in
+    202: [3, 4],
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
@@ -1124,6 +1128,10 @@ RAISED = {
     135: [(2, 7), (2, 8), (2, 9)],
     188: [(2, 3), (2, 5)],
     194: [(3, 10), (3, 11)],
+    # the floor's last cell before the long pit, a row higher: the run along the floor stops against
+    # it, and the dash over the pit starts from the up dash at any height, where it had to start in
+    # the few steps he took to fall from the floor's edge
+    202: [(6, 6)],
 }
 
 

@@ -143,7 +143,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 3
          97, 99,
          // temple 4
-         141, 153, 156, 158,
+         141, 153, 158,
          // temple 5
          178, 181,
      }},
@@ -151,7 +151,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         68, 69, 76, 80, 82, 84, 85,
+         68, 69, 76, 80, 82, 85,
          // temple 3
          97, 99,
          // temple 4

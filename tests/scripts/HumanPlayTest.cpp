@@ -131,7 +131,6 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 3
          97, 99, 111,
          // temple 4
-         158,
          // temple 5
          178, 181,
      }},
@@ -143,7 +142,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 3
          97, 99,
          // temple 4
-         141, 153, 158,
+         141, 153,
          // temple 5
          178, 181,
      }},
@@ -155,7 +154,6 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 3
          97, 99,
          // temple 4
-         158,
          // temple 5
          178, 181,
      }},

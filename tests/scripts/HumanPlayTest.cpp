@@ -115,6 +115,19 @@ TEST(HumanPlayModel, PressesOfOneKeyComeInTurnAndNoneBeforeTheFirstStep) {
   }
 }
 
+// A description's tables: the level's own up to the first " | ", and one per wait after it; a
+// wait with no table of its own has none, and a malformed token is an error in either.
+TEST(HumanPlayModel, WaitingTablesStandAfterTheLevelsOwnTable) {
+  const std::string text = "controls: 18+Right 28-Right | after 50: 70+Up 75-Up | after 200: 230+Right";
+  EXPECT_EQ(formatControlTable(*parseControlTable(text)), "controls: 18+Right 28-Right");
+  EXPECT_EQ(formatControlTable(*parseWaitingTable(text, 50)), "controls: 70+Up 75-Up");
+  EXPECT_EQ(formatControlTable(*parseWaitingTable(text, 200)), "controls: 230+Right");
+  EXPECT_FALSE(parseWaitingTable(text, 100).has_value());
+  EXPECT_FALSE(parseWaitingTable("controls: 18+Right 28-Right", 50).has_value());
+  EXPECT_THROW(parseWaitingTable("controls: 1+Up | after 50: 60+Up x", 50), std::runtime_error);
+  EXPECT_EQ(formatControlTable(shiftedTable(*parseControlTable(text), 50)), "controls: 68+Right 78-Right");
+}
+
 // Levels (by scene id) not yet won in enough human plays since a person's offset grew to five
 // steps, by the wait before the first press (0: the level's own table): rooms whose timing is too
 // tight for that hand, or that a person who stands still a while at the start can no longer win,

@@ -420,6 +420,9 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   // The order of the last walk over allActors (ids and actors), and the table's version it was
   // taken at; rebuilt only when the table changed.
   std::vector<std::pair<int32_t, models::Actor*>> updateOrder_;
+  // Above this many actors the walk fetches the state of the actors ahead (see updateActors):
+  // about what a core's own cache holds of their step state (some 1.4 KiB an actor).
+  static constexpr size_t kFetchAheadFrom = 256;
   uint64_t actorsVersion_ = 0, updateOrderVersion_ = ~uint64_t(0);
   // The step's walk updates each actor through that pointer, taking no reference of its own: an
   // actor that leaves the table while a walk is under way (taken out, replaced under its id, the

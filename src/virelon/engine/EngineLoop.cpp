@@ -182,17 +182,23 @@ void Engine::updateActors(double elapsed) {
   // The actors just ahead fetch what their updates will read (see prefetchStepStates): the four
   // after the one updated, in a window that slides on by one actor a turn, so that each is looked
   // up in the order once. An actor gone from the table meanwhile is still held, so its memory may
-  // be read.
-  const auto listedAt = [this](size_t k) { return k < updateOrder_.size() ? updateOrder_[k].second : nullptr; };
+  // be read. A walk of a few hundred actors finds their state in the core's own cache from the
+  // step before: it fetches nothing, which would only cost it the instructions.
+  const bool fetchAhead = count > kFetchAheadFrom;
+  const auto listedAt = [this, fetchAhead](size_t k) {
+    return fetchAhead && k < updateOrder_.size() ? updateOrder_[k].second : nullptr;
+  };
   const models::Actor* next = listedAt(1);
   const models::Actor* second = listedAt(2);
   const models::Actor* third = listedAt(3);
   for (size_t i = 0; i < count && i < updateOrder_.size(); ++i) {
-    const models::Actor* fourth = listedAt(i + 4);
-    models::Actor::prefetchStepStates(next, second, third, fourth);
-    next = second;
-    second = third;
-    third = fourth;
+    if (fetchAhead) {
+      const models::Actor* fourth = listedAt(i + 4);
+      models::Actor::prefetchStepStates(next, second, third, fourth);
+      next = second;
+      second = third;
+      third = fourth;
+    }
     const auto [id, actor] = updateOrder_[i];
     if (actor == nullptr) continue;
     if (version != actorsVersion_) {

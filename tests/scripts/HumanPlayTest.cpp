@@ -145,7 +145,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          97, 99, 111,
          // temple 4
          // temple 5
-         178, 181,
+         178, 200,
      }},
     {kHumanWaits[0],  // after 0.5 s
      {
@@ -157,7 +157,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 4
          141, 153,
          // temple 5
-         178, 181,
+         178, 200,
      }},
     {kHumanWaits[1],  // after 2 s
      {
@@ -168,7 +168,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          97, 99,
          // temple 4
          // temple 5
-         178, 181,
+         178, 200,
      }},
 };
 

@@ -316,9 +316,9 @@ const std::vector<Met>& metRows() {
              << "not resting on the floor at the stop";
        },
        {}},
-      // Level 68: his dash from the start presses the water switch; the pool sinks 48 px over
-      // 2 s, and the spike ball over it comes down at 0.4 px a step for those 2 s, then stays.
-      {"SpikeBallsOverTheDrainingPool", 98, 850, 921, kMetOwnStart, 0, nullptr, 240,
+      // Level 68: a short dash from the start presses the water switch; the pool sinks 48 px
+      // over 2 s, and the spike ball over it comes down at 0.4 px a step for those 2 s, then stays.
+      {"SpikeBallsOverTheDrainingPool", 98, 850, 921, kMetOwnStart, 0, "controls: 5+Left 7-Left", 240,
        [](const MetRun& r) {
          const int down = metFirstAt(r, 1, [&](const MetMoment& m, int) { return m.object.vy != 0; });
          ASSERT_GT(down, 0) << "the ball never moved";

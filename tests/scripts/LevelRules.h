@@ -13,9 +13,14 @@
 // - standing wrong: no spikes or lava over a hole, no spike block with its teeth into stone, no
 //   prop standing on a floor cell at a pit's very edge;
 // - the idle explorer: left alone from the start he stays alive in the stage and out of the stone,
-//   or dies no sooner than four seconds in and the level starts again.
+//   or dies no sooner than four seconds in and the level starts again;
+// - water out of its basin: what is drawn of a liquid (its frame less the solid cells drawn in
+//   front of it) is inside no solid cell, over no open air and beside no open air;
+// - resting wrong: a switch, a cart, a wagon or a spike block has a floor under the middle of what
+//   is drawn of it (a spike block under the whole of it), and a lava sprouter a ceiling over it.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -45,13 +50,17 @@ class LevelRules {
  public:
   // ---- the room, noted on a level's first step
   // A solid cell, by column and row of 20 px cells.
-  void addSolidCell(int col, int row) {
+  // `order` is that of the layer its tile is drawn on (the smaller, the more in front).
+  void addSolidCell(int col, int row, int order = 0) {
     solidCells_.push_back({col * 20.0, row * 20.0, 20, 20});
     solidSet_.insert({col, row});
+    const auto [it, fresh] = solidOrder_.try_emplace({col, row}, order);
+    if (!fresh) it->second = std::min(it->second, order);
   }
   void clearRoom(double stageW, double stageH) {
     solidCells_.clear();
     solidSet_.clear();
+    solidOrder_.clear();
     stageW_ = stageW;
     stageH_ = stageH;
   }
@@ -226,7 +235,97 @@ class LevelRules {
   }
   std::set<std::string> standFaults;
 
+  // ---- the water: what of it is drawn lies in a basin of stone, at every step
+  struct Liquid {
+    std::string what;  // its type's name
+    SceneBox box;      // its frame
+    int order = 0;     // the order of the layer it is drawn on (the smaller, the more in front)
+  };
+  // In each column of 20 px it takes, the water shows from its frame's top down to the first solid
+  // cell drawn in front of it (a pool drained behind its basin's floor shows nothing): no solid cell
+  // drawn behind it or on its layer lies within what shows (inside solid cells), the cell under the
+  // lowest pixel shown is stone or the stage's bottom (over open air), and the cells beside it on
+  // both sides are stone over the rows it shows in (beside open air).
+  void checkLiquids(int t, const std::vector<Liquid>& liquids) {
+    for (const Liquid& l : liquids) {
+      const double x = l.box.x, y = l.box.y, h = l.box.h;
+      const std::string when = "from step " + std::to_string(t) + " at " + at(l.box);
+      auto fault = [&](const std::string& where) { liquidFaults.try_emplace(l.what + " in the " + run_ + " run" + where, when); };
+      const int c0 = int(std::floor((x + 1) / 20)), c1 = int(std::floor((x + l.box.w - 1) / 20));
+      for (int col = c0; col <= c1; ++col) {
+        double shown = y + h;
+        for (int row = int(std::floor(y / 20)); row * 20 < y + h; ++row) {
+          const int in = solidOrder(col, row);
+          if (in == kOpen) continue;
+          if (in < l.order) {
+            shown = std::max(y, row * 20.0);
+            break;
+          }
+          if (row * 20 + 20 > y + 1 && row * 20 < y + h - 1) {
+            fault(" inside the solid cell (" + std::to_string(col) + ", " + std::to_string(row) + ")");
+          }
+        }
+        if (shown <= y + 0.5) continue;  // nothing of this column shows
+        if (shown < stageH_ - 0.5 && solidOrder(col, int(std::floor((shown + 0.5) / 20))) == kOpen) {
+          fault(" over open air in column " + std::to_string(col));
+        }
+        for (const int side : {col - 1, col + 1}) {
+          if (side != c0 - 1 && side != c1 + 1) continue;
+          for (int row = int(std::floor(y / 20)); row * 20 < std::min(shown - 0.5, stageH_); ++row) {
+            if (solidOrder(side, row) == kOpen) {
+              fault(" beside open air at cell (" + std::to_string(side) + ", " + std::to_string(row) + ")");
+            }
+          }
+        }
+      }
+    }
+  }
+  std::map<std::string, std::string> liquidFaults;  // what is wrong: from when
+
+  // ---- what rests on a floor or hangs from a ceiling, where the level starts
+  struct Resting {
+    std::string what;
+    SceneBox drawn;  // the box of what is drawn of it (its picture's opaque pixels)
+    // on a floor under its middle; on a shelf under the whole of it; against a ceiling over its middle
+    enum Kind { kOnFloor, kOnShelf, kHanging } kind;
+  };
+  // Within a pixel of the drawn box's lowest row (its highest, hanging) the top of a solid cell (the
+  // bottom of one) in the column of its middle, and on a shelf in those of its ends too (3 px in).
+  void checkResting(const std::vector<Resting>& things) {
+    auto flush = [&](double x, double y, bool down) {
+      const int col = int(std::floor(x / 20)), row = int(std::lround(y / 20));
+      return std::abs(row * 20 - y) <= 1 && solid(col, down ? row : row - 1) && !solid(col, down ? row - 1 : row);
+    };
+    for (const Resting& r : things) {
+      const SceneBox& d = r.drawn;
+      if (r.kind == Resting::kHanging) {
+        if (!flush(d.x + d.w / 2, d.y, false)) {
+          restFaults.insert(r.what + " not against a ceiling over its middle (its top at y " +
+                            std::to_string(int(std::lround(d.y))) + ")");
+        }
+        continue;
+      }
+      std::vector<double> under = {d.x + d.w / 2};
+      // (a spike block's teeth may flare a few pixels past its stone)
+      if (r.kind == Resting::kOnShelf) under = {d.x + 3, d.x + d.w / 2, d.x + d.w - 3};
+      for (const double x : under) {
+        if (!flush(x, d.y + d.h, true)) {
+          restFaults.insert(r.what + " with nothing under it at x " + std::to_string(int(x)) + " (its foot at y " +
+                            std::to_string(int(std::lround(d.y + d.h))) + ")");
+          break;
+        }
+      }
+    }
+  }
+  std::set<std::string> restFaults;
+
  private:
+  // The order of the layer whose solid tile takes the cell, or kOpen for an open cell.
+  static constexpr int kOpen = std::numeric_limits<int>::min();
+  int solidOrder(int col, int row) const {
+    const auto it = solidOrder_.find({col, row});
+    return it == solidOrder_.end() ? kOpen : it->second;
+  }
   struct Followed {
     std::string name;
     SceneBox first, last;
@@ -250,7 +349,8 @@ class LevelRules {
   }
 
   std::vector<SceneBox> solidCells_;
-  std::set<std::pair<int, int>> solidSet_;  // (col, row)
+  std::set<std::pair<int, int>> solidSet_;          // (col, row)
+  std::map<std::pair<int, int>, int> solidOrder_;  // (col, row): the order of the frontmost layer
   double stageW_ = 0, stageH_ = 0;
   std::map<int32_t, Followed> followed_;
   std::map<std::pair<int32_t, int32_t>, bool> together_;

@@ -89,6 +89,69 @@ TEST(LevelRules, SpikesOverAHoleTeethIntoStoneAndAPropAtAPitsEdge) {
                                                       "Spike Block at (200, 80) with its teeth into cell (10, 3)"}));
 }
 
+// A basin three cells wide in columns 6 to 8 over a floor in row 8, its walls in columns 5 and 9
+// from row 6 down, its stone drawn on layer 1 (the middle one).
+LevelRules roomWithABasin() {
+  LevelRules rules;
+  rules.clearRoom(320, 180);
+  for (int col = 0; col < 16; ++col) rules.addSolidCell(col, 8, 1);
+  for (const int col : {5, 9}) {
+    rules.addSolidCell(col, 6, 1);
+    rules.addSolidCell(col, 7, 1);
+  }
+  rules.startFollowing("planted");
+  return rules;
+}
+
+TEST(LevelRules, WaterOverOpenAirBesideItOrInsideTheStone) {
+  // in its basin, drawn behind the stone (layer 2) or in front of it: no fault; drained behind the
+  // basin's floor, what shows of it is still in the basin
+  LevelRules rules = roomWithABasin();
+  rules.checkLiquids(1, {{"Water", {120, 120, 60, 40}, 2}, {"Water", {120, 120, 60, 40}, 0}});
+  rules.checkLiquids(2, {{"Water", {120, 150, 60, 40}, 2}, {"Water", {120, 168, 60, 40}, 2}});
+  EXPECT_TRUE(rules.liquidFaults.empty()) << ::testing::PrintToString(rules.liquidFaults);
+  // a row taller it stands over the walls' tops, beside open air
+  rules.checkLiquids(3, {{"Water", {120, 100, 60, 60}, 2}});
+  EXPECT_TRUE(rules.liquidFaults.contains("Water in the planted run beside open air at cell (5, 5)"));
+  EXPECT_TRUE(rules.liquidFaults.contains("Water in the planted run beside open air at cell (9, 5)"));
+  EXPECT_EQ(rules.liquidFaults.size(), 2u) << ::testing::PrintToString(rules.liquidFaults);
+  // drained in front of the stone it is drawn over the basin's floor
+  rules = roomWithABasin();
+  rules.checkLiquids(4, {{"Water", {120, 150, 60, 40}, 1}});
+  EXPECT_TRUE(rules.liquidFaults.contains("Water in the planted run inside the solid cell (6, 8)"));
+  // a free-standing block of water on the floor, and a pool hanging over a pit
+  rules = roomWithABasin();
+  rules.checkLiquids(5, {{"Water", {220, 120, 60, 40}, 2}});
+  EXPECT_TRUE(rules.liquidFaults.contains("Water in the planted run beside open air at cell (10, 6)"));
+  rules = roomWithABasin();
+  rules.checkLiquids(6, {{"Water", {120, 100, 60, 20}, 2}});
+  EXPECT_TRUE(rules.liquidFaults.contains("Water in the planted run over open air in column 7"));
+  EXPECT_EQ(rules.liquidFaults.at("Water in the planted run over open air in column 7"), "from step 6 at (120, 100)");
+}
+
+TEST(LevelRules, ASwitchWithNothingUnderItABlockOverhangingAndASprouterUnderTheCeiling) {
+  using Resting = LevelRules::Resting;
+  LevelRules rules;
+  rules.clearRoom(320, 180);
+  for (int col = 0; col < 16; ++col) rules.addSolidCell(col, 0);  // the ceiling
+  for (int col = 0; col < 5; ++col) rules.addSolidCell(col, 7);   // a floor, a pit right of it
+  rules.addSolidCell(10, 4);                                      // a one-cell pillar
+  rules.checkResting({{"switch", {60, 132, 20, 8}, Resting::kOnFloor},
+                      {"cart", {80, 121, 20, 18}, Resting::kOnFloor},  // its middle over the floor's last cell
+                      {"block", {200, 60, 20, 20}, Resting::kOnShelf},
+                      {"sprouter", {100, 20, 20, 9}, Resting::kHanging}});
+  EXPECT_TRUE(rules.restFaults.empty()) << ::testing::PrintToString(rules.restFaults);
+  rules.checkResting({{"switch over the pit", {100, 132, 20, 8}, Resting::kOnFloor},
+                      {"cart floating", {40, 117, 20, 20}, Resting::kOnFloor},
+                      {"block overhanging", {200, 60, 32, 20}, Resting::kOnShelf},
+                      {"sprouter hanging low", {140, 31, 20, 9}, Resting::kHanging}});
+  EXPECT_TRUE(rules.restFaults.contains("switch over the pit with nothing under it at x 110 (its foot at y 140)"));
+  EXPECT_TRUE(rules.restFaults.contains("cart floating with nothing under it at x 50 (its foot at y 137)"));
+  EXPECT_TRUE(rules.restFaults.contains("block overhanging with nothing under it at x 229 (its foot at y 80)"));
+  EXPECT_TRUE(rules.restFaults.contains("sprouter hanging low not against a ceiling over its middle (its top at y 31)"));
+  EXPECT_EQ(rules.restFaults.size(), 4u) << ::testing::PrintToString(rules.restFaults);
+}
+
 TEST(LevelRules, TheIdleExplorerKilledEarlyNotStartedAgainOrOutOfTheRoom) {
   struct Run {
     int diedAt, startedAgainAt;  // -1: never

@@ -13,6 +13,9 @@
 // through stone, a door, a block or the exit, nothing that kills is in stone, and nothing that moves
 // passes through another moving thing or a solid one; no column, door frame or statue is drawn
 // through by what moves, turns or can be pushed, nor stands in a door frame or against a statue.
+// What is drawn of the water lies in a basin of stone at every step (never over open air nor inside
+// a solid cell), and the switches, carts, wagons and spike blocks stand on a floor under the middle
+// of what is drawn of them, the lava sprouters against a ceiling.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -249,6 +252,125 @@ class LevelWins : public LevelRunScenario {
     }
     rules_.checkStanding(things, spikeBlockPicture());
   }
+  // What is drawn of an actor's current animation in its frame: the first and last opaque rows
+  // and columns over all its frames (none drawn: right < left). Read from the animation's strip.
+  struct Drawn {
+    int left = 0, top = 0, right = -1, bottom = -1;
+  };
+  struct Strips {
+    std::map<int32_t, std::string> spriteOfType;
+    std::map<std::pair<std::string, std::string>, nlohmann::json> animations;  // (sprite, animation)
+  };
+  static const Strips& strips() {
+    static const Strips out = [] {
+      std::map<int32_t, std::string> sprites;
+      std::map<std::pair<std::string, std::string>, nlohmann::json> animations;  // (sprite, animation)
+      for (const auto& [path, text] : sampleDescription()) {
+        if (path.starts_with("actors/")) {
+          for (const auto& t : nlohmann::json::parse(text)) {
+            if (t.contains("sprite")) sprites[t["id"].get<int32_t>()] = t["sprite"].get<std::string>();
+          }
+        } else if (path.starts_with("sprites/") && path.ends_with(".json")) {
+          const auto doc = nlohmann::json::parse(text);
+          for (const auto& sprite : doc.is_array() ? doc : nlohmann::json::array({doc})) {
+            for (const auto& a : sprite.value("animations", nlohmann::json::array())) {
+              animations[{sprite.value("name", ""), a.value("name", "")}] = a;
+            }
+          }
+        }
+      }
+      return Strips{sprites, animations};
+    }();
+    return out;
+  }
+  static std::vector<std::string> animationsOf(int32_t type) {
+    std::vector<std::string> out;
+    const auto sprite = strips().spriteOfType.find(type);
+    if (sprite == strips().spriteOfType.end()) return out;
+    for (const auto& [key, strip] : strips().animations) {
+      if (key.first == sprite->second) out.push_back(key.second);
+    }
+    return out;
+  }
+  static Drawn drawnOf(int32_t type, const std::string& animation) {
+    static std::map<std::pair<int32_t, std::string>, Drawn> cache;
+    const auto key = std::make_pair(type, animation);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    Drawn out;
+    const auto sprite = strips().spriteOfType.find(type);
+    const auto strip = sprite == strips().spriteOfType.end() ? strips().animations.end()
+                                                             : strips().animations.find({sprite->second, animation});
+    if (strip != strips().animations.end()) {
+      const auto image = platform::loadPngFile(std::string(VIRELON_SAMPLE_GAME) + "/sprites/" +
+                                               strip->second.value("image", ""));
+      const int across = std::max(1, strip->second.value("across", 1)), down = std::max(1, strip->second.value("down", 1));
+      if (image) {
+        const int fw = image->width() / across, fh = image->height() / down;
+        out = {fw, fh, -1, -1};
+        for (int y = 0; y < image->height(); ++y) {
+          for (int x = 0; x < image->width(); ++x) {
+            if ((image->getPixel32(x, y) >> 24) == 0) continue;
+            out.left = std::min(out.left, x % fw);
+            out.right = std::max(out.right, x % fw);
+            out.top = std::min(out.top, y % fh);
+            out.bottom = std::max(out.bottom, y % fh);
+          }
+        }
+      }
+    }
+    return cache[key] = out;
+  }
+  // The order of the layer of that id counted from the front, as the rules count it (its
+  // drawing order from the back, negated).
+  static int layerOrder(int32_t layerID) {
+    for (const auto& layer : Engine::engine->interactiveLayers) {
+      if (layer->ID == layerID) return -layer->order;
+    }
+    return 0;
+  }
+  // Where the level starts, what rests on a floor or hangs from a ceiling, by what is drawn of it:
+  // the floor switches, the water-level switch, the looping cart and the ore wagon on a floor under
+  // their middle, the spike block on a shelf under the whole of it, the lava sprouters against the
+  // ceiling in each of their animations (one that erupts reaches higher than one that rests).
+  void checkResting() {
+    std::vector<LevelRules::Resting> things;
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive() || !actor->drawsImage()) continue;
+      const bool rests = kResting.contains(actor->typeID), hangs = kHanging.contains(actor->typeID);
+      if (!rests && !hangs) continue;
+      const std::string what = typeName(actor->typeID) + " at " + at({actor->getX(false), actor->getY(false)});
+      auto drawn = [&](const Drawn& d) {
+        return SceneBox{actor->getX(false) + d.left, actor->getY(false) + d.top, double(d.right - d.left + 1),
+                        double(d.bottom - d.top + 1)};
+      };
+      if (rests) {
+        const Drawn d = drawnOf(actor->typeID, actor->getAnimation());
+        if (d.right < d.left) continue;
+        things.push_back({what, drawn(d), actor->typeID == kSpikeBlock ? LevelRules::Resting::kOnShelf
+                                                                       : LevelRules::Resting::kOnFloor});
+        continue;
+      }
+      for (const std::string& animation : animationsOf(actor->typeID)) {
+        const Drawn d = drawnOf(actor->typeID, animation);
+        if (d.right >= d.left) things.push_back({what + " in \"" + animation + "\"", drawn(d), LevelRules::Resting::kHanging});
+      }
+    }
+    rules_.checkResting(things);
+  }
+  static inline const std::set<int32_t> kResting = {501, 738, 740, 840, 925, 1131, 1273, 1267};
+  static inline const std::set<int32_t> kHanging = {1074, 1076, 1078};
+  // At every step: the water drawn, its frame and the order of its layer.
+  void checkLiquids(int t) {
+    std::vector<LevelRules::Liquid> liquids;
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive() || !actor->drawsImage() || actor->typeID != kWater) continue;
+      liquids.push_back({typeName(kWater),
+                         {actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()},
+                         layerOrder(actor->getLayerID())});
+    }
+    rules_.checkLiquids(t, liquids);
+  }
+  static constexpr int32_t kWater = 921;
   // Where the spike block's picture is drawn in its frame, and which way it points its teeth: the
   // end row (top or bottom) that is not drawn across the whole width is the one its teeth end at.
   static const SpikeBlockPicture& spikeBlockPicture() {
@@ -288,8 +410,9 @@ class LevelWins : public LevelRunScenario {
   // step with the stage's size.
   void noteTerrain() {
     rules_.clearRoom(Script::getSceneWidth(), Script::getSceneHeight());
-    forEachTile([&](const auto&, int row, int col, const virelon::models::Tile& tile) {
-      if (tile.collisionID >= 0) rules_.addSolidCell(col, row);
+    forEachTile([&](const auto& layer, int row, int col, const virelon::models::Tile& tile) {
+      // (the engine counts its layers' order from the back: the rules count from the front)
+      if (tile.collisionID >= 0) rules_.addSolidCell(col, row, -layer->order);
     });
   }
   // What is wrong with the explorer where he is now: out of the stage or inside the terrain, alive
@@ -393,6 +516,7 @@ class LevelWins : public LevelRunScenario {
     play({}, kLevelStepLimit, [&] {
       const int t = levelSteps();
       follow(t);
+      checkLiquids(t);
       const ActorPtr again = firstOfType(kCharacterType);
       return judge.step(t, listHolds(attribute("Levels Completed List"), level), number("Death Counter"),
                         again && again != first && again->isAlive(), explorerFault());
@@ -446,6 +570,9 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         checkScenery();
         rules_.standFaults.clear();
         checkStanding();
+        rules_.restFaults.clear();
+        checkResting();
+        rules_.liquidFaults.clear();
         noteFrames();
         rules_.solidFaults.clear();
         rules_.frameFaults.clear();
@@ -455,6 +582,7 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
       }
       checkProps(t);
       follow(t);
+      checkLiquids(t);
       if (routeFault.empty()) {
         const std::string wrong = explorerFault();
         if (!wrong.empty()) routeFault = wrong + " at step " + std::to_string(t);
@@ -464,6 +592,8 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     EXPECT_TRUE(propFaults_.empty()) << "props in the way: " << ::testing::PrintToString(propFaults_);
     EXPECT_TRUE(rules_.standFaults.empty()) << "level " << levelNumber() << ": not standing right: "
                                             << ::testing::PrintToString(rules_.standFaults);
+    EXPECT_TRUE(rules_.restFaults.empty()) << "level " << levelNumber() << ": not resting right: "
+                                           << ::testing::PrintToString(rules_.restFaults);
     EXPECT_EQ(routeFault, "") << "on the table's run";
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
@@ -479,6 +609,8 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         << "level " << levelNumber() << ": moved through: " << ::testing::PrintToString(rules_.solidFaults);
     EXPECT_TRUE(rules_.frameFaults.empty())
         << "level " << levelNumber() << ": drawn through: " << ::testing::PrintToString(rules_.frameFaults);
+    EXPECT_TRUE(rules_.liquidFaults.empty())
+        << "level " << levelNumber() << ": water out of its basin: " << ::testing::PrintToString(rules_.liquidFaults);
     EXPECT_LT(runLevel(level.id, withoutLastPress(*table)).wonAt, 0) << "won with the table cut short";
   }
   // Each of these level objects stands in some level (the runs above visit level scenes only,

@@ -2,7 +2,8 @@
 """make_levels' refusals and the minecart's rail, on small rooms laid by hand: a room is refused
 for a pillar where a solid moves, turns or may be pushed, for spikes over a hole, for a standing
 prop at a pit's very edge and for a statue before a pillar, and a plain room is not; the looping
-minecart's way gets a floor under it all along and stops at a raised start.
+minecart's way gets a floor under it all along and stops at a raised start; a pool gets a basin of
+stone, and a switch over a pit a floor.
     test_level_scenery.py REPO"""
 import os
 import random
@@ -90,6 +91,31 @@ if not all(room.solid[7][c] for c in way):
     failures.append("the cart's way has no floor under it everywhere")
 if any(a["type"] == "Spike Trap" and a["x"] // T in way for a in room.actors):
     failures.append("spikes left under the cart's rail")
+
+# a pool over the spiked pit (columns 6 to 8, its top in row 6): its basin gets a floor under it and a
+# wall beside it on both sides down to that floor, the spikes in it go, it is drawn behind the room
+# and a switch standing in it stands on its far wall
+room = room_with_pit()
+room.add("Water", 6 * T, 6 * T)
+room.add("Floor Switch", 7 * T, 6 * T)
+water = [a for a in room.actors if a["type"] == "Water"]
+ml.lay_basins(room, water)
+if not all(room.solid[8][c] for c in (6, 7, 8)) or not all(room.solid[r][c] for r in (6, 7, 8) for c in (5, 9)):
+    failures.append("the pool has no basin of stone round it")
+if any(room.solid[r][c] for r in (6, 7) for c in (6, 7, 8)):
+    failures.append("stone left inside the pool")
+if any(a["type"] == "Spike Trap" for a in room.actors) or water[0]["layer"] != "Back":
+    failures.append("spikes left in the pool, or the water drawn in front of the stone")
+switch = next(a for a in room.actors if a["type"] == "Floor Switch")
+if (switch["x"], switch["y"]) != (9 * T, 5 * T):
+    failures.append(f"the switch in the pool stands at ({switch['x']}, {switch['y']}), not on its wall")
+
+# a floor switch over the pit stands on a floor laid under it, its spikes gone
+room = room_with_pit()
+room.add("Door Switch Up", 7 * T, 6 * T)
+ml.stand_on_floors(room)
+if not room.solid[7][7] or any(a["type"] == "Spike Trap" and a["x"] == 7 * T for a in room.actors):
+    failures.append("a switch over a pit is left with nothing under it")
 
 for line in failures:
     print(line)

@@ -12,11 +12,12 @@ WAGON_W, WAGON_H = 72, 16
 
 def wagon():
     """A long ore wagon, pushed and ridden: a plank body with iron bands, a heaped load of dull
-    ore, three wheels and an iron beam between them. It harms no one, so nothing of it wears the
-    volcano's warning hue (the crush below a falling wagon is an unseen trap of its own); its
-    load is rounded lumps, not a row of points."""
+    ore, three wheels and between them a row of iron teeth pointing down. It kills what it lands
+    on (its underside carries two spike traps), so the teeth are drawn in the volcano's warning
+    hue inside the outline; what is above them harms no one and wears none of it, and its load is
+    rounded lumps, not a row of points."""
     img = Image(WAGON_W, WAGON_H)
-    iron, iron_light = P['s'], P['m']
+    iron_light = P['m']
     img.fill_rect(0, 3, WAGON_W, 9, P['k'])
     img.fill_rect(1, 4, WAGON_W - 2, 7, P['n'])
     for x in range(6, WAGON_W - 2, 12):
@@ -36,12 +37,14 @@ def wagon():
                 if d <= 10:
                     img.set(cx + dx, 12 + dy, P['k'] if d > 4 else P['m'])
         img.set(cx, 12, P['l'])
-    # the chassis: an iron beam from wheel to wheel with its rivets
-    for x0, x1 in ((14, 32), (40, 58)):
-        for x in range(x0, x1 + 1):
-            img.set(x, 12, P['k'])
-            img.set(x, 13, iron if x % 4 else iron_light)
-            img.set(x, 14, P['k'])
+    # the chassis: between the wheels, under the body, a row of iron teeth pointing down to the
+    # wheels' lowest row
+    hot = warning.WARNING["Volcano"]
+    for x0 in (15, 23, 41, 49):
+        for k in range(4):
+            for dx in range(k, 7 - k):
+                edge = dx in (k, 6 - k) and k < 3
+                img.set(x0 + dx, 12 + k, P['k'] if edge else hot['F'] if k < 2 else hot['f'])
     return img
 
 

@@ -381,7 +381,7 @@ def spikes_frames(look):
 
 
 def hanging(look):
-    """Slot 13: what hangs from a ceiling edge: vines, torn cloth, kelp, chains, icicle shards."""
+    """Slot 13: what hangs from a ceiling edge: vines, torn cloth, kelp, chains, blunt crystal stubs."""
     c = LOOKS[look]
     img = Image(TILE, TILE)
     rng = random.Random(13)
@@ -426,17 +426,21 @@ def hanging(look):
             img.set(x0 + 1, length + 1, rgb("8a8490"))
             img.set(x0 + 2, length, rgb("8a8490"))
     else:
-        # crystal icicles
-        for x0, length in ((2, 7), (8, 12), (15, 9)):
-            for y in range(length):
-                half = max(0, 2 - (y * 3) // length)
-                for dx in range(-half, half + 1):
-                    col = c['t2'] if dx < 0 else (c['t1'] if dx == 0 else c['t0'])
-                    if abs(dx) == half and half > 0:
-                        col = OUTLINE
-                    img.set(x0 + dx, y, col)
-            img.set(x0, length, c['w'])
+        # crystal stubs grown down from the ceiling edge, each ending in a flat foot: blunt, so
+        # that nothing of them reads as the ceiling's spikes
+        crystal_stubs(img, c, ((2, 5), (8, 8), (14, 6)))
     return img
+
+
+def crystal_stubs(img, c, stubs):
+    """Crystal stubs hanging from the top edge, each (left x, length): 6 px wide, 4 px at the
+    flat foot, in the cave's dull facets with the foot's edge drawn."""
+    for x0, length in stubs:
+        for y in range(length):
+            inset = 1 if y >= length // 2 else 0
+            for x in range(x0 + inset, x0 + 6 - inset):
+                edge = x in (x0 + inset, x0 + 5 - inset) or y == length - 1
+                img.set(x, y, OUTLINE if edge else (c['t2'] if x < x0 + 3 else c['t1']))
 
 
 def tufts(look):
@@ -767,8 +771,8 @@ def pillar(img, x0, y0, look, part):
 # ---------------------------------------------------------------- decoration slots 24-27
 
 def ceiling_decoration(look):
-    """Slot 24, hanging from the cell's top: knotted cords, a hanging lamp, a shell chime, a
-    rounded stalactite, a crystal cluster."""
+    """Slot 24, hanging from the cell's top: knotted cords, an oil lamp on cords, a shell garland,
+    a rounded stalactite, a cluster of blunt crystal stubs."""
     c = LOOKS[look]
     img = Image(TILE, TILE)
     if look == "Incan":
@@ -784,24 +788,35 @@ def ceiling_decoration(look):
                 img.set(x - 1, k, OUTLINE)
                 img.set(x + 1, k, OUTLINE)
     elif look == "Pyramid":
-        for y in range(0, 8):
-            img.set(10, y, c['Y'] if y % 2 else OUTLINE)
-        for y in range(8, 15):
-            half = 4 - abs(y - 11)
-            for dx in range(-half, half + 1):
-                img.set(10 + dx, y, OUTLINE if abs(dx) == half else (c['F'] if y in (10, 11) else c['l']))
-        img.set(10, 15, c['f'])
+        # an oil lamp: a shallow bronze bowl with its flame, on three cords spreading from a ring
+        # under the ceiling (no weight at the end of a line, no point under it)
+        img.set(9, 0, OUTLINE)
+        img.set(10, 0, OUTLINE)
+        for y in range(1, 9):
+            for x in (10 - (y * 6) // 8, 10, 10 + (y * 6) // 8):
+                img.set(x, y, c['Y'])
+        for x in range(3, 18):
+            img.set(x, 9, OUTLINE if x in (3, 17) else c['y'])
+            if 4 <= x <= 16:
+                img.set(x, 10, OUTLINE if x in (4, 16) else c['Y'])
+        for x in range(5, 16):
+            img.set(x, 11, OUTLINE)
+        for x, y in ((9, 8), (10, 8), (11, 8), (10, 7)):
+            img.set(x, y, c['F'])
     elif look == "Atlantis":
         for x in range(2, 18):
             img.set(x, 0, OUTLINE)
             img.set(x, 1, c['Y'])
-        for i, x in enumerate((4, 8, 12, 16)):
-            length = 5 + (i * 3) % 5
-            for y in range(2, length):
-                img.set(x, y, c['h'])
-            for dy in range(3):
-                for dx in range(-1, 2):
-                    img.set(x + dx, length + dy, OUTLINE if dy == 2 or abs(dx) == 1 and dy == 0 else (c['y'] if dx < 1 else c['Y']))
+        # a garland of shells on a cord swagged under the rod: nothing at the end of a line
+        def sag(x):
+            return 2 + int(round(6 * math.sin((x - 2) * math.pi / 15)))
+        for x in range(2, 18):
+            img.set(x, sag(x), c['h'])
+            img.set(x, sag(x) + 1, OUTLINE)
+        for x in (5, 10, 15):
+            for dx in (-1, 0, 1):
+                img.set(x + dx, sag(x) - 1, c['y'] if dx < 1 else c['Y'])
+                img.set(x + dx, sag(x), c['y'])
     elif look == "Volcano":
         # a rounded lump of rock, narrowing in steps to a blunt foot: no point, nothing falling
         for y in range(0, 12):
@@ -817,16 +832,11 @@ def ceiling_decoration(look):
         for x in (7, 12):
             img.set(x, 7, CLEAR)
     else:
-        for x0, length in ((6, 12), (10, 16), (14, 10)):
-            for y in range(length):
-                half = max(0, 2 - (y * 3) // length)
-                for dx in range(-half, half + 1):
-                    col = c['w'] if dx < 0 else (c['y'] if dx == 0 else c['Y'])
-                    if abs(dx) == half and half > 0:
-                        col = OUTLINE
-                    img.set(x0 + dx, y, col)
-        for x in range(3, 18):
+        # a cluster of blunt crystal stubs under a lip of rock
+        for x in range(2, 18):
             img.set(x, 0, OUTLINE)
+            img.set(x, 1, c['s'])
+        crystal_stubs(img, c, ((3, 8), (8, 12), (12, 7)))
     return img
 
 
@@ -892,7 +902,7 @@ def floor_decoration(look):
 def wall_decoration(look, which):
     """Slots 26 and 27, for open wall: the Incan sun disc and stepped niche, the Pyramid
     cartouche and painted eye band, the Atlantis round window and wave frieze, the Volcano
-    glowing crack and horned mask, the Crystal geode and rune tablet."""
+    glowing crack and horned mask, the Crystal wall crystal and rune tablet."""
     c = LOOKS[look]
     img = Image(TILE, TILE)
     cx, cy = 9.5, 9.5
@@ -1009,20 +1019,19 @@ def wall_decoration(look, which):
             for dx, dy in strokes:
                 img.set(x0 + dx + 1, y0 + dy, c['a'])
     else:
-        # a geode: crystal inside a rough rock ring
-        for y in range(TILE):
-            for x in range(TILE):
-                d = math.hypot(x - cx, y - cy)
-                if d < 9:
-                    if d > 7.8:
-                        col = OUTLINE
-                    elif d > 5.5:
-                        col = c['m'] if (x + y) % 3 else c['s']
-                    else:
-                        col = c['t2'] if x < cx and y < cy else c['t1'] if x + y < 20 else c['t0']
-                        if d < 1.5:
-                            col = c['w']
-                    img.set(x, y, col)
+        # a vein of crystal grown into the wall: a few dull, slanting facets in a rough patch of
+        # the cave's stone, taller than wide and with no glint, so that it reads as part of the
+        # wall and not as a thing to pick up
+        rng = random.Random(2626)
+        for y in range(3, 18):
+            half = 3 + (y in (8, 9, 10, 11))
+            mid = 8 + (y * 2) // 7
+            for x in range(mid - half, mid + half):
+                img.set(x, y, c['m'] if rng.random() < 0.6 else c['s'])
+        for x0, y0, length in ((7, 6, 6), (9, 8, 7), (11, 5, 4)):
+            for k in range(length):
+                img.set(x0 + k // 3, y0 + k, c['l'])
+                img.set(x0 + k // 3 + 1, y0 + k, c['a'] if k % 2 else c['l'])
     return img
 
 

@@ -588,15 +588,14 @@ def write_all(root):
 
 # What kills in the volcano and the crystal caves (the fire jets while they burn), their scenery
 # (props, decoration tiles and the wall light, the harmless clusters, the jets off and shut, debris;
-# the backdrop is checked on its own) and the objects in play there that harm no one (the ore
-# wagon is pushed and ridden; the crush below it is an unseen trap of its own), by picture; tiles
-# are (sheet, cell).
+# the backdrop is checked on its own) and the objects in play there that harm no one, by picture;
+# tiles are (sheet, cell). The ore wagon, pushed and ridden but deadly under, is KILLS_BELOW's.
 WARNING_LOOKS = {
     "Volcano": (["prop-lava-pool.png", "lava-blob.png", "lava-rock.png", "minecart.png", "minecart-rolling.png",
                  "volcano-spikes.png", ("volcano.png", 12), "fire-jet-start.png", "fire-jet-lit.png"],
                 props.CALMED["Volcano"] + ["fire-jet-off.png", "fire-jet-shut.png", "ceiling-debris.png",
                                            "volcano-light.png", "crystal-cluster.png"],
-                ["levels-wagon.png", "volcano-cart-stop.png", "volcano-pusher-left.png", "volcano-pusher-right.png"]),
+                ["volcano-cart-stop.png", "volcano-pusher-left.png", "volcano-pusher-right.png"]),
     "Crystal": (["crystal-stone.png", "ceiling-trap-1.png", "ceiling-trap-2.png", "spike-block.png",
                  "spike-block-fall.png", "crystal-spikes.png", ("crystal.png", 12)],
                 props.CALMED["Crystal"] + ["crystal-cluster.png", "crystal-light.png"],
@@ -610,6 +609,8 @@ FLOOR_CELLS = (14, 25)
 CEILING_CELLS = (13, 24)
 # The objects with teeth that rest on a floor (the teeth on top), by look.
 RESTING = {"Crystal": ["spike-block.png", "spike-block-fall.png"]}
+# The objects harmless on top that kill what they land on (teeth in the warning hue underneath).
+KILLS_BELOW = {"Volcano": ["levels-wagon.png"]}
 # The props of the temples without a warning look (every one is held to the hanging shapes).
 OTHER_PROPS = sorted(set(props.NAMES) - {n for names in props.CALMED.values() for n in names})
 
@@ -626,7 +627,7 @@ def check_warning_looks(written):
         backdrop = f"{looks.LOOKS[look]['file']}-backdrop.png"
         warning.check(look, {str(h): picture(h) for h in hazards}, {str(s): picture(s) for s in scenery},
                       {str(h): picture(h) for h in harmless}, {backdrop: written[backdrop]},
-                      {r: picture(r) for r in RESTING.get(look, [])})
+                      {r: picture(r) for r in RESTING.get(look, [])}, {k: picture(k) for k in KILLS_BELOW.get(look, [])})
     for look in looks.LOOKS:
         if look in WARNING_LOOKS:
             continue
@@ -647,6 +648,7 @@ def check_committed(root):
     wanted |= {f"{looks.LOOKS[look]['file']}-backdrop.png" for look in WARNING_LOOKS}
     for hazards, scenery, harmless in WARNING_LOOKS.values():
         wanted |= {item[0] if isinstance(item, tuple) else item for item in hazards + scenery + harmless}
+    wanted |= {name for names in KILLS_BELOW.values() for name in names}
     wanted |= set(OTHER_PROPS)
     if not os.path.isdir(root):
         raise ValueError(f"{root}: {'not a folder' if os.path.exists(root) else 'no such folder'} "
@@ -673,8 +675,9 @@ EDGE_OUT = (215, 255, 150, 255)
 def self_test():
     """The rule refuses a harmless picture shaped like a row of spikes, a stalactite shedding
     embers or a ball on a chain, a spike block resting on its teeth, a harmless object in play
-    with the warning hue's ore (also ore just inside the hue window), and scenery with the outline,
-    and lets blunt, dull pictures by (and ore just outside the window)."""
+    with the warning hue's ore (also ore just inside the hue window), scenery with the outline,
+    and each picture the rooms once showed that broke it (tests/art/refused), and lets blunt, dull
+    pictures by (and ore just outside the window)."""
     hot = warning.WARNING["Volcano"]
     dull = warning.SCENERY["Volcano"]['glow']
 
@@ -770,6 +773,25 @@ def self_test():
         ("scenery with the outline", lambda: warning.check("Volcano", {}, {"wagon": wagon(dull[0])})),
         ("ore just inside the hue window (27 degrees from the white-hot)",
          lambda: warning.check("Volcano", {}, {}, {"wagon": wagon(EDGE_IN)})),
+    ]
+    # the pictures the rooms once showed, each refused where it stood: the pointed lantern on a
+    # chain and the lumps on cords as ceiling tiles, the crystal icicles, the geode and the rune ring
+    # as the crystal caves' scenery, the ore wagon with nothing under it that shows it kills
+    from preview_scene import read_png
+    old = os.path.join(ROOT, "tests", "art", "refused")
+
+    def was(name):
+        return read_png(os.path.join(old, name))
+    refused += [
+        ("the pointed lantern on a chain", lambda: warning.check_hanging("lantern", was("pyramid-lantern-on-a-chain.png"))),
+        ("the lumps on cords", lambda: warning.check_hanging("lumps", was("atlantis-lumps-on-cords.png"))),
+        ("the crystal icicles", lambda: warning.check("Crystal", {}, {"icicles": was("crystal-icicles.png")})),
+        ("the cluster of crystal icicles",
+         lambda: warning.check("Crystal", {}, {"cluster": was("crystal-icicle-cluster.png")})),
+        ("the geode", lambda: warning.check("Crystal", {}, {"geode": was("crystal-geode.png")})),
+        ("the rune ring", lambda: warning.check("Crystal", {}, {"ring": was("crystal-rune-ring.png")})),
+        ("the ore wagon drawn harmless underneath",
+         lambda: warning.check("Volcano", {}, {}, kills_below={"wagon": was("ore-wagon-harmless-underside.png")})),
     ]
     for what, run in refused:
         try:

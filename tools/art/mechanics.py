@@ -47,8 +47,10 @@ SPROUTER_REST = [
 
 
 def sprouter_frames():
-    """A cone of dark rock with a glowing mouth: resting ("2"), and erupting ("1", the
-    mouth flaring and a column of lava rising over it)."""
+    """A cone of dark rock set in the ceiling, its glowing mouth pointing down (it drops its lava
+    blobs): resting ("2"), and erupting ("1", the mouth flaring and a column of lava pouring
+    under it). Drawn upright and turned over, so that its base is the frame's top row, against
+    the ceiling it hangs from."""
     rest = grid(SPROUTER_REST)
     erupting = []
     for height in (4, 9, 11):
@@ -60,8 +62,16 @@ def sprouter_frames():
                 img.set(x, y, P['F'] if abs(x - 9.5) < half else P['f'])
         for x in range(6, 14):
             img.set(x, 12, P['F'])
-        erupting.append(img)
-    return strip(erupting), strip([rest])
+        erupting.append(upside_down(img))
+    return strip(erupting), strip([upside_down(rest)])
+
+
+def upside_down(img):
+    out = Image(img.width, img.height)
+    for y in range(img.height):
+        for x in range(img.width):
+            out.set(x, img.height - 1 - y, img.get(x, y))
+    return out
 
 
 LAVA_BLOB = [
@@ -96,8 +106,9 @@ SPIKE_BALL = [
 
 
 def minecart_frames():
-    """A wooden cart on two wheels heaped with glowing ore (it kills at a touch); rolling frames
-    turn the wheels and stir the glow."""
+    """A wooden cart on two wheels heaped with glowing ore (it kills at a touch), the wheels
+    reaching the frame's bottom row, where it stands on its floor; rolling frames turn the wheels
+    and stir the glow."""
     frames = []
     for turn in range(2):
         img = Image(TILE, TILE)
@@ -124,10 +135,11 @@ def minecart_frames():
             for dy in range(-2, 3):
                 for dx in range(-2, 3):
                     if dx * dx + dy * dy <= 5:
-                        img.set(cx + dx, 16 + dy, P['k'] if dx * dx + dy * dy > 2 else P['m'])
+                        img.set(cx + dx, 17 + dy, P['k'] if dx * dx + dy * dy > 2 else P['m'])
+            img.set(cx, 14, P['k'])  # the axle's bracket under the body
             spoke = (1, 0) if turn == 0 else (0, 1)
-            img.set(cx + spoke[0], 16 + spoke[1], P['l'])
-            img.set(cx - spoke[0], 16 - spoke[1], P['l'])
+            img.set(cx + spoke[0], 17 + spoke[1], P['l'])
+            img.set(cx - spoke[0], 17 - spoke[1], P['l'])
         frames.append(img)
     return frames
 

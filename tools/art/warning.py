@@ -6,9 +6,13 @@ dark outline, and the objects in play that harm no one (the ore wagon, the cart 
 pushers) may keep their outline but wear no colour near the warning hue, so that nothing harmless
 looks like what kills. Nor is
 anything harmless shaped like what kills: no row of sharp upward teeth in its silhouette (the
-spikes), no sharp point hanging with embers or drops falling under it (a falling spike), no round
-lump hanging on a thin line from above (a hanging spike ball). And an object that rests on a floor
-with teeth (the spike block) has them on top, never in the floor under it.
+spikes), no two sharp points hanging side by side (ceiling spikes), no sharp point hanging with
+embers or drops falling under it (a falling spike), no round lump hanging on a thin line from
+above (a hanging spike ball), nor lumps or pointed weights at the ends of thin cords, and, in the
+warning looks, no round bright disc or ring on a wall (a thing to pick up). An object that rests on a
+floor with teeth (the spike block) has them on top, never in the floor under it; one that kills
+what it lands on (the ore wagon) shows teeth in the warning hue on its underside, and no warning
+hue above them.
 
     hot(img, look)      # a picture drawn in fire colours, in the look's warning hue
     calm(img, look)     # a picture with its outline and bright colours muted
@@ -16,6 +20,8 @@ with teeth (the spike block) has them on top, never in the floor under it.
     check_shape(name, img)                    # raises when a harmless picture is shaped like what kills
     check_hanging(name, img)                  # ... or hangs in the shape of what kills
     check_resting(name, img)                  # raises when a resting object stands on its teeth
+    check_kills_below(look, name, img)        # ... when one that kills below does not show it
+    check_pickup(look, name, img)             # ... when scenery is shaped like a thing to pick up
 """
 
 from palette import PALETTE as P
@@ -260,6 +266,119 @@ def ball_on_chain(img):
     return None
 
 
+def ceiling_spikes(img):
+    """Two sharp points hanging side by side (tips at most 12 px apart and 6 rows from level, each
+    at least 5 px below what it hangs from), as the ceiling's spikes and icicles are drawn, or None."""
+    found = hanging_points(img)
+    for i, (x, y) in enumerate(found):
+        for (x2, y2) in found[i + 1:]:
+            if abs(x2 - x) <= 12 and abs(y2 - y) <= 6:
+                return (x, y), (x2, y2)
+    return None
+
+
+def pendant(img):
+    """A weight at the end of a thin cord (a lump or a pointed lantern on a chain, what a hanging
+    spike ball looks like), as (x, y) of the weight's top, or None: down some column, from one of
+    the first three rows (under a rod, if one is drawn on the first two), at least 3 rows of a run
+    at most 2 px wide (the cord), then 2 to 7 rows of one at least 3 px wide, at least half as tall
+    as it is wide and at most twice (the weight: a flat bowl is none), then at most 3 rows at most
+    2 px wide (a finial, a point) and nothing more under it in its columns."""
+    def run(x, y):
+        if not img.get(x, y)[3]:
+            return None
+        a = b = x
+        while img.get(a - 1, y)[3]:
+            a -= 1
+        while img.get(b + 1, y)[3]:
+            b += 1
+        return a, b
+    for x in range(img.width):
+        for y in range(3):
+            if run(x, y) and run(x, y)[1] - run(x, y)[0] < 2:
+                break
+        else:
+            continue
+        cord = 0
+        while y < img.height and run(x, y) and run(x, y)[1] - run(x, y)[0] < 2:
+            cord += 1
+            y += 1
+        if cord >= 3:
+            top, lo, hi = y, img.width, -1
+            while y < img.height and run(x, y) and run(x, y)[1] - run(x, y)[0] >= 2:
+                a, b = run(x, y)
+                lo, hi = min(lo, a), max(hi, b)
+                y += 1
+            h, w = y - top, hi - lo + 1
+            if not (2 <= h <= 7 and w >= 3 and w <= 2 * h <= 4 * w):
+                continue
+            tail = 0
+            while y < img.height and run(x, y) and run(x, y)[1] - run(x, y)[0] < 2 and tail <= 3:
+                tail += 1
+                y += 1
+            if tail <= 3 and not any(img.get(xx, yy)[3] for yy in range(y, img.height) for xx in range(lo, hi + 1)):
+                return (lo, top)
+    return None
+
+
+def _filled(part):
+    """The part with its holes filled: every pixel of its box that the outside cannot reach."""
+    xs = [x for x, _ in part]
+    ys = [y for _, y in part]
+    x0, x1, y0, y1 = min(xs) - 1, max(xs) + 1, min(ys) - 1, max(ys) + 1
+    outside, todo = {(x0, y0)}, [(x0, y0)]
+    while todo:
+        x, y = todo.pop()
+        for n in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+            if x0 <= n[0] <= x1 and y0 <= n[1] <= y1 and n not in outside and n not in part:
+                outside.add(n)
+                todo.append(n)
+    return (x1 - x0 + 1) * (y1 - y0 + 1) - len(outside), (x1 - x0 - 1, y1 - y0 - 1)
+
+
+def pickup_shape(img):
+    """A round disc or ring 9 px across or more (a piece as wide as it is tall within a tenth, which with its holes filled covers 0.65 to 0.9 of its box, as a circle does)
+    with a pale glint
+    in it (a pixel whose every channel is 190 or more): what a thing to pick up looks like. Its
+    (x, y, width, height), or None."""
+    for part in _parts(img):
+        if len(part) < 20:
+            continue
+        area, (w, h) = _filled(part)
+        if min(w, h) < 9 or not 0.9 <= w / h <= 1.1 or not 0.65 <= area / (w * h) <= 0.9:
+            continue
+        if any(min(img.get(x, y)[:3]) >= 190 for x, y in part):
+            return (min(x for x, _ in part), min(y for _, y in part), w, h)
+    return None
+
+
+def check_pickup(look, name, img):
+    """Raises ValueError when scenery of a warning look is shaped like a thing to pick up."""
+    found = pickup_shape(img)
+    if found:
+        raise ValueError(f"{look} scenery {name} is shaped like a thing to pick up: a round bright piece "
+                         f"{found[2]} x {found[3]} at {found[:2]}")
+
+
+def check_kills_below(look, name, img):
+    """Raises ValueError when a picture of an object that kills what it lands on (harmless on its
+    top and sides) does not show it: teeth on its underside, drawn in the look's warning hue, and no
+    colour near the hue above its lowest 4 rows."""
+    pair = spike_shaped(_underside(img))
+    low = Image(img.width, 4)
+    high = Image(img.width, img.height - 4)
+    for y in range(img.height):
+        for x in range(img.width):
+            (low.set(x, y - img.height + 4, img.get(x, y)) if y >= img.height - 4 else high.set(x, y, img.get(x, y)))
+    warn = {c[:3] for c in WARNING[look].values()}
+    if not pair or not _colours(low) & warn:
+        raise ValueError(f"{look} {name} kills what it lands on but shows no teeth in the warning hue under it")
+    near = warning_like(look, _colours(high))
+    if near:
+        raise ValueError(f"{look} {name} is harmless above its teeth but drawn in the warning hue there: "
+                         + ", ".join("#%02x%02x%02x" % c for c in sorted(near)))
+
+
 def check_shape(name, img):
     """Raises ValueError when a harmless picture is shaped like what kills: the spikes, or what
     hangs and kills (check_hanging)."""
@@ -272,6 +391,13 @@ def check_shape(name, img):
 def check_hanging(name, img):
     """Raises ValueError when a harmless picture hangs in the shape of what kills: a sharp point
     shedding embers or drops, a ball on a chain."""
+    pair = ceiling_spikes(img)
+    if pair:
+        raise ValueError(f"harmless {name} is shaped like ceiling spikes: sharp points hanging at {pair[0]} "
+                         f"and {pair[1]}")
+    weight = pendant(img)
+    if weight:
+        raise ValueError(f"harmless {name} is shaped like a weight on a cord: at {weight}")
     point = dripping_point(img)
     if point:
         raise ValueError(f"harmless {name} is shaped like a falling spike: a sharp point hanging at {point} "
@@ -290,14 +416,15 @@ def check_resting(name, img):
                          f"{(pair[0][0], img.height - pair[0][1])} and {(pair[1][0], img.height - pair[1][1])}")
 
 
-def check(look, hazards, scenery, harmless=None, backdrops=None, resting=None):
+def check(look, hazards, scenery, harmless=None, backdrops=None, resting=None, kills_below=None):
     """Raises ValueError naming a hazard picture without the outline or the warning hue, a scenery
     picture with either (or a colour near the hue), an object in play that harms no one with a
     colour near the warning hue, a harmless picture (scenery or object) shaped like what kills
     (check_shape), a backdrop with the outline or the hue's own colours (its sky may be as red as
     the hue's darkest shade: a field behind the rooms, not a thing in them), or a picture of an
-    object that rests on a floor with its teeth on its underside (check_resting). The arguments
-    map names to pictures."""
+    object that rests on a floor with its teeth on its underside (check_resting), scenery shaped like
+    a thing to pick up (check_pickup), or an object that kills what it lands on without showing it
+    (check_kills_below). The arguments map names to pictures."""
     warn = {c[:3] for c in WARNING[look].values()}
     for name, img in (backdrops or {}).items():
         used = _colours(img)
@@ -320,6 +447,10 @@ def check(look, hazards, scenery, harmless=None, backdrops=None, resting=None):
         check_shape(f"{look} {name}", img)
     for name, img in (resting or {}).items():
         check_resting(f"{look} {name}", img)
+    for name, img in scenery.items():
+        check_pickup(look, name, img)
+    for name, img in (kills_below or {}).items():
+        check_kills_below(look, name, img)
 
 
 if __name__ == "__main__":

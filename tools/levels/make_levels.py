@@ -31,8 +31,12 @@ whose spikes have none, is refused. The slabs that wrap round the room run in a 
 along row 2, through gaps in the side walls; the other movers go to and fro over their pits; the
 looping minecart drives along a rail of its own to where stone stops it. What kills starts in
 open cells: the spike balls turn in an open square, the hanging spike ball hangs in a slot of its
-pool's ceiling. The crystal rooms whose ceiling traps drop stones into a region over the floor hang
-their traps over columns of their own and keep only those columns and the region open. Given scene ids, only those scenes are laid out again, each with its next
+pool's ceiling. Water lies in a basin of stone (a floor under it, walls beside it), drawn behind
+the walls and floors so that a drained pool sinks out of sight; a switch stands on a floor, one
+dug away under it by a later object floored again. The crystal rooms whose ceiling traps drop
+stones into a region over the floor hang their traps over columns of their own and keep only those
+columns and the region open; Levels 124 to 130 among them each take their own start side, start and
+exit heights and trap columns (OWN_ROOMS). Given scene ids, only those scenes are laid out again, each with its next
 seed (for a room the solver found no table for). Seeds live in tools/levels/seeds.json.
 Standard library only.
 """
@@ -384,8 +388,41 @@ def obj_water(room, ctx):
     for c in range(c0, c0 + 3):
         room.set_floor(c, 8)
         clear_above(room, c, range(1, 8))
-    room.add("Water", c0 * T, 5 * T + 20)
+    # level with the floor beside it: the pit is its basin (lay_basins), and the lower half of
+    # the water's frame is hidden in the stone under it
+    room.add("Water", c0 * T, 7 * T, layer="Back")
     ctx["water"] = True
+
+
+# The water (60 x 40 px) is drawn behind the walls and floors: a pool the water-level switch lowers
+# sinks into its basin's floor and out of sight, never over the stone.
+WATER_W, WATER_H = 60, 40
+
+
+def lay_basins(room, waters):
+    """Every pool of `waters` in a basin of stone, drawn behind it: a floor under each of its
+    columns and a wall beside it on both sides, over the rows the water shows in (down to the first
+    stone), spikes giving way to the stone laid; what the water's frame reaches below that is hidden
+    behind the stone."""
+    for a in waters:
+        a["layer"] = "Back"
+        c0, c1 = a["x"] // T, (a["x"] + WATER_W - 1) // T
+        r0 = a["y"] // T
+        bottom = next((r for r in range(r0, ROWS) if all(room.solid[r][c] for c in range(c0, c1 + 1))), ROWS - 1)
+        for c in range(c0, c1 + 1):
+            for r in range(r0, bottom):
+                room.solid[r][c] = room.ledge[r][c] = False
+            room.solid[bottom][c] = True
+        for c in (c0 - 1, c1 + 1):
+            for r in range(r0, bottom + 1):
+                room.solid[r][c], room.ledge[r][c] = True, False
+            room.floor[c] = min(room.floor[c], r0)
+        # no spikes in the pool or in its walls; what stands in it stands on its far wall
+        room.actors = [s for s in room.actors if not (s["type"] == "Spike Trap" and c0 - 1 <= s["x"] // T <= c1 + 1
+                                                      and r0 <= s["y"] // T <= bottom)]
+        for s in room.actors:
+            if s["type"] in STANDING and c0 <= (s["x"] + T // 2) // T <= c1 and r0 - 1 <= s["y"] // T <= bottom:
+                s["x"], s["y"] = (c1 + 1) * T, (r0 - 1) * T
 
 
 def obj_door(room, ctx):
@@ -548,15 +585,17 @@ def obj_spike_ball(room, ctx):
 
 
 def obj_water_switch(room, ctx):
+    """A pool sunk in the floor (its basin: lay_basins) under a low ceiling, three rows open
+    between them, and the switch that drains it on the start's floor."""
     rng = room.rng
     c0 = rng.randint(6, 9)
     for c in range(c0, c0 + 3):
-        clear_above(room, c, range(1, 7))
-        room.set_floor(c, 7)
-    room.block(1, 4, c0, c0 + 2)
+        clear_above(room, c, range(1, 8))
+        room.set_floor(c, 8)
+    room.block(1, 2, c0, c0 + 2)
     for c in range(c0, c0 + 3):
-        clear_above(room, c, range(5, 7))
-    room.add("Water", c0 * T, 100)
+        clear_above(room, c, range(3, 8))
+    room.add("Water", c0 * T, 6 * T, layer="Back")
     sc = ctx["start"][0]
     room.add("Water Switch", sc * T, (floor_top(room, sc) - 1) * T)
     ctx["water"] = True
@@ -657,6 +696,25 @@ def obj_spike_block(room, ctx):
     room.block(4, 4, c, c + 1)
     # its stone in cell (c, 3), resting on the shelf
     room.add(1267, c * T - SPIKE_BLOCK_STONE[0], 3 * T - SPIKE_BLOCK_STONE[1])
+
+
+# What stands on a floor: the switches, the slide box and the pushers. A pit dug under one by a later
+# object of the room is floored again under it (stand_on_floors).
+STANDING = ("Floor Switch", "Door Switch Up", "Door Switch Down", "Quake Switch", "Water Switch", "Slide Box",
+            "Pusher Left", "Pusher Right", "Pusher Left 2", "Pusher Right 2")
+
+
+def stand_on_floors(room):
+    """The cell under each standing object made stone where a pit was dug under it, its spikes
+    gone."""
+    for a in room.actors:
+        if a["type"] not in STANDING:
+            continue
+        c, r = (a["x"] + T // 2) // T, a["y"] // T + 1
+        if r < ROWS and not room.solid[r][c]:
+            room.solid[r][c] = True
+            room.floor[c] = min(room.floor[c], r)
+            room.actors = [s for s in room.actors if not (s["type"] == "Spike Trap" and s["x"] // T == c and s["y"] // T == r)]
 
 
 def stand_doors(room):
@@ -1048,6 +1106,21 @@ def is_pad(actor):
     return isinstance(actor["type"], str) and (actor["type"].startswith("Pad") or actor["type"].startswith("Swim"))
 
 
+# Levels 124 to 130, crystal rooms whose ceiling traps drop stones into the region over the floor,
+# each a room of its own and not one room seven times: the side it starts on (mirror: at the right,
+# facing left), the top rows of the start's and the exit's floors, and the columns its three traps
+# hang over.
+OWN_ROOMS = {
+    176: {"mirror": False, "start": 7, "goal": 7, "traps": (5, 8, 11)},
+    177: {"mirror": True, "start": 6, "goal": 7, "traps": (4, 7, 9)},
+    178: {"mirror": False, "start": 7, "goal": 7, "traps": (4, 9, 11)},
+    179: {"mirror": True, "start": 7, "goal": 6, "traps": (4, 7, 11)},
+    180: {"mirror": False, "start": 7, "goal": 6, "traps": (4, 6, 10)},
+    181: {"mirror": True, "start": 6, "goal": 7, "traps": (5, 8, 10)},
+    182: {"mirror": False, "start": 7, "goal": 7, "traps": (7, 9, 11)},
+}
+
+
 # Rooms whose random walls left a move too tight for a person's hand, by scene id: the cells
 # opened after the walls and the room's objects are laid (the rest of the room stays as it was).
 OPENED = {
@@ -1161,12 +1234,15 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     # it, so that the rest of the room takes its own walls, ledges and steps.
     traps = [a for a in kept if a["type"] == 1239]
     trap_room = sid in TRAP_ZONE_ROOMS and bool(traps)
+    own = OWN_ROOMS.get(sid)
     if trap_room:
         trng = random.Random(sid * 613 + seed)
         while True:
             cols = sorted(trng.sample(range(4, 12), len(traps)))
             if all(b - a >= 2 for a, b in zip(cols, cols[1:])):
                 break
+        if own:
+            cols = list(own["traps"])
         for a, c in zip(traps, cols):
             a["x"] = c * T
         bottom = max(r["y"] + r["box"][1] for r in scene["regions"])
@@ -1185,11 +1261,13 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         if a["type"] == 1267:
             # the spike block's stone rests on a shelf under it, which stays with the stone's cell
             sx, sy, sw, sh = SPIKE_BLOCK_STONE
-            x, y, h = x + sx, y + sy, sh + 1
+            x, y, w, h = x + sx, y + sy, sw, sh + 1
             for c in range(1, (x + sw) // T + 1):
                 room.solid[(y + sh) // T][c] = True
         room.keep_box(x, y, w, h, up=True)
     level = next(b for b in scene["behaviors"] if b["behavior"] == "Scene Behavior")
+    if own:
+        level["attributes"]["Player Start Facing Left?"] = own["mirror"]
     mirror = bool(level["attributes"].get("Player Start Facing Left?"))
     start, goal = [1, 2], [13, 14]
     if mirror:
@@ -1232,10 +1310,17 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     for c in goal:
         if room.floor[c] >= 8 and not any(room.keep[r][c] for r in range(1, ROWS - 1)):
             room.set_floor(c, 7)
+    if own:
+        for c in start:
+            room.set_floor(c, own["start"])
+        for c in goal:
+            room.set_floor(c, own["goal"])
     for c in start + goal:
         clear_above(room, c, range(2, floor_top(room, c)))
     carve_lanes(room)
     open_hazards(room, ctx)
+    lay_basins(room, [a for a in kept + room.actors if a["type"] == "Water"])
+    stand_on_floors(room)
     if sid == 200:
         # The last level's middle pit, over the region its script empties of the character, with
         # spikes in it that kill him first (in a cell of their own, so that the temple's spike

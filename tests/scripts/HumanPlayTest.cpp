@@ -140,7 +140,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         69, 75, 76, 80, 82, 85,
+         76, 80, 82, 85,
          // temple 3
          97, 99, 111,
          // temple 4
@@ -151,7 +151,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         68, 69, 75, 76, 80, 85,
+         68, 76, 80, 85,
          // temple 3
          97, 99,
          // temple 4
@@ -163,7 +163,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         68, 69, 76, 80, 82, 85,
+         68, 76, 80, 82, 85,
          // temple 3
          97, 99,
          // temple 4

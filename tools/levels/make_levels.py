@@ -1135,6 +1135,8 @@ OPENED = {
     # the goal's step a row lower: the dash out of the rise under the slabs' lane had 45 px of
     # height to pass between that lane and the step, not 65
     66: [(5, c) for c in range(11, 15)],
+    69: [(5, 9)],  # the ledge past the pit, which stopped the dash over it from the raised start (RAISED)
+    75: [(4, 12)],  # the pillar's top under the dash over it to the goal, from under the slabs' lane
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
     # the pool's ceiling a cell higher beside the spike ball's slot, and the step left of the pool
     # gone: the way under the ceiling, over the drained pool's lowered ball, is taller than a dash
@@ -1195,6 +1197,11 @@ FLOORED = {
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
 # under it had too narrow a height to pass between it and what comes along the floor.
 RAISED = {
+    # the start's floor, a row higher over the pit's floor beyond: the dash along it runs off its
+    # edge, and the dash after it, over the spikes, had the few steps of the fall's start to be
+    # pressed in before he fell below the far floor's top
+    69: [(6, 1), (6, 2), (6, 3)],
+    75: [(6, 1), (6, 2)],
     117: [(3, c) for c in range(6, 11)],
     # the ledge over the stones past the pusher, which left the dash out of the rise a lane one step's
     # height

@@ -95,6 +95,18 @@ inline std::vector<TablePress> pressesOf(const std::vector<ControlEvent>& table)
   return out;
 }
 
+// The presses of a table that a person's hand cannot make so short: those let go sooner than the
+// shortest tap (kHumanTapMin steps) after they went down. A press the table never lets go is none
+// of them. A window reads its keys once a frame, about every 1.5 steps, so a press of two steps
+// lands in the game as one or two as it falls between frames; a tap's length barely moves.
+inline std::vector<TablePress> pressesShorterThanATap(const std::vector<ControlEvent>& table) {
+  std::vector<TablePress> out;
+  for (const TablePress& p : pressesOf(table)) {
+    if (p.up != std::numeric_limits<int>::max() && p.up - p.down < kHumanTapMin) out.push_back(p);
+  }
+  return out;
+}
+
 // The table of a set of presses: every press and its release, by step, a release before a press
 // of the same step.
 inline std::vector<ControlEvent> tableOfPresses(const std::vector<TablePress>& presses) {

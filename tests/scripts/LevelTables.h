@@ -66,6 +66,20 @@ inline std::optional<std::vector<ControlEvent>> parseWaitingTable(const std::str
   return parseControlTokens(text.substr(at + mark.size()));
 }
 
+// The waits (in steps) of the tables `text` holds for a person who stands still first ("| after
+// <steps>:"), in the order written.
+inline std::vector<int> waitsOf(const std::string& text) {
+  std::vector<int> out;
+  const std::string mark = "| after ";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    const size_t digits = at + mark.size();
+    size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > digits && end < text.size() && text[end] == ':') out.push_back(std::stoi(text.substr(digits, end - digits)));
+  }
+  return out;
+}
+
 // The table moved `steps` later.
 inline std::vector<ControlEvent> shiftedTable(std::vector<ControlEvent> table, int steps) {
   for (ControlEvent& e : table) e.step += steps;

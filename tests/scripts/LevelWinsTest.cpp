@@ -1,6 +1,9 @@
 // Every level of the sample game, on one packed game in one process: the control table its
 // description carries wins it from its start within ten seconds of game time, with no death on the
 // way; the same level with no input is not won, nor with its table cut short by its last press.
+// Every press of its tables (its own and those for a person who waits) that is let go is held at
+// least as long as a person's shortest tap: a window reads the keys once a frame, and a press of a
+// step or two lands in the game shorter or longer as it falls between frames.
 // Beside them, the level scenes themselves: 150 of them, numbered 1 to 150, no two with the same
 // solid tiles, among them every level object that once stood only in the gallery, a spike tile
 // under every spike trap and the exit door over the goal; and no prop (a decoration tile or an
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "platform/display/Png.h"
+#include "scripts/HumanPlay.h"
 #include "scripts/LevelRules.h"
 #include "scripts/LevelTables.h"
 #include "virelon/models/scene/Layers.h"
@@ -598,6 +602,20 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
     EXPECT_FALSE(won.died);
+    // every press of its tables, its own and those for a person who waits, held for a tap at least
+    std::vector<std::pair<std::string, std::vector<ControlEvent>>> tables = {{"its own table", *table}};
+    for (const int wait : waitsOf(level.description)) {
+      std::optional<std::vector<ControlEvent>> waiting;
+      ASSERT_NO_THROW(waiting = parseWaitingTable(level.description, wait));
+      tables.emplace_back("its table after " + std::to_string(wait) + " steps", waiting.value());
+    }
+    for (const auto& [which, written] : tables) {
+      for (const TablePress& p : pressesShorterThanATap(written)) {
+        ADD_FAILURE() << "level " << levelNumber() << ": " << p.control << " pressed at step " << p.down << " held "
+                      << p.up - p.down << " steps in " << which << " (a person's shortest tap is " << kHumanTapMin
+                      << ")";
+      }
+    }
     EXPECT_TRUE(sceneOfNumber.emplace(levelNumber(), level.id).second)
         << "level number " << levelNumber() << " also in scene " << sceneOfNumber[levelNumber()];
     const auto [sameTiles, fresh] = sceneOfLayout.emplace(solidLayout(), level.id);

@@ -12,13 +12,14 @@
 // person: each press held for a tap's length and put in the middle of the steps at which it
 // wins; it is kept only when a person's replays of it (tests/scripts/HumanPlay.h, on the solver's
 // own seeds) win in at least 8 of 10 (9 in the first ten levels of a temple) in each of four sets
-// of ten, and it does not win with its last press cut. --start searches only tables that begin
-// with the presses given (for a level whose author wants the way to pass something the shortest
-// way would miss, such as a floor switch by the start); --try plays the table given instead and
-// traces the character's position and speed (for writing tables that must lose, such as a
-// death); --routes plays each scene's own table and writes the 20-px cells the explorer's figure
-// covers on the way (make_levels.py keeps the props off them). --wait finds the table for a
-// person who stands still that long at the start: the scene's table for that wait, or its own
+// of ten, and it does not win with its last press cut. No table is written with a press let go
+// sooner than a person's shortest tap (6 steps): the table as it stands is tried with its shorter
+// presses held that long. --start searches only tables that begin with the presses given (for a
+// level whose author wants the way to pass something the shortest way would miss, such as a floor
+// switch by the start); --try plays the table given instead and traces the character's position
+// and speed (for writing tables that must lose, such as a death); --routes plays each scene's own
+// table and writes the 20-px cells the explorer's figure covers on the way (make_levels.py keeps
+// the props off them). --wait finds the table for a person who stands still that long at the start: the scene's table for that wait, or its own
 // table moved later by the wait and then by up to three seconds more (a room that moves comes
 // round to the same moment a period later), each made one for a person as above with no press
 // before the wait; else a search that starts after it.
@@ -218,16 +219,27 @@ class Solver : public scripttest::LevelRunScenario {
     return tableOf(presses);
   }
 
-  // The best of a table, its centred form and (where the better of those loses some of 40 human
-  // plays but wins at least 24) that polished for a person: the one won in more of 40 human
-  // plays, when it is one to keep.
+  // The table with every press it lets go held at least a person's shortest tap.
+  static std::vector<scripttest::ControlEvent> heldForATap(const std::vector<scripttest::ControlEvent>& table) {
+    std::vector<scripttest::TablePress> presses = scripttest::pressesOf(table);
+    for (scripttest::TablePress& p : presses) {
+      if (p.up != std::numeric_limits<int>::max()) p.up = std::max(p.up, p.down + scripttest::kHumanTapMin);
+    }
+    return tableOf(scripttest::asAPersonPresses(presses));
+  }
+
+  // The best of a table (its presses held for a tap at least), its centred form and (where the
+  // better of those loses some of 40 human plays but wins at least 24) that polished for a person:
+  // the one won in more of 40 human plays, when it is one to keep.
   std::optional<std::vector<scripttest::ControlEvent>> forAPerson(int32_t scene,
                                                                  const std::vector<scripttest::ControlEvent>& table) {
     constexpr int kPlays = 4 * scripttest::kHumanPlays;
     int bestWins = -1, bestAny = -1;
     std::optional<std::vector<scripttest::ControlEvent>> best;
-    std::vector<scripttest::ControlEvent> bestTried = table;
+    std::vector<scripttest::ControlEvent> bestTried = heldForATap(table);
     auto consider = [&](const std::vector<scripttest::ControlEvent>& candidate) {
+      // a press a person cannot make so short is never written
+      if (!scripttest::pressesShorterThanATap(candidate).empty()) return;
       const int won = humanWins(scene, candidate, kPlays);
       if (won > bestAny) {
         bestAny = won;
@@ -238,7 +250,7 @@ class Solver : public scripttest::LevelRunScenario {
       bestWins = won;
       best = candidate;
     };
-    consider(table);
+    consider(heldForATap(table));
     if (const auto c = centred(scene, table)) consider(*c);
     if (bestAny < kPlays && bestAny >= kPlays * 3 / 5) consider(polished(scene, bestTried));
     return best;

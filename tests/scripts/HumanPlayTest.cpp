@@ -142,7 +142,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 2
          76, 80, 82, 85,
          // temple 3
-         97, 99, 111,
+         97, 111,
          // temple 4
          // temple 5
          178, 200,
@@ -153,7 +153,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 2
          68, 76, 80, 85,
          // temple 3
-         97, 99,
+         97,
          // temple 4
          141, 153,
          // temple 5
@@ -165,7 +165,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 2
          68, 76, 80, 82, 85,
          // temple 3
-         97, 99,
+         97,
          // temple 4
          // temple 5
          178, 200,

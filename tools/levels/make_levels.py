@@ -1142,7 +1142,9 @@ OPENED = {
     # gone: the way under the ceiling, over the drained pool's lowered ball, is taller than a dash
     # out of a person's rise needs
     98: [(4, 7), (4, 9), (6, 4), (6, 5), (6, 6)],
-    99: [(3, 5), (3, 6)],  # the gap under the pillar, a cell taller
+    # the gap under the pillar, a cell taller; and its lowest cells now the pool's ceiling is laid
+    # higher, where the dash out of the rise had ten steps to pass between it and the stone below
+    99: [(3, 5), (3, 6), (2, 5), (2, 6)],
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
     111: [(3, 8), (3, 10), (4, 8), (4, 10)],  # the pool's ceiling two cells shorter (the hanging ball keeps its slot)
     116: [(3, 11), (3, 12), (6, 3)],  # a ledge under the dash out of the rise; the step by the goal (kelp)

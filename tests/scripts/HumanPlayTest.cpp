@@ -142,7 +142,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 2
          76, 80, 82, 85,
          // temple 3
-         97, 111,
+         97,
          // temple 4
          // temple 5
          178, 200,

@@ -1146,7 +1146,9 @@ OPENED = {
     # higher, where the dash out of the rise had ten steps to pass between it and the stone below
     99: [(3, 5), (3, 6), (2, 5), (2, 6)],
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
-    111: [(3, 8), (3, 10), (4, 8), (4, 10)],  # the pool's ceiling two cells shorter (the hanging ball keeps its slot)
+    # the pool's ceiling two cells shorter (the hanging ball keeps its slot), and its lowest cell
+    # beside the slot now the basin is laid: the dash over the lowering ball had nine steps to pass
+    111: [(3, 8), (3, 10), (4, 8), (4, 10), (2, 8)],
     116: [(3, 11), (3, 12), (6, 3)],  # a ledge under the dash out of the rise; the step by the goal (kelp)
     # the wall's foot over the spikes, laid a row higher (RAISED), and the block over the slide box:
     # the dash out of the rise and the dash over the box each had a lane of two steps' height

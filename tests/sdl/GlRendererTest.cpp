@@ -423,6 +423,15 @@ TEST(GlRenderer, ImagesOfEveryKindShareOneDrawCallAndTexturesAreCached) {
   auto shot = gl.screenshot();
   gl.endFrame();
   EXPECT_TRUE(matchesSoftware(stage, *shot, "one_call_images"));
+  // Cut by its scroll rectangle when stretched unevenly and flipped, too.
+  cut->setScaleX(2);
+  cut->setScaleY(-1.5);
+  gl.renderStage(stage);
+  shot = gl.screenshot();
+  gl.endFrame();
+  EXPECT_TRUE(matchesSoftware(stage, *shot, "stretched_cut"));
+  cut->setScaleX(1);
+  cut->setScaleY(1);
 
   // Coverage (a shape) is a call of its own.
   auto ring = std::make_shared<Shape>();

@@ -201,7 +201,23 @@ void GlRenderer::drawImage(const DrawItem& item) {
     left = std::min(left, pts[i].x), right = std::max(right, pts[i].x);
     top = std::min(top, pts[i].y), bottom = std::max(bottom, pts[i].y);
   }
-  if (left < clip.x || top < clip.y || right > clip.right() || bottom > clip.bottom()) n = clipPolygon(pts, 4, clip);
+  if (left < clip.x || top < clip.y || right > clip.right() || bottom > clip.bottom()) {
+    if (m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0) {
+      // An unrotated quad (a sprite's frame behind its scroll rectangle) stays a rectangle: its
+      // corners move onto the clip's sides, the texel positions by the same amount over the
+      // matrix's scale, and a rectangle left without area shows nothing.
+      const double cl = std::max(left, double(clip.x)), cr = std::min(right, double(clip.right()));
+      const double ct = std::max(top, double(clip.y)), cb = std::min(bottom, double(clip.bottom()));
+      if (!(cl < cr && ct < cb)) return;
+      for (ImagePoint& p : std::span(pts, 4)) {
+        const double x = std::clamp(p.x, cl, cr), y = std::clamp(p.y, ct, cb);
+        p.u += (x - p.x) / m.a, p.v += (y - p.y) / m.d;
+        p.x = x, p.y = y;
+      }
+    } else {
+      n = clipPolygon(pts, 4, clip);
+    }
+  }
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return;
   if (n == 0) return;

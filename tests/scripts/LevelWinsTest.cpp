@@ -604,7 +604,9 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     EXPECT_FALSE(won.died);
     // every press of its tables, its own and those for a person who waits, held for a tap at least
     std::vector<std::pair<std::string, std::vector<ControlEvent>>> tables = {{"its own table", *table}};
-    for (const int wait : waitsOf(level.description)) {
+    std::vector<int> waits;
+    ASSERT_NO_THROW(waits = waitsOf(level.description));
+    for (const int wait : waits) {
       std::optional<std::vector<ControlEvent>> waiting;
       ASSERT_NO_THROW(waiting = parseWaitingTable(level.description, wait));
       tables.emplace_back("its table after " + std::to_string(wait) + " steps", waiting.value());

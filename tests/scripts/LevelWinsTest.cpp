@@ -338,7 +338,9 @@ class LevelWins : public LevelRunScenario {
   // ceiling in each of their animations (one that erupts reaches higher than one that rests).
   void checkResting() {
     std::vector<LevelRules::Resting> things;
-    for (const auto& [id, actor] : Engine::engine->allActors) {
+    for (const auto& entry : Engine::engine->allActors) {
+      // a named reference, not a structured binding: the lambda below captures it
+      const auto& actor = entry.second;
       if (!actor || !actor->isAlive() || !actor->drawsImage()) continue;
       const bool rests = kResting.contains(actor->typeID), hangs = kHanging.contains(actor->typeID);
       if (!rests && !hangs) continue;

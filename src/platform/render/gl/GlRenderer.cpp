@@ -128,6 +128,7 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   }
   fences_ = gl.hasSync() && (es_ ? major >= 3 : major > 3 || (major == 3 && minor >= 2));
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes_);
   shared_->cache = std::make_unique<TextureCache>(gl, maxTextureSize_);
   shared_->renderer = this;
   // A page moving into a larger texture: what is queued addresses the old one, and the paint
@@ -254,11 +255,7 @@ void GlRenderer::restoreState() {
   const GlApi& gl = shared_->gl;
   gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  GLint maxAttribs = 0;
-  gl.GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttribs);
-  for (GLint i = kAttributeCount; i < maxAttribs; ++i) gl.DisableVertexAttribArray(GLuint(i));
-  vertexFormat_ = VertexFormat::Image;
-  useVertexFormat(VertexFormat::General);
+  for (GLint i = kAttributeCount; i < maxAttributes_; ++i) gl.DisableVertexAttribArray(GLuint(i));
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_STENCIL_TEST);
   gl.Disable(GL_CULL_FACE);
@@ -266,15 +263,13 @@ void GlRenderer::restoreState() {
   gl.Disable(GL_SCISSOR_TEST);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl.BlendEquation(GL_FUNC_ADD);
-  gl.ActiveTexture(GL_TEXTURE1);
-  gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
-  gl.ActiveTexture(GL_TEXTURE2);
-  gl.BindTexture(GL_TEXTURE_2D, dstTexture_);
   gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, white_);
-  boundPaint_ = white_;
-  gl.UseProgram(simple_.id);
-  boundProgram_ = simple_.id;
+  // The vertex format, the program, the paint texture and the mask and destination units are
+  // set by the first batch that draws with them (applyBatch): a frame of images alone never
+  // touches the general format or the units it does not sample.
+  vertexFormat_ = VertexFormat::Unknown;
+  boundProgram_ = boundPaint_ = 0;
+  generalUnitsBound_ = false;
   blendState_ = -1;
   bindTarget(current());
 }
@@ -897,6 +892,13 @@ bool GlRenderer::applyBatch() {
     float w = float(std::max(a.width, 1)), h = float(std::max(a.height, 1));
     gl.Uniform4f(p.view, 2.0f / w, -2.0f / h, -1.0f - 2.0f * float(a.x) / w, 1.0f + 2.0f * float(a.y) / h);
     p.viewSet = viewVersion_;
+  }
+  if (!image && !generalUnitsBound_) {
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, maskTexture_);
+    gl.ActiveTexture(GL_TEXTURE2);
+    gl.BindTexture(GL_TEXTURE_2D, dstTexture_);
+    generalUnitsBound_ = true;
   }
   GLuint tex = batch_.texture ? batch_.texture : white_;
   gl.ActiveTexture(GL_TEXTURE0);

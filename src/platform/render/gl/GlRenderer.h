@@ -261,7 +261,7 @@ class GlRenderer final : public ImageRenderer {
     // unclamped).
     bool compact = false;
   };
-  enum class VertexFormat : uint8_t { General, Image, CompactImage };
+  enum class VertexFormat : uint8_t { General, Image, CompactImage, Unknown };
   // Colour work of one item, as vertex values.
   struct VertexColor {
     std::array<float, 4> mul{1, 1, 1, 1};
@@ -367,6 +367,7 @@ class GlRenderer final : public ImageRenderer {
   std::string version_;
   bool es_ = false;
   int maxTextureSize_ = 0;
+  GLint maxAttributes_ = 0;  // the context's vertex attributes
   int windowWidth_ = 0, windowHeight_ = 0;
 
   // The image programs by clamp: image_ stands in for one of the other two the driver refuses.
@@ -407,7 +408,10 @@ class GlRenderer final : public ImageRenderer {
   // GL state as last set (restoreState forgets it).
   GLuint boundProgram_ = 0, boundPaint_ = 0;
   int blendState_ = -1;
-  VertexFormat vertexFormat_ = VertexFormat::General;
+  VertexFormat vertexFormat_ = VertexFormat::Unknown;
+  // Whether texture units 1 and 2 hold the mask atlas and the destination copy, which only the
+  // general programs sample.
+  bool generalUnitsBound_ = false;
   uint64_t viewVersion_ = 1;
 
   Rasterizer raster_;

@@ -151,7 +151,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         68, 76, 80, 85,
+         76, 80, 85,
          // temple 3
          97,
          // temple 4
@@ -163,7 +163,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         68, 76, 80, 82, 85,
+         76, 80, 82, 85,
          // temple 3
          97,
          // temple 4

@@ -17,7 +17,10 @@
 // - water out of its basin: what is drawn of a liquid (its frame less the solid cells drawn in
 //   front of it) is inside no solid cell, over no open air and beside no open air;
 // - resting wrong: a switch, a cart, a wagon or a spike block has a floor under the middle of what
-//   is drawn of it (a spike block under the whole of it), and a lava sprouter a ceiling over it.
+//   is drawn of it (a spike block under the whole of it), and a lava sprouter a ceiling over it;
+// - asks nothing of its objects: a room that places objects (movers, planks, blocks, switches,
+//   traps) has a winning run that meets one of them: the explorer touches it (stands or rides on
+//   it, pushes, breaks or presses it, swims in it) or passes that close to what kills.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -319,6 +322,56 @@ class LevelRules {
   }
   std::set<std::string> restFaults;
 
+  // ---- what the winning run asks of the room's objects
+  // How near the explorer's body comes to each object of the room over a run, by its type's name
+  // (what an object drops, throws or sprays under the name of its own type). A thing he touches,
+  // within kTouch px at a step (Box2D lets bodies in contact sink into each other a little), is
+  // met: he stands or rides on it, pushes, breaks or presses it, swims in it. What kills is met
+  // when it comes within kNearMiss px of where he is at a step no more than kOffBy steps before or
+  // after: a person's press that many steps off would have put him there at that time, or about
+  // that far from where the table takes him (a dash goes 2.1 px a step), so a route that close
+  // dies of a mistimed or misplaced press, and one farther off asks nothing of the trap.
+  static constexpr double kTouch = 1.5, kNearMiss = 10;
+  static constexpr int kOffBy = 5;
+  void startMeeting() {
+    closest_.clear();
+    recent_.clear();
+  }
+  // One step `t` of the run: the explorer's body and the objects in play.
+  void meet(int t, const SceneBox& body, const std::vector<Seen>& objects) {
+    auto note = [&](const Seen& o, double gap) {
+      const auto [it, fresh] = closest_.try_emplace(o.type, Closest{gap, o.hazard});
+      if (!fresh) it->second.gap = std::min(it->second.gap, gap);
+    };
+    std::erase_if(recent_, [&](const Step& s) { return s.t < t - kOffBy; });
+    recent_.push_back({t, body, {}});
+    for (const Seen& o : objects) {
+      note(o, gapBetween(body, o.box));
+      if (!o.hazard) continue;
+      recent_.back().hazards.push_back(o);
+      // the hazard now against where he was, and where he is now against the hazards before
+      for (const Step& s : recent_) note(o, gapBetween(s.body, o.box));
+    }
+    for (const Step& s : recent_) {
+      for (const Seen& h : s.hazards) note(h, gapBetween(body, h.box));
+    }
+  }
+  // Whether the run met one of the objects it saw (a run that saw none met none).
+  bool metAny() const {
+    return std::any_of(closest_.begin(), closest_.end(),
+                       [](const auto& o) { return o.second.gap <= (o.second.hazard ? kNearMiss : kTouch); });
+  }
+  bool sawAny() const { return !closest_.empty(); }
+  // Each object seen with the nearest the explorer came to it, as "name 12 px" (touched: 0 px).
+  std::string closestApproaches() const {
+    std::string out;
+    for (const auto& [name, c] : closest_) {
+      out += (out.empty() ? "" : ", ") + name + (c.hazard ? " (kills) " : " ") + std::to_string(int(std::lround(c.gap))) +
+             " px";
+    }
+    return out.empty() ? "none" : out;
+  }
+
  private:
   // The order of the layer whose solid tile takes the cell, or kOpen for an open cell.
   static constexpr int kOpen = std::numeric_limits<int>::min();
@@ -355,6 +408,23 @@ class LevelRules {
   std::map<int32_t, Followed> followed_;
   std::map<std::pair<int32_t, int32_t>, bool> together_;
   const char* run_ = "";
+  struct Closest {
+    double gap;
+    bool hazard;
+  };
+  std::map<std::string, Closest> closest_;
+  struct Step {
+    int t;
+    SceneBox body;
+    std::vector<Seen> hazards;
+  };
+  std::vector<Step> recent_;  // the last kOffBy steps and this one
+  // The distance between two boxes (0 when they touch or overlap).
+  static double gapBetween(const SceneBox& a, const SceneBox& b) {
+    const double dx = std::max({0.0, b.x - (a.x + a.w), a.x - (b.x + b.w)});
+    const double dy = std::max({0.0, b.y - (a.y + a.h), a.y - (b.y + b.h)});
+    return std::hypot(dx, dy);
+  }
 };
 
 // The explorer left alone from the start, judged a step at a time: won with no input, killed

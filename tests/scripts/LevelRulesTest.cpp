@@ -3,6 +3,8 @@
 // none of these faults, so without these rooms a rule switched off would go unseen.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "scripts/LevelRules.h"
 
 namespace scripttest {
@@ -178,6 +180,40 @@ TEST(LevelRules, TheIdleExplorerKilledEarlyNotStartedAgainOrOutOfTheRoom) {
   IdleJudge won(0);
   EXPECT_TRUE(won.step(7, true, 0, false, ""));
   EXPECT_EQ(won.fault, "won with no input at step 7");
+}
+
+TEST(LevelRules, AWinningRunThatMeetsNoneOfItsObjects) {
+  // the explorer runs right along y 100 at 2 px a step from x 0; each row is one object's place
+  // at each step, and whether the run meets it
+  struct Row {
+    const char* what;
+    bool hazard;
+    std::function<SceneBox(int)> at;
+    bool met;
+  };
+  const Row rows[] = {
+      {"a plank he runs over", false, [](int) { return SceneBox{60, 118, 40, 10}; }, true},
+      {"a plank 3 px under his way", false, [](int) { return SceneBox{60, 121, 40, 10}; }, false},
+      {"spikes 8 px over his way", true, [](int) { return SceneBox{60, 72, 20, 20}; }, true},
+      {"spikes 15 px over his way", true, [](int) { return SceneBox{60, 65, 20, 20}; }, false},
+      // a drop falling through his row at 30 px a step, 4 steps after he was last within 10 px of its
+      // column (at step 40), and 8 steps after
+      {"a drop 4 steps after him", true, [](int t) { return SceneBox{60, 100 + 30.0 * (t - 44), 10, 10}; }, true},
+      {"a drop 8 steps after him", true, [](int t) { return SceneBox{60, 100 + 30.0 * (t - 48), 10, 10}; }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LevelRules rules;
+    rules.startMeeting();
+    for (int t = 1; t <= 80; ++t) rules.meet(t, {2.0 * t, 100, 10, 18}, {{1, row.what, row.at(t), row.hazard}});
+    EXPECT_TRUE(rules.sawAny());
+    EXPECT_EQ(rules.metAny(), row.met) << rules.closestApproaches();
+  }
+  LevelRules empty;
+  empty.startMeeting();
+  empty.meet(1, {0, 100, 10, 18}, {});
+  EXPECT_FALSE(empty.metAny());
+  EXPECT_EQ(empty.closestApproaches(), "none");
 }
 
 TEST(LevelRules, TheExplorerInsideTheStoneOrOutsideTheStage) {

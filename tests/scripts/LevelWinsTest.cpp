@@ -1,6 +1,8 @@
 // Every level of the sample game, on one packed game in one process: the control table its
 // description carries wins it from its start within ten seconds of game time, with no death on the
-// way; the same level with no input is not won, nor with its table cut short by its last press.
+// way; the same level with no input is not won, nor with its table cut short by its last press. No
+// table is a single press, and the winning run meets one of the room's objects (touches it, or
+// passes what kills within a person's mistimed press of it).
 // Every press of its tables (its own and those for a person who waits) that is let go is held at
 // least as long as a person's shortest tap: a window reads the keys once a frame, and a press of a
 // step or two lands in the game shorter or longer as it falls between frames.
@@ -461,6 +463,26 @@ class LevelWins : public LevelRunScenario {
     }
     rules_.follow(t, seen);
   }
+  // The room's objects, as its temple places them, followed over the winning run for how near the
+  // explorer comes to each (LevelRules::meet): what kills (less the spikes and the lava of the pits,
+  // which every temple's floors have), the moving solids and the other solid things (blocks, boxes,
+  // planks, flipping platforms, the wagon), and the doors, switches, pushers, timed blocks, the cart
+  // stop, the marker and the water. What is not drawn (an owner's companion) goes with its owner.
+  void meetObjects(int t) {
+    static const std::set<int32_t> others = {734, 501, 738, 740, 840, 925, 844, 846, 856, 862, 1269, 1392, 921, 1055, 1057};
+    const ActorPtr explorer = firstOfType(kCharacterType);
+    if (!explorer || !explorer->isAlive()) return;
+    std::vector<LevelRules::Seen> objects;
+    for (const auto& [id, actor] : Engine::engine->allActors) {
+      if (!actor || !actor->isAlive() || !actor->drawsImage() || actor == explorer) continue;
+      const int32_t type = actor->typeID;
+      const bool hazard = kHazards.contains(type) && type != kSpikeTrap && type != kLavaPool && type != kLavaHeat;
+      if (!hazard && !kMovingSolids.contains(type) && actor->groupID != kSolidObjects && !others.contains(type)) continue;
+      objects.push_back({actor->getID(), typeName(type),
+                         {actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()}, hazard});
+    }
+    rules_.meet(t, bodyOf(explorer), objects);
+  }
   // The solid things that can be moved: those of dynamic bodies (boxes, pushers, the ore wagon,
   // the spike block).
   static const std::set<int32_t>& movable() {
@@ -552,6 +574,30 @@ class LevelWins : public LevelRunScenario {
   }
 };
 
+// Levels whose tables are still a single press, or whose winning run still meets none of the
+// room's objects (LevelRules::meet), by scene id, one line per temple: each is to get a room that
+// asks something of its objects. A listed level that passes fails the run, so the lists only shrink.
+const std::set<int32_t> kOnePressYet = {
+    // temple 2
+    60,
+    // temple 4
+    58,
+};
+const std::set<int32_t> kAsksNothingYet = {
+    // temple 1
+    15, 17, 20, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+    // temple 2
+    56, 60, 61, 62, 63, 64, 65, 66, 67, 69, 70, 71, 76, 77, 78, 81, 82, 84, 86, 87,
+    // temple 3
+    92, 93, 98, 99, 101, 102, 103, 104, 107, 108, 109, 110, 112, 113, 114, 115, 118, 119, 120, 121,
+    // temple 4
+    58, 127, 130, 132, 134, 136, 137, 138, 139, 142, 143, 144, 146, 147, 148, 149, 150, 151, 153, 154, 156,
+    // temple 5
+    171, 175, 176, 178, 179, 180, 181, 183, 184, 185, 186, 187, 188, 189, 190, 192, 194, 198, 199, 200, 202, 203, 204,
+};
+// The first level of all teaches the dash over a pit of spikes, and places no object.
+constexpr int32_t kFirstLevel = 14;
+
 TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
   const std::vector<LevelScene> levels = levelScenesOf(sampleDescription());
   ASSERT_FALSE(levels.empty());
@@ -584,10 +630,12 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         rules_.frameFaults.clear();
         rules_.swept.clear();
         rules_.startFollowing("winning");
+        rules_.startMeeting();
         routeFault.clear();
       }
       checkProps(t);
       follow(t);
+      meetObjects(t);
       checkLiquids(t);
       if (routeFault.empty()) {
         const std::string wrong = explorerFault();
@@ -604,6 +652,18 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(won.wonAt, 0) << "not won within " << kLevelStepLimit << " steps" << (won.died ? " (died)" : "");
     EXPECT_FALSE(won.died);
+    // the winning run meets one of the room's objects: it touches one, or passes what kills close
+    // enough that a press a few steps off dies
+    if (level.id != kFirstLevel) {
+      const bool met = rules_.metAny();
+      if (kAsksNothingYet.contains(level.id)) {
+        EXPECT_FALSE(met) << "level " << levelNumber() << " meets its objects now (" << rules_.closestApproaches()
+                          << "): take scene " << level.id << " off the list of levels that ask nothing of them yet";
+      } else {
+        EXPECT_TRUE(met) << "level " << levelNumber() << ": its winning run meets none of its objects (nearest: "
+                         << rules_.closestApproaches() << ")";
+      }
+    }
     // every press of its tables, its own and those for a person who waits, held for a tap at least
     std::vector<std::pair<std::string, std::vector<ControlEvent>>> tables = {{"its own table", *table}};
     std::vector<int> waits;
@@ -612,6 +672,17 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
       std::optional<std::vector<ControlEvent>> waiting;
       ASSERT_NO_THROW(waiting = parseWaitingTable(level.description, wait));
       tables.emplace_back("its table after " + std::to_string(wait) + " steps", waiting.value());
+    }
+    // a table of one press asks nothing of the room that a dash from the start does not
+    bool onePress = false;
+    for (const auto& [which, written] : tables) onePress = onePress || pressesOf(written).size() < 2;
+    if (kOnePressYet.contains(level.id)) {
+      EXPECT_TRUE(onePress) << "level " << levelNumber() << ": no table of one press now: take scene " << level.id
+                            << " off the list of levels whose table is still a single press";
+    } else {
+      for (const auto& [which, written] : tables) {
+        EXPECT_GE(pressesOf(written).size(), 2u) << "level " << levelNumber() << ": " << which << " is a single press";
+      }
     }
     for (const auto& [which, written] : tables) {
       for (const TablePress& p : pressesShorterThanATap(written)) {

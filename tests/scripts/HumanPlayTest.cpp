@@ -142,10 +142,8 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 2
          76, 80, 82, 85,
          // temple 3
-         97,
          // temple 4
          // temple 5
-         178, 200,
      }},
     {kHumanWaits[0],  // after 0.5 s
      {
@@ -153,11 +151,9 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 2
          76, 80, 85,
          // temple 3
-         97,
          // temple 4
-         141, 153,
+         141,
          // temple 5
-         178, 200,
      }},
     {kHumanWaits[1],  // after 2 s
      {
@@ -165,10 +161,8 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          // temple 2
          76, 80, 82, 85,
          // temple 3
-         97,
          // temple 4
          // temple 5
-         178, 200,
      }},
 };
 

@@ -1173,8 +1173,14 @@ OPENED = {
     # the ledge by the goal, which stopped a first dash taken high over the stone and dropped him
     # on the spikes: now a dash at any height between the sprouters and the stone reaches the goal
     146: [(5, 12)],
+    # the hanging block's lowest cell over the step by the goal: the dash out of the rise had ten
+    # steps of it to pass between the block and the step, now twenty
+    153: [(3, 10)],
     154: [(3, 9), (3, 10), (3, 11)],  # the ledge over the spikes that left the dash to the goal one height
     175: [(3, 8)],  # the hanging wall's lowest cell over the dash out of the rise
+    # the ledge under the last trap but one: the dash out of the rise had ten steps of it to pass
+    # between the ledge and the traps, and the up dash began late met the ledge from below
+    178: [(4, 10)],
     186: [(3, 4)],  # the hanging wall's lowest cell over the dash out of the rise
     # the ledges and the hanging block's foot over the dash out of the rise (the ledges laid a row
     # higher, RAISED): one height to pass between them and the stone on the floor
@@ -1193,6 +1199,9 @@ FLOORED = {
     37: [11],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
+    # the pit by the start, whose spikes, flush with the floor, stopped the dash along it over the
+    # first of them: a second press had to come in the few steps before he sank onto them
+    141: [3, 4],
     # the pit by the start, over whose far corner a dash along the floor bounced back, the next dash
     # to be pressed in the few steps before he fell in
     202: [3, 4],
@@ -1216,6 +1225,15 @@ RAISED = {
     # it, and the dash over the pit starts from the up dash at any height, where it had to start in
     # the few steps he took to fall from the floor's edge
     202: [(6, 6)],
+}
+
+# Cells laid solid after those are raised, by scene id (each drawn as its neighbours are: a ledge
+# lengthened stays a ledge), where a move had too few steps between two walls.
+LENGTHENED = {
+    # the ledge over the stone by the goal, two cells longer to the right: the up dash that starts
+    # under it comes out of the dash along the floor before he meets the stone (an up dash against
+    # the stone fails), and that had ten steps of the floor under the ledge, now thirty
+    97: [(3, 9), (3, 10)],
 }
 
 
@@ -1313,6 +1331,8 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         room.solid[ROWS - 2][c], room.floor[c] = True, ROWS - 2
     for r, c, ledge in raised:
         room.solid[r][c], room.ledge[r][c] = True, ledge
+    for r, c in LENGTHENED.get(sid, ()):
+        room.solid[r][c] = True
     # the start and the goal stand on floors of their own, with head room
     st_top = floor_top(room, start[0]) if room.floor[start[0]] < 8 else 7
     for c in start:

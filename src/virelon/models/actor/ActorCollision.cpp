@@ -93,7 +93,10 @@ inline bool Actor::mergeable(const Collision& d) {
 }
 
 [[gnu::always_inline]] inline const std::weak_ptr<Actor>& Actor::selfHandle() {
-  if (selfHandle_.expired()) [[unlikely]] selfHandle_ = ownHandle(*this);
+  // Made when it names no owner yet. (Not asked whether it expired: that reads the shared count
+  // at the head of the actor's allocation, a line the step touches for nothing else. An owned
+  // actor that is being moved is alive, so a handle once made stays good meanwhile.)
+  if (!std::weak_ptr<Actor>().owner_before(selfHandle_)) [[unlikely]] selfHandle_ = ownHandle(*this);
   return selfHandle_;
 }
 
@@ -196,7 +199,14 @@ void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Act
     const Actor& a = *next;
     for (size_t i = 0; i < a.simpleCollisions.slots() && i < 2; ++i) {
       const Collision* r = a.simpleCollisions.slot(i).record.get();
-      if (const Collision* m = r != nullptr ? r->linkedCollision.lastAddress() : nullptr) fetchAll(m, sizeof(Collision));
+      if (r == nullptr) continue;
+      // The points list, which a refill of the record and of its mirror (sharing it) asks whether
+      // it is empty; the mirror with the shared count just before it, which its link's test of
+      // whether it is alive reads.
+      fetch(r->points.get());
+      if (const Collision* m = r->linkedCollision.lastAddress()) {
+        fetchAll(reinterpret_cast<const char*>(m) - 16, sizeof(Collision) + 16);
+      }
     }
     if (a.mask_ && a.mask_->maskClass() == MaskClass::Masklist) {
       const auto& members = static_cast<const collision::Masklist&>(*a.mask_).members();

@@ -3,7 +3,8 @@
 step N: 0; lost, or lost with the step of the death: 1), traces the explorer's position and speed
 on standard error, and puts its result line on standard output or, with --out, into that file
 alone; a level left alone for a second of game time is lost; the search finds a table for a
-level that has one and prints it.
+level that has one and prints it; --plays writes the level check's ten plays of the level's own
+table, each a table of its own that --try ends as the line says.
 
     test_level_solver.py SRC LEVEL_SOLVER
 """
@@ -67,6 +68,22 @@ def main(argv):
         code, out, err = run(str(SCENE), cwd=work)
         if code != 0 or not re.fullmatch(rf"{SCENE} controls:( \d+[+-]\w+)+\n", out):
             faults.append(f"the search: status {code}, {out!r}, not a table for scene {SCENE}")
+        # --plays: ten lines, one a play, each a person's play (not the own table) ending as --try says
+        code, out, err = run("--plays", str(SCENE), cwd=work)
+        plays = [re.fullmatch(rf"{SCENE} play (\d+) (won at step \d+|lost \(died at step \d+\)|lost): (controls:.*)", l)
+                 for l in out.splitlines()]
+        if not all(plays) or [int(p.group(1)) for p in plays] != list(range(10)):
+            faults.append(f"--plays: not ten play lines in order: {out!r}")
+        else:
+            if code != (0 if all(p.group(2).startswith("won") for p in plays) else 1):
+                faults.append(f"--plays: exit status {code} for {[p.group(2) for p in plays]}")
+            tables = {p.group(3) for p in plays}
+            if len(tables) < 5 or table in tables:
+                faults.append(f"--plays: the plays are not a person's plays of the table: {sorted(tables)}")
+            for p in plays[:2]:
+                code, tried, err = run("--try", p.group(3), str(SCENE), cwd=work)
+                if tried != f"{SCENE} {p.group(2)}\n":
+                    faults.append(f"--plays: play {p.group(1)} {p.group(2)}, but --try says {tried!r}")
         if sorted(os.listdir(work)) != ["result.txt"]:
             faults.append(f"the folder holds {sorted(os.listdir(work))}")
     for fault in faults:

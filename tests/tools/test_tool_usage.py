@@ -28,6 +28,8 @@ SCRIPTS = {
     "make_levels.py": ("python3 tools/levels/make_levels.py",
                        [[], ["--no-such-option"], ["--out", "out", "5"], ["--out", "out", "x"]]),
     "write_tables.py": ("python3 tools/levels/write_tables.py", [[], ["--no-such-option"], ["tables.txt"]]),
+    "play_in_window.py": ("python3 tools/levels/play_in_window.py",
+                          [[], ["--no-such-option"], ["game", "x", "controls:"], ["game", "14", "controls: 5+Jump"]]),
     "make_rooms.py": ("python3 tools/rooms/make_rooms.py", [[], ["--no-such-option"], ["classes.txt"]]),
     "check_layers.py": ("python3 tools/ci/check_layers.py", [["--no-such-option"], ["a", "b"]]),
     "check_standalone.py": ("python3 tools/ci/check_standalone.py", [["--no-such-option"]]),
@@ -41,7 +43,7 @@ SCRIPTS = {
 # The scripts whose command line argparse reads (through toolargs.py where they need it): an
 # option they do not know is named first, whatever else is missing.
 ARGPARSE = ["make_art.py", "font.py", "preview_scene.py", "make_levels.py", "write_tables.py", "make_rooms.py",
-            "check_layers.py", "check_standalone.py", "check_generated.py"]
+            "check_layers.py", "check_standalone.py", "check_generated.py", "play_in_window.py"]
 # The inputs laid in the folder a call of INPUTS runs in: a name ending in "/" is a folder; BIG is
 # a sparse file of 1 GiB (it takes no room on the disk).
 FILES = {"EMPTY": "", "BLANK": "  \n\n", "FILE": "x\n", "DIR/": None, "BIG": None,
@@ -56,6 +58,7 @@ INPUTS = [
     ("make_rooms.py", ["--out", "FILE", "CLASSES"], "", 1, "FILE: a file, not a folder"),
     ("write_tables.py", ["--out", "sample", "EMPTY"], "", 1, "EMPTY: an empty file"),
     ("write_tables.py", ["--out", "sample", "BLANK"], "", 1, "BLANK: holds no table"),
+    ("play_in_window.py", ["DIR", "14", "controls:"], "", 1, "DIR: no built game"),
     ("check_layers.py", ["MISSING"], "", 2, "MISSING: no such folder"),
     ("check_layers.py", ["DIR"], "", 2, "DIR: no virelon/ folder with sources"),
     ("check_layers.py", ["FILE"], "", 2, "FILE: not a folder"),

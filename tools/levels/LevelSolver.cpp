@@ -19,7 +19,9 @@
 // switch by the start); --try plays the table given instead and traces the character's position
 // and speed (for writing tables that must lose, such as a death); --routes plays each scene's own
 // table and writes the 20-px cells the explorer's figure covers on the way (make_levels.py keeps
-// the props off them). --wait finds the table for a person who stands still that long at the start: the scene's table for that wait, or its own
+// the props off them); --plays plays the level check's ten human plays of each scene's own table
+// (the same plays, on the check's seeds) and writes each with its outcome, for replaying one
+// elsewhere, in a window say. --wait finds the table for a person who stands still that long at the start: the scene's table for that wait, or its own
 // table moved later by the wait and then by up to three seconds more (a room that moves comes
 // round to the same moment a period later), each made one for a person as above with no press
 // before the wait; else a search that starts after it.
@@ -54,6 +56,7 @@ constexpr const char* kUsage =
     "usage: level-solver [--budget RUNS] [--start TABLE] [--wait SECONDS] [--out FILE] SCENE_ID...\n"
     "       level-solver --try TABLE [--limit SECONDS] [--out FILE] SCENE_ID...\n"
     "       level-solver --routes FILE SCENE_ID...\n"
+    "       level-solver --plays [--out FILE] SCENE_ID...\n"
     "Plays level scenes of the sample game (scenes that carry the level behaviour) on the headless\n"
     "engine. A table is \"controls: <step>+<control> <step>-<control> ...\" (+ press, - release).\n"
     "  SCENE_ID         a level scene's id\n"
@@ -69,16 +72,20 @@ constexpr const char* kUsage =
     "  --limit SECONDS  the game time --try plays before the level counts as lost (default 15)\n"
     "  --routes FILE    plays each scene's own table and writes to FILE the 20-px cells the\n"
     "                   explorer covers: \"<id> <row>,<col> ...\"\n"
+    "  --plays          plays the level check's ten human plays of each scene's own table, one line\n"
+    "                   a play: \"<id> play <n> won at step N: controls: ...\" (or \"lost ...\")\n"
     "  --trace          lets the engine's trace lines through to standard error\n"
     "Environment: LEVEL_SOLVER_TRIAL=1 plays --try as in a time trial.\n"
-    "Exit code: 0 when every scene is solved (with --try: won; with --routes: won by its table),\n"
-    "1 when one is not, 2 for a wrong call (an unknown option or scene, a missing value).\n";
+    "Exit code: 0 when every scene is solved (with --try: won; with --routes: won by its table;\n"
+    "with --plays: every play won), 1 when one is not, 2 for a wrong call (an unknown option or\n"
+    "scene, a missing value).\n";
 
 std::vector<int32_t> gScenes;
 int gBudget = 1500;
 std::string gTry;
 int gTrySteps = 1500;  // 15 s of game time
 std::string gRoutes;
+bool gPlays = false;
 std::vector<scripttest::ControlEvent> gStart;
 int gWait = 0;  // steps a waiting table makes no press before
 // Where the result lines go, and whether every scene came out as asked (solved, won).
@@ -94,6 +101,13 @@ struct Point {
   int presses;  // presses in the table
   bool operator<(const Point& o) const { return priority != o.priority ? priority > o.priority : order > o.order; }
 };
+
+// How a run ended, as a result line says it.
+std::string outcomeText(const scripttest::LevelOutcome& outcome) {
+  if (outcome.wonAt > 0) return "won at step " + std::to_string(outcome.wonAt);
+  if (outcome.died) return "lost (died at step " + std::to_string(outcome.steps) + ")";
+  return "lost";
+}
 
 class Solver : public scripttest::LevelRunScenario {
  protected:
@@ -310,9 +324,7 @@ class Solver : public scripttest::LevelRunScenario {
         if (me && (t % 5 == 0 || t > 40)) std::fprintf(stderr, "%d: %.1f %.1f v %.2f %.2f\n", t, me->getX(false), me->getY(false), me->getXVelocity(), me->getYVelocity());
         return false;
       });
-      if (outcome.wonAt > 0) return "won at step " + std::to_string(outcome.wonAt);
-      if (outcome.died) return "lost (died at step " + std::to_string(outcome.steps) + ")";
-      return "lost";
+      return outcomeText(outcome);
     }
     if (gWait > 0) {
       if (const auto kept = waitingFromOwn(scene, description)) return *kept;
@@ -424,6 +436,21 @@ TEST_F(Solver, Levels) {
     }
     return;
   }
+  if (gPlays) {
+    for (const int32_t scene : gScenes) {
+      const std::vector<scripttest::ControlEvent> table =
+          scripttest::parseControlTable(descriptions[scene]).value_or(std::vector<scripttest::ControlEvent>{});
+      for (int play = 0; play < scripttest::kHumanPlays; ++play) {
+        const auto events = scripttest::humanPlay(table, scripttest::kCheckPlaysSalt, scene, play);
+        scripttest::seedGameForPlay(scripttest::kCheckPlaysSalt, scene, play);
+        const auto outcome = runLevel(scene, events);
+        *gResults << scene << " play " << play << " " << outcomeText(outcome) << ": "
+                  << scripttest::formatControlTable(events) << std::endl;
+        if (outcome.wonAt <= 0) gAllDone = false;
+      }
+    }
+    return;
+  }
   for (const int32_t scene : gScenes) {
     const auto started = std::chrono::steady_clock::now();
     const std::string table = solve(scene, descriptions[scene]);
@@ -505,6 +532,8 @@ int main(int argc, char** argv) {
       gRoutes = argv[++i];
     } else if (arg == "--out") {
       out = argv[++i];
+    } else if (arg == "--plays") {
+      gPlays = true;
     } else if (arg == "--trace") {
       trace = true;
     } else if (arg.starts_with("-")) {
@@ -518,6 +547,8 @@ int main(int argc, char** argv) {
   if (gScenes.empty()) return wrongCall("no scene given");
   if (!gRoutes.empty() && (!gTry.empty() || !gStart.empty() || !out.empty()))
     return wrongCall("--routes goes with none of --try, --start and --out");
+  if (gPlays && (!gTry.empty() || !gStart.empty() || !gRoutes.empty() || gWait > 0))
+    return wrongCall("--plays goes with none of --try, --start, --wait and --routes");
   if (!gTry.empty() && !gStart.empty()) return wrongCall("--try and --start do not go together");
   if (gWait > 0 && (!gTry.empty() || !gRoutes.empty())) return wrongCall("--wait goes with neither --try nor --routes");
   std::set<int32_t> levels;

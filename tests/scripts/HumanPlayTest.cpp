@@ -152,7 +152,6 @@ const std::map<int, std::set<int32_t>> kStillShort = {
          76, 80, 85,
          // temple 3
          // temple 4
-         141,
          // temple 5
      }},
     {kHumanWaits[1],  // after 2 s

@@ -1227,8 +1227,9 @@ RAISED = {
     202: [(6, 6)],
 }
 
-# Cells laid solid after those are raised, by scene id (each drawn as its neighbours are: a ledge
-# lengthened stays a ledge), where a move had too few steps between two walls.
+# Stone cells laid after those are raised, by scene id (drawn, as every solid cell, by the solid
+# cells round them: a cell laid at the end of a stone ledge makes it longer), where a move had too
+# few steps between two walls.
 LENGTHENED = {
     # the ledge over the stone by the goal, two cells longer to the right: the up dash that starts
     # under it comes out of the dash along the floor before he meets the stone (an up dash against

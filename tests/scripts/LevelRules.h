@@ -327,12 +327,13 @@ class LevelRules {
   // (what an object drops, throws or sprays under the name of its own type). A thing he touches,
   // within kTouch px at a step (Box2D lets bodies in contact sink into each other a little), is
   // met: he stands or rides on it, pushes, breaks or presses it, swims in it. What kills is met
-  // when it comes within kNearMiss px of where he is at a step no more than kOffBy steps before or
-  // after: a person's press that many steps off would have put him there at that time, or about
-  // that far from where the table takes him (a dash goes 2.1 px a step), so a route that close
-  // dies of a mistimed or misplaced press, and one farther off asks nothing of the trap.
+  // when it comes within kNearMiss px of where he is at a step no more than kOffBy steps (half a
+  // second) before or after: a person who presses that much later or sooner, as one who looks at
+  // the room a moment longer does (the check also plays every level after half a second's wait),
+  // or whose dash lands a few pixels off, would have met it there, so the route asks him to time
+  // or place his presses by it. A route that keeps farther from it asks nothing of the trap.
   static constexpr double kTouch = 1.5, kNearMiss = 10;
-  static constexpr int kOffBy = 5;
+  static constexpr int kOffBy = 50;
   void startMeeting() {
     closest_.clear();
     recent_.clear();

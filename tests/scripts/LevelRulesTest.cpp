@@ -196,16 +196,16 @@ TEST(LevelRules, AWinningRunThatMeetsNoneOfItsObjects) {
       {"a plank 3 px under his way", false, [](int) { return SceneBox{60, 121, 40, 10}; }, false},
       {"spikes 8 px over his way", true, [](int) { return SceneBox{60, 72, 20, 20}; }, true},
       {"spikes 15 px over his way", true, [](int) { return SceneBox{60, 65, 20, 20}; }, false},
-      // a drop falling through his row at 30 px a step, 4 steps after he was last within 10 px of its
-      // column (at step 40), and 8 steps after
-      {"a drop 4 steps after him", true, [](int t) { return SceneBox{60, 100 + 30.0 * (t - 44), 10, 10}; }, true},
-      {"a drop 8 steps after him", true, [](int t) { return SceneBox{60, 100 + 30.0 * (t - 48), 10, 10}; }, false},
+      // a drop falling through his row at 30 px a step, some steps after he was last within 10 px of
+      // its column (at step 40): a little less than the steps a press may be off, and a little more
+      {"a drop soon after him", true, [](int t) { return SceneBox{60, 100 + 30.0 * (t - 35 - LevelRules::kOffBy), 10, 10}; }, true},
+      {"a drop later after him", true, [](int t) { return SceneBox{60, 100 + 30.0 * (t - 45 - LevelRules::kOffBy), 10, 10}; }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     LevelRules rules;
     rules.startMeeting();
-    for (int t = 1; t <= 80; ++t) rules.meet(t, {2.0 * t, 100, 10, 18}, {{1, row.what, row.at(t), row.hazard}});
+    for (int t = 1; t <= 160; ++t) rules.meet(t, {2.0 * t, 100, 10, 18}, {{1, row.what, row.at(t), row.hazard}});
     EXPECT_TRUE(rules.sawAny());
     EXPECT_EQ(rules.metAny(), row.met) << rules.closestApproaches();
   }

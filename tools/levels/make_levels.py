@@ -1237,6 +1237,15 @@ LENGTHENED = {
     97: [(3, 9), (3, 10)],
 }
 
+# Stone laid after the room's cells are opened, floored and raised, by scene id: the (row, column)
+# cells that send the way past the room's object rather than over it, where the route its walls left
+# passed the object by.
+WALLED = {
+    # the goal's floor raised to the plank's height, and the ceiling lowered over the way to it: the
+    # only way up over the raised floor is through the plank, after a dash along the floor to its foot
+    60: [(r, c) for r in (4, 5, 6) for c in range(9, 15)] + [(r, c) for r in (1, 2, 3) for c in range(3, 7)],
+}
+
 
 def lay_out(scene, temple, look, place, seed, route=frozenset()):
     rng = random.Random(seed * 7919 + scene["id"])
@@ -1332,7 +1341,7 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         room.solid[ROWS - 2][c], room.floor[c] = True, ROWS - 2
     for r, c, ledge in raised:
         room.solid[r][c], room.ledge[r][c] = True, ledge
-    for r, c in LENGTHENED.get(sid, ()):
+    for r, c in LENGTHENED.get(sid, []) + WALLED.get(sid, []):
         room.solid[r][c] = True
     # the start and the goal stand on floors of their own, with head room
     st_top = floor_top(room, start[0]) if room.floor[start[0]] < 8 else 7

@@ -578,13 +578,9 @@ class LevelWins : public LevelRunScenario {
   }
 };
 
-// Levels whose tables are still a single press, or whose winning run still meets none of the
-// room's objects (LevelRules::meet), by scene id, one line per temple: each is to get a room that
-// asks something of its objects. A listed level that passes fails the run, so the lists only shrink.
-const std::set<int32_t> kOnePressYet = {
-    // temple 4
-    58,
-};
+// Levels whose winning run still meets none of the room's objects (LevelRules::meet), by scene id,
+// one line per temple: each is to get a room that asks something of its objects. A listed level
+// that meets one fails the run, so the list only shrinks.
 const std::set<int32_t> kAsksNothingYet = {
     // temple 1
     17, 20, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
@@ -593,7 +589,7 @@ const std::set<int32_t> kAsksNothingYet = {
     // temple 3
     92, 93, 98, 99, 101, 102, 103, 104, 107, 108, 109, 110, 112, 113, 114, 115, 118, 119, 120, 121,
     // temple 4
-    58, 127, 130, 132, 134, 136, 138, 139, 143, 144, 148, 149, 158,
+    127, 130, 132, 134, 136, 138, 139, 143, 144, 148, 149, 158,
     // temple 5
     171, 176, 178, 179, 181, 183, 184, 185, 186, 187, 190, 192, 194, 198, 199, 200, 203,
 };
@@ -675,18 +671,9 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
       ASSERT_NO_THROW(waiting = parseWaitingTable(level.description, wait));
       tables.emplace_back("its table after " + std::to_string(wait) + " steps", waiting.value());
     }
-    // a table of one press asks nothing of the room that a dash from the start does not
-    bool onePress = false;
-    for (const auto& [which, written] : tables) onePress = onePress || pressesOf(written).size() < 2;
-    if (kOnePressYet.contains(level.id)) {
-      EXPECT_TRUE(onePress) << "level " << levelNumber() << ": no table of one press now: take scene " << level.id
-                            << " off the list of levels whose table is still a single press";
-    } else {
-      for (const auto& [which, written] : tables) {
-        EXPECT_GE(pressesOf(written).size(), 2u) << "level " << levelNumber() << ": " << which << " is a single press";
-      }
-    }
     for (const auto& [which, written] : tables) {
+      // a table of one press asks nothing of the room that a dash from the start does not
+      EXPECT_GE(pressesOf(written).size(), 2u) << "level " << levelNumber() << ": " << which << " is a single press";
       for (const TablePress& p : pressesShorterThanATap(written)) {
         ADD_FAILURE() << "level " << levelNumber() << ": " << p.control << " pressed at step " << p.down << " held "
                       << p.up - p.down << " steps in " << which << " (a person's shortest tap is " << kHumanTapMin

@@ -1131,7 +1131,9 @@ OPENED = {
     # the hanging stone over the way to the goal, under which the dash from the rise had a lane of
     # ten steps: now it is taken in the slow fall from the ceiling
     32: [(1, 5)],
-    58: [(6, 4)],  # a stone by the start that caught a sideways dash begun low in the rise
+    # a stone by the start that caught a sideways dash begun low in the rise; the ledge under the
+    # sprouter, which caught its lava over the way along the floor
+    58: [(6, 4), (5, 9), (5, 10), (5, 11)],
     # the goal's step a row lower: the dash out of the rise under the slabs' lane had 45 px of
     # height to pass between that lane and the step, not 65
     66: [(5, c) for c in range(11, 15)],
@@ -1244,6 +1246,10 @@ WALLED = {
     # the goal's floor raised to the plank's height, and the ceiling lowered over the way to it: the
     # only way up over the raised floor is through the plank, after a dash along the floor to its foot
     60: [(r, c) for r in (4, 5, 6) for c in range(9, 15)] + [(r, c) for r in (1, 2, 3) for c in range(3, 7)],
+    # a stone on the floor under the hanging wall: the dash along the floor stops short of the
+    # sprouter's column (the ledge under it opened), and the way goes up and over, between the
+    # hanging wall and the stone, through the column the lava falls down
+    58: [(6, 6)],
 }
 
 

@@ -4,7 +4,8 @@ step N: 0; lost, or lost with the step of the death: 1), traces the explorer's p
 on standard error, and puts its result line on standard output or, with --out, into that file
 alone; a level left alone for a second of game time is lost; the search finds a table for a
 level that has one and prints it; --plays writes the level check's ten plays of the level's own
-table, each a table of its own that --try ends as the line says.
+table, each a table of its own that --try ends as the line says; --routes renews the played
+scenes' lines of its file and keeps the rest.
 
     test_level_solver.py SRC LEVEL_SOLVER
 """
@@ -84,6 +85,26 @@ def main(argv):
                 code, tried, err = run("--try", p.group(3), str(SCENE), cwd=work)
                 if tried != f"{SCENE} {p.group(2)}\n":
                     faults.append(f"--plays: play {p.group(1)} {p.group(2)}, but --try says {tried!r}")
+        # --routes renews the played scene's line and keeps every other scene's line in the file
+        routes = os.path.join(work, "routes.txt")
+        with open(routes, "w") as f:
+            f.write(f"9 1,1 1,2\n{SCENE} 0,0\n99 3,3\n")
+        code, out, err = run("--routes", "routes.txt", str(SCENE), cwd=work)
+        with open(routes) as f:
+            written = f.read().splitlines()
+        ids = [line.split(" ")[0] for line in written]
+        if code != 0 or ids != ["9", str(SCENE), "99"] or written[0] != "9 1,1 1,2" or written[2] != "99 3,3" \
+                or not re.fullmatch(rf"{SCENE}( \d+,\d+){{5,}}", written[1]):
+            faults.append(f"--routes: status {code}, the file holds {written}")
+        # a file it cannot read as routes is left as it is
+        with open(routes, "w") as f:
+            f.write("not a route\n")
+        code, out, err = run("--routes", "routes.txt", str(SCENE), cwd=work)
+        with open(routes) as f:
+            kept = f.read()
+        if code != 1 or kept != "not a route\n" or "not a route line" not in err:
+            faults.append(f"--routes over a file that is not one: status {code}, file {kept!r}, {err.strip()!r}")
+        os.remove(routes)
         if sorted(os.listdir(work)) != ["result.txt"]:
             faults.append(f"the folder holds {sorted(os.listdir(work))}")
     for fault in faults:

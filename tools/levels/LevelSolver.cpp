@@ -39,6 +39,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <queue>
 #include <set>
@@ -70,8 +71,9 @@ constexpr const char* kUsage =
     "  --try TABLE      plays TABLE on each scene instead of searching, tracing the explorer's\n"
     "                   position and speed on standard error\n"
     "  --limit SECONDS  the game time --try plays before the level counts as lost (default 15)\n"
-    "  --routes FILE    plays each scene's own table and writes to FILE the 20-px cells the\n"
-    "                   explorer covers: \"<id> <row>,<col> ...\"\n"
+    "  --routes FILE    plays each scene's own table and writes into FILE the 20-px cells the\n"
+    "                   explorer covers: \"<id> <row>,<col> ...\", renewing those scenes' lines\n"
+    "                   and keeping the other scenes' lines in FILE\n"
     "  --plays          plays the level check's ten human plays of each scene's own table, one line\n"
     "                   a play: \"<id> play <n> won at step N: controls: ...\" (or \"lost ...\")\n"
     "  --trace          lets the engine's trace lines through to standard error\n"
@@ -410,11 +412,23 @@ TEST_F(Solver, Levels) {
     descriptions[level.id] = level.description;
   }
   if (!gRoutes.empty()) {
-    std::ofstream out(gRoutes);
-    if (!out) {
-      std::fprintf(stderr, "level-solver: %s: can't be written (%s)\n", gRoutes.c_str(), std::strerror(errno));
-      gAllDone = false;
-      return;
+    // The file holds every level's route; the scenes played renew their own lines and the
+    // others' lines stay as they stand, so renewing one level never drops the rest.
+    std::map<int32_t, std::string> lines;
+    if (std::ifstream in(gRoutes); in) {
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty()) continue;
+        char* end = nullptr;
+        const long id = std::strtol(line.c_str(), &end, 10);
+        if (end == line.c_str() || (*end != ' ' && *end != '\0') || id < INT32_MIN || id > INT32_MAX) {
+          std::fprintf(stderr, "level-solver: %s:%d: not a route line (\"<id> <row>,<col> ...\"); the file is left as it is\n",
+                       gRoutes.c_str(), number);
+          gAllDone = false;
+          return;
+        }
+        lines[int32_t(id)] = line;
+      }
     }
     for (const int32_t scene : gScenes) {
       const std::vector<scripttest::ControlEvent> table =
@@ -426,13 +440,19 @@ TEST_F(Solver, Levels) {
         }
         return false;
       });
-      out << scene;
-      for (const auto& [row, col] : cells) out << " " << row << "," << col;
-      out << "\n";
+      std::string line = std::to_string(scene);
+      for (const auto& [row, col] : cells) line += " " + std::to_string(row) + "," + std::to_string(col);
+      lines[scene] = line;
       if (outcome.wonAt <= 0) {
         std::fprintf(stderr, "level-solver: scene %d is not won by its table\n", scene);
         gAllDone = false;
       }
+    }
+    std::ofstream out(gRoutes);
+    for (const auto& [id, line] : lines) out << line << "\n";
+    if (!out.flush()) {
+      std::fprintf(stderr, "level-solver: %s: can't be written (%s)\n", gRoutes.c_str(), std::strerror(errno));
+      gAllDone = false;
     }
     return;
   }

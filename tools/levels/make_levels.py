@@ -1138,6 +1138,9 @@ OPENED = {
     # height to pass between that lane and the step, not 65
     66: [(5, c) for c in range(11, 15)],
     69: [(5, 9)],  # the ledge past the pit, which stopped the dash over it from the raised start (RAISED)
+    # the goal's step a row lower: the dash out of the rise between the path mover and the turning
+    # spike ball had to clear the step's top, a lane of four steps of the rise, not fourteen
+    80: [(5, c) for c in range(11, 15)],
     75: [(4, 12)],  # the pillar's top under the dash over it to the goal, from under the slabs' lane
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
     # the pool's ceiling a cell higher beside the spike ball's slot, and the step left of the pool

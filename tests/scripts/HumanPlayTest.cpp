@@ -140,7 +140,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         76, 85,
+         85,
          // temple 3
          // temple 4
          // temple 5
@@ -149,7 +149,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         76, 85,
+         85,
          // temple 3
          // temple 4
          // temple 5
@@ -158,7 +158,7 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         76, 85,
+         85,
          // temple 3
          // temple 4
          // temple 5

@@ -1256,6 +1256,13 @@ WALLED = {
 }
 
 
+# Rooms whose slab in the wrap lane started where the dash under or along its lane met it in all
+# but a few steps of the rise, by scene id: the x the wrapping slab starts at instead (it keeps its
+# lane, speed and way round).
+WRAP_START = {
+    76: 204,
+}
+
 def lay_out(scene, temple, look, place, seed, route=frozenset()):
     rng = random.Random(seed * 7919 + scene["id"])
     sid = scene["id"]
@@ -1343,6 +1350,9 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         for _, fn in chosen:
             fn(room, ctx)
     lay_cart_rail(room, ctx)
+    for a in room.actors:
+        if a["type"] in WRAPPING and sid in WRAP_START:
+            a["x"] = WRAP_START[sid]
     raised = [(r, c, room.ledge[r + 1][c]) for r, c in RAISED.get(sid, ())]
     for r, c in OPENED.get(sid, ()):
         room.solid[r][c] = room.ledge[r][c] = False

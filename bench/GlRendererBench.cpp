@@ -5,13 +5,13 @@
 // timed alternately, frame by frame, so load from other programs falls on both alike. Prints,
 // per row, the median frame time of each side and the median ratio of the pairs, then the same
 // for the calling thread's CPU time per frame, our draw calls, our quads against the sprites and
-// tiles given, and how far the two pictures differ (at the edges of rotated quads they may: our
-// quads sit a hair back so edge pixels fall as the software renderer's do).
+// tiles given, and how far our picture is from the software renderer's (checkPicture).
 //
 // The calling thread's CPU is the renderer's own cost: the software driver rasterises on threads
 // of its own (LP_NUM_THREADS=2 unless set otherwise), work both sides share, which the wall
 // clock is mostly made of; on a real GPU the calling thread's CPU is the frame's cost. The goal:
-// both ratios within 1.10 on every row (the verdict line; exit 1 above it).
+// both ratios within 1.10 on every row, and our picture the software renderer's but at sampling
+// ties (the verdict line; exit 1 otherwise).
 //
 // Usage: bench_gl_renderer [rounds] [frames-per-round] [text] [--sprites N] (rounds x frames
 // pairs in all; only the rows whose names hold the text, when given; N sprites, 2000 by default,
@@ -34,6 +34,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Tilemap.h"
+#include "platform/render/SoftwareRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/sdl/SdlApplication.h"
@@ -328,23 +329,48 @@ Timed timeFrame(const std::function<void()>& f) {
   return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), c1 - c0};
 }
 
-// Largest channel difference between the two pictures, and how many pixels differ by more
-// than 2.
-void comparePictures(GlRenderer& renderer, const std::function<void()>& ours, const std::function<void()>& floor,
-                     int& worst, int& over) {
-  std::vector<uint32_t> a(size_t(kWidth) * kHeight), b(a.size());
+// How our picture differs from the software renderer's, the engine's own picture of the stage:
+// the largest channel difference, how many pixels differ by more than 2, and how many of those
+// are not sampling ties. Where a pixel centre falls within a thousandth of a texel of the edge
+// between two texels of a quad covering it (a turned quad's centres land anywhere), which of the
+// two it takes is rounding, float on the GPU and double on the CPU, and on these noise textures
+// a texel more or less is a large difference; anywhere else the pictures must agree.
+struct PictureCheck {
+  int worst = 0, over = 0, offTies = 0;
+};
+PictureCheck checkPicture(GlRenderer& renderer, const std::function<void()>& ours, const Built& b) {
+  std::vector<uint32_t> a(size_t(kWidth) * kHeight);
   ours();
   renderer.readPixels({0, 0, kWidth, kHeight}, a.data());
-  floor();
-  renderer.restoreState();
-  renderer.readPixels({0, 0, kWidth, kHeight}, b.data());
-  worst = over = 0;
+  render::Surface soft(kWidth, kHeight);
+  render::SoftwareRenderer().renderStage(*b.stage, soft);
+  std::vector<Matrix> inverses;
+  for (const Quad& q : b.quads) inverses.push_back(q.m.inverted());
+  const auto tie = [&](int x, int y) {
+    // (Not on the quad's own sides: there the renderer breaks ties as the software renderer does.)
+    const auto inner = [](double v, double extent) {
+      const double r = std::round(v);
+      return std::abs(v - r) < 1e-3 && r > 0 && r < extent;
+    };
+    for (size_t i = 0; i < b.quads.size(); ++i) {
+      const Point p = inverses[i].transformPoint({x + 0.5, y + 0.5});
+      const Rectangle& src = b.quads[i].src;
+      if (p.x > -1 && p.y > -1 && p.x < src.width + 1 && p.y < src.height + 1 &&
+          (inner(p.x, src.width) || inner(p.y, src.height)))
+        return true;
+    }
+    return false;
+  };
+  PictureCheck c;
   for (size_t i = 0; i < a.size(); ++i) {
     int d = 0;
-    for (int s = 0; s < 32; s += 8) d = std::max(d, std::abs(int(a[i] >> s & 0xFF) - int(b[i] >> s & 0xFF)));
-    worst = std::max(worst, d);
-    if (d > 2) ++over;
+    for (int s = 0; s < 32; s += 8) d = std::max(d, std::abs(int(a[i] >> s & 0xFF) - int(soft.pixels[i] >> s & 0xFF)));
+    c.worst = std::max(c.worst, d);
+    if (d <= 2) continue;
+    ++c.over;
+    if (!tie(int(i % kWidth), int(i / kWidth))) ++c.offTies;
   }
+  return c;
 }
 
 }  // namespace
@@ -404,7 +430,7 @@ int main(int argc, char** argv) {
   std::printf("%-36s %9s %9s %6s %9s %9s %6s %6s %6s %6s %s\n", "row", "ours ms", "floor ms", "ratio", "ours cpu",
               "floor cpu", "ratio", "calls", "quads", "given", "picture");
   constexpr double kGoal = 1.10;
-  bench::Figure worstWall{"", -INFINITY, kGoal}, worstCpu{"", -INFINITY, kGoal};
+  bench::Figure worstWall{"", -INFINITY, kGoal}, worstCpu{"", -INFINITY, kGoal}, wrongPixels{"", -INFINITY, 0};
   for (const Row& row : rows) {
     if (row.name.find(only) == std::string::npos) continue;
     Built b = build(row, sheet);
@@ -423,8 +449,7 @@ int main(int argc, char** argv) {
     renderer.resetStats();
     ours();
     const uint64_t calls = renderer.stats().drawCalls, quads = renderer.stats().quads;
-    int worst = 0, over = 0;
-    comparePictures(renderer, ours, theFloor, worst, over);
+    const PictureCheck picture = checkPicture(renderer, ours, b);
     // Frame by frame, each side first in turn: load from elsewhere falls on both alike. The
     // ratio is the median of the pairs' ratios.
     std::vector<double> o, f, ratios, oc, fc, cpuRatios;
@@ -445,14 +470,17 @@ int main(int argc, char** argv) {
       cpuRatios.push_back(a.cpu / b.cpu);
     }
     const double wall = median(ratios), cpu = median(cpuRatios);
-    std::printf("%-36s %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f %6llu %6llu %6zu worst %d, %d px over 2\n",
+    std::printf("%-36s %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f %6llu %6llu %6zu worst %d, %d px over 2, %d off ties\n",
                 row.name.c_str(), median(o), median(f), wall, median(oc), median(fc), cpu,
-                static_cast<unsigned long long>(calls), static_cast<unsigned long long>(quads), b.quads.size(), worst,
-                over);
+                static_cast<unsigned long long>(calls), static_cast<unsigned long long>(quads), b.quads.size(),
+                picture.worst, picture.over, picture.offTies);
     std::fflush(stdout);
     if (!(wall <= worstWall.value)) worstWall = {"wall ratio (worst row: " + row.name + ")", wall, kGoal};
     if (!(cpu <= worstCpu.value)) worstCpu = {"calling thread's CPU ratio (worst row: " + row.name + ")", cpu, kGoal};
+    if (!(picture.offTies <= wrongPixels.value))
+      wrongPixels = {"pixels off the software renderer's picture (worst row: " + row.name + ")", double(picture.offTies), 0};
   }
   if (worstWall.name.empty()) return bench::verdict({}, "no row's name holds '" + only + "'");
-  return bench::verdict({worstWall, worstCpu});
+  if (wrongPixels.value <= 0) std::printf("our picture is the software renderer's on every row, but at sampling ties\n");
+  return bench::verdict({worstWall, worstCpu, wrongPixels});
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs each benchmark program of a build once, briefly: it must run to its end and print its
 # verdict line (exit 0 or 1; a crash, a usage error or no verdict line fails). The ratios are not
-# judged here, since a busy CI machine is no timer; the frame bench's picture check is: its
-# replayed frame must be the program's picture.
+# judged here, since a busy CI machine is no timer; the picture checks are: the GL renderer's
+# picture must be the software renderer's but at sampling ties, and the frame bench's replayed
+# frame must be the program's picture.
 # Usage: tools/ci/bench_smoke.sh BUILD   (BUILD: a build folder configured with the benchmarks)
 set -uo pipefail
 usage="usage: tools/ci/bench_smoke.sh BUILD   (a build folder with the benchmark programs, e.g. build/default)"
@@ -37,6 +38,10 @@ smoke() {
   echo "-- $name $* ($((SECONDS - started)) s): $verdict"
 }
 smoke bench_gl_renderer 1 2 --sprites 100
+if ! grep -q "^our picture is the software renderer's on every row, but at sampling ties" "$log"; then
+  echo "-- bench_gl_renderer: the GL renderer's picture is not the software renderer's (see its picture column)"
+  failed=1
+fi
 smoke bench_software_renderer --benchmark_min_time=0.01
 smoke bench_scene_load 1 1
 smoke bench_simple_physics 1 5 --actors 100

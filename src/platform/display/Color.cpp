@@ -51,10 +51,6 @@ bool ColorTransform::isIdentity() const {
   return *this == ColorTransform();
 }
 
-bool ColorTransform::isAlphaOnly() const {
-  return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 && !hasOffsets();
-}
-
 uint32_t ColorTransform::apply(uint32_t argb) const {
   double a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   return channel(a * alphaMultiplier + alphaOffset) << 24 | channel(r * redMultiplier + redOffset) << 16 |

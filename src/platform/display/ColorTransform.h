@@ -26,7 +26,9 @@ struct ColorTransform {
   void concat(const ColorTransform& inner);
   bool isIdentity() const;
   // True when only the alpha multiplier differs from identity.
-  bool isAlphaOnly() const;
+  bool isAlphaOnly() const {
+    return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 && !hasOffsets();
+  }
   bool hasOffsets() const {
     return redOffset != 0 || greenOffset != 0 || blueOffset != 0 || alphaOffset != 0;
   }

@@ -58,13 +58,6 @@ std::string Rectangle::toString() const {
          ", h=" + formatNumber(height) + ")";
 }
 
-IntRect IntRect::intersection(const IntRect& o) const {
-  int l = std::max(x, o.x), t = std::max(y, o.y);
-  int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
-  if (r <= l || b <= t) return {};
-  return {l, t, r - l, b - t};
-}
-
 namespace {
 int saturate(double v) {
   if (std::isnan(v)) return 0;
@@ -151,6 +144,12 @@ void Matrix::createGradientBox(double width, double height, double rotation, dou
 
 Rectangle Matrix::transformRect(const Rectangle& r) const {
   if (r.isEmpty()) return {};
+  if (b == 0 && c == 0 && std::isfinite(r.right()) && std::isfinite(r.bottom())) {
+    // Axis-aligned (most of what is drawn): two corners give the box, as all four would.
+    const double x0 = a * r.x + tx, x1 = a * r.right() + tx, y0 = d * r.y + ty, y1 = d * r.bottom() + ty;
+    const double l = std::min(x0, x1), t = std::min(y0, y1);
+    return {l, t, std::max(x0, x1) - l, std::max(y0, y1) - t};
+  }
   Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.right(), r.y}),
                 transformPoint({r.x, r.bottom()}), transformPoint({r.right(), r.bottom()})};
   double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;

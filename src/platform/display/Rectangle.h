@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "platform/display/Point.h"
@@ -61,7 +62,12 @@ struct IntRect {
   int right() const { return x + width; }
   int bottom() const { return y + height; }
   bool isEmpty() const { return width <= 0 || height <= 0; }
-  IntRect intersection(const IntRect& o) const;
+  IntRect intersection(const IntRect& o) const {
+    const int l = std::max(x, o.x), t = std::max(y, o.y);
+    const int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
+    if (r <= l || b <= t) return {};
+    return {l, t, r - l, b - t};
+  }
   bool operator==(const IntRect&) const = default;
 };
 

@@ -209,7 +209,7 @@ class Flattener {
              const IntRect& clip, BlendMode blend, bool smooth, const FilterList* filters) {
     IntRect b = deviceBounds(m, {0, 0, double(src.width), double(src.height)}, clip);
     if (b.isEmpty()) return;
-    DrawItem it;
+    DrawItem& it = out_.emplace_back();
     it.kind = DrawItem::Kind::Image;
     it.image = &img;
     it.source = src;
@@ -220,7 +220,6 @@ class Flattener {
     it.filters = filters;
     it.clip = clip;
     it.bounds = b;
-    out_.push_back(it);
   }
 
   void tilemap(const Tilemap& map, const State& s, BlendMode blend, const FilterList* filters) {

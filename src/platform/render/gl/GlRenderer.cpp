@@ -136,6 +136,7 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   shared_->cache->setBeforePageChange([this] {
     flush();
     boundPaint_ = 0;
+    forgetImageTexture();
   });
   // The general and destination-reading programs are built when first drawn with: a game
   // that never needs them does not hold them. Where binaries load, every kind is compiled here
@@ -484,6 +485,7 @@ void GlRenderer::render(const DrawList& list) { renderItems(list.items); }
 
 void GlRenderer::renderItems(std::span<const DrawItem> items) {
   if (inCustom_) restoreState();
+  forgetImageTexture();
   uploadNewTextures(items);
   // Groups this list opens and leaves open are dropped; those around it (a custom node drawing
   // through the renderer inside a group) stay.
@@ -789,18 +791,39 @@ void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads)
   }
 }
 
-void GlRenderer::pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha) {
+float* GlRenderer::appendImageVertices(int count) {
   const size_t at = vertices_.size();
-  if (batch_.compact) {
-    vertices_.resize(at + kCompactImageFloatsPerVertex);
-    float* p = vertices_.data() + at;
-    p[0] = float(x), p[1] = float(y), p[2] = float(u), p[3] = float(v), p[4] = alpha;
-    return;
-  }
-  vertices_.resize(at + kImageFloatsPerVertex);
-  float* p = vertices_.data() + at;
+  vertices_.resize(at + size_t(count) * size_t(batch_.compact ? kCompactImageFloatsPerVertex : kImageFloatsPerVertex));
+  return vertices_.data() + at;
+}
+
+float* GlRenderer::writeImageVertex(float* p, double x, double y, double u, double v, const float rect[4],
+                                    float alpha) const {
   p[0] = float(x), p[1] = float(y), p[2] = float(u), p[3] = float(v);
+  if (batch_.compact) {
+    p[4] = alpha;
+    return p + kCompactImageFloatsPerVertex;
+  }
   p[4] = rect[0], p[5] = rect[1], p[6] = rect[2], p[7] = rect[3], p[8] = alpha;
+  return p + kImageFloatsPerVertex;
+}
+
+void GlRenderer::pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha) {
+  writeImageVertex(appendImageVertices(1), x, y, u, v, rect, alpha);
+}
+
+const GlRenderer::ImageTexture& GlRenderer::imageTexture(const BitmapData& image, bool border) {
+  ImageTexture& last = lastTexture_;
+  if (last.image == &image && last.id == image.id() && last.version == image.version() && last.border == border)
+    return last;
+  last.info = shared_->cache->get(image, border);
+  // (The lookup may have changed pages: what it answers is kept only from here on.)
+  last.image = last.info.id ? &image : nullptr;
+  last.id = image.id();
+  last.version = image.version();
+  last.border = border;
+  last.paintMap = last.info.paintMap();
+  return last;
 }
 
 void GlRenderer::pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color) {

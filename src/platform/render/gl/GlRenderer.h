@@ -329,6 +329,24 @@ class GlRenderer final : public ImageRenderer {
   // One vertex of the image programs: device position, normalised texture coordinate, the
   // normalised rectangle sampling is clamped to, the alpha multiplier.
   void pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha);
+  // Room for `count` more vertices of the open image batch, to be filled by writeImageVertex;
+  // a quad's four grow the stream at once.
+  float* appendImageVertices(int count);
+  // Writes one vertex of the open image batch's format at `at`; returns the place after it.
+  float* writeImageVertex(float* at, double x, double y, double u, double v, const float rect[4], float alpha) const;
+  // An image's texture and its paint map. A run of items drawing one image (a tile layer's
+  // sheet, a crowd of one sprite) asks the cache once: the answer is kept for the image, its
+  // version and the border asked for, until the cache may have moved a texture (a page change,
+  // another kind of lookup, a custom node, the next list).
+  struct ImageTexture {
+    const BitmapData* image = nullptr;
+    uint64_t id = 0, version = 0;
+    bool border = false;
+    TextureInfo info;
+    std::array<float, 4> paintMap{};
+  };
+  const ImageTexture& imageTexture(const BitmapData& image, bool border);
+  void forgetImageTexture() { lastTexture_.image = nullptr; }
   bool compatible(const Batch& want, int quads) const;
   // Makes the index buffer hold the indices of at least `quads` quads (it is bound by this).
   void reserveIndices(int quads);
@@ -399,6 +417,7 @@ class GlRenderer final : public ImageRenderer {
   std::vector<Target> targets_;  // base first, then open group layers
   std::vector<Layer> layers_;
 
+  ImageTexture lastTexture_;
   Batch batch_;
   bool batchOpen_ = false;
   IntRect batchDstArea_;

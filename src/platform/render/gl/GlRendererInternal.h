@@ -78,7 +78,12 @@ inline uint64_t bitsOf(double d) {
   return u;
 }
 
-inline bool integral(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+// Within 1e-9 of a whole number. (Its fraction is taken with floor, which compiles inline where
+// round is a library call: it is asked of every image quad.)
+inline bool integral(double v) {
+  const double f = v - std::floor(v);
+  return f < 1e-9 || f > 1 - 1e-9;
+}
 
 inline std::array<float, 4> channels(uint32_t c) {
   return {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,

@@ -23,7 +23,7 @@ using namespace internal;
 GlRenderer::VertexColor GlRenderer::colorFor(const ColorTransform& ct, const FilterList* filters) const {
   VertexColor c;
   c.filters = kAnyFilters;
-  bool anyFilter = hasColorMatrix(filters);
+  bool anyFilter = filters && hasColorMatrix(filters);
   if (anyFilter || !ct.isAlphaOnly()) {
     c.mode = 1;
     c.mul = {float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier), float(ct.alphaMultiplier)};
@@ -77,7 +77,9 @@ int clipPolygon(ImagePoint* pts, int n, const IntRect& r) {
 bool texelAligned(const Matrix& m) {
   auto unit = [](double v) { return v == 1.0 || v == -1.0; };
   bool straight = (unit(m.a) && unit(m.d) && m.b == 0 && m.c == 0) || (unit(m.b) && unit(m.c) && m.a == 0 && m.d == 0);
-  return straight && integral(m.tx) && integral(m.ty);
+  // A whole number exactly (most moves) is told without the fraction.
+  auto whole = [](double v) { return (std::abs(v) < 1e15 && double(int64_t(v)) == v) || integral(v); };
+  return straight && whole(m.tx) && whole(m.ty);
 }
 
 // Blend modes the image program draws (fixed-function blending of its output).
@@ -140,6 +142,7 @@ void GlRenderer::uploadNewTextures(std::span<const DrawItem> items) {
   for (const DrawItem& item : items) {
     const BitmapData* image = nullptr;
     if (item.kind == DrawItem::Kind::Image) {
+      if (item.image == last) continue;
       if (imageShows(item, area)) image = item.image;
     } else if (item.kind == DrawItem::Kind::Shape && item.shape && item.shape->kind == GraphicsDraw::Kind::Fill &&
                !item.bounds.intersection(area).isEmpty()) {
@@ -155,15 +158,18 @@ void GlRenderer::uploadNewTextures(std::span<const DrawItem> items) {
 
 void GlRenderer::drawImage(const DrawItem& item) {
   const Target& t = current();
-  if (!imageShows(item, t.area)) return;
+  if (!item.image) return;
   const IntRect area = item.bounds.intersection(t.area);
+  const Matrix& m = item.matrix;
+  const double det = m.determinant();
+  if (area.isEmpty() || det == 0.0 || !std::isfinite(det)) return;
   const double W = item.source.width, H = item.source.height;
   Batch want;
   want.blend = normalised(item.blend);
   want.readsDestination = readsDestination(want.blend);
   VertexColor col = colorFor(item.color, item.filters);
   want.filters = col.filters;
-  const bool aligned = texelAligned(item.matrix);
+  const bool aligned = texelAligned(m);
   const bool smooth = item.smooth && !aligned;
   const bool imageProgram = col.mode == 0 && imageProgramBlend(want.blend);
 
@@ -171,9 +177,9 @@ void GlRenderer::drawImage(const DrawItem& item) {
   // source. GL breaks ties on edges its own way (and differently per framebuffer), so the quad
   // is moved back by a hair along both source axes, its texture coordinates with it: a centre
   // on the first row or column is then inside, one on the far edge outside, as on the CPU.
-  const Matrix& m = item.matrix;
-  const double scale = std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
-  const double hair = (1.0 / 128) / std::max(scale, 1e-9);
+  // (A whole-pixel move, flip or quarter turn has a scale of 1: no root or division to wait on.)
+  const double scale = aligned ? 1.0 : std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+  const double hair = aligned ? 1.0 / 128 : (1.0 / 128) / std::max(scale, 1e-9);
   // Pixel centres inside the quad map at most the hair (and the interpolation's float error)
   // outside the source, so a whole image whose texture repeats its edge texels around it needs
   // no clamp at any transform down to a scale where the hair stays well under a texel, smoothed
@@ -182,20 +188,21 @@ void GlRenderer::drawImage(const DrawItem& item) {
   const bool whole = item.source.x == 0 && item.source.y == 0 && item.source.width == item.image->width() &&
                      item.source.height == item.image->height();
   const bool unclampedWhole = imageProgram && !aligned && whole && scale >= 1.0 / 32;
-  TextureInfo tex = shared_->cache->get(*item.image, unclampedWhole);
-  if (!tex.id) return;
-  want.texture = tex.id;
-  want.paintMap = tex.paintMap();
+  const ImageTexture& tex = imageTexture(*item.image, unclampedWhole);
+  if (!tex.info.id) return;
+  want.texture = tex.info.id;
+  want.paintMap = tex.paintMap;
   ImagePoint pts[12];
   const double lx[4] = {-hair, W - hair, W - hair, -hair}, ly[4] = {-hair, -hair, H - hair, H - hair};
   for (int i = 0; i < 4; ++i) {
-    Point p = item.matrix.transformPoint({lx[i], ly[i]});
+    Point p = m.transformPoint({lx[i], ly[i]});
     pts[i] = {p.x, p.y, item.source.x + lx[i], item.source.y + ly[i]};
   }
   // What reaches past the clip (a scroll rectangle, the stage's edge) is cut off the quad
-  // itself, so images of every clip share one draw call.
+  // itself, so images of every clip share one draw call; and a software driver clips nothing
+  // (a triangle reaching past the target takes its much slower path, vertices and all).
   int n = 4;
-  IntRect clip = item.clip.intersection(t.area);
+  const IntRect clip = item.clip.intersection(t.area);
   double left = pts[0].x, right = left, top = pts[0].y, bottom = top;
   for (int i = 1; i < 4; ++i) {
     left = std::min(left, pts[i].x), right = std::max(right, pts[i].x);
@@ -218,9 +225,11 @@ void GlRenderer::drawImage(const DrawItem& item) {
       n = clipPolygon(pts, 4, clip);
     }
   }
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return;
   if (n == 0) return;
+  // Every point lies inside the clip unless it is not a number: their sum tells.
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += pts[i].x + pts[i].y;
+  if (!std::isfinite(sum)) return;
   const int quads = (n - 1) / 2;
   // Points of quad q: 0, 2q + 1, 2q + 2, 2q + 3 (the last repeated where the polygon ends).
   auto pointOf = [&](int q, int k) { return k == 0 ? 0 : std::min(2 * q + k, n - 1); };
@@ -235,7 +244,7 @@ void GlRenderer::drawImage(const DrawItem& item) {
     // before its first row or column, never past its last: only the clamp below the first
     // texel centres acts, where texture coordinates grow with the source's and the hair stays
     // well above the interpolation's float error (up to a scale of 4, a 500th of a texel).
-    if (aligned || (unclampedWhole && tex.bordered))
+    if (aligned || (unclampedWhole && tex.info.bordered))
       want.clamp = ImageClamp::None;
     else if (!smooth && pm[0] > 0 && pm[1] > 0 && scale <= 4)
       want.clamp = ImageClamp::Below;
@@ -247,9 +256,10 @@ void GlRenderer::drawImage(const DrawItem& item) {
     float y0 = float((item.source.y + 0.5) * pm[1] + pm[3]), y1 = float((item.source.bottom() - 0.5) * pm[1] + pm[3]);
     const float r[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     for (int q = 0; q < quads; ++q) {
+      float* v = appendImageVertices(4);
       for (int k = 0; k < 4; ++k) {
         const ImagePoint& p = pts[pointOf(q, k)];
-        pushImageVertex(p.x, p.y, p.u * pm[0] + pm[2], p.v * pm[1] + pm[3], r, col.mul[3]);
+        v = writeImageVertex(v, p.x, p.y, p.u * pm[0] + pm[2], p.v * pm[1] + pm[3], r, col.mul[3]);
       }
       ++quads_;
     }
@@ -332,7 +342,8 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
     } else {
       const BitmapData* img = fill->bitmap.get();
       if (!img || img->width() == 0) return;
-      TextureInfo tex = shared_->cache->get(*img);
+      forgetImageTexture();
+  TextureInfo tex = shared_->cache->get(*img);
       if (!tex.id) return;
       want.texture = tex.id;
       want.paintMap = tex.paintMap();
@@ -431,6 +442,7 @@ bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, 
   // A tiny image repeated many times is cheaper as one quad of the general program.
   const int64_t pieces = (int64_t(r.width) / img->width() + 2) * (int64_t(r.height) / img->height() + 2);
   if (pieces > 4096) return false;
+  forgetImageTexture();
   TextureInfo tex = shared_->cache->get(*img);
   if (!tex.id) return true;
   want.texture = tex.id;
@@ -499,6 +511,7 @@ bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill
   // there (an atlas place with a border, or a texture of its own) they need no clamp.
   const bool nearEdges = fill.repeat ? std::abs(t.a) >= 1.0 / 32 && std::abs(t.d) >= 1.0 / 32
                                      : u0 >= -0.5 && u1 <= W + 0.5 && v0 >= -0.5 && v1 <= H + 0.5;
+  forgetImageTexture();
   TextureInfo tex = shared_->cache->get(*img, nearEdges);
   if (!tex.id) return false;
   want.texture = tex.id;
@@ -715,6 +728,7 @@ void GlRenderer::drawCustom(const DrawItem& item) {
   inCustom_ = true;
   node->drawGL(*this, item);
   inCustom_ = false;
+  forgetImageTexture();
   restoreState();
 }
 

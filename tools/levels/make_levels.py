@@ -1253,6 +1253,9 @@ WALLED = {
     # sprouter's column (the ledge under it opened), and the way goes up and over, between the
     # hanging wall and the stone, through the column the lava falls down
     58: [(6, 6)],
+    # a stone on the floor short of the goal: the slide box pushed along the floor stops there, not in
+    # the exit's door, and the way goes over it
+    65: [(6, 12)],
 }
 
 

@@ -140,7 +140,6 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         85,
          // temple 3
          // temple 4
          // temple 5
@@ -149,7 +148,6 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         85,
          // temple 3
          // temple 4
          // temple 5
@@ -158,7 +156,6 @@ const std::map<int, std::set<int32_t>> kStillShort = {
      {
          // temple 1
          // temple 2
-         85,
          // temple 3
          // temple 4
          // temple 5

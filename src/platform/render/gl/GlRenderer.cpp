@@ -136,7 +136,7 @@ bool GlRenderer::init(GlApi::Loader loader, std::string* error) {
   shared_->cache->setBeforePageChange([this] {
     flush();
     boundPaint_ = 0;
-    forgetImageTexture();
+    forgetImageTextures();
   });
   // The general and destination-reading programs are built when first drawn with: a game
   // that never needs them does not hold them. Where binaries load, every kind is compiled here
@@ -485,7 +485,7 @@ void GlRenderer::render(const DrawList& list) { renderItems(list.items); }
 
 void GlRenderer::renderItems(std::span<const DrawItem> items) {
   if (inCustom_) restoreState();
-  forgetImageTexture();
+  forgetImageTextures();
   uploadNewTextures(items);
   // Groups this list opens and leaves open are dropped; those around it (a custom node drawing
   // through the renderer inside a group) stay.
@@ -813,17 +813,17 @@ void GlRenderer::pushImageVertex(double x, double y, double u, double v, const f
 }
 
 const GlRenderer::ImageTexture& GlRenderer::imageTexture(const BitmapData& image, bool border) {
-  ImageTexture& last = lastTexture_;
-  if (last.image == &image && last.id == image.id() && last.version == image.version() && last.border == border)
-    return last;
-  last.info = shared_->cache->get(image, border);
+  ImageTexture& slot = imageTextures_[image.id() % kImageTextureSlots];
+  if (slot.image == &image && slot.id == image.id() && slot.version == image.version() && slot.border == border)
+    return slot;
+  slot.info = shared_->cache->get(image, border);
   // (The lookup may have changed pages: what it answers is kept only from here on.)
-  last.image = last.info.id ? &image : nullptr;
-  last.id = image.id();
-  last.version = image.version();
-  last.border = border;
-  last.paintMap = last.info.paintMap();
-  return last;
+  slot.image = slot.info.id ? &image : nullptr;
+  slot.id = image.id();
+  slot.version = image.version();
+  slot.border = border;
+  slot.paintMap = slot.info.paintMap();
+  return slot;
 }
 
 void GlRenderer::pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color) {

@@ -334,10 +334,11 @@ class GlRenderer final : public ImageRenderer {
   float* appendImageVertices(int count);
   // Writes one vertex of the open image batch's format at `at`; returns the place after it.
   float* writeImageVertex(float* at, double x, double y, double u, double v, const float rect[4], float alpha) const;
-  // An image's texture and its paint map. A run of items drawing one image (a tile layer's
-  // sheet, a crowd of one sprite) asks the cache once: the answer is kept for the image, its
-  // version and the border asked for, until the cache may have moved a texture (a page change,
-  // another kind of lookup, a custom node, the next list).
+  // An image's texture and its paint map. The images a list draws over and over (a tile
+  // layer's sheet, a crowd of a few sprites) ask the cache once each: the answer is kept, by
+  // image id in one of kImageTextureSlots places, for the image, its version and the border asked
+  // for, until the cache may have moved a texture (a page change, another kind of lookup, a
+  // custom node, the next list).
   struct ImageTexture {
     const BitmapData* image = nullptr;
     uint64_t id = 0, version = 0;
@@ -345,8 +346,11 @@ class GlRenderer final : public ImageRenderer {
     TextureInfo info;
     std::array<float, 4> paintMap{};
   };
+  static constexpr size_t kImageTextureSlots = 8;
   const ImageTexture& imageTexture(const BitmapData& image, bool border);
-  void forgetImageTexture() { lastTexture_.image = nullptr; }
+  void forgetImageTextures() {
+    for (ImageTexture& t : imageTextures_) t.image = nullptr;
+  }
   bool compatible(const Batch& want, int quads) const;
   // Makes the index buffer hold the indices of at least `quads` quads (it is bound by this).
   void reserveIndices(int quads);
@@ -417,7 +421,7 @@ class GlRenderer final : public ImageRenderer {
   std::vector<Target> targets_;  // base first, then open group layers
   std::vector<Layer> layers_;
 
-  ImageTexture lastTexture_;
+  std::array<ImageTexture, kImageTextureSlots> imageTextures_;
   Batch batch_;
   bool batchOpen_ = false;
   IntRect batchDstArea_;

@@ -342,7 +342,7 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
     } else {
       const BitmapData* img = fill->bitmap.get();
       if (!img || img->width() == 0) return;
-      forgetImageTexture();
+      forgetImageTextures();
   TextureInfo tex = shared_->cache->get(*img);
       if (!tex.id) return;
       want.texture = tex.id;
@@ -442,7 +442,7 @@ bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, 
   // A tiny image repeated many times is cheaper as one quad of the general program.
   const int64_t pieces = (int64_t(r.width) / img->width() + 2) * (int64_t(r.height) / img->height() + 2);
   if (pieces > 4096) return false;
-  forgetImageTexture();
+  forgetImageTextures();
   TextureInfo tex = shared_->cache->get(*img);
   if (!tex.id) return true;
   want.texture = tex.id;
@@ -511,7 +511,7 @@ bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill
   // there (an atlas place with a border, or a texture of its own) they need no clamp.
   const bool nearEdges = fill.repeat ? std::abs(t.a) >= 1.0 / 32 && std::abs(t.d) >= 1.0 / 32
                                      : u0 >= -0.5 && u1 <= W + 0.5 && v0 >= -0.5 && v1 <= H + 0.5;
-  forgetImageTexture();
+  forgetImageTextures();
   TextureInfo tex = shared_->cache->get(*img, nearEdges);
   if (!tex.id) return false;
   want.texture = tex.id;
@@ -728,7 +728,7 @@ void GlRenderer::drawCustom(const DrawItem& item) {
   inCustom_ = true;
   node->drawGL(*this, item);
   inCustom_ = false;
-  forgetImageTexture();
+  forgetImageTextures();
   restoreState();
 }
 

@@ -133,24 +133,27 @@ bool imageShows(const DrawItem& item, const IntRect& area) {
 }  // namespace
 
 void GlRenderer::uploadNewTextures(std::span<const DrawItem> items) {
-  // Runs of one image (a tile layer's sheet, a crowd of one sprite) are listed once.
+  // An image listed lately (a tile layer's sheet, the few images of a crowd, kept by image id
+  // in one of eight places) is not listed again: the cache would be asked about it for every item.
   listImages_.clear();
+  std::array<const BitmapData*, 8> listed{};
   // Items outside the target are left out, as their draws skip them; one inside a group is
   // tested against the target the list starts on.
   const IntRect& area = current().area;
-  const BitmapData* last = nullptr;
   for (const DrawItem& item : items) {
     const BitmapData* image = nullptr;
     if (item.kind == DrawItem::Kind::Image) {
-      if (item.image == last) continue;
+      if (item.image && listed[item.image->id() % listed.size()] == item.image) continue;
       if (imageShows(item, area)) image = item.image;
     } else if (item.kind == DrawItem::Kind::Shape && item.shape && item.shape->kind == GraphicsDraw::Kind::Fill &&
                !item.bounds.intersection(area).isEmpty()) {
       const FillStyle* fill = item.shape->fill.get();
       if (fill && fill->kind == FillStyle::Kind::Bitmap) image = fill->bitmap.get();
     }
-    if (!image || image == last || image->width() == 0) continue;
-    last = image;
+    if (!image || image->width() == 0) continue;
+    const BitmapData*& place = listed[image->id() % listed.size()];
+    if (place == image) continue;
+    place = image;
     listImages_.push_back(image);
   }
   shared_->cache->uploadBeforeDrawing(listImages_);

@@ -35,18 +35,6 @@ std::string_view blendModeName(BlendMode m) {
   return kBlendNames[static_cast<int>(m)];
 }
 
-void ColorTransform::concat(const ColorTransform& inner) {
-  // (x * im + io) * m + o  =  x * (im * m) + (io * m + o)
-  redOffset += inner.redOffset * redMultiplier;
-  greenOffset += inner.greenOffset * greenMultiplier;
-  blueOffset += inner.blueOffset * blueMultiplier;
-  alphaOffset += inner.alphaOffset * alphaMultiplier;
-  redMultiplier *= inner.redMultiplier;
-  greenMultiplier *= inner.greenMultiplier;
-  blueMultiplier *= inner.blueMultiplier;
-  alphaMultiplier *= inner.alphaMultiplier;
-}
-
 bool ColorTransform::isIdentity() const {
   return *this == ColorTransform();
 }

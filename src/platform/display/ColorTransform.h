@@ -23,7 +23,17 @@ struct ColorTransform {
         alphaOffset(ao) {}
 
   // this := inner followed by this: the combined effect of applying `inner` first.
-  void concat(const ColorTransform& inner);
+  void concat(const ColorTransform& inner) {
+    // (x * im + io) * m + o  =  x * (im * m) + (io * m + o)
+    redOffset += inner.redOffset * redMultiplier;
+    greenOffset += inner.greenOffset * greenMultiplier;
+    blueOffset += inner.blueOffset * blueMultiplier;
+    alphaOffset += inner.alphaOffset * alphaMultiplier;
+    redMultiplier *= inner.redMultiplier;
+    greenMultiplier *= inner.greenMultiplier;
+    blueMultiplier *= inner.blueMultiplier;
+    alphaMultiplier *= inner.alphaMultiplier;
+  }
   bool isIdentity() const;
   // True when only the alpha multiplier differs from identity.
   bool isAlphaOnly() const {

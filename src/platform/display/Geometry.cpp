@@ -73,27 +73,6 @@ IntRect toIntRect(const Rectangle& r) {
 
 // ---- Matrix ----
 
-void Matrix::concat(const Matrix& m) {
-  double na = a * m.a + b * m.c;
-  double nb = a * m.b + b * m.d;
-  double nc = c * m.a + d * m.c;
-  double nd = c * m.b + d * m.d;
-  double ntx = tx * m.a + ty * m.c + m.tx;
-  double nty = tx * m.b + ty * m.d + m.ty;
-  a = na;
-  b = nb;
-  c = nc;
-  d = nd;
-  tx = ntx;
-  ty = nty;
-}
-
-Matrix Matrix::then(const Matrix& m) const {
-  Matrix r = *this;
-  r.concat(m);
-  return r;
-}
-
 void Matrix::scale(double sx, double sy) {
   a *= sx;
   c *= sx;

@@ -32,9 +32,18 @@ struct Matrix {
   void scale(double sx, double sy);
   void rotate(double radians);
   // this := this followed by m.
-  void concat(const Matrix& m);
+  void concat(const Matrix& m) {
+    const double na = a * m.a + b * m.c, nb = a * m.b + b * m.d;
+    const double nc = c * m.a + d * m.c, nd = c * m.b + d * m.d;
+    const double ntx = tx * m.a + ty * m.c + m.tx, nty = tx * m.b + ty * m.d + m.ty;
+    a = na, b = nb, c = nc, d = nd, tx = ntx, ty = nty;
+  }
   // This transform followed by m, as a new value.
-  Matrix then(const Matrix& m) const;
+  Matrix then(const Matrix& m) const {
+    Matrix r = *this;
+    r.concat(m);
+    return r;
+  }
   // Inverts in place; a singular matrix becomes a zero matrix and false is returned.
   bool invert();
   Matrix inverted() const {

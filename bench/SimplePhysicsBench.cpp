@@ -1,8 +1,9 @@
 // Simple physics against floors of raw work: 1000 actors in simple physics falling and walking
 // over a 200 x 100-tile scene (16-pixel tiles: a floor, ledges and walls), one fixed step of the
 // engine at a time, against the same boxes moved by the same speeds and gravity through a plain
-// cell array. Timed alternately, a batch of steps on each side; prints the median time per fixed
-// step of each side and the median ratio of the pairs, one row per floor.
+// cell array. Timed alternately, a batch of steps on each side (on the engine's side each step
+// alone, without the bench turning its stopped walkers round between steps); prints the median
+// time per fixed step of each side and the median ratio of the pairs, one row per floor.
 //
 // The plain floor is a box-against-cells test only: it keeps no collision records and does not
 // stop a box flush against what it hit, so it does less than a move must. The second floor does
@@ -344,17 +345,21 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> ours, base, ratios, withRecords, recordRatios;
   for (int r = 0; r < rounds; ++r) {
-    auto t0 = Clock::now();
+    // Each engine step is timed whole, on its own: the turning round between steps is the bench's
+    // work, not the engine's (at 10,000 actors its walk over them cost about 6% of a step).
+    Clock::duration engineTime{};
     for (int i = 0; i < steps; ++i) {
       turnRound();
+      const auto s0 = Clock::now();
       engine.update(Engine::STEP_SIZE);
+      engineTime += Clock::now() - s0;
     }
     auto t1 = Clock::now();
     for (int i = 0; i < steps; ++i) floor.step();
     auto t2 = Clock::now();
     for (int i = 0; i < steps; ++i) recordFloor.step();
     auto t3 = Clock::now();
-    const double a = std::chrono::duration<double, std::micro>(t1 - t0).count() / steps;
+    const double a = std::chrono::duration<double, std::micro>(engineTime).count() / steps;
     const double b = std::chrono::duration<double, std::micro>(t2 - t1).count() / steps;
     const double c = std::chrono::duration<double, std::micro>(t3 - t2).count() / steps;
     ours.push_back(a);

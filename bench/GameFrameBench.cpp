@@ -32,17 +32,18 @@
 // average of its start and its end, and whether it was judged), a row per level of the medians
 // of its judged pairs, one table for start-up with its median, the load before and after, and the
 // verdict line. Goals: the engine ratio (the calling threads' CPU, program / hand loop), the
-// median of every judged pair of every level, within 1.75; the frame (the whole processes'),
+// median of every judged pair of every level, within 1.8; the frame (the whole processes'),
 // each level's median, within 1.25x the hand loop and 1.5x the minimal loop; start-up within
-// 1.3x. On the busiest levels the program's thread costs 0.4-0.5 ms a frame: the driver's share
-// of its draw calls as the hand loop's whole thread (about 0.25 ms), the steps of the game about
-// 0.1 ms (1.54 a frame), the rest the display tree, flattening and batching. So the engine ratio
-// reads about 1.55, and a step twice as slow adds 0.35-0.45 to it, a submission twice as slow
-// more; one pair's ratio moves by a tenth or more on a busy machine (the same loop's thread
-// costs 20% more in one second than in the next), the median of fifteen pairs by a few
-// hundredths. Exits 1 when one is above its goal, when a level has a pair not judged, when the
-// replayed frame is not the program's picture on some level (the minimal loop would then not
-// draw what the program draws) or when a side gives no figure.
+// 1.3x. On the busiest levels the program's thread costs 0.4-0.5 ms a frame: its draw calls in
+// the driver about as much as the hand loop's whole thread (0.2-0.3 ms), the game's steps about
+// 0.1 ms (1.54 a frame), the rest the display tree, flattening, batching and events. So the
+// engine ratio reads about 1.6, a step twice as slow adds about 0.4 to it and a submission twice
+// as slow about 0.9; the goal stands half a doubled step above the engine's figure. One pair's
+// ratio moves by a tenth or two on a busy machine (the same loop's thread costs 20% more in one
+// second than in the next), the median of fifteen pairs by about 0.05. Exits 1 when one is above
+// its goal, when a level has a pair not judged, when the replayed frame is not the program's
+// picture on some level (the minimal loop would then not draw what the program draws) or when a
+// side gives no figure.
 //
 // Built beside the program (the game's files are found in the program's folder).
 // Usage: game/bench_game_frame [pairs] [seconds] [scene...]   (defaults: 3 pairs of 4 s on each
@@ -987,7 +988,7 @@ int main(int argc, char** argv) {
   // frame), so its pair is run again, twice at most, and otherwise left out.
   constexpr double kLeastFps = 64;
   constexpr int kTries = 3;
-  constexpr double kEngineGoal = 1.75, kFrameGoal = 1.25, kMinimalGoal = 1.5;
+  constexpr double kEngineGoal = 1.8, kFrameGoal = 1.25, kMinimalGoal = 1.5;
   struct Side {
     double cpu = std::nan(""), thread = std::nan(""), fps = std::nan("");
   };
@@ -1082,8 +1083,8 @@ int main(int argc, char** argv) {
               "the hand loop's first quad; the replay's first frame against the program's");
   // The engine ratio is held by the median of every judged pair of every level: the engine's
   // steps, tree and batching cost much the same on each of these levels, and the median of one
-  // level's three pairs moves by a tenth or two on a busy machine, that of all of them by a few
-  // hundredths.
+  // level's three pairs moves by a tenth or two on a busy machine, as much as half a doubled step
+  // adds, that of all of them by about 0.05.
   std::vector<double> allEngines;
   for (const LevelRow& r : levels) allEngines.insert(allEngines.end(), r.engines.begin(), r.engines.end());
   const bench::Figure engine{"engine ratio (the median of " + std::to_string(allEngines.size()) + " judged pairs)",

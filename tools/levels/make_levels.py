@@ -1203,6 +1203,8 @@ FLOORED = {
     # a dash along it reaches the goal, where a dash a few steps late dropped him in the spikes
     37: [11],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
+    # the pits between the start and the timed blocks' step (their floor laid a row higher, RAISED)
+    112: [3, 4, 5],
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
     # the pit by the start, whose spikes, flush with the floor, stopped the dash along it over the
     # first of them: a second press had to come in the few steps before he sank onto them
@@ -1220,6 +1222,10 @@ RAISED = {
     # pressed in before he fell below the far floor's top
     69: [(6, 1), (6, 2), (6, 3)],
     75: [(6, 1), (6, 2)],
+    # the start's floor and the floor laid over the pit beyond it, a row higher, level with the step the
+    # timed blocks stand on under their ledge: the dash along it meets the first block, where it
+    # passed two pixels under it and stopped against the step
+    112: [(6, c) for c in range(1, 6)],
     117: [(3, c) for c in range(6, 11)],
     # the ledge over the stones past the pusher, which left the dash out of the rise a lane one step's
     # height
@@ -1256,6 +1262,9 @@ WALLED = {
     # a stone on the floor short of the goal: the slide box pushed along the floor stops there, not in
     # the exit's door, and the way goes over it
     65: [(6, 12)],
+    # a wall hanging from the ceiling to the ledge over the timed blocks: the way to the goal breaks
+    # through the blocks under the ledge, not along the ceiling over them
+    112: [(1, 8), (2, 8)],
 }
 
 

@@ -1150,6 +1150,9 @@ OPENED = {
     # the gap under the pillar, a cell taller; and its lowest cells now the pool's ceiling is laid
     # higher, where the dash out of the rise had ten steps to pass between it and the stone below
     99: [(3, 5), (3, 6), (2, 5), (2, 6)],
+    # the ledge's last cell over the way out from under it, past the timed block, where the up dash
+    # out of the dash along the floor rises to the ceiling (against the stone beyond, one fails)
+    103: [(3, 7)],
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
     # the pool's ceiling two cells shorter (the hanging ball keeps its slot), and its lowest cell
     # beside the slot now the basin is laid: the dash over the lowering ball had nine steps to pass
@@ -1204,6 +1207,7 @@ FLOORED = {
     37: [11],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
     # the pits between the start and the timed blocks' step (their floor laid a row higher, RAISED)
+    103: [4],
     112: [3, 4, 5],
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
     # the pit by the start, whose spikes, flush with the floor, stopped the dash along it over the
@@ -1225,6 +1229,7 @@ RAISED = {
     # the start's floor and the floor laid over the pit beyond it, a row higher, level with the step the
     # timed blocks stand on under their ledge: the dash along it meets the first block, where it
     # passed two pixels under it and stopped against the step
+    103: [(6, c) for c in range(1, 5)],
     112: [(6, c) for c in range(1, 6)],
     117: [(3, c) for c in range(6, 11)],
     # the ledge over the stones past the pusher, which left the dash out of the rise a lane one step's
@@ -1264,6 +1269,7 @@ WALLED = {
     65: [(6, 12)],
     # a wall hanging from the ceiling to the ledge over the timed blocks: the way to the goal breaks
     # through the blocks under the ledge, not along the ceiling over them
+    103: [(1, 6), (2, 6)],
     112: [(1, 8), (2, 8)],
 }
 

@@ -591,7 +591,7 @@ const std::set<int32_t> kAsksNothingYet = {
     // temple 4
     127, 130, 132, 134, 136, 138, 139, 143, 144, 148, 149, 158,
     // temple 5
-    171, 176, 178, 179, 181, 183, 184, 185, 186, 187, 190, 192, 198, 199, 200, 203,
+    171, 176, 179, 181, 183, 184, 185, 186, 187, 190, 192, 198, 199, 200, 203,
 };
 // The first level of all teaches the dash over a pit of spikes, and places no object.
 constexpr int32_t kFirstLevel = 14;

@@ -812,6 +812,11 @@ void GlRenderer::pushImageVertex(double x, double y, double u, double v, const f
   writeImageVertex(appendImageVertices(1), x, y, u, v, rect, alpha);
 }
 
+TextureInfo GlRenderer::otherTexture(const BitmapData& image, bool border) {
+  forgetImageTextures();
+  return shared_->cache->get(image, border);
+}
+
 const GlRenderer::ImageTexture& GlRenderer::imageTexture(const BitmapData& image, bool border) {
   ImageTexture& slot = imageTextures_[image.id() % kImageTextureSlots];
   if (slot.image == &image && slot.id == image.id() && slot.version == image.version() && slot.border == border)

@@ -351,6 +351,9 @@ class GlRenderer final : public ImageRenderer {
   void forgetImageTextures() {
     for (ImageTexture& t : imageTextures_) t.image = nullptr;
   }
+  // A texture looked up by any other kind of draw: the cache may move what the slots above
+  // kept, so they are forgotten first.
+  TextureInfo otherTexture(const BitmapData& image, bool border = false);
   bool compatible(const Batch& want, int quads) const;
   // Makes the index buffer hold the indices of at least `quads` quads (it is bound by this).
   void reserveIndices(int quads);

@@ -345,8 +345,7 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
     } else {
       const BitmapData* img = fill->bitmap.get();
       if (!img || img->width() == 0) return;
-      forgetImageTextures();
-  TextureInfo tex = shared_->cache->get(*img);
+      TextureInfo tex = otherTexture(*img);
       if (!tex.id) return;
       want.texture = tex.id;
       want.paintMap = tex.paintMap();
@@ -445,8 +444,7 @@ bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, 
   // A tiny image repeated many times is cheaper as one quad of the general program.
   const int64_t pieces = (int64_t(r.width) / img->width() + 2) * (int64_t(r.height) / img->height() + 2);
   if (pieces > 4096) return false;
-  forgetImageTextures();
-  TextureInfo tex = shared_->cache->get(*img);
+  TextureInfo tex = otherTexture(*img);
   if (!tex.id) return true;
   want.texture = tex.id;
   want.paintMap = tex.paintMap();
@@ -514,8 +512,7 @@ bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill
   // there (an atlas place with a border, or a texture of its own) they need no clamp.
   const bool nearEdges = fill.repeat ? std::abs(t.a) >= 1.0 / 32 && std::abs(t.d) >= 1.0 / 32
                                      : u0 >= -0.5 && u1 <= W + 0.5 && v0 >= -0.5 && v1 <= H + 0.5;
-  forgetImageTextures();
-  TextureInfo tex = shared_->cache->get(*img, nearEdges);
+  TextureInfo tex = otherTexture(*img, nearEdges);
   if (!tex.id) return false;
   want.texture = tex.id;
   want.paintMap = tex.paintMap();

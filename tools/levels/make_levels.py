@@ -1257,6 +1257,9 @@ LENGTHENED = {
 # cells that send the way past the room's object rather than over it, where the route its walls left
 # passed the object by.
 WALLED = {
+    # a wall hung from the ceiling to the ledge's end over the breakable block: the way past the
+    # ledge, which went over it, goes under it through the block
+    29: [(1, 7), (2, 7), (3, 7)],
     # the goal's floor raised to the plank's height, and the ceiling lowered over the way to it: the
     # only way up over the raised floor is through the plank, after a dash along the floor to its foot
     60: [(r, c) for r in (4, 5, 6) for c in range(9, 15)] + [(r, c) for r in (1, 2, 3) for c in range(3, 7)],

@@ -589,9 +589,9 @@ const std::set<int32_t> kAsksNothingYet = {
     // temple 3
     92, 93, 98, 99, 101, 102, 104, 107, 108, 109, 110, 113, 114, 115, 118, 119, 120, 121,
     // temple 4
-    127, 130, 132, 134, 136, 138, 139, 143, 144, 148, 149, 158,
+    130, 132, 134, 136, 138, 144, 148, 149, 158,
     // temple 5
-    171, 176, 179, 181, 183, 184, 185, 186, 187, 190, 192, 198, 199, 200, 203,
+    171, 176, 181, 184, 186, 192, 199, 200, 203,
 };
 // The first level of all teaches the dash over a pit of spikes, and places no object.
 constexpr int32_t kFirstLevel = 14;

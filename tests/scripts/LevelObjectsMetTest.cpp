@@ -293,7 +293,7 @@ const std::vector<Met>& metRows() {
       // Level 097: put in the air at the ore wagon's left, his dash into its side sends it sliding
       // right at 3 px a step (the level's own route glides him into it along the floor, no longer
       // dashing, and he only shoves it by his body). At the cart stop it drops (no sideways speed, down at 30) the pixel
-      // onto the floor (top at y 140) and rests there, still pressing down, its right side at the
+      // onto the floor (top at y 140; its body is 13 px tall, its wheels' lowest row) and rests there, still pressing down, its right side at the
       // stop's left. Held only by the stop's body it would stay sliding, up in the air.
       {"CartStop", 132, 1273, 1269, 40, 100, "controls: 3+Right 5-Right", 60,
        [](const MetRun& r) {
@@ -310,7 +310,7 @@ const std::vector<Met>& metRows() {
          EXPECT_EQ(metFailsAt(r, stopped + 5, 60,
                               [](const MetMoment& m, int) {
                                 return m.object.animation == "Idle" && m.object.vy == 30 &&
-                                       std::abs(m.object.x + 72 - m.other.x) < 0.5 && std::abs(m.object.y + 16 - 140) < 0.5;
+                                       std::abs(m.object.x + 72 - m.other.x) < 0.5 && std::abs(m.object.y + 13 - 140) < 0.5;
                               }),
                    0)
              << "not resting on the floor at the stop";
@@ -400,6 +400,35 @@ TEST_P(LevelObjectMet, DoesItsPartWhenTheCharacterMeetsIt) {
 
 INSTANTIATE_TEST_SUITE_P(game_LevelObjects, LevelObjectMet, ::testing::ValuesIn(metRows()),
                          [](const ::testing::TestParamInfo<Met>& info) { return std::string(info.param.name); });
+
+// Level 102: the dash along the floor into the ore wagon's side shoves it on and leaves him alive,
+// however far into its side the step he meets it on takes him (a dash covers 2.1 px a step, so he
+// is put a quarter pixel further each run). The wagon's spike traps kill what it falls on: they
+// hang under the floor it stands on, out of reach of his feet beside it on that floor.
+class OreWagonPushed : public LevelRunScenario {};
+
+TEST_F(OreWagonPushed, game_ItsSpikesSpareHimShovingItAlongTheFloor) {
+  constexpr int32_t kScene = 138, kWagon = 1273;
+  startPacked(samplePackedGame());
+  const std::vector<ControlEvent> dash = *parseControlTable("controls: 3+Right 9-Right");
+  for (int k = 0; k <= 8; ++k) {
+    const double x = 100 + 0.25 * k;
+    SCOPED_TRACE("put at x " + std::to_string(x));
+    ActorPtr wagon;
+    double wagonX = 0;
+    const LevelOutcome out = runLevel(kScene, dash, 60, [&](int t) {
+      if (t == 1) {
+        wagon = firstOfType(kWagon);
+        firstOfType(kCharacterType)->setX(x);
+        if (wagon) wagonX = wagon->getX(false);
+      }
+      return false;
+    });
+    ASSERT_TRUE(wagon) << "the level places no ore wagon";
+    EXPECT_FALSE(out.died);
+    EXPECT_GT(wagon->getX(false) - wagonX, 10) << "the wagon was not shoved";
+  }
+}
 
 }  // namespace
 }  // namespace scripttest

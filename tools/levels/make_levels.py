@@ -646,7 +646,7 @@ def lay_cart_rail(room, ctx):
         if wagon["y"] // T == r and w0 < c:
             for cc in range(w0, w0 + 4):
                 room.set_floor(cc, r)
-            wagon["y"] = r * T - 17
+            wagon["y"] = r * T - 14
     for cc in ctx["start"] + ctx["goal"]:
         if cc < c and not room.solid[r][cc] and not any(room.solid[r][x] for x in range(cc + 1, c)):
             for k in ctx["start"] if cc in ctx["start"] else ctx["goal"]:
@@ -672,7 +672,7 @@ def obj_wagon(room, ctx):
         if c not in ctx["goal"]:
             room.set_floor(c, 8)
             room.add("Spike Trap", c * T, (ROWS - 2) * T)
-    room.add("Ore Wagon", c0 * T, top * T - 17)
+    room.add("Ore Wagon", c0 * T, top * T - 14)
     # pushed on, it stops against the goal's floor, one row higher, short of the exit
     for c in ctx["goal"]:
         room.set_floor(c, top - 1)
@@ -862,7 +862,7 @@ PROP_NAMES = {name for props in PROPS.values() for name, _, _, _ in props} | {SW
 LAVA_LEVELS = {134, 137}
 # the sizes of the objects props keep clear of (default one cell), and the objects that drop or
 # throw things straight down their column
-SIZES = {734: (20, 40), 1239: (16, 16), 1267: (36, 25), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 16), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
+SIZES = {734: (20, 40), 1239: (16, 16), 1267: (36, 25), 1104: (16, 32), "Lava Pool": (20, 48), "Water": (60, 40), "Ore Wagon": (72, 14), "Temple Mover": (40, 10), "Slab Mover Left": (40, 10),
          "Slab Mover Slow": (40, 10), "Slab Mover Crawl": (40, 10), "Slab Mover Swing": (40, 10),
          "Drifting Slab": (40, 10), "Path Mover": (40, 10), "Sinking Platform": (60, 20), "One Way Plank": (40, 10),
          "Flipping Platform": (40, 20), "Side Flipping Platform": (40, 20)}
@@ -1173,7 +1173,7 @@ OPENED = {
     # between them and the lava rocks rolling along the floor (the hanging wall's foot above the pools
     # bounds it now)
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],
-    138: [(3, 5), (3, 6)],  # a ledge over the wagon's floor that stopped a dash out of the rise begun late
+    138: [(3, 5), (3, 6), (6, 6)],  # a ledge over the wagon's floor that stopped a dash out of the rise begun late
     142: [(4, 12)],  # a ledge before the goal that stopped a dash out of the rise begun a few steps late
     # the hanging wall whose foot left the dash over the ledge one height to pass under, and the
     # stone on the floor that cut the run along it short of the up dash a few steps after its time

@@ -1198,13 +1198,22 @@ OPENED = {
     # the spikes, laid a row higher (RAISED), which left the dash to the goal one height under it
     194: [(3, 3), (4, 10), (4, 11)],
     196: [(5, 11)],  # the ledge by the last pit, under which the up dash out of the run to it had a few steps
+    # the ledges over the Incan blocks the way went over, but for the cell under the wall now hung
+    # from the ceiling down to the block (WALLED)
+    20: [(4, 3), (4, 4), (4, 6), (4, 7)],
+    26: [(4, 5), (4, 6), (4, 8), (4, 9), (5, 10), (5, 11), (6, 10), (6, 11)],
+    28: [(3, 4), (3, 5), (4, 4), (4, 5), (4, 7), (4, 8)],
+    30: [(4, 4), (4, 5)],
+    37: [(4, 4), (4, 5)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
 FLOORED = {
     # the far cell of the pit under the hanging wall: he falls off the wall onto a floor, from which
-    # a dash along it reaches the goal, where a dash a few steps late dropped him in the spikes
-    37: [11],
+    # a dash along it reaches the goal, where a dash a few steps late dropped him in the spikes; and
+    # the near cell, now the way breaks through the blocks under the ledge (WALLED): the dash through
+    # the second block runs on along the floor to the goal
+    37: [10, 11],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
     # the pits between the start and the timed blocks' step (their floor laid a row higher, RAISED)
     103: [4],
@@ -1274,6 +1283,17 @@ WALLED = {
     # through the blocks under the ledge, not along the ceiling over them
     103: [(1, 6), (2, 6)],
     112: [(1, 8), (2, 8)],
+    # Incan rooms whose block stood under a ledge the way went over: a wall hangs from the ceiling
+    # down to the block (the ledge's other cells opened, OPENED), so the way breaks through it
+    20: [(r, 5) for r in range(1, 5)],
+    26: [(r, 7) for r in range(1, 5)],
+    # a wall hanging over the spike pit and a pillar on the pool's far side: the dash under the wall
+    # meets the pillar and drops him into the pool, and the way up out of it to the goal is an up
+    # dash from the water (the dash along the ceiling over the pool meets the hanging wall)
+    17: [(1, 5), (2, 5), (3, 5), (4, 12), (5, 12), (6, 12)],
+    28: [(r, 6) for r in range(1, 5)],
+    30: [(r, 6) for r in range(1, 5)],
+    37: [(r, 6) for r in range(1, 5)],
 }
 
 

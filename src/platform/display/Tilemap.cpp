@@ -22,7 +22,16 @@ Matrix Tile::localMatrix() const {
   if (matrix) return *matrix;
   Matrix m(1, 0, 0, 1, -originX, -originY);
   m.scale(scaleX, scaleY);
-  if (rotation != 0) m.rotate(rotation * (M_PI / 180.0));
+  if (rotation != 0) {
+    // As Matrix::rotate, with the cosine and sine of the last rotation kept.
+    if (rotation != turnedBy_) {
+      const double radians = rotation * (M_PI / 180.0);
+      cos_ = std::cos(radians);
+      sin_ = std::sin(radians);
+      turnedBy_ = rotation;
+    }
+    m.concat(Matrix(cos_, sin_, -sin_, cos_, 0, 0));
+  }
   m.translate(x, y);
   return m;
 }

@@ -62,6 +62,9 @@ class Tile {
  private:
   friend class TileContainer;
   TileContainer* parent_ = nullptr;
+  // The cosine and sine of the rotation last built into a matrix: a tile turned the same way
+  // frame after frame (a layer's rotated props, a crowd) does not work them out every frame.
+  mutable double turnedBy_ = 0, cos_ = 1, sin_ = 0;
 };
 
 using TilePtr = std::shared_ptr<Tile>;

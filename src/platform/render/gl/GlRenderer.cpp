@@ -634,7 +634,7 @@ void GlRenderer::releaseSceneStorage() {
   // none: the largest batch and the longest list of an earlier scene would otherwise stay
   // reserved for the rest of the game.
   if (vertices_.capacity() > kFirstVertexFloats) {
-    std::vector<float>().swap(vertices_);
+    decltype(vertices_)().swap(vertices_);
     vertices_.reserve(kFirstVertexFloats);
   }
   if (indexQuads_ > kFirstIndexQuads) {
@@ -752,6 +752,14 @@ bool GlRenderer::compatible(const Batch& want, int quads) const {
 }
 
 void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads) {
+  // One more run of the open image batch (its texture, blending, filtering and filters, with no
+  // more clamping than the scene has asked for, which the batch already draws with): nothing
+  // changes. Most image quads of a frame come this way.
+  if (batchOpen_ && want.program == ProgramKind::Image && batch_.program == ProgramKind::Image &&
+      want.texture == batch_.texture && want.blend == batch_.blend && want.linear == batch_.linear &&
+      want.filters == batch_.filters && !want.readsDestination && want.clamp <= sceneImageClamp_ &&
+      quads_ + quads <= kMaxQuads)
+    return;
   if (!compatible(want, quads)) flush();
   if (want.readsDestination) copyDestination(dstArea);
   // An image quad draws with the image program of the image clamp (imageClampFloor_): the lighter
@@ -1047,7 +1055,7 @@ void GlRenderer::recordDraw() {
     d.output = batch_.blend == BlendMode::Alpha ? 1 : 0;
   }
   d.quads = quads_;
-  d.vertices = vertices_;
+  d.vertices.assign(vertices_.begin(), vertices_.end());
   recording_->draws.push_back(std::move(d));
 }
 

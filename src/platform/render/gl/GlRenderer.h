@@ -428,7 +428,24 @@ class GlRenderer final : public ImageRenderer {
   Batch batch_;
   bool batchOpen_ = false;
   IntRect batchDstArea_;
-  std::vector<float> vertices_;
+  // Floats the image quads write at once: growing the stream leaves them unset rather than
+  // zeroing what is overwritten straight away.
+  template <class T>
+  struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Unset<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
+  std::vector<float, Unset<float>> vertices_;
   int quads_ = 0;
 
   // GL state as last set (restoreState forgets it).

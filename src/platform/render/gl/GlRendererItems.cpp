@@ -31,8 +31,10 @@ GlRenderer::VertexColor GlRenderer::colorFor(const ColorTransform& ct, const Fil
              float(ct.alphaOffset / 255)};
     c.filters = anyFilter ? filters : nullptr;
   } else if (ct.alphaMultiplier < 1) {
-    // The software renderer scales by the alpha rounded to 1/255.
-    float k = float(std::lround(std::max(0.0, ct.alphaMultiplier) * 255)) / 255.0f;
+    // The software renderer scales by the alpha rounded to 1/255 (halves up, as lround gives for
+    // these non-negative values, without its library call).
+    const double x = std::max(0.0, ct.alphaMultiplier) * 255, whole = std::floor(x);
+    float k = float(x - whole >= 0.5 ? whole + 1 : whole) / 255.0f;
     c.mul = {k, k, k, k};
   }
   return c;

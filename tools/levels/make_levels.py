@@ -368,11 +368,12 @@ def obj_breakable(kind):
         if top >= 8:
             room.set_floor(c, 7)
             top = 7
-        # a corridor under a ledge, the block standing in it
+        # a corridor under a ledge, the block standing in it: hung under the ledge, or on the
+        # corridor's floor in the rooms of BLOCKS_ON_FLOOR
         room.block(top - 3, top - 3, c - 2, c + 2)
         for cc in range(c - 2, c + 3):
             clear_above(room, cc, range(top - 2, top))
-        room.add(kind, c * T, (top - 2) * T)
+        room.add(kind, c * T, (top - (1 if ctx.get("sid") in BLOCKS_ON_FLOOR else 2)) * T)
     return place
 
 
@@ -1153,6 +1154,18 @@ OPENED = {
     # the ledge's last cell over the way out from under it, past the timed block, where the up dash
     # out of the dash along the floor rises to the ceiling (against the stone beyond, one fails)
     103: [(3, 7)],
+    # the goal's step: the dash along the floor past the broken block runs into the goal, where it
+    # stopped against the step under the ledge and an up dash against it fails
+    93: [(6, 12), (6, 13), (6, 14)],
+    110: [(6, 12), (6, 13), (6, 14)],
+    # the top of the goal's wall, level with the goal's floor: the corridor under the ledge past the
+    # broken block, which ended against it, leads on to the goal; and the ledge, laid a row higher
+    # (RAISED), under which the up dash out of the dash along the floor had a few steps of its fall
+    # to pass over that wall
+    102: [(5, 12), (5, 13)] + [(4, c) for c in range(7, 12)],
+    # the pillar's lower cells under the ledge's end: the corridor past the blocks, which ended
+    # against it, leads on to the goal's step
+    113: [(5, 10), (6, 10), (4, 10)],
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
     # the pool's ceiling two cells shorter (the hanging ball keeps its slot), and its lowest cell
     # beside the slot now the basin is laid: the dash over the lowering ball had nine steps to pass
@@ -1218,6 +1231,12 @@ FLOORED = {
     # the pits between the start and the timed blocks' step (their floor laid a row higher, RAISED)
     103: [4],
     112: [3, 4, 5],
+    # the pit's cell under the first block, where the dash from under the ledge breaks it and stops;
+    # the pit between the start and the block on the floor
+    # (BLOCKS_ON_FLOOR), where the dash along the floor to it ran onto the spikes
+    110: [8],
+    93: [8],
+    113: [3, 4, 5],  # the pit between the start and the blocks (its floor laid a row higher, RAISED)
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
     # the pit by the start, whose spikes, flush with the floor, stopped the dash along it over the
     # first of them: a second press had to come in the few steps before he sank onto them
@@ -1240,6 +1259,11 @@ RAISED = {
     # passed two pixels under it and stopped against the step
     103: [(6, c) for c in range(1, 5)],
     112: [(6, c) for c in range(1, 6)],
+    # the start's floor, the floor laid over the pit beyond it and the floor under the blocks, a row
+    # higher, level with the blocks hung under their ledge: the dash along it meets the first block,
+    # where the dash along the floor ran onto the spikes
+    113: [(6, c) for c in range(1, 10)],
+    102: [(3, c) for c in range(7, 12)],
     117: [(3, c) for c in range(6, 11)],
     # the ledge over the stones past the pusher, which left the dash out of the rise a lane one step's
     # height
@@ -1294,6 +1318,23 @@ WALLED = {
     28: [(r, 6) for r in range(1, 5)],
     30: [(r, 6) for r in range(1, 5)],
     37: [(r, 6) for r in range(1, 5)],
+    # a wall hanging from the ceiling to the ledge over the block: the way to the goal breaks through
+    # the block standing on the corridor's floor (BLOCKS_ON_FLOOR), not along the ceiling over it
+    93: [(r, 10) for r in (1, 2, 3)],
+    102: [(r, 9) for r in (1, 2)],
+    # the ledge over the blocks laid on to the start's wall: the up dash from the start stops under
+    # it, level with the blocks, and the dash from there flies over the pit into the first block,
+    # where the way went up to the ceiling and along it over the ledge
+    110: [(4, c) for c in range(1, 7)],
+    113: [(r, 7) for r in (1, 2, 3)],  # a wall hanging from the ceiling to the ledge over the blocks
+}
+
+
+# Rooms whose blocks stand on the floor of their corridor under the ledge, by scene id, where a block
+# hung under the ledge a cell over the floor (the water temple's blocks are a cell high) let the dash
+# along the floor pass two pixels under it: the dash meets the block and breaks it.
+BLOCKS_ON_FLOOR = {
+    93, 102,
 }
 
 
@@ -1375,7 +1416,7 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         difficulty = min(difficulty, 2)
     else:
         chosen = rng.sample(lessons, min(len(lessons), 1 + (place >= 12) + (place >= 22)))
-    ctx = {"start": start, "goal": goal}
+    ctx = {"start": start, "goal": goal, "sid": sid}
     if temple == 1 and place == 0:
         # The first level of all: an up dash, then a sideways one over a pit of spikes to a floor
         # one tile lower (a dash at the start's height passes over its edge).

@@ -1146,8 +1146,9 @@ OPENED = {
     83: [(4, 6), (4, 12)],  # two floating ledges under the lane of the dash to the goal
     # the pool's ceiling a cell higher beside the spike ball's slot, and the step left of the pool
     # gone: the way under the ceiling, over the drained pool's lowered ball, is taller than a dash
-    # out of a person's rise needs
-    98: [(4, 7), (4, 9), (6, 4), (6, 5), (6, 6)],
+    # out of a person's rise needs; and the floating stone beyond the pool, against which the dash
+    # over the lowering ball, begun in the lane under the pool's ceiling, stopped short of the goal
+    98: [(4, 7), (4, 9), (6, 4), (6, 5), (6, 6), (3, 4)],
     # the gap under the pillar, a cell taller; and its lowest cells now the pool's ceiling is laid
     # higher, where the dash out of the rise had ten steps to pass between it and the stone below
     99: [(3, 5), (3, 6), (2, 5), (2, 6)],

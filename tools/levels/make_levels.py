@@ -1294,6 +1294,10 @@ WALLED = {
     # a wall hung from the ceiling to the ledge's end over the breakable block: the way past the
     # ledge, which went over it, goes under it through the block
     29: [(1, 7), (2, 7), (3, 7)],
+    # a wall hung from the ceiling over the mover's pit, its foot a cell over the mover's top: the dash
+    # along under the ceiling stops against it and drops him onto the mover, which carries him under
+    # it to the pit's far side, and the way goes up from the mover and along under the ceiling
+    56: [(r, 8) for r in range(1, 5)],
     # the goal's floor raised to the plank's height, and the ceiling lowered over the way to it: the
     # only way up over the raised floor is through the plank, after a dash along the floor to its foot
     60: [(r, c) for r in (4, 5, 6) for c in range(9, 15)] + [(r, c) for r in (1, 2, 3) for c in range(3, 7)],

@@ -1219,6 +1219,8 @@ OPENED = {
     28: [(3, 4), (3, 5), (4, 4), (4, 5), (4, 7), (4, 8)],
     30: [(4, 4), (4, 5)],
     37: [(4, 4), (4, 5)],
+    42: [(4, 6), (4, 7), (4, 8), (4, 9)],
+    41: [(3, 7), (3, 8), (3, 10), (3, 11), (1, 10)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1228,6 +1230,12 @@ FLOORED = {
     # the near cell, now the way breaks through the blocks under the ledge (WALLED): the dash through
     # the second block runs on along the floor to the goal
     37: [10, 11],
+    # the pit between the start and the Incan block under its hanging wall (WALLED): the dash along the
+    # floor reaches the block
+    42: [4],
+    # the pit past the floor beyond the Incan block under its hanging wall (WALLED): the dash through the
+    # block runs off that floor onto this one, from which the up dash to the goal starts
+    41: [12],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
     # the pits between the start and the timed blocks' step (their floor laid a row higher, RAISED)
     103: [4],
@@ -1323,6 +1331,8 @@ WALLED = {
     28: [(r, 6) for r in range(1, 5)],
     30: [(r, 6) for r in range(1, 5)],
     37: [(r, 6) for r in range(1, 5)],
+    42: [(r, 5) for r in range(1, 5)],
+    41: [(r, 9) for r in range(1, 4)],
     # a wall hanging from the ceiling to the ledge over the block: the way to the goal breaks through
     # the block standing on the corridor's floor (BLOCKS_ON_FLOOR), not along the ceiling over it
     93: [(r, 10) for r in (1, 2, 3)],

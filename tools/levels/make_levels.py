@@ -1167,6 +1167,10 @@ OPENED = {
     # the pillar's lower cells under the ledge's end: the corridor past the blocks, which ended
     # against it, leads on to the goal's step
     113: [(5, 10), (6, 10), (4, 10)],
+    # the pillar's lower cells under the ledge's end: the corridor past the timed blocks, which ended
+    # against it short of the goal, leads on to the goal; and the ledge's other end, over the pit,
+    # where a dash that met it dropped him in the spikes
+    109: [(5, 3), (6, 3), (4, 10)],
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
     # the pool's ceiling two cells shorter (the hanging ball keeps its slot), and its lowest cell
     # beside the slot now the basin is laid: the dash over the lowering ball had nine steps to pass
@@ -1342,6 +1346,7 @@ WALLED = {
     # where the way went up to the ceiling and along it over the ledge
     110: [(4, c) for c in range(1, 7)],
     113: [(r, 7) for r in (1, 2, 3)],  # a wall hanging from the ceiling to the ledge over the blocks
+    109: [(r, 7) for r in (1, 2, 3)],  # a wall hanging from the ceiling to the ledge over the blocks
 }
 
 

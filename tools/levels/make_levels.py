@@ -1337,6 +1337,13 @@ WALLED = {
     37: [(r, 6) for r in range(1, 5)],
     42: [(r, 5) for r in range(1, 5)],
     41: [(r, 9) for r in range(1, 4)],
+    # a stone hanging from the ceiling past the pillar: the dash along under the ceiling from the start
+    # meets it and drops him on the ledge by the pool, off which the way runs into the water, and the up
+    # dash out of it and the dash along under the ceiling go over the wall beyond
+    25: [(1, 6), (2, 6)],
+    # a wall hanging from the ceiling by the start: the dash under it and the dash along the floor
+    # both end in the pool, out of which the up dash and the dash along under the ceiling reach the goal
+    31: [(r, 3) for r in range(1, 5)],
     # a wall hanging from the ceiling to the ledge over the block: the way to the goal breaks through
     # the block standing on the corridor's floor (BLOCKS_ON_FLOOR), not along the ceiling over it
     93: [(r, 10) for r in (1, 2, 3)],

@@ -1125,6 +1125,7 @@ OWN_ROOMS = {
 # Rooms whose random walls left a move too tight for a person's hand, by scene id: the cells
 # opened after the walls and the room's objects are laid (the rest of the room stays as it was).
 OPENED = {
+    62: [(3, 4), (6, 4)],  # the stone under the wall beside the start, and the one before the platform (WALLED)
     15: [(3, c) for c in (9, 10, 11)],  # a ledge under the ceiling that a second dash had to clear
     # the stone by the start, which sent the first dash up under the ledge and left the block, the
     # lesson of the room, to a dash pressed in a narrow fall: a dash along the floor meets it now
@@ -1303,6 +1304,11 @@ LENGTHENED = {
 # cells that send the way past the room's object rather than over it, where the route its walls left
 # passed the object by.
 WALLED = {
+    # a wall hung from the ceiling beside the start, and one from over the ledge past the flipping
+    # platform: the way along the ceiling is shut, the dash under the first wall stops against the
+    # second and drops onto the platform, and only the up dash from the platform rises to the way over
+    # the second wall (the stones before the platform and under the first wall opened, OPENED)
+    62: [(1, 3), (1, 4), (2, 3), (2, 4), (3, 7), (4, 7)],
     # a wall hung from the ceiling to the ledge's end over the breakable block: the way past the
     # ledge, which went over it, goes under it through the block
     29: [(1, 7), (2, 7), (3, 7)],

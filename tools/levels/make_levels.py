@@ -1132,7 +1132,10 @@ OPENED = {
     16: [(6, 3)],
     # the hanging stone over the way to the goal, under which the dash from the rise had a lane of
     # ten steps: now it is taken in the slow fall from the ceiling
-    32: [(1, 5)],
+    # (and the ledge past the wall now hung from the ceiling to the block under it, WALLED, over the
+    # pool the way runs off into)
+    32: [(1, 5), (4, 7), (4, 8)],
+    36: [(3, 12), (3, 13)],  # the stones' top by the goal, over which the dash out of the pool's up dash goes
     # a stone by the start that caught a sideways dash begun low in the rise; the ledge under the
     # sprouter, which caught its lava over the way along the floor
     58: [(6, 4), (5, 9), (5, 10), (5, 11)],
@@ -1241,6 +1244,9 @@ FLOORED = {
     # the pit past the floor beyond the Incan block under its hanging wall (WALLED): the dash through the
     # block runs off that floor onto this one, from which the up dash to the goal starts
     41: [12],
+    # the pits either side of the Incan block's floor under the ledge, now a wall hangs from the ceiling
+    # to the ledge over the block (WALLED): the dash along the floor from the start reaches the block
+    32: [3, 5],
     105: [9],  # the pit before the timed blocks: a dash along the floor now reaches the first one
     # the pits between the start and the timed blocks' step (their floor laid a row higher, RAISED)
     103: [4],
@@ -1350,6 +1356,12 @@ WALLED = {
     # a wall hanging from the ceiling by the start: the dash under it and the dash along the floor
     # both end in the pool, out of which the up dash and the dash along under the ceiling reach the goal
     31: [(r, 3) for r in range(1, 5)],
+    # a wall hanging from the ceiling to the block, moved onto the floor's edge by the pool
+    # (MOVED_BLOCKS): the way breaks through it and runs off into the pool, out of which the up dash
+    # and the dash along under the ceiling reach the goal
+    36: [(r, 5) for r in range(1, 5)],
+    40: [(r, 5) for r in range(1, 4)],
+    32: [(r, 6) for r in range(1, 4)],
     # a wall hanging from the ceiling to the ledge over the block: the way to the goal breaks through
     # the block standing on the corridor's floor (BLOCKS_ON_FLOOR), not along the ceiling over it
     93: [(r, 10) for r in (1, 2, 3)],
@@ -1376,6 +1388,14 @@ BLOCKS_ON_FLOOR = {
 # lane, speed and way round).
 WRAP_START = {
     76: 204,
+}
+
+# Incan blocks laid on a floor that a later object of the room dug away (a pool), by scene id: the
+# (row, column) of a block's top cell as laid, and the one it stands at instead, on the floor's last
+# cell before the pool, in the dash along that floor.
+MOVED_BLOCKS = {
+    36: {(4, 6): (5, 5)},
+    40: {(5, 6): (5, 5)},
 }
 
 def lay_out(scene, temple, look, place, seed, route=frozenset()):
@@ -1468,6 +1488,9 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     for a in room.actors:
         if a["type"] in WRAPPING and sid in WRAP_START:
             a["x"] = WRAP_START[sid]
+        moved = MOVED_BLOCKS.get(sid, {}).get((a["y"] // T, a["x"] // T))
+        if moved and str(a["type"]).startswith("Breakable"):
+            a["y"], a["x"] = moved[0] * T, moved[1] * T
     raised = [(r, c, room.ledge[r + 1][c]) for r, c in RAISED.get(sid, ())]
     for r, c in OPENED.get(sid, ()):
         room.solid[r][c] = room.ledge[r][c] = False

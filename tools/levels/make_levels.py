@@ -1175,6 +1175,11 @@ OPENED = {
     # against it short of the goal, leads on to the goal; and the ledge's other end, over the pit,
     # where a dash that met it dropped him in the spikes
     109: [(5, 3), (6, 3), (4, 10)],
+    # the wall under the ledge's far end, which closed the corridor under the block short of the
+    # pusher, and the ledge's cells over the pusher's side of the corridor (laid a row higher,
+    # RAISED): the up dash out of the dash along the floor past the broken block rises high enough
+    # to fly over the pusher and the spikes to the goal
+    104: [(5, 7), (6, 7), (4, 7), (4, 8), (4, 9)],
     106: [(4, 3)],  # the pillar's top under the lane to the goal, which left a dash over it one height
     # the pool's ceiling two cells shorter (the hanging ball keeps its slot), and its lowest cell
     # beside the slot now the basin is laid: the dash over the lowering ball had nine steps to pass
@@ -1257,6 +1262,7 @@ FLOORED = {
     110: [8],
     93: [8],
     113: [3, 4, 5],  # the pit between the start and the blocks (its floor laid a row higher, RAISED)
+    104: [12],  # the pit by the start, under the ledge's end: the way to the block starts along the floor
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
     # the pit by the start, whose spikes, flush with the floor, stopped the dash along it over the
     # first of them: a second press had to come in the few steps before he sank onto them
@@ -1284,6 +1290,7 @@ RAISED = {
     # where the dash along the floor ran onto the spikes
     113: [(6, c) for c in range(1, 10)],
     102: [(3, c) for c in range(7, 12)],
+    104: [(3, 7), (3, 8), (3, 9)],  # (see OPENED)
     117: [(3, c) for c in range(6, 11)],
     # the ledge over the stones past the pusher, which left the dash out of the rise a lane one step's
     # height

@@ -1368,6 +1368,7 @@ WALLED = {
     # and the dash along under the ceiling reach the goal
     36: [(r, 5) for r in range(1, 5)],
     40: [(r, 5) for r in range(1, 4)],
+    35: [(r, 3) for r in range(1, 5)],
     32: [(r, 6) for r in range(1, 4)],
     # a wall hanging from the ceiling to the ledge over the block: the way to the goal breaks through
     # the block standing on the corridor's floor (BLOCKS_ON_FLOOR), not along the ceiling over it
@@ -1397,12 +1398,14 @@ WRAP_START = {
     76: 204,
 }
 
-# Incan blocks laid on a floor that a later object of the room dug away (a pool), by scene id: the
-# (row, column) of a block's top cell as laid, and the one it stands at instead, on the floor's last
-# cell before the pool, in the dash along that floor.
+# Incan blocks moved onto the floor's last cell before the room's pool, in the dash along that floor,
+# by scene id: the (row, column) of a block's top cell as laid and the one it stands at instead. They
+# hung a cell over the water or stood on its surface (the pool, laid after them, dug their floor
+# away), or stood past the pool under a ledge the way went over.
 MOVED_BLOCKS = {
     36: {(4, 6): (5, 5)},
     40: {(5, 6): (5, 5)},
+    35: {(5, 9): (5, 3)},
 }
 
 def lay_out(scene, temple, look, place, seed, route=frozenset()):

@@ -83,15 +83,15 @@ class Flattener {
       if (s.clip.isEmpty()) return;
       s.matrix = Matrix(1, 0, 0, 1, -sr->x, -sr->y).then(s.matrix);
     }
-    const FilterList* filters = hasColorMatrix(&o.filters()) ? &o.filters() : nullptr;
+    const FilterList* filters = !o.filters().empty() && hasColorMatrix(&o.filters()) ? &o.filters() : nullptr;
     if (blend == BlendMode::Shader) blend = BlendMode::Normal;
 
-    const auto* container =
-        o.displayKind() == DisplayKind::Container ? static_cast<const DisplayObjectContainer*>(&o) : nullptr;
+    const DisplayKind kind = o.displayKind();
+    const auto* container = kind == DisplayKind::Container ? static_cast<const DisplayObjectContainer*>(&o) : nullptr;
     bool group = container && container->numChildren() > 0 && (filters || blend != BlendMode::Normal);
     if (!group) {
       if (blend == BlendMode::Layer) blend = BlendMode::Normal;
-      content(o, s, blend, filters);
+      content(o, kind, s, blend, filters);
       if (container)
         for (const auto& c : container->children()) visit(*c, s, false);
       return;
@@ -103,7 +103,7 @@ class Flattener {
     b.clip = s.clip;
     out_.push_back(b);
     State inner{s.matrix, ColorTransform(), s.clip};
-    content(o, inner, BlendMode::Normal, nullptr);
+    content(o, kind, inner, BlendMode::Normal, nullptr);
     for (const auto& c : container->children()) visit(*c, inner, false);
     // The group covers what its items touch.
     IntRect bounds;
@@ -131,9 +131,9 @@ class Flattener {
     return {l, t, r - l, bb - t};
   }
 
-  void content(const DisplayObject& o, const State& s, BlendMode blend, const FilterList* filters) {
+  void content(const DisplayObject& o, DisplayKind kind, const State& s, BlendMode blend, const FilterList* filters) {
     if (const Graphics* g = o.ownGraphics()) shapes(*g, s, blend, filters);
-    switch (o.displayKind()) {
+    switch (kind) {
       case DisplayKind::Bitmap: {
         const auto& bm = static_cast<const Bitmap&>(o);
         const BitmapData* img = bm.bitmapData().get();
@@ -209,17 +209,8 @@ class Flattener {
              const IntRect& clip, BlendMode blend, bool smooth, const FilterList* filters) {
     IntRect b = deviceBounds(m, {0, 0, double(src.width), double(src.height)}, clip);
     if (b.isEmpty()) return;
-    DrawItem& it = out_.emplace_back();
-    it.kind = DrawItem::Kind::Image;
-    it.image = &img;
-    it.source = src;
-    it.matrix = m;
-    it.color = color;
-    it.blend = blend;
-    it.smooth = smooth;
-    it.filters = filters;
-    it.clip = clip;
-    it.bounds = b;
+    // (Made in place, every field at once: most items of a frame come this way.)
+    out_.emplace_back(DrawItem::Kind::Image, blend, smooth, m, color, filters, clip, b, &img, src, nullptr, nullptr);
   }
 
   void tilemap(const Tilemap& map, const State& s, BlendMode blend, const FilterList* filters) {

@@ -256,18 +256,27 @@ void GlRenderer::drawImage(const DrawItem& item) {
     else
       want.clamp = ImageClamp::Both;
     openBatch(want, area, quads);
+    float* v = appendImageVertices(4 * quads);
+    quads_ += quads;
+    if (batch_.compact) {
+      // No clamp rectangle: the vertices are position, texture coordinate and alpha alone.
+      for (int q = 0; q < quads; ++q)
+        for (int k = 0; k < 4; ++k, v += kCompactImageFloatsPerVertex) {
+          const ImagePoint& p = pts[pointOf(q, k)];
+          v[0] = float(p.x), v[1] = float(p.y), v[2] = float(p.u * pm[0] + pm[2]), v[3] = float(p.v * pm[1] + pm[3]);
+          v[4] = col.mul[3];
+        }
+      return;
+    }
     // Sampling stays on the centres of the source's edge texels.
     float x0 = float((item.source.x + 0.5) * pm[0] + pm[2]), x1 = float((item.source.right() - 0.5) * pm[0] + pm[2]);
     float y0 = float((item.source.y + 0.5) * pm[1] + pm[3]), y1 = float((item.source.bottom() - 0.5) * pm[1] + pm[3]);
     const float r[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-    for (int q = 0; q < quads; ++q) {
-      float* v = appendImageVertices(4);
+    for (int q = 0; q < quads; ++q)
       for (int k = 0; k < 4; ++k) {
         const ImagePoint& p = pts[pointOf(q, k)];
         v = writeImageVertex(v, p.x, p.y, p.u * pm[0] + pm[2], p.v * pm[1] + pm[3], r, col.mul[3]);
       }
-      ++quads_;
-    }
     return;
   }
 

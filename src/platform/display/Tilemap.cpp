@@ -21,7 +21,7 @@ Tile::Tile(int pid, double px, double py, double sx, double sy, double rot, doub
 Matrix Tile::localMatrix() const {
   if (matrix) return *matrix;
   Matrix m(1, 0, 0, 1, -originX, -originY);
-  m.scale(scaleX, scaleY);
+  if (scaleX != 1 || scaleY != 1) m.scale(scaleX, scaleY);
   if (rotation != 0) {
     // As Matrix::rotate, with the cosine and sine of the last rotation kept.
     if (rotation != turnedBy_) {

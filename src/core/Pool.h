@@ -101,4 +101,33 @@ std::shared_ptr<T> makePooled(Args&&... args) {
   return std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
 }
 
+// An allocator for allocate_shared whose blocks start a line of memory (64 bytes): a shared
+// object whose block is a few lines long (the object with its reference counts) then spans as
+// few lines as it can, instead of one more about every other time. For objects that a walk over
+// many of them reads whole, one cache miss a line.
+template <class T>
+class LineAllocator {
+ public:
+  using value_type = T;
+  static constexpr std::size_t kLine = 64;
+
+  LineAllocator() noexcept = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kLine))); }
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t(kLine)); }
+
+  template <class U>
+  bool operator==(const LineAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// A shared object whose block starts a line of memory (see LineAllocator).
+template <class T, class... Args>
+std::shared_ptr<T> makeLineAligned(Args&&... args) {
+  return std::allocate_shared<T>(LineAllocator<T>(), std::forward<Args>(args)...);
+}
+
 }  // namespace core

@@ -39,15 +39,15 @@ ActorPtr Actor::create(const ActorArgs& args) {
 
 Actor::Actor(const ActorArgs& args)
     : engine(args.engine),
-      ID(args.ID),
       groupID(args.groupID),
-      typeID(args.actorType ? args.actorType->ID : -1),
       physicsMode(EngineState::NO_PHYSICS && args.physicsMode == kNormalPhysics ? kSimplePhysics : args.physicsMode),
       autoScale(args.autoScale),
       ignoreGravity(args.ignoreGravity),
       defaultGravity(args.ignoreGravity),
       solid(!args.asSensor),
       type(args.actorType),
+      ID(args.ID),
+      typeID(args.actorType ? args.actorType->ID : -1),
       registry(core::makeMap()),
       behaviors(std::make_shared<behavior::BehaviorManager>()),
       whenCreatedListeners(core::makeList()),
@@ -218,8 +218,8 @@ void Actor::innerUpdate(double elapsed, bool flag) {
 void Actor::internalUpdate(double elapsed, bool animate) { stepMotion(elapsed, animate); }
 
 void Actor::updateTweenProperties() {
+  if (!tweensStarted) return;  // no tween of this actor ever ran: none is updated
   const ActorTweenProperties& t = tweenProps;
-  if (!t.anyStarted()) return;  // no tween of this actor ever ran: none is updated
   if (t.alpha().updated) setAlpha(t.alpha().value);
   if (t.realScaleXY().updated) {
     realScaleX = t.realScaleXY().value1;

@@ -467,14 +467,14 @@ class Actor : public platform::Sprite, public collision::MaskHost {
 
   // ---- fields ----------------------------------------------------------------------------------
   // Those every step of a moving actor reads and writes (updateActors, innerUpdate,
-  // internalUpdate, the moves and their records) come first, side by side, from engine to
-  // tweenProps' started flag: a step over many actors finds each one's state on a few lines of
-  // memory instead of lines spread over the whole object. The others follow in the order the
-  // data model gives them.
-  SceneWorld* engine;
-  int32_t ID;
+  // internalUpdate, the moves and their records) come first, in one block of kStepLines lines
+  // of memory that starts a line of its own (from engine to the first part of simpleCollisions,
+  // see kStepBytes) and holds nothing the step does not read: at 10,000 actors a step finds no
+  // actor's state in the cache, so each line it reads is a wait for memory. The others follow
+  // in the order the data model gives them.
+  static constexpr size_t kStepLines = 8;
+  alignas(64) SceneWorld* engine;
   int32_t groupID;
-  int32_t typeID;
   int32_t physicsMode;
   bool recycled = false;
   bool paused = false;
@@ -502,6 +502,13 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // Whether the current animation is one that cannot change frame (graphics::BitmapAnimation::
   // still): the step does not advance it. Set with the animation.
   bool animationStill = false;
+  // Whether a tween of this actor was ever handed out to be started (see startTweens): until
+  // then the step has nothing to copy from tweenProps and does not read it.
+  bool tweensStarted = false;
+  int32_t collisionsCount = 0;
+  int32_t positionListenerCount = 0;
+  int32_t collisionListenerCount = 0;
+  int32_t listChecked = 0;
   double realX = 0, realY = 0, realAngle = 0;
   double realScaleX = 1, realScaleY = 1;
   double lastX = -1000, lastY = -1000, lastAngle = 0;
@@ -532,22 +539,28 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   } halves_;
 
  public:
-  graphics::BitmapAnimationPtr currAnimation;
-  b2Body* body = nullptr;  // made by the physics world; see the header comment
-  int32_t collisionsCount = 0;
-  int32_t positionListenerCount = 0;
-  int32_t collisionListenerCount = 0;
-  int32_t listChecked = 0;
+  // (The handles from here on start a line of their own: the scalars above end on one.)
+  alignas(64) graphics::BitmapAnimationPtr currAnimation;
   core::ListRef whenUpdatedListeners, mouseOverListeners;
   // At most one text label, following the actor's alpha and anchor.
   std::shared_ptr<graphics::Label> label;
-  std::optional<std::vector<int32_t>> groupsToCollideWith;
   // The actor's own box mask: a plain mask, or the mask list of the current animation.
   std::shared_ptr<collision::Mask> HITBOX;
 
  private:
   // The mask in use (see shape()).
   std::shared_ptr<collision::Mask> mask_;
+
+ public:
+  std::optional<std::vector<int32_t>> groupsToCollideWith;
+  // Actors hit since the list was last emptied, in the order first hit; listChecked counts how
+  // many of them were already turned into records. A move empties it as it starts and as it ends.
+  // The list takes no references (taking and letting go of one costs two atomic operations a
+  // hit): it is read only by the move or query that fills it, which runs no scripts, so every
+  // actor in it stays in play meanwhile.
+  std::vector<Actor*> collidedList;
+
+ private:
   // The records a move's start took out as stale, each with its stale mirror (or null), held
   // uncleared until the move ends: a new record of the same pair takes one over with its
   // handles as they are. The move's end recycles the rest. No script runs during a move, so no
@@ -556,25 +569,36 @@ class Actor : public platform::Sprite, public collision::MaskHost {
     CollisionPtr record, mirror;
   };
   std::vector<SpareRecord> spareRecords_;
-  // A weak handle on this actor, made once, to fill and compare records' actor handles with.
-  std::weak_ptr<Actor> selfHandle_;
-  // Whether handleCollisionsSimple is delivering (a listener may move the actor meanwhile).
-  bool delivering_ = false;
 
  public:
   // The other mask of the last hit.
   std::shared_ptr<collision::Mask> colMask;
-  // Actors hit since the list was last emptied, in the order first hit; listChecked counts how
-  // many of them were already turned into records. A move empties it as it starts and as it ends.
-  // The list takes no references (taking and letting go of one costs two atomic operations a
-  // hit): it is read only by the move or query that fills it, which runs no scripts, so every
-  // actor in it stays in play meanwhile.
-  std::vector<Actor*> collidedList;
-  // Simple physics: the records by key; keys only grow, so key order is filing order.
+
+ private:
+  // A weak handle on this actor, made once, to fill and compare records' actor handles with.
+  std::weak_ptr<Actor> selfHandle_;
+
+ public:
+  // Simple physics: the records by key; keys only grow, so key order is filing order. Its first
+  // kStepBytes bytes end the step's block.
   SimpleRecordTable simpleCollisions;
   ActorTweenProperties tweenProps;
+
+ private:
+  // Whether handleCollisionsSimple is delivering (a listener may move the actor meanwhile).
+  bool delivering_ = false;
+  // tweenProps, for a tween about to be started.
+  ActorTweenProperties& startTweens() {
+    tweensStarted = true;
+    return tweenProps;
+  }
+
+ public:
   // Read by no step.
   std::shared_ptr<ActorType> type;
+  int32_t ID;
+  int32_t typeID;
+  b2Body* body = nullptr;  // made by the physics world; see the header comment
   Layer* cachedLayer = nullptr;  // layers outlive the actors on them (cleanup empties them first)
   Layer* layer = nullptr;
   double createTime = 0;

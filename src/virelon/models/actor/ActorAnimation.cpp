@@ -1,5 +1,6 @@
 // Actor: the animations of its sprite, switching between them and taking reloaded images.
 #include "core/Numbers.h"
+#include "core/Pool.h"
 #include "virelon/Config.h"
 #include "virelon/utils/EngineState.h"
 #include "virelon/graphics/G.h"
@@ -25,15 +26,16 @@ void Actor::addAnim(Animation* animation) {
     // The shared placeholder has no shapes at all (not an empty set of them): switching to it
     // keeps the mask the actor has.
     if (physicsMode == kSimplePhysics && animation != recycledAnimation()) {
-      // The actor's own copies of the animation's boxes, as one mask list.
+      // The actor's own copies of the animation's boxes, as one mask list. (Each block starts a
+      // line of memory: every move reads the list and its boxes, each on as few lines as it can.)
       std::vector<collision::MaskPtr> masks;
       masks.reserve(boxes.size());
       for (const HitboxDef& b : boxes) {
-        auto box = std::make_shared<collision::Hitbox>(b.width, b.height, b.x, b.y, b.solid, b.groupID);
+        auto box = core::makeLineAligned<collision::Hitbox>(b.width, b.height, b.x, b.y, b.solid, b.groupID);
         box->assignTo(this);
         masks.push_back(std::move(box));
       }
-      maskShapeMap[name] = std::make_shared<collision::Masklist>(masks, this);
+      maskShapeMap[name] = core::makeLineAligned<collision::Masklist>(masks, this);
     }
     simpleShapeMap[name] = std::move(boxes);
   }

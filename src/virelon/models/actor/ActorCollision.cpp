@@ -8,6 +8,7 @@
 // grows while the actor rests on something.
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <optional>
 #include <type_traits>
@@ -162,19 +163,27 @@ inline bool Actor::mergeable(const Collision& d) {
 }
 
 void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Actor* third, const Actor* fourth) {
+  // The step's block holds what it is said to: from engine to the table's first part, in
+  // kStepLines lines. (The layout is the compiler's to tell; both compilers give the offsets of
+  // this class's own members, and a change of the fields that outgrows the block fails here.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  static_assert(offsetof(Actor, engine) % 64 == 0);
+  static_assert(offsetof(Actor, simpleCollisions) + SimpleRecordTable::kStepBytes <=
+                offsetof(Actor, engine) + 64 * kStepLines);
+#pragma GCC diagnostic pop
   const auto fetch = [](const void* p) { __builtin_prefetch(p); };
-  // Every line of an object of `bytes` bytes from p (a prefetch past its end is harmless).
+  // Every line of an object of `bytes` bytes from p, and no line past its end.
   const auto fetchAll = [&](const void* p, size_t bytes) {
-    const char* c = static_cast<const char*>(p);
-    for (size_t k = 0; k < bytes + 63; k += 64) fetch(c + k);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes - 1) & ~uintptr_t(63);
+    for (uintptr_t a = first; a <= last; a += 64) fetch(reinterpret_cast<const void*>(a));
   };
   if (fourth != nullptr) {
-    // From the mask host's table, which the masks' group look-ups read, to the tweens' flag. The
-    // span's length is a constant of the class, so the walk unrolls into one prefetch a line.
-    const char* first = reinterpret_cast<const char*>(static_cast<const collision::MaskHost*>(fourth));
-    const char* last = reinterpret_cast<const char*>(&fourth->simpleCollisions + 1) + 8;
+    // The step's block (see kStepLines), one prefetch a line.
+    const char* first = reinterpret_cast<const char*>(&fourth->engine);
 #pragma GCC unroll 16
-    for (const char* p = first; p < last + 63; p += 64) fetch(p);
+    for (size_t k = 0; k < kStepLines; ++k) fetch(first + 64 * k);
   }
   if (third != nullptr) {
     const Actor& a = *third;

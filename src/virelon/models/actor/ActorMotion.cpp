@@ -299,7 +299,7 @@ void Actor::moveTo(double x, double y, double duration, std::shared_ptr<utils::m
     setXY(x, y);
     return;
   }
-  tweenProps.xyToStart().tween(getX(false), x, getY(false), y, std::move(easing), msOf(duration));
+  startTweens().xyToStart().tween(getX(false), x, getY(false), y, std::move(easing), msOf(duration));
 }
 
 void Actor::moveBy(double dx, double dy, double duration, std::shared_ptr<utils::motion::EasingFunction> easing) {
@@ -311,7 +311,7 @@ void Actor::spinTo(double angle, double duration, std::shared_ptr<utils::motion:
     setAngle(angle, false);
     return;
   }
-  tweenProps.angleToStart().tween(realAngle, angle, std::move(easing), msOf(duration));
+  startTweens().angleToStart().tween(realAngle, angle, std::move(easing), msOf(duration));
 }
 
 void Actor::spinBy(double dAngle, double duration, std::shared_ptr<utils::motion::EasingFunction> easing) {
@@ -323,7 +323,7 @@ void Actor::fadeTo(double value, double duration, std::shared_ptr<utils::motion:
     setAlpha(value);
     return;
   }
-  tweenProps.alphaToStart().tween(alpha(), value, std::move(easing), msOf(duration));
+  startTweens().alphaToStart().tween(alpha(), value, std::move(easing), msOf(duration));
 }
 
 void Actor::growTo(double scaleX, double scaleY, double duration,
@@ -333,7 +333,7 @@ void Actor::growTo(double scaleX, double scaleY, double duration,
     realScaleY = scaleY;
     return;
   }
-  tweenProps.realScaleXYToStart().tween(realScaleX, scaleX, realScaleY, scaleY, std::move(easing), msOf(duration));
+  startTweens().realScaleXYToStart().tween(realScaleX, scaleX, realScaleY, scaleY, std::move(easing), msOf(duration));
 }
 
 }  // namespace virelon::models

@@ -16,21 +16,17 @@ struct ActorTweenProperties {
         alpha_(std::make_shared<utils::motion::TweenFloat>()),
         realScaleXY_(std::make_shared<utils::motion::TweenFloat2>()) {}
 
-  // The tween to start for each kind of change.
-  utils::motion::TweenFloat2& xyToStart() { return started(*xy_); }
-  utils::motion::TweenFloat& angleToStart() { return started(*angle_); }
-  utils::motion::TweenFloat& alphaToStart() { return started(*alpha_); }
-  utils::motion::TweenFloat2& realScaleXYToStart() { return started(*realScaleXY_); }
+  // The tween to start for each kind of change. (The actor notes that one was handed out, in its
+  // per-step state: until then its step reads nothing of these.)
+  utils::motion::TweenFloat2& xyToStart() { return *xy_; }
+  utils::motion::TweenFloat& angleToStart() { return *angle_; }
+  utils::motion::TweenFloat& alphaToStart() { return *alpha_; }
+  utils::motion::TweenFloat2& realScaleXYToStart() { return *realScaleXY_; }
   // The tweens as they stand.
   const utils::motion::TweenFloat2& xy() const { return *xy_; }
   const utils::motion::TweenFloat& angle() const { return *angle_; }
   const utils::motion::TweenFloat& alpha() const { return *alpha_; }
   const utils::motion::TweenFloat2& realScaleXY() const { return *realScaleXY_; }
-  // Whether one of the four was ever handed out to be started. A tween that never started is
-  // never updated, so until then the actor's step has nothing to copy from them and need not
-  // read them (four allocations away from the actor, read by every actor at every step).
-  bool anyStarted() const { return anyStarted_; }
-
   // Marks all four paused (or not), running or not.
   void pause() { setPaused(true); }
   void unpause() { setPaused(false); }
@@ -42,11 +38,6 @@ struct ActorTweenProperties {
   }
 
  private:
-  template <class T>
-  T& started(T& tween) {
-    anyStarted_ = true;
-    return tween;
-  }
   std::array<utils::motion::TweenObject*, 4> all() const {
     return {xy_.get(), angle_.get(), alpha_.get(), realScaleXY_.get()};
   }
@@ -54,8 +45,6 @@ struct ActorTweenProperties {
     for (utils::motion::TweenObject* t : all()) t->paused = p;
   }
 
-  // First: the flag is all a step reads, and the actor keeps it next to its other per-step state.
-  bool anyStarted_ = false;
   std::shared_ptr<utils::motion::TweenFloat2> xy_;
   std::shared_ptr<utils::motion::TweenFloat> angle_;
   std::shared_ptr<utils::motion::TweenFloat> alpha_;

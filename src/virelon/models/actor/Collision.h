@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/Object.h"
+#include "core/Pool.h"
 #include "core/Value.h"
 #include "platform/display/Rectangle.h"
 
@@ -112,9 +113,11 @@ class CollisionLink {
 class Collision : public core::Object {
   CORE_REFLECTED_CLASS()
  public:
-  // Records are shared-owned; make one with `make` (or take one from the pool with `get`).
+  // Records are shared-owned; make one with `make` (or take one from the pool with `get`). A
+  // record's block starts a line of memory: a resting actor's move reads its record and the
+  // mirror whole at every step, each then five lines instead of five or six.
   Collision();
-  static CollisionPtr make() { return std::make_shared<Collision>(); }
+  static CollisionPtr make() { return core::makeLineAligned<Collision>(); }
 
   // Empties the points list in place, clears every flag, actor, shape, mask and the mirror link,
   // and zeroes the bounds in place. groupA and groupB are kept.

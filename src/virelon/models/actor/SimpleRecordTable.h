@@ -52,6 +52,10 @@ class SimpleRecordTable {
     const Entry* end_;
   };
 
+  // How many of the table's first bytes a small table's walk and its changes read (up to and
+  // with indexed_); what follows is read only by a table large enough to keep an index.
+  static constexpr size_t kStepBytes = sizeof(std::vector<Entry>) + 2 * sizeof(size_t) + sizeof(bool);
+
   SimpleRecordTable() = default;
   // Not copied nor moved (the index memo points into the table's own map, the records point at
   // their table); swap exchanges two.
@@ -544,7 +548,7 @@ class SimpleRecordTable {
     }
   }
 
-  // What a small table's walk reads comes first, on the line the table starts on.
+  // What a small table's walk reads comes first, on the line the table starts on (kStepBytes).
   std::vector<Entry> entries_;
   size_t live_ = 0, holes_ = 0;
   bool indexed_ = false;

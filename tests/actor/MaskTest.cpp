@@ -551,7 +551,7 @@ TEST_F(Masks, MasklistMembersGroupsAndUnion) {
   EXPECT_FALSE(list.solid);
   list.add(solidBox);
   EXPECT_EQ(inherit->groupID, 3);
-  EXPECT_EQ(list.collideTypes, (std::vector<int32_t>{0, 1, 3}));
+  EXPECT_EQ(std::vector<int32_t>(list.collideTypes.begin(), list.collideTypes.end()), (std::vector<int32_t>{0, 1, 3}));
   EXPECT_TRUE(list.solid);
   list.remove(solidBox);
   EXPECT_TRUE(list.solid);  // stays

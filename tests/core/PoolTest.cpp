@@ -2,12 +2,15 @@
 // release gives every kept block back to the heap (under the address sanitizer nothing is kept).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "core/InlineVector.h"
 #include "core/Pool.h"
 
 #if defined(__GLIBC__)
@@ -130,3 +133,62 @@ TEST(Heap, ThreadsStartedAfterSharingOneArenaUseTheMainHeap) {
 }
 
 }  // namespace
+
+// Blocks for objects that a walk over many reads whole start a line of memory, whatever their
+// size, and the shared object made in one lives and goes as any other.
+TEST(LineAllocator, BlocksStartALineAndSharedObjectsInThemGoOnce) {
+  core::LineAllocator<char> lines;
+  for (const std::size_t bytes : {1u, 24u, 64u, 65u, 296u, 1000u}) {
+    std::vector<char*> blocks;
+    for (int i = 0; i < 5; ++i) blocks.push_back(lines.allocate(bytes));
+    for (char* b : blocks) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % core::LineAllocator<char>::kLine, 0u) << bytes;
+      std::memset(b, 0xAB, bytes);
+    }
+    for (char* b : blocks) lines.deallocate(b, bytes);
+  }
+  int gone = 0;
+  struct Counted {
+    int* gone;
+    int value;
+    ~Counted() { ++*gone; }
+  };
+  {
+    auto shared = core::makeLineAligned<Counted>(Counted{&gone, 7});
+    const auto copy = shared;
+    EXPECT_EQ(copy->value, 7);
+    gone = 0;  // the temporary the object was made from
+    shared.reset();
+    EXPECT_EQ(gone, 0);
+  }
+  EXPECT_EQ(gone, 1);
+}
+
+// A list that keeps its first values in place holds what was appended, in order, below and past
+// the values it keeps in place; copies are lists of their own.
+TEST(InlineVector, HoldsEveryValueInOrderInPlaceAndPastIt) {
+  for (const int count : {0, 1, 3, 4, 5, 9, 40}) {
+    core::InlineVector<int32_t, 4> list;
+    std::vector<int32_t> expected;
+    for (int i = 0; i < count; ++i) {
+      list.push_back(i * 3 - 7);
+      expected.push_back(i * 3 - 7);
+    }
+    ASSERT_EQ(list.size(), expected.size()) << count;
+    EXPECT_EQ(list.empty(), count == 0);
+    EXPECT_TRUE(list == expected) << count;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i], expected[i]) << count << " " << i;
+    EXPECT_EQ(std::find(list.begin(), list.end(), 5) != list.end(), count > 4) << count;
+    core::InlineVector<int32_t, 4> copy(list);
+    core::InlineVector<int32_t, 4> assigned;
+    assigned.push_back(99);
+    assigned = list;
+    list.push_back(1000);  // the copies do not follow
+    EXPECT_TRUE(copy == expected) << count;
+    EXPECT_TRUE(assigned == expected) << count;
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    list.push_back(4);
+    EXPECT_TRUE(list == std::vector<int32_t>{4}) << count;
+  }
+}

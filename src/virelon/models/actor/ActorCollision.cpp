@@ -200,8 +200,9 @@ void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Act
     }
     if (a.HITBOX && !a.HITBOX->collideTypes.empty()) fetch(a.HITBOX->collideTypes.data());
     if (a.mask_ && a.mask_->maskClass() == MaskClass::Masklist) {
-      const auto& members = static_cast<const collision::Masklist&>(*a.mask_).members();
-      if (!members.empty()) fetch(members.data());
+      // The members' storage, unless the list is of one (its member is then found without it).
+      const auto& list = static_cast<const collision::Masklist&>(*a.mask_);
+      if (list.onlyMember() == nullptr && !list.members().empty()) fetch(list.members().data());
     }
   }
   if (next != nullptr) {
@@ -218,8 +219,10 @@ void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Act
       }
     }
     if (a.mask_ && a.mask_->maskClass() == MaskClass::Masklist) {
-      const auto& members = static_cast<const collision::Masklist&>(*a.mask_).members();
-      if (!members.empty()) fetchAll(members.front().get(), sizeof(collision::Hitbox));
+      const auto& list = static_cast<const collision::Masklist&>(*a.mask_);
+      const collision::Mask* first = list.onlyMember();
+      if (first == nullptr && !list.members().empty()) first = list.members().front().get();
+      if (first != nullptr) fetchAll(first, sizeof(collision::Hitbox));
     }
   }
 }

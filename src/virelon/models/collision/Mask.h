@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/InlineVector.h"
 #include "core/Object.h"
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
@@ -86,7 +87,9 @@ class Mask : public core::Object {
   Mask* lastCheckedMask = nullptr;  // the mask itself or a member of its list, or a stale value
   int32_t lastColID = -1;
   bool solid = true;
-  std::vector<int32_t> collideTypes;
+  // The groups this mask's groups collide with. Kept in the mask (up to four, the usual count):
+  // every move of an actor walks them, and finds them on a line of memory it reads anyway.
+  core::InlineVector<int32_t, 4> collideTypes;
 
  protected:
   enum class Check : uint8_t { None, CollideMask, CollideMasklist, CollideHitbox, CollidePixelmask };

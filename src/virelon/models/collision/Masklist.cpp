@@ -136,6 +136,7 @@ void Masklist::update() {
   _y = top;
   _width = right - left;
   _height = bottom - top;
+  only_ = _masks.size() == 1 ? _masks.front().get() : nullptr;
   Hitbox::update();
 }
 

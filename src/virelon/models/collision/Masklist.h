@@ -34,6 +34,8 @@ class Masklist final : public Hitbox {
   MaskPtr getMask(int32_t index = 0) const;
   int32_t get_count() const { return _count; }
   const std::vector<MaskPtr>& members() const { return _masks; }
+  // The member of a list of one, else null.
+  Mask* onlyMember() const { return only_; }
 
   void assignTo(MaskHost* parent) override;
   void update() override;
@@ -54,27 +56,10 @@ class Masklist final : public Hitbox {
   [[gnu::always_inline]] bool collideGridFrom(Grid& grid, const CollisionMap& table, const MaskHost* host,
                                               double hostX, double hostY, Hitbox** onlyBox = nullptr) {
     const bool filtered = grid.groupID != kRegionGroup;
+    // The usual list of one box: the member is at hand, without reading the members' storage.
+    if (only_ != nullptr) return memberMeetsGrid(*only_, grid, table, filtered, host, hostX, hostY, onlyBox);
     for (const MaskPtr& mp : _masks) {
-      Mask& m = *mp;
-      resolveGroup(m);
-      if (filtered && !table.get(m.groupID, grid.groupID)) continue;
-      bool hit = false;
-      if (m.maskClass() == MaskClass::Hitbox) {
-        m.requireAttached();
-        auto& box = static_cast<Hitbox&>(m);
-        if (host != nullptr && m.parent == host) {
-          if (onlyBox != nullptr && _masks.size() == 1) *onlyBox = &box;
-          hit = grid.meetsBoxAt(box, hostX, hostY);
-        } else {
-          hit = grid.meetsBox(box);
-        }
-      } else {
-        hit = m.collide(grid);
-      }
-      if (hit) {
-        noteHit(m, grid.groupID);
-        return true;
-      }
+      if (memberMeetsGrid(*mp, grid, table, filtered, host, hostX, hostY, nullptr)) return true;
     }
     return false;
   }
@@ -88,6 +73,27 @@ class Masklist final : public Hitbox {
   }
 
  private:
+  // collideGridFrom's test of one member; `onlyBox` is given for the member of a list of one.
+  [[gnu::always_inline]] bool memberMeetsGrid(Mask& m, Grid& grid, const CollisionMap& table, bool filtered,
+                                              const MaskHost* host, double hostX, double hostY, Hitbox** onlyBox) {
+    resolveGroup(m);
+    if (filtered && !table.get(m.groupID, grid.groupID)) return false;
+    bool hit = false;
+    if (m.maskClass() == MaskClass::Hitbox) {
+      m.requireAttached();
+      auto& box = static_cast<Hitbox&>(m);
+      if (host != nullptr && m.parent == host) {
+        if (onlyBox != nullptr) *onlyBox = &box;
+        hit = grid.meetsBoxAt(box, hostX, hostY);
+      } else {
+        hit = grid.meetsBox(box);
+      }
+    } else {
+      hit = m.collide(grid);
+    }
+    if (hit) noteHit(m, grid.groupID);
+    return hit;
+  }
   void resolveGroup(Mask& m) const {
     if (m.groupID == kParentGroup && m.parent != nullptr) m.groupID = m.parent->maskGroupID();
   }
@@ -99,6 +105,10 @@ class Masklist final : public Hitbox {
     lastColID = colID;
   }
 
+  // The member of a list of one (null otherwise), set whenever the members change (update):
+  // every move of an actor tests its list of one box, and finds the box without a read of the
+  // members' storage, a line of memory of its own. (First: on the line the list's class is on.)
+  Mask* only_ = nullptr;
   std::vector<MaskPtr> _masks;
   std::vector<MaskPtr> _temp;
   int32_t _count = 0;

@@ -1175,6 +1175,9 @@ OPENED = {
     # against it short of the goal, leads on to the goal; and the ledge's other end, over the pit,
     # where a dash that met it dropped him in the spikes
     109: [(5, 3), (6, 3), (4, 10)],
+    # the stone by the start, which stopped the dash along the floor short of the slide box, and the
+    # ledge over the stone short of the goal (WALLED), on which the dash to the goal stopped
+    92: [(6, 3), (3, 12)],
     # the wall under the ledge's far end, which closed the corridor under the block short of the
     # pusher, and the ledge's cells over the pusher's side of the corridor (laid a row higher,
     # RAISED): the up dash out of the dash along the floor past the broken block rises high enough
@@ -1380,6 +1383,11 @@ WALLED = {
     110: [(4, c) for c in range(1, 7)],
     113: [(r, 7) for r in (1, 2, 3)],  # a wall hanging from the ceiling to the ledge over the blocks
     109: [(r, 7) for r in (1, 2, 3)],  # a wall hanging from the ceiling to the ledge over the blocks
+    # a wall hanging from the ceiling to the ledge over the slide box, and a stone on the floor short
+    # of the goal: the dash along the floor pushes the box under the ledge and on, the up dash out
+    # of it rises past the ledge's end and the dash along the ceiling reaches the goal, where the
+    # way went over the ledge and the box; the stone stops the box short of the exit's door
+    92: [(r, 6) for r in range(1, 5)] + [(6, 12)],
 }
 
 

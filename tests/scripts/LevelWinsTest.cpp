@@ -583,7 +583,7 @@ class LevelWins : public LevelRunScenario {
 // that meets one fails the run, so the list only shrinks.
 const std::set<int32_t> kAsksNothingYet = {
     // temple 1
-    24, 34, 38, 44,
+    24, 34, 38,
     // temple 2
     61, 63, 64, 66, 67, 70, 71, 77, 81, 87,
     // temple 3

@@ -1135,6 +1135,7 @@ OPENED = {
     # (and the ledge past the wall now hung from the ceiling to the block under it, WALLED, over the
     # pool the way runs off into)
     32: [(1, 5), (4, 7), (4, 8)],
+    44: [(1, 11)],  # the stone hanging over the pool, under which the up dash out of the water stopped
     36: [(3, 12), (3, 13)],  # the stones' top by the goal, over which the dash out of the pool's up dash goes
     # a stone by the start that caught a sideways dash begun low in the rise; the ledge under the
     # sprouter, which caught its lava over the way along the floor
@@ -1372,6 +1373,10 @@ WALLED = {
     36: [(r, 5) for r in range(1, 5)],
     40: [(r, 5) for r in range(1, 4)],
     35: [(r, 3) for r in range(1, 5)],
+    # the post on the pool's far side raised to a wall: the dash from the start meets it and drops him
+    # into the pool, and the up dash out of it and the dash along under the ceiling meet the block
+    # hung there (the stone hanging over the pool opened, OPENED)
+    44: [(3, 12), (4, 12), (5, 12)],
     32: [(r, 6) for r in range(1, 4)],
     # a wall hanging from the ceiling to the ledge over the block: the way to the goal breaks through
     # the block standing on the corridor's floor (BLOCKS_ON_FLOOR), not along the ceiling over it

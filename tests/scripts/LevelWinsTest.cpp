@@ -585,13 +585,13 @@ const std::set<int32_t> kAsksNothingYet = {
     // temple 1
     24, 34, 38,
     // temple 2
-    61, 63, 64, 66, 67, 70, 71, 77, 81, 87,
+    61, 63, 64, 66, 67, 71, 77, 87,
     // temple 3
     99, 101, 107, 108, 114, 115, 118, 119, 120, 121,
     // temple 4
     130, 132, 134, 136, 144, 158,
     // temple 5
-    171, 176, 184, 186, 192, 200,
+    171, 184, 186, 192, 200,
 };
 // The first level of all teaches the dash over a pit of spikes, and places no object.
 constexpr int32_t kFirstLevel = 14;

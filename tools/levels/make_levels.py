@@ -368,12 +368,11 @@ def obj_breakable(kind):
         if top >= 8:
             room.set_floor(c, 7)
             top = 7
-        # a corridor under a ledge, the block standing in it: hung under the ledge, or on the
-        # corridor's floor in the rooms of BLOCKS_ON_FLOOR
+        # a corridor under a ledge, the block standing in it
         room.block(top - 3, top - 3, c - 2, c + 2)
         for cc in range(c - 2, c + 3):
             clear_above(room, cc, range(top - 2, top))
-        room.add(kind, c * T, (top - (1 if ctx.get("sid") in BLOCKS_ON_FLOOR else 2)) * T)
+        room.add(kind, c * T, (top - 2) * T)
     return place
 
 
@@ -1260,12 +1259,11 @@ FLOORED = {
     # the pits between the start and the timed blocks' step (their floor laid a row higher, RAISED)
     103: [4],
     112: [3, 4, 5],
-    # the pit's cell under the first block, where the dash from under the ledge breaks it and stops;
-    # the pit between the start and the block on the floor
-    # (BLOCKS_ON_FLOOR), where the dash along the floor to it ran onto the spikes
+    # the pit's cell by the first block, where the dash from under the ledge breaks it and stops; the
+    # pits between the start and the blocks, where the dash along the floor to them ran onto the spikes
     110: [8],
     93: [8],
-    113: [3, 4, 5],  # the pit between the start and the blocks (its floor laid a row higher, RAISED)
+    113: [3, 4, 5],
     104: [12],  # the pit by the start, under the ledge's end: the way to the block starts along the floor
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
     # the pit by the start, whose spikes, flush with the floor, stopped the dash along it over the
@@ -1289,10 +1287,6 @@ RAISED = {
     # passed two pixels under it and stopped against the step
     103: [(6, c) for c in range(1, 5)],
     112: [(6, c) for c in range(1, 6)],
-    # the start's floor, the floor laid over the pit beyond it and the floor under the blocks, a row
-    # higher, level with the blocks hung under their ledge: the dash along it meets the first block,
-    # where the dash along the floor ran onto the spikes
-    113: [(6, c) for c in range(1, 10)],
     102: [(3, c) for c in range(7, 12)],
     104: [(3, 7), (3, 8), (3, 9)],  # (see OPENED)
     117: [(3, c) for c in range(6, 11)],
@@ -1379,7 +1373,7 @@ WALLED = {
     44: [(3, 12), (4, 12), (5, 12)],
     32: [(r, 6) for r in range(1, 4)],
     # a wall hanging from the ceiling to the ledge over the block: the way to the goal breaks through
-    # the block standing on the corridor's floor (BLOCKS_ON_FLOOR), not along the ceiling over it
+    # the block standing in the corridor under it, not along the ceiling over it
     93: [(r, 10) for r in (1, 2, 3)],
     102: [(r, 9) for r in (1, 2)],
     # the ledge over the blocks laid on to the start's wall: the up dash from the start stops under
@@ -1393,14 +1387,6 @@ WALLED = {
     # of it rises past the ledge's end and the dash along the ceiling reaches the goal, where the
     # way went over the ledge and the box; the stone stops the box short of the exit's door
     92: [(r, 6) for r in range(1, 5)] + [(6, 12)],
-}
-
-
-# Rooms whose blocks stand on the floor of their corridor under the ledge, by scene id, where a block
-# hung under the ledge a cell over the floor (the water temple's blocks are a cell high) let the dash
-# along the floor pass two pixels under it: the dash meets the block and breaks it.
-BLOCKS_ON_FLOOR = {
-    93, 102,
 }
 
 
@@ -1492,7 +1478,7 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
         difficulty = min(difficulty, 2)
     else:
         chosen = rng.sample(lessons, min(len(lessons), 1 + (place >= 12) + (place >= 22)))
-    ctx = {"start": start, "goal": goal, "sid": sid}
+    ctx = {"start": start, "goal": goal}
     if temple == 1 and place == 0:
         # The first level of all: an up dash, then a sideways one over a pit of spikes to a floor
         # one tile lower (a dash at the start's height passes over its edge).

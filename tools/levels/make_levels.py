@@ -1265,6 +1265,7 @@ FLOORED = {
     93: [8],
     113: [3, 4, 5],
     104: [12],  # the pit by the start, under the ledge's end: the way to the block starts along the floor
+    121: [3, 4, 5],  # the pit's cells short of the first block, where a dash along the floor to it fell in
     138: [5],  # the pit before the stone by the wagon, where a dash along the floor ran off short of the up dash
     # the pit by the start, whose spikes, flush with the floor, stopped the dash along it over the
     # first of them: a second press had to come in the few steps before he sank onto them

@@ -1377,10 +1377,10 @@ WALLED = {
     # the block standing in the corridor under it, not along the ceiling over it
     93: [(r, 10) for r in (1, 2, 3)],
     102: [(r, 9) for r in (1, 2)],
-    # the ledge over the blocks laid on to the start's wall: the up dash from the start stops under
-    # it, level with the blocks, and the dash from there flies over the pit into the first block,
-    # where the way went up to the ceiling and along it over the ledge
-    110: [(4, c) for c in range(1, 7)],
+    # the ledge over the blocks laid on to the wall hanging by the start: the up dash out of the dash
+    # from the start stops under it, level with the blocks, and the dash from there flies over the
+    # pit into the first block, where the way went up to the ceiling and along it over the ledge
+    110: [(4, c) for c in range(3, 7)],
     113: [(r, 7) for r in (1, 2, 3)],  # a wall hanging from the ceiling to the ledge over the blocks
     109: [(r, 7) for r in (1, 2, 3)],  # a wall hanging from the ceiling to the ledge over the blocks
     # a wall hanging from the ceiling to the ledge over the slide box, and a stone on the floor short

@@ -42,6 +42,7 @@ Standard library only.
 """
 
 import argparse
+import ast
 import copy
 import glob
 import json
@@ -1624,6 +1625,30 @@ def read_routes():
     return routes
 
 
+def repeated_keys(path=__file__):
+    """The keys a table of this file names twice, as "TABLE: key (lines a and b)". A dict literal keeps
+    only the last of two entries with one key, so a room's second entry would silently drop its first."""
+    with open(path) as f:
+        tree = ast.parse(f.read(), path)
+    found = []
+    for node in tree.body:
+        if not (isinstance(node, ast.Assign) and isinstance(node.value, ast.Dict)):
+            continue
+        name = ", ".join(t.id for t in node.targets if isinstance(t, ast.Name))
+        seen = {}
+        for key in node.value.keys:
+            if key is None:
+                continue
+            try:
+                value = ast.literal_eval(key)
+            except ValueError:
+                continue
+            if value in seen:
+                found.append(f"{name}: {value!r} (lines {seen[value]} and {key.lineno})")
+            seen.setdefault(value, key.lineno)
+    return found
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", metavar="DIR", required=True,
@@ -1633,6 +1658,10 @@ def main(argv=None):
     parser.add_argument("scene_ids", metavar="SCENE_ID", type=int, nargs="*",
                         help="a level scene laid out again with its next seed")
     args = parse_args(parser, argv)
+    twice = repeated_keys()
+    if twice:
+        sys.exit("make_levels: a table names a scene twice, and the first entry would be lost; merge them: "
+                 + "; ".join(twice))
     scenes = load_scenes()
     seeds = {}
     if os.path.exists(SEEDS):

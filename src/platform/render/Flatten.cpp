@@ -209,8 +209,9 @@ class Flattener {
              const IntRect& clip, BlendMode blend, bool smooth, const FilterList* filters) {
     IntRect b = deviceBounds(m, {0, 0, double(src.width), double(src.height)}, clip);
     if (b.isEmpty()) return;
-    // (Made in place, every field at once: most items of a frame come this way.)
-    out_.emplace_back(DrawItem::Kind::Image, blend, smooth, m, color, filters, clip, b, &img, src, nullptr, nullptr);
+    // (Every field at once, braced: most items of a frame come this way, and not every compiler we
+    // build with makes an aggregate from emplace_back's parentheses.)
+    out_.push_back(DrawItem{DrawItem::Kind::Image, blend, smooth, m, color, filters, clip, b, &img, src, nullptr, nullptr});
   }
 
   void tilemap(const Tilemap& map, const State& s, BlendMode blend, const FilterList* filters) {

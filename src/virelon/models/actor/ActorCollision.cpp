@@ -111,8 +111,9 @@ inline bool Actor::mergeable(const Collision& d) {
   return responded != 0 ? responded == 2 : mask_ && mask_->solid && colMask && colMask->solid;
 }
 
-// A record filled for a hit: a resting actor's record is filled again at every step, so this is
-// inline in each of its users.
+// A record filled for a hit, as if cleared first (every flag, shape and bound not set by the hit
+// is cleared; the points list is the caller's to empty): a resting actor's record is filled again
+// at every step, so this is inline in each of its users, and it writes only what differs.
 [[gnu::always_inline]] inline void Actor::fillRecord(Collision& info, Actor& other, double xDir, double yDir,
                                                      int responded) {
   // Handles already naming the same actors are left alone (a record refilled for its pair).
@@ -125,41 +126,47 @@ inline bool Actor::mergeable(const Collision& d) {
   if (info.maskA != mask_) info.maskA = mask_;
   if (info.maskB != colMask) info.maskB = colMask;
   if (const Mask* k = mask_ ? mask_->lastCheckedMask : nullptr) {
-    info.groupA = k->groupID;
-    info.groupB = k->lastColID;
+    storeIfDifferent(info.groupA, k->groupID);
+    storeIfDifferent(info.groupB, k->lastColID);
   }
+  // The remove, solid and bounds flags share the record's first line, which the step writes anyway.
+  info.remove = false;
   info.solidCollision = solidHit(responded);
+  info.useBounds = bool(colMask);
+  storeIfDifferent(info.thisShape, nullptr);
+  storeIfDifferent(info.otherShape, nullptr);
+  platform::Rectangle bounds;
   if (colMask) {
-    info.useBounds = true;
     // A plain mask records nothing when another mask's test hits it; what it stands for is its
     // parent's whole box, so that is the obstacle's bounds.
-    info.bounds = colMask->maskClass() == MaskClass::Mask
-                      ? platform::Rectangle{other.colX, other.colY, other.cacheWidth, other.cacheHeight}
-                      : colMask->lastBounds;
+    bounds = colMask->maskClass() == MaskClass::Mask
+                 ? platform::Rectangle{other.colX, other.colY, other.cacheWidth, other.cacheHeight}
+                 : colMask->lastBounds;
   }
+  storeBlockIfDifferent(&info.bounds, &bounds, sizeof bounds);
   const bool tiles = other.ID == TILE_ACTOR_ID;
+  bool fromLeft = false, fromRight = false, otherLeft = false, otherRight = false;
+  bool fromTop = false, fromBottom = false, otherTop = false, otherBottom = false;
   if (xDir != 0) {
-    info.thisFromLeft = tiles ? xDir < 0 : colX > other.colX;
-    info.thisFromRight = tiles ? xDir > 0 : other.colX > colX;
-    info.otherFromLeft = !info.thisFromLeft;
-    info.otherFromRight = !info.thisFromRight;
-    info.thisFromTop = info.thisFromBottom = info.otherFromTop = info.otherFromBottom = false;
+    fromLeft = tiles ? xDir < 0 : colX > other.colX;
+    fromRight = tiles ? xDir > 0 : other.colX > colX;
+    otherLeft = !fromLeft;
+    otherRight = !fromRight;
   }
   if (yDir != 0) {
-    info.thisFromTop = tiles ? yDir < 0 : colY > other.colY;
-    info.thisFromBottom = tiles ? yDir > 0 : other.colY > colY;
-    info.otherFromTop = !info.thisFromTop;
-    info.otherFromBottom = !info.thisFromBottom;
-    info.thisFromLeft = info.thisFromRight = info.otherFromLeft = info.otherFromRight = false;
+    fromTop = tiles ? yDir < 0 : colY > other.colY;
+    fromBottom = tiles ? yDir > 0 : other.colY > colY;
+    otherTop = !fromTop;
+    otherBottom = !fromBottom;
+    fromLeft = fromRight = otherLeft = otherRight = false;
   }
-  info.thisCollidedWithActor = true;
-  info.thisCollidedWithTile = tiles;
-  info.thisCollidedWithSensor = responded == 1 || (responded == 0 && info.maskB && !info.maskB->solid);
-  info.thisCollidedWithTerrain = false;
-  info.otherCollidedWithActor = true;
-  info.otherCollidedWithTile = tiles;
-  info.otherCollidedWithSensor = info.maskA && !info.maskA->solid;
-  info.otherCollidedWithTerrain = false;
+  // In the fields' order: from top, left, bottom, right, then met an actor, a tile, a sensor,
+  // the terrain; this side's, then the other's.
+  const bool flags[Collision::kSideFlagBytes] = {
+      fromTop, fromLeft, fromBottom, fromRight, true, tiles,
+      responded == 1 || (responded == 0 && info.maskB && !info.maskB->solid), false,
+      otherTop, otherLeft, otherBottom, otherRight, true, tiles, info.maskA && !info.maskA->solid, false};
+  storeBlockIfDifferent(info.sideFlags(), flags, sizeof flags);
 }
 
 void Actor::prefetchStepStates(const Actor* next, const Actor* second, const Actor* third, const Actor* fourth) {
@@ -477,7 +484,7 @@ Collision* Actor::getAllCollisionInfo(double xDir, double yDir) {
       // in place; without a mirror it gets a new one. (Only the other actor's table changes
       // meanwhile, so the entry stays where it is.)
       const CollisionPtr& record = first->record;
-      record->clearValues();
+      record->clearPoints();
       fillCollisionInfo(*record, other, xDir, yDir);
       if (CollisionPtr mirror = record->linkedCollision.lock()) {
         Collision::switchData(record, mirror);
@@ -495,12 +502,12 @@ Collision* Actor::getAllCollisionInfo(double xDir, double yDir) {
       // move's start serves for both when there is one.
       SpareRecord spare = takeSpareRecord(other, colMask.get());
       CollisionPtr info = spare.record ? std::move(spare.record) : Collision::get();
-      info->clearValues();
+      info->clearPoints();
       fillCollisionInfo(*info, other, xDir, yDir);
       fileRecord(collisionsCount, info);
       ++collisionsCount;
       CollisionPtr mirror = spare.mirror ? std::move(spare.mirror) : Collision::get();
-      mirror->clearValues();
+      mirror->clearForMirror();
       Collision::switchData(info, mirror);
       other.addCollision(mirror);
       if (info->solidCollision) result = info.get();
@@ -534,9 +541,9 @@ Collision* Actor::renewStaleRecord(const SimpleRecordTable::Entry& first, Actor&
   const CollisionPtr& record = first.record;
   const CollisionPtr& mirrored = filed->record;
   Collision& renewed = *record;
-  renewed.clearValues();
+  renewed.clearPoints();
   fillRecord(renewed, other, xDir, yDir, responded);
-  mirror->clearValues();
+  mirror->clearForMirror();
   Collision::switchData(record, mirrored);
   other.simpleCollisions.refileFiled(mirrored, other.collisionsCount);
   ++other.collisionsCount;

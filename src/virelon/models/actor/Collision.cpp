@@ -128,6 +128,27 @@ const core::ClassInfo& Collision::staticClassInfo() {
   return info;
 }
 
+// The side flags are one block of bytes in their declared order (see sideFlags).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(sizeof(bool) == 1);
+static_assert(offsetof(Collision, thisFromLeft) == offsetof(Collision, thisFromTop) + 1);
+static_assert(offsetof(Collision, thisFromBottom) == offsetof(Collision, thisFromTop) + 2);
+static_assert(offsetof(Collision, thisFromRight) == offsetof(Collision, thisFromTop) + 3);
+static_assert(offsetof(Collision, thisCollidedWithActor) == offsetof(Collision, thisFromTop) + 4);
+static_assert(offsetof(Collision, thisCollidedWithTile) == offsetof(Collision, thisFromTop) + 5);
+static_assert(offsetof(Collision, thisCollidedWithSensor) == offsetof(Collision, thisFromTop) + 6);
+static_assert(offsetof(Collision, thisCollidedWithTerrain) == offsetof(Collision, thisFromTop) + 7);
+static_assert(offsetof(Collision, otherFromTop) == offsetof(Collision, thisFromTop) + 8);
+static_assert(offsetof(Collision, otherFromLeft) == offsetof(Collision, thisFromTop) + 9);
+static_assert(offsetof(Collision, otherFromBottom) == offsetof(Collision, thisFromTop) + 10);
+static_assert(offsetof(Collision, otherFromRight) == offsetof(Collision, thisFromTop) + 11);
+static_assert(offsetof(Collision, otherCollidedWithActor) == offsetof(Collision, thisFromTop) + 12);
+static_assert(offsetof(Collision, otherCollidedWithTile) == offsetof(Collision, thisFromTop) + 13);
+static_assert(offsetof(Collision, otherCollidedWithSensor) == offsetof(Collision, thisFromTop) + 14);
+static_assert(offsetof(Collision, otherCollidedWithTerrain) == offsetof(Collision, thisFromTop) + 15);
+#pragma GCC diagnostic pop
+
 Collision::Collision() : points(std::make_shared<CollisionPoints>()) { clear(); }
 
 void Collision::resetKeepingPoints() {
@@ -136,7 +157,7 @@ void Collision::resetKeepingPoints() {
   groupA = groupB = 0;
 }
 
-void Collision::clearPoints() {
+void Collision::clearPointList() {
   while (!points->empty()) points->pop_back();
 }
 

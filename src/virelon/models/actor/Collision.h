@@ -16,7 +16,9 @@
 // The response table is symmetric: a response filed for (a, b) is filed for (b, a) too. The text
 // "sensor" (exact, case-sensitive) makes the two groups pass through each other: physics
 // contacts between them are disabled before every solve, mask hits between them are not solid.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +67,20 @@ using CollisionPtr = std::shared_ptr<Collision>;
 template <class T, class P>
 [[gnu::always_inline]] inline void sameOrAssign(std::weak_ptr<T>& dst, const P& src) {
   if (dst.owner_before(src) || src.owner_before(dst)) dst = src;
+}
+
+// Stores a value unless the field holds it already: a resting actor's record and its mirror are
+// refilled with the same values at every step, and a line of memory that is only read stays
+// clean (it costs no write back when it leaves the cache). (Always inline: it is one comparison.)
+template <class T, class V>
+[[gnu::always_inline]] inline void storeIfDifferent(T& field, const V& value) {
+  if (!(field == value)) field = value;
+}
+
+// A block of bytes stored unless it holds these already (see storeIfDifferent): a record's side
+// flags and its bounds are refilled as one block each, with one comparison instead of one a field.
+[[gnu::always_inline]] inline void storeBlockIfDifferent(void* field, const void* value, size_t bytes) {
+  if (std::memcmp(field, value, bytes) != 0) std::memcpy(field, value, bytes);
 }
 
 // A record's link to its mirror. The mirror belongs to the other actor's table, so the link is a
@@ -142,13 +158,25 @@ class Collision : public core::Object {
   // list keeps the points it holds, for a caller that refills them in place.
   void resetKeepingPoints();
 
-  // What clear does, except that the actors, masks and the mirror link stay: simple physics
-  // refills a record for the same pair, and a handle that stays the same is not reassigned.
-  // (Always inline: simple physics clears a record and its mirror for every hit, most often
-  // without points.)
+  // What clear does, except that the actors, masks and the mirror link stay. (Simple physics
+  // refills a record for the same pair without clearing it first: it empties the points list
+  // and fillRecord sets every flag, shape and bound, writing only those that differ.)
   [[gnu::always_inline]] void clearValues() {
-    if (!points->empty()) clearPoints();
+    clearPoints();
     clearFlags();
+  }
+  // Empties the points list in place (most often it is empty already, and is only read).
+  [[gnu::always_inline]] void clearPoints() {
+    if (!points->empty()) clearPointList();
+  }
+  // What clearValues followed by switchData leaves in a mirror that switchData does not set:
+  // the points list emptied, the remove flag and the bounds cleared (the bounds written only when
+  // they differ: a resting actor's mirror holds the same values at every step).
+  [[gnu::always_inline]] void clearForMirror() {
+    clearPoints();
+    remove = false;
+    const platform::Rectangle none;
+    storeBlockIfDifferent(&bounds, &none, sizeof bounds);
   }
 
   // Files a response for the groups of `a` and `b` (an actor type: its groupID; a group: its ID;
@@ -201,6 +229,11 @@ class Collision : public core::Object {
   bool otherFromTop = false, otherFromLeft = false, otherFromBottom = false, otherFromRight = false;
   bool otherCollidedWithActor = false, otherCollidedWithTile = false, otherCollidedWithSensor = false,
        otherCollidedWithTerrain = false;
+  // The sixteen side flags above, this side's eight then the other's, as one block of bytes (the
+  // step refills them at once; the layout is checked in Collision.cpp).
+  static constexpr size_t kSideFlagBytes = 16;
+  unsigned char* sideFlags() { return reinterpret_cast<unsigned char*>(&thisFromTop); }
+  const unsigned char* sideFlags() const { return reinterpret_cast<const unsigned char*>(&thisFromTop); }
   // Shared with the mirror record after switchData (one list object for both).
   std::shared_ptr<CollisionPoints> points;
   std::weak_ptr<Actor> thisActor;
@@ -227,7 +260,7 @@ class Collision : public core::Object {
     bounds.x = bounds.y = bounds.width = bounds.height = 0;
   }
   // Empties the points list in place.
-  void clearPoints();
+  void clearPointList();
   // Lets go of the actors, masks and mirror record the collision names.
   void clearLinks();
 };
@@ -236,25 +269,14 @@ inline const CollisionPtr& Collision::switchData(const CollisionPtr& self, const
   if (!c) return c;
   Collision& s = *self;
   sameOrAssign(c->thisActor, s.otherActor);
-  c->thisShape = s.otherShape;
-  c->thisFromTop = s.otherFromTop;
-  c->thisFromLeft = s.otherFromLeft;
-  c->thisFromBottom = s.otherFromBottom;
-  c->thisFromRight = s.otherFromRight;
-  c->thisCollidedWithActor = s.otherCollidedWithActor;
-  c->thisCollidedWithTile = s.otherCollidedWithTile;
-  c->thisCollidedWithSensor = s.otherCollidedWithSensor;
-  c->thisCollidedWithTerrain = s.otherCollidedWithTerrain;
   sameOrAssign(c->otherActor, s.thisActor);
-  c->otherShape = s.thisShape;
-  c->otherFromTop = s.thisFromTop;
-  c->otherFromLeft = s.thisFromLeft;
-  c->otherFromBottom = s.thisFromBottom;
-  c->otherFromRight = s.thisFromRight;
-  c->otherCollidedWithActor = s.thisCollidedWithActor;
-  c->otherCollidedWithTile = s.thisCollidedWithTile;
-  c->otherCollidedWithSensor = s.thisCollidedWithSensor;
-  c->otherCollidedWithTerrain = s.thisCollidedWithTerrain;
+  storeIfDifferent(c->thisShape, s.otherShape);
+  storeIfDifferent(c->otherShape, s.thisShape);
+  // The sides' flags swapped: this side's eight are the record's other side's, and back.
+  unsigned char flags[kSideFlagBytes];
+  std::memcpy(flags, s.sideFlags() + kSideFlagBytes / 2, kSideFlagBytes / 2);
+  std::memcpy(flags + kSideFlagBytes / 2, s.sideFlags(), kSideFlagBytes / 2);
+  storeBlockIfDifferent(c->sideFlags(), flags, kSideFlagBytes);
   sameOrAssign(c->actorA, s.actorA);
   sameOrAssign(c->actorB, s.actorB);
   // Shared pointers already naming the same object are left as they are.
@@ -263,8 +285,8 @@ inline const CollisionPtr& Collision::switchData(const CollisionPtr& self, const
   if (c->maskA != s.maskA) c->maskA = s.maskA;
   if (c->maskB != s.maskB) c->maskB = s.maskB;
   c->solidCollision = s.solidCollision;
-  c->groupA = s.groupA;
-  c->groupB = s.groupB;
+  storeIfDifferent(c->groupA, s.groupA);
+  storeIfDifferent(c->groupB, s.groupB);
   sameOrAssign(c->linkedCollision, self);
   sameOrAssign(s.linkedCollision, c);
   return c;

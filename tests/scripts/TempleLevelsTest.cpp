@@ -153,6 +153,52 @@ TEST_F(LavaPit, game_TheHeatUnderTheLavaKills) {
   }
 }
 
+// The temple doors stand shut until a switch opens them. Level 44 walls the way over its second
+// door off: its table presses the switch by the start and then dashes along the floor through that
+// doorway to the goal; with the doors held shut whatever the switch does, the same table meets the
+// shut door and stops.
+class TempleDoor : public LevelRunScenario {};
+
+TEST_F(TempleDoor, game_AShutDoorStopsHimAndTheSwitchOpensIt) {
+  startPacked(samplePackedGame());
+  constexpr int32_t kLevel44 = 72, kDoor = 734;
+  for (const bool heldShut : {false, true}) {
+    SCOPED_TRACE(heldShut ? "the doors held shut" : "the switch opening them");
+    bool through = false, throughOpen = true;
+    const LevelOutcome run = runLevel(kLevel44, sampleTableOf(kLevel44), kLevelStepLimit, [&](int t) {
+      if (t == 1) {
+        EXPECT_TRUE(allShow(kDoor, "Down"));
+      }
+      const core::ListRef doors = Script::getActorsOfType(Value(Script::getActorType(kDoor)));
+      if (heldShut) {
+        for (const Value& v : *doors) v.objectAs<Actor>()->setAnimation("Down");
+      }
+      const ActorPtr explorer = first(kCharacterType);
+      if (!explorer || !explorer->isAlive()) return false;
+      // his body: 10 x 18 from (11, 11) of his 32 x 32 frame
+      const double x = explorer->getX(false) + 16, top = explorer->getY(false) + 11, bottom = top + 18;
+      for (const Value& v : *doors) {
+        const ActorPtr door = v.objectAs<Actor>();
+        // his middle inside the doorway, all of him under its lintel: he is passing through it
+        if (door && door->isAlive() && std::abs(x - (door->getX(false) + 10)) < 5 && top >= door->getY(false) + 4 &&
+            bottom <= door->getY(false) + door->getHeight() + 1) {
+          through = true;
+          throughOpen = throughOpen && door->getAnimation() == "Up";
+        }
+      }
+      return false;
+    });
+    if (!heldShut) {
+      EXPECT_GT(run.wonAt, 0);
+      EXPECT_TRUE(through) << "the way does not pass through a doorway";
+      EXPECT_TRUE(throughOpen) << "he passed through a door that was not open";
+    } else {
+      EXPECT_LT(run.wonAt, 0) << "won past a door that stayed shut";
+      EXPECT_FALSE(through) << "he passed through a shut door";
+    }
+  }
+}
+
 // Falling pieces in a level as big as the screen: each falls out through the bottom edge on its
 // own speed and leaves play 16 px below it. Off the screen a piece's body must still be simulated
 // (its type carries "Always Simulate"), or it stops where it leaves the screen and stays in play,

@@ -719,9 +719,9 @@ def stand_on_floors(room):
 
 
 def stand_doors(room):
-    """Puts each door of the room (type 734, drawn 20 x 40, no body) on a floor: in its own
+    """Puts each door of the room (type 734, 20 x 40, solid while shut) on a floor: in its own
     column or the nearest one whose floor is no pit and has two open cells above it, and where no
-    other door stands, and no floor switch unless there is no other; a door that finds none is left
+    other door stands nor a floor switch (a shut door would hide it); a door that finds none is left
     out."""
     switches = {a["x"] // T for a in room.actors if "Switch" in str(a["type"])}
     # (nor where a flipping platform turns: it would be drawn through the door)
@@ -737,10 +737,10 @@ def stand_doors(room):
             stood.append(a)
             continue
         c0 = a["x"] // T
-        for c in sorted(range(3, COLS - 3), key=lambda c: (c in switches, abs(c - c0), c)):
+        for c in sorted(range(3, COLS - 3), key=lambda c: (abs(c - c0), c)):
             top = floor_top(room, c)
-            if c not in doors and 3 <= top < ROWS - 1 and not room.solid[top - 1][c] and not room.solid[top - 2][c] \
-                    and (top - 1, c) not in turning and (top - 2, c) not in turning:
+            if c not in doors and c not in switches and 3 <= top < ROWS - 1 and not room.solid[top - 1][c] \
+                    and not room.solid[top - 2][c] and (top - 1, c) not in turning and (top - 2, c) not in turning:
                 a["x"], a["y"] = c * T, (top - 2) * T
                 doors.add(c)
                 stood.append(a)
@@ -1317,6 +1317,10 @@ LENGTHENED = {
 # cells that send the way past the room's object rather than over it, where the route its walls left
 # passed the object by.
 WALLED = {
+    # a wall hung from the ceiling to the second temple door's lintel: the way along under the
+    # ceiling stops against it and drops him on the floor before the door, and only the door the
+    # switch by the start has opened lets the dash along that floor through to the goal
+    72: [(r, 8) for r in range(1, 4)],
     # a wall hung from the ceiling beside the start, and one from over the ledge past the flipping
     # platform: the way along the ceiling is shut, the dash under the first wall stops against the
     # second and drops onto the platform, and only the up dash from the platform rises to the way over

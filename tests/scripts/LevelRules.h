@@ -8,6 +8,8 @@
 //   running (a drop that lands is in the stone for the one step before it leaves play);
 // - moved through: no moving solid passes through stone, the exit or a solid thing, and nothing
 //   that moves passes through a hazard, a moving solid or another solid thing;
+// - laid into: no solid thing that stands still (a block, a door, a box) is laid inside the stone
+//   or inside another one;
 // - drawn through: no column, door frame or statue lies within the box a moving, turning or
 //   movable solid sweeps over a run, no column inside a door frame, no statue against either;
 // - standing wrong: no spikes or lava over a hole, no spike block with its teeth into stone, no
@@ -141,6 +143,19 @@ class LevelRules {
       if (!solidFaults.contains(what)) solidFaults[what] = where;
     };
     for (const Body& a : bodies) {
+      // a solid thing that stands still is laid clear of the stone and of the other standing
+      // solids where it first shows (Box2D's contact depth aside)
+      if (a.solid && !a.mover && !a.hazard && a.fresh) {
+        const SceneBox inner = inset(a.box, 1.5);
+        const std::string cell = terrainUnder(inner);
+        if (!cell.empty()) laidFaults.insert(a.who->name + " in the terrain," + cell);
+        for (const Body& b : bodies) {
+          if (&a != &b && b.solid && !b.mover && !b.hazard && b.fresh && a.id < b.id &&
+              inner.overlaps(inset(b.box, 1.5))) {
+            laidFaults.insert(a.who->name + " laid into " + b.who->name);
+          }
+        }
+      }
       if (a.mover || a.hazard) {
         // a body of Box2D's sinks a little into what it rests or lands on, a round hazard's frame
         // reaches up to three pixels past its shape, and a drop that lands is in the stone for the
@@ -172,6 +187,7 @@ class LevelRules {
     }
   }
   std::map<std::string, std::string> solidFaults;  // "moved through" and "in the terrain", with where
+  std::set<std::string> laidFaults;                // a standing solid laid into the stone or another one
   std::map<std::string, SceneBox> swept;
 
   // ---- the scenery that shows a thing standing still: the Back layer's columns and door frames

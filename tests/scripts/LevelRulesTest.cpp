@@ -52,6 +52,25 @@ TEST(LevelRules, AMovingSolidThroughADoorOrTheExit) {
   EXPECT_EQ(rules.solidFaults.size(), 2u);
 }
 
+TEST(LevelRules, ASolidThingLaidIntoTheStoneOrIntoAnother) {
+  LevelRules rules = roomWithOneStone();
+  rules.startFollowing("planted");
+  // a block standing on the stone, one sunk half into it, and two laid in one place; the one
+  // standing clear touches the stone by less than the contact depth
+  rules.follow(1, {{1, "Block A", {100, 60.5, 20, 40}, false, false, true},
+                   {2, "Block B", {140, 100, 20, 40}, false, false, true},
+                   {3, "Block C", {100, 90, 20, 40}, false, false, true},
+                   {4, "Block D", {200, 40, 20, 40}, false, false, true},
+                   {5, "Block E", {200, 40, 20, 40}, false, false, true}});
+  EXPECT_EQ(rules.laidFaults, (std::set<std::string>{"Block C from (100, 90) in the terrain, cell (5, 5)",
+                                                      "Block A from (100, 61) laid into Block C from (100, 90)",
+                                                      "Block D from (200, 40) laid into Block E from (200, 40)"}))
+      << ::testing::PrintToString(rules.laidFaults);
+  // where they stand later (a block pushed, or fallen) is the moving rule's to judge
+  rules.follow(2, {{1, "Block A", {100, 60.5, 20, 40}, false, false, true}, {2, "Block B", {116, 100, 20, 40}, false, false, true}});
+  EXPECT_EQ(rules.laidFaults.size(), 3u);
+}
+
 TEST(LevelRules, AColumnDrawnThroughByWhatMovesOrInADoorFrame) {
   LevelRules rules;
   rules.clearRoom(320, 180);

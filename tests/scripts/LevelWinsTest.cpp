@@ -581,6 +581,10 @@ class LevelWins : public LevelRunScenario {
 // Levels whose winning run still meets none of the room's objects (LevelRules::meet), by scene id,
 // one line per temple: each is to get a room that asks something of its objects. A listed level
 // that meets one fails the run, so the list only shrinks.
+// Levels whose room lays a standing solid into the stone or into another one, as found when the
+// rule came: scene 114's breakable and timed blocks in one place, scene 116's timed block sunk
+// half into the ledge laid after it. A listed level laid right fails the run.
+const std::set<int32_t> kLaidIntoYet = {114, 116};
 const std::set<int32_t> kAsksNothingYet = {
     // temple 1
     24, 34, 38,
@@ -625,6 +629,7 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         rules_.liquidFaults.clear();
         noteFrames();
         rules_.solidFaults.clear();
+        rules_.laidFaults.clear();
         rules_.frameFaults.clear();
         rules_.swept.clear();
         rules_.startFollowing("winning");
@@ -687,6 +692,13 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
 
     EXPECT_EQ(idleFault(level.id), "") << "the explorer left alone from the start";
     rules_.checkFrames();
+    if (kLaidIntoYet.contains(level.id)) {
+      EXPECT_FALSE(rules_.laidFaults.empty()) << "level " << levelNumber() << " is laid right now: take scene "
+                                              << level.id << " off the list of rooms laid into";
+    } else {
+      EXPECT_TRUE(rules_.laidFaults.empty())
+          << "level " << levelNumber() << ": laid into: " << ::testing::PrintToString(rules_.laidFaults);
+    }
     EXPECT_TRUE(rules_.solidFaults.empty())
         << "level " << levelNumber() << ": moved through: " << ::testing::PrintToString(rules_.solidFaults);
     EXPECT_TRUE(rules_.frameFaults.empty())

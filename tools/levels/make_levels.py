@@ -1404,13 +1404,15 @@ WRAP_START = {
 }
 
 # Incan blocks moved onto the floor's last cell before the room's pool, in the dash along that floor,
-# by scene id: the (row, column) of a block's top cell as laid and the one it stands at instead. They
-# hung a cell over the water or stood on its surface (the pool, laid after them, dug their floor
-# away), or stood past the pool under a ledge the way went over.
+# by scene id: the (row, column) of a breakable block's top cell as laid, or (row, column, type) of
+# another kind of block, and the cell it stands at instead. They hung a cell over the water or stood
+# on its surface (the pool, laid after them, dug their floor away), stood past the pool under a
+# ledge the way went over, or were laid into another block (114).
 MOVED_BLOCKS = {
     36: {(4, 6): (5, 5)},
     40: {(5, 6): (5, 5)},
     35: {(5, 9): (5, 3)},
+    114: {(5, 8, "Timed Block 1041"): (4, 5)},
 }
 
 def lay_out(scene, temple, look, place, seed, route=frozenset()):
@@ -1503,8 +1505,10 @@ def lay_out(scene, temple, look, place, seed, route=frozenset()):
     for a in room.actors:
         if a["type"] in WRAPPING and sid in WRAP_START:
             a["x"] = WRAP_START[sid]
-        moved = MOVED_BLOCKS.get(sid, {}).get((a["y"] // T, a["x"] // T))
-        if moved and str(a["type"]).startswith("Breakable"):
+        cell, kind = (a["y"] // T, a["x"] // T), str(a["type"])
+        moves = MOVED_BLOCKS.get(sid, {})
+        moved = moves.get(cell + (kind,)) or (kind.startswith("Breakable") and moves.get(cell))
+        if moved:
             a["y"], a["x"] = moved[0] * T, moved[1] * T
     raised = [(r, c, room.ledge[r + 1][c]) for r, c in RAISED.get(sid, ())]
     for r, c in OPENED.get(sid, ()):

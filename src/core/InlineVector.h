@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -17,6 +18,8 @@ class InlineVector {
   static_assert(std::is_trivially_copyable_v<T> && N > 0);
 
  public:
+  using value_type = T;
+
   InlineVector() = default;
   InlineVector(const InlineVector& other) { append(other); }
   InlineVector& operator=(const InlineVector& other) {
@@ -33,6 +36,7 @@ class InlineVector {
   const T* begin() const { return data(); }
   const T* end() const { return data() + size_; }
   const T& operator[](std::size_t i) const { return data()[i]; }
+  const T& back() const { return data()[size_ - 1]; }
 
   void push_back(const T& value) {
     if (size_ == capacity()) grow();
@@ -45,21 +49,22 @@ class InlineVector {
   }
 
  private:
-  std::size_t capacity() const { return heap_ ? heapCapacity_ : N; }
+  std::size_t capacity() const { return heap_ ? std::size_t(heapCapacity_) : N; }
   void append(const InlineVector& other) {
     for (const T& value : other) push_back(value);
   }
   void grow() {
     const std::size_t wanted = 2 * capacity();
     auto bigger = std::make_unique<T[]>(wanted);
-    std::copy(begin(), end(), bigger.get());
+    // (memcpy: gcc 12 takes std::copy out of a one-value array for an overflow.)
+    std::memcpy(static_cast<void*>(bigger.get()), static_cast<const void*>(data()), sizeof(T) * size_);
     heap_ = std::move(bigger);
-    heapCapacity_ = wanted;
+    heapCapacity_ = std::uint32_t(wanted);
   }
 
   T inline_[N] = {};
   std::uint32_t size_ = 0;
-  std::size_t heapCapacity_ = 0;
+  std::uint32_t heapCapacity_ = 0;
   std::unique_ptr<T[]> heap_;
 };
 

@@ -178,6 +178,9 @@ TEST(InlineVector, HoldsEveryValueInOrderInPlaceAndPastIt) {
     EXPECT_EQ(list.empty(), count == 0);
     EXPECT_TRUE(list == expected) << count;
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list[i], expected[i]) << count << " " << i;
+    if (count > 0) {
+      EXPECT_EQ(list.back(), expected.back()) << count;
+    }
     EXPECT_EQ(std::find(list.begin(), list.end(), 5) != list.end(), count > 4) << count;
     core::InlineVector<int32_t, 4> copy(list);
     core::InlineVector<int32_t, 4> assigned;
@@ -190,5 +193,16 @@ TEST(InlineVector, HoldsEveryValueInOrderInPlaceAndPastIt) {
     EXPECT_TRUE(list.empty());
     list.push_back(4);
     EXPECT_TRUE(list == std::vector<int32_t>{4}) << count;
+  }
+  // A list of one in place (a mover's list of what it met): emptied and filled again past its
+  // place, as every move does, it holds what the last filling put in.
+  core::InlineVector<const int*, 1> met;
+  const int values[3] = {1, 2, 3};
+  for (int round = 0; round < 3; ++round) {
+    met.clear();
+    for (int i = 0; i <= round; ++i) met.push_back(&values[i]);
+    ASSERT_EQ(met.size(), size_t(round + 1));
+    for (int i = 0; i <= round; ++i) EXPECT_EQ(met[size_t(i)], &values[i]) << round;
+    EXPECT_EQ(met.back(), &values[round]);
   }
 }

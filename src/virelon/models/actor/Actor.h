@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "core/InlineVector.h"
 #include "core/Pool.h"
 #include "core/Value.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -558,7 +559,7 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // The list takes no references (taking and letting go of one costs two atomic operations a
   // hit): it is read only by the move or query that fills it, which runs no scripts, so every
   // actor in it stays in play meanwhile.
-  std::vector<Actor*> collidedList;
+  core::InlineVector<Actor*, 1> collidedList;
 
  private:
   // The records a move's start took out as stale, each with its stale mirror (or null), held
@@ -710,11 +711,11 @@ class Actor : public platform::Sprite, public collision::MaskHost {
   // (Actor*, the mover's own list).
   // `seen` learns of every actor tested; when it returns a GridShortcut*, the test of that actor
   // fills it in.
-  template <class Held, class Seen>
-  void gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array, double cx, double cy, Seen&& seen);
+  template <class List, class Seen>
+  void gatherFrom(const std::vector<ActorPtr>& members, List& array, double cx, double cy, Seen&& seen);
   // Adds to array every actor of group `id` the box meets at the trial origin (x, y).
-  template <class Held>
-  void gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& array);
+  template <class List>
+  void gatherGroupAt(int32_t id, double x, double y, List& array);
   // The entry of the record a new record of this pair replaces (alreadyCollided's), or null.
   const SimpleRecordTable::Entry* mergeableRecord(const collision::Mask* maskA, const collision::Mask* maskB) const;
   // Whether a new record of its pair would replace this one, it being the pair's first.

@@ -712,14 +712,14 @@ ActorPtr Actor::collide(int32_t id, double x, double y) {
 namespace {
 // Adds an actor a test met to a gathered list (of actors or of their handles) that is not empty,
 // unless the list has it already.
-template <class Held, class Met>
-[[gnu::noinline]] void addIfMissing(std::vector<Held>& array, const Met& actor) {
+template <class List, class Met>
+[[gnu::noinline]] void addIfMissing(List& array, const Met& actor) {
   if (std::find(array.begin(), array.end(), actor) == array.end()) array.push_back(actor);
 }
 // Adds an actor a test met to a gathered list, unless the list has it already. Most often the
 // list is empty (a move meets the tiles alone): there is nothing to look through then.
-template <class Held, class Met>
-inline void addOnce(std::vector<Held>& array, const Met& actor) {
+template <class List, class Met>
+inline void addOnce(List& array, const Met& actor) {
   if (array.empty()) {
     array.push_back(actor);
   } else {
@@ -737,8 +737,8 @@ inline void addOnce(std::vector<Held>& array, const Met& actor) {
          static_cast<collision::Masklist&>(*mask_).collideGridOnly(*shortcut.box, *shortcut.grid, cx, cy);
 }
 
-template <class Held, class Seen>
-[[gnu::always_inline]] inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, std::vector<Held>& array,
+template <class List, class Seen>
+[[gnu::always_inline]] inline void Actor::gatherFrom(const std::vector<ActorPtr>& members, List& array,
                                                      double cx, double cy, Seen&& seen) {
   // Mask tests run no scripts, so the group's list stays as it is while it is walked.
   for (const ActorPtr& q : members) {
@@ -752,7 +752,7 @@ template <class Held, class Seen>
       met = meets(*q, tested, cx, cy, seen(*q));
     }
     if (!met) continue;
-    if constexpr (std::is_same_v<Held, Actor*>) {
+    if constexpr (std::is_same_v<typename List::value_type, Actor*>) {
       addOnce(array, q.get());
     } else {
       addOnce(array, q);
@@ -760,8 +760,8 @@ template <class Held, class Seen>
   }
 }
 
-template <class Held>
-void Actor::gatherGroupAt(int32_t id, double x, double y, std::vector<Held>& array) {
+template <class List>
+void Actor::gatherGroupAt(int32_t id, double x, double y, List& array) {
   const std::vector<ActorPtr>* members = groupMembers(id);
   if (members == nullptr) return;
   const TrialPlacement trial(*this, x, y);

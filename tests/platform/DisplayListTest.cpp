@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Tilemap.h"
+#include "platform/render/Flatten.h"
 
 namespace platform {
 namespace {
@@ -170,6 +172,37 @@ TEST(DisplayList, StageSizeResizeEventAndDisplayState) {
   stage.setDisplayState(DisplayState::FullScreenInteractive);
   EXPECT_EQ(stage.displayState(), DisplayState::FullScreenInteractive);
   EXPECT_EQ(stage.stage(), &stage);
+}
+
+// An item's device bounds are the pixels its transformed box touches, inside the clip: sides
+// rounded outwards (below zero too), huge and infinite sides held to the clip, and nothing for a
+// box with a side that is not a number or an empty clip.
+TEST(DisplayList, DeviceBoundsAreThePixelsTouchedInsideTheClip) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const IntRect wide{-20, -20, 140, 140};
+  struct Case {
+    const char* name;
+    Matrix m;
+    Rectangle local;
+    IntRect clip, bounds;
+  };
+  const Case cases[] = {
+      {"fractions round outwards", Matrix(), {0.5, 0.25, 3, 2}, wide, {0, 0, 4, 3}},
+      {"whole sides stay", Matrix(), {2, 3, 4, 5}, wide, {2, 3, 4, 5}},
+      {"below zero", Matrix(1, 0, 0, 1, -10.5, -3), {0, 0, 4, 4}, wide, {-11, -3, 5, 4}},
+      {"a quarter turn", Matrix(0, 1, -1, 0, 10, 0.5), {0, 0, 4, 2}, wide, {8, 0, 2, 5}},
+      {"held to the clip", Matrix(), {-5, -5, 50, 50}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+      {"huge", Matrix(1e300, 0, 0, 1e300, 0, 0), {-1, -1, 2, 2}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+      {"past the clip", Matrix(1, 0, 0, 1, 1e300, 0), {0, 0, 4, 4}, {0, 0, 10, 10}, {}},
+      {"infinite", Matrix(1, 0, 0, 1, -inf, 0), {0, 0, 4, 4}, {0, 0, 10, 10}, {}},
+      {"not a number", Matrix(1, 0, 0, 1, nan, 0), {0, 0, 4, 4}, {0, 0, 10, 10}, {}},
+      {"empty clip", Matrix(), {0, 0, 4, 4}, {2, 2, 0, 5}, {}},
+  };
+  for (const Case& c : cases) {
+    const IntRect b = render::deviceBounds(c.m, c.local, c.clip);
+    EXPECT_TRUE(b == c.bounds || (b.isEmpty() && c.bounds.isEmpty()))
+        << c.name << ": " << b.x << "," << b.y << " " << b.width << "x" << b.height;
+  }
 }
 
 TEST(Tilemap, TilesetsTilesAndContainers) {

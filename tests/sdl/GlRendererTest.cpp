@@ -1250,8 +1250,9 @@ TEST(GlRenderer, AtlasPageGrowsKeepingWhatItHolds) {
 // A recorded frame holds every draw call the frame made (its quads and vertices), the textures
 // they sampled with their texels, the clear and the picture, which is the software renderer's;
 // drawn again from the record alone it gives the same picture (blending and every vertex count:
-// the frame has a half-transparent image over an opaque fill); a frame its record alone cannot
-// draw again says why; the frame after it is not recorded.
+// the frame has a half-transparent image over an opaque fill, and scaled tiles joining the
+// image batch widen its vertices to the clamp rectangle's low corner, then to all of it); a
+// frame its record alone cannot draw again says why; the frame after it is not recorded.
 TEST(GlRenderer, ARecordedFrameHoldsItsDrawCallsTexturesAndPicture) {
   VIRELON_REQUIRE_GL(app);
   constexpr int kW = 96, kH = 64;
@@ -1261,11 +1262,15 @@ TEST(GlRenderer, ARecordedFrameHoldsItsDrawCallsTexturesAndPicture) {
     const char* name;
     BlendMode imageBlend, groupBlend;
     const char* why;  // a word of the reason the record cannot draw the frame; null where it can
+    int scaledTiles;  // 1: one clamped below its first texel centres; 2: and one on every side
+    int floats;       // of the image batch's vertices
   };
   const Case cases[] = {
-      {"plain", BlendMode::Normal, BlendMode::Normal, nullptr},
-      {"multiplied", BlendMode::Multiply, BlendMode::Normal, "destination"},
-      {"layered", BlendMode::Normal, BlendMode::Layer, "layer"},
+      {"plain", BlendMode::Normal, BlendMode::Normal, nullptr, 0, render::gl::kCompactImageFloatsPerVertex},
+      {"clamped below", BlendMode::Normal, BlendMode::Normal, nullptr, 1, render::gl::kLowImageFloatsPerVertex},
+      {"clamped on every side", BlendMode::Normal, BlendMode::Normal, nullptr, 2, render::gl::kImageFloatsPerVertex},
+      {"multiplied", BlendMode::Multiply, BlendMode::Normal, "destination", 0, 0},
+      {"layered", BlendMode::Normal, BlendMode::Layer, "layer", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1288,6 +1293,20 @@ TEST(GlRenderer, ARecordedFrameHoldsItsDrawCallsTexturesAndPicture) {
     tinted->setY(30);
     tinted->setAlpha(0.5);
     group->addChild(tinted);
+    // Unsmoothed tiles of one sheet: at 1.5 x 1.25 clamped below only, at 5 on every side
+    // (placed where no pixel centre falls on an edge between texels).
+    auto set = std::make_shared<Tileset>(testing::testPattern(40, 30));
+    set->addRect(Rectangle(5, 3, 20, 14));
+    set->addRect(Rectangle(9, 7, 6, 4));
+    for (int i = 0; i < c.scaledTiles; ++i) {
+      auto map = std::make_shared<Tilemap>(20, 14, set, false);
+      map->addTile(std::make_shared<Tile>(i, 0, 0));
+      map->setX(i == 0 ? 4.25 : 62.25);
+      map->setY(i == 0 ? 40.25 : 3.25);
+      map->setScaleX(i == 0 ? 1.5 : 5);
+      map->setScaleY(i == 0 ? 1.25 : 5);
+      group->addChild(map);
+    }
 
     render::gl::GlFrameRecord record;
     own->recordNextFrame(&record);
@@ -1313,6 +1332,8 @@ TEST(GlRenderer, ARecordedFrameHoldsItsDrawCallsTexturesAndPicture) {
       EXPECT_EQ(t->texels.size(), size_t(t->width) * size_t(t->height));
     }
     EXPECT_EQ(quads, own->stats().quads);
+    ASSERT_EQ(record.draws.size(), 1u) << "the images and tiles share one batch";
+    EXPECT_EQ(record.draws[0].floatsPerVertex, c.floats);
     ASSERT_EQ(record.picture.size(), size_t(kW) * size_t(kH));
     int differing = 0;
     for (int y = 0; y < kH; ++y)

@@ -1,6 +1,9 @@
 #include "platform/render/Flatten.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -15,16 +18,34 @@ bool hasColorMatrix(const FilterList* filters) {
   return false;
 }
 
+namespace {
+
+// Floor and ceiling of a value inside the range of int, by conversion (floor and ceil are a
+// longer sequence on the baseline instruction set, and every item's bounds take four).
+double floorInRange(double v) {
+  const double whole = double(int64_t(v));
+  return whole > v ? whole - 1 : whole;
+}
+double ceilInRange(double v) {
+  const double whole = double(int64_t(v));
+  return whole < v ? whole + 1 : whole;
+}
+
+}  // namespace
+
 IntRect deviceBounds(const Matrix& m, const Rectangle& local, const IntRect& clip) {
   Rectangle r = m.transformRect(local);
   if (!(r.width > 0) || !(r.height > 0)) return {};
-  double l = std::floor(r.x), t = std::floor(r.y);
-  double rr = std::ceil(r.right()), b = std::ceil(r.bottom());
-  // Saturate into the clip before converting, so huge or non-finite values stay defined.
-  l = std::max(l, double(clip.x));
-  t = std::max(t, double(clip.y));
-  rr = std::min(rr, double(clip.right()));
-  b = std::min(b, double(clip.bottom()));
+  const double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
+  // A side that is not a number leaves nothing (infinite sides are held to the clip below).
+  if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1) return {};
+  // Held inside the clip before rounding, so huge or infinite values stay defined: the clip's
+  // sides are whole, so rounding after holding gives what holding after rounding would.
+  const double cl = clip.x, ct = clip.y, cr = clip.right(), cb = clip.bottom();
+  if (!(cr > cl) || !(cb > ct)) return {};
+  const auto hold = [](double v, double low, double high) { return std::min(std::max(v, low), high); };
+  const double l = floorInRange(hold(x0, cl, cr)), t = floorInRange(hold(y0, ct, cb));
+  const double rr = ceilInRange(hold(x1, cl, cr)), b = ceilInRange(hold(y1, ct, cb));
   if (!(rr > l) || !(b > t)) return {};
   return {int(l), int(t), int(rr - l), int(b - t)};
 }
@@ -239,14 +260,24 @@ class Flattener {
       const Rectangle* r = set->getRect(t->id);
       const BitmapData* img = set->bitmapData().get();
       if (!r || !img || img->width() == 0) continue;
-      IntRect src = toIntRect(*r).intersection({0, 0, img->width(), img->height()});
-      if (src.isEmpty()) continue;
-      image(*img, src, tm, tc, clip, blend, map.smoothing(), filters);
+      TileSource& known = sources_[size_t(unsigned(t->id)) % sources_.size()];
+      if (known.rect != r || known.image != img)
+        known = {r, img, toIntRect(*r).intersection({0, 0, img->width(), img->height()})};
+      if (known.source.isEmpty()) continue;
+      image(*img, known.source, tm, tc, clip, blend, map.smoothing(), filters);
     }
   }
 
   const FlattenOptions& opts_;
   std::vector<DrawItem>& out_;
+  // The source a tile set's rectangle gives on its image (the rectangle cut to the image), by
+  // the rectangle, in one of 64 places by tile id: a layer's tiles draw few frames over and over.
+  struct TileSource {
+    const Rectangle* rect = nullptr;
+    const BitmapData* image = nullptr;
+    IntRect source;
+  };
+  std::array<TileSource, 64> sources_{};
 };
 
 }  // namespace

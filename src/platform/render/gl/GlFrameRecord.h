@@ -18,7 +18,8 @@ namespace platform::render::gl {
 struct GlFrameRecord {
   struct Draw {
     DrawProgram program = DrawProgram::Simple;
-    // kFloatsPerVertex (Simple and Full), kImageFloatsPerVertex or kCompactImageFloatsPerVertex.
+    // kFloatsPerVertex (Simple and Full), kImageFloatsPerVertex, kLowImageFloatsPerVertex or
+    // kCompactImageFloatsPerVertex.
     int floatsPerVertex = kFloatsPerVertex;
     GLuint texture = 0;   // sampled on unit 0; one of `textures`
     bool linear = false;  // its filtering

@@ -145,6 +145,8 @@ void GlFrameReplay::useFormat(int floats) {
   for (GLuint i = 0; i < kAttributeCount; ++i) gl.DisableVertexAttribArray(i);
   if (floats == kCompactImageFloatsPerVertex) {
     attribute(kPos, 2, 0), attribute(kTex, 2, 2), attribute(kMul, 1, 4);
+  } else if (floats == kLowImageFloatsPerVertex) {
+    attribute(kPos, 2, 0), attribute(kTex, 2, 2), attribute(kRect, 2, 4), attribute(kMul, 1, 6);
   } else if (floats == kImageFloatsPerVertex) {
     attribute(kPos, 2, 0), attribute(kTex, 2, 2), attribute(kRect, 4, 4), attribute(kMul, 1, 8);
   } else {

@@ -291,6 +291,14 @@ void GlRenderer::useVertexFormat(VertexFormat format) {
     for (GLuint i : {kMask, kRect, kAdd, kMode}) gl.DisableVertexAttribArray(i);
     return;
   }
+  if (format == VertexFormat::LowImage) {
+    attribute(kPos, 2, kLowImageFloatsPerVertex, 0);
+    attribute(kTex, 2, kLowImageFloatsPerVertex, 2);
+    attribute(kRect, 2, kLowImageFloatsPerVertex, 4);
+    attribute(kMul, 1, kLowImageFloatsPerVertex, 6);
+    for (GLuint i : {kMask, kAdd, kMode}) gl.DisableVertexAttribArray(i);
+    return;
+  }
   if (format == VertexFormat::Image) {
     attribute(kPos, 2, kImageFloatsPerVertex, 0);
     attribute(kTex, 2, kImageFloatsPerVertex, 2);
@@ -486,6 +494,7 @@ void GlRenderer::render(const DrawList& list) { renderItems(list.items); }
 void GlRenderer::renderItems(std::span<const DrawItem> items) {
   if (inCustom_) restoreState();
   forgetImageTextures();
+  itemColor_.known = false;
   uploadNewTextures(items);
   // Groups this list opens and leaves open are dropped; those around it (a custom node drawing
   // through the renderer inside a group) stay.
@@ -633,10 +642,7 @@ void GlRenderer::releaseSceneStorage() {
   // The vertex stream and the quad indices go back to their first sizes and the draw list to
   // none: the largest batch and the longest list of an earlier scene would otherwise stay
   // reserved for the rest of the game.
-  if (vertices_.capacity() > kFirstVertexFloats) {
-    decltype(vertices_)().swap(vertices_);
-    vertices_.reserve(kFirstVertexFloats);
-  }
+  if (vertices_.capacity() > kFirstVertexFloats) vertices_.release(kFirstVertexFloats);
   if (indexQuads_ > kFirstIndexQuads) {
     indexQuads_ = 0;
     reserveIndices(kFirstIndexQuads);
@@ -751,15 +757,7 @@ bool GlRenderer::compatible(const Batch& want, int quads) const {
   return true;
 }
 
-void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads) {
-  // One more run of the open image batch (its texture, blending, filtering and filters, with no
-  // more clamping than the scene has asked for, which the batch already draws with): nothing
-  // changes. Most image quads of a frame come this way.
-  if (batchOpen_ && want.program == ProgramKind::Image && batch_.program == ProgramKind::Image &&
-      want.texture == batch_.texture && want.blend == batch_.blend && want.linear == batch_.linear &&
-      want.filters == batch_.filters && !want.readsDestination && want.clamp <= sceneImageClamp_ &&
-      quads_ + quads <= kMaxQuads)
-    return;
+void GlRenderer::changeBatch(const Batch& want, const IntRect& dstArea, int quads) {
   if (!compatible(want, quads)) flush();
   if (want.readsDestination) copyDestination(dstArea);
   // An image quad draws with the image program of the image clamp (imageClampFloor_): the lighter
@@ -770,26 +768,22 @@ void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads)
     imageClampFloor_ = std::max(imageClampFloor_, want.clamp);
     clamp = imageClampFloor_;
   }
+  // The image vertices carry as much of the clamp rectangle as the batch's program reads.
+  const auto floatsFor = [](ImageClamp c) {
+    return c == ImageClamp::None    ? kCompactImageFloatsPerVertex
+           : c == ImageClamp::Below ? kLowImageFloatsPerVertex
+                                    : kImageFloatsPerVertex;
+  };
   if (!batchOpen_) {
     batch_ = want;
     batch_.clamp = clamp;
-    batch_.compact = want.program == ProgramKind::Image && clamp == ImageClamp::None;
+    batch_.imageFloats = want.program == ProgramKind::Image ? floatsFor(clamp) : kImageFloatsPerVertex;
     batchOpen_ = true;
   } else {
-    if (batch_.compact && clamp != ImageClamp::None) {
-      // A quad that needs the clamp joins quads that need none: their vertices take a rectangle
-      // the clamp never acts on (texture coordinates stay inside 0..1).
-      static constexpr float kNoClamp[4] = {-1, -1, 2, 2};
-      const size_t count = vertices_.size() / kCompactImageFloatsPerVertex;
-      vertices_.resize(count * kImageFloatsPerVertex);
-      for (size_t i = count; i-- > 0;) {
-        const float* from = vertices_.data() + i * kCompactImageFloatsPerVertex;
-        const float v[kImageFloatsPerVertex] = {from[0], from[1], from[2], from[3], kNoClamp[0],
-                                                kNoClamp[1], kNoClamp[2], kNoClamp[3], from[4]};
-        std::copy(v, v + kImageFloatsPerVertex, vertices_.data() + i * kImageFloatsPerVertex);
-      }
-      batch_.compact = false;
-    }
+    // A quad that needs more clamping joins quads that need less: their vertices take the sides
+    // they leave out, where the clamp never acts.
+    if (batch_.program == ProgramKind::Image && floatsFor(clamp) > batch_.imageFloats)
+      widenImageVertices(floatsFor(clamp));
     if (!batch_.texture && want.texture) {
       batch_.texture = want.texture;
       batch_.paintMap = want.paintMap;
@@ -799,21 +793,45 @@ void GlRenderer::openBatch(const Batch& want, const IntRect& dstArea, int quads)
   }
 }
 
-float* GlRenderer::appendImageVertices(int count) {
-  const size_t at = vertices_.size();
-  vertices_.resize(at + size_t(count) * size_t(batch_.compact ? kCompactImageFloatsPerVertex : kImageFloatsPerVertex));
-  return vertices_.data() + at;
+void GlRenderer::VertexStream::reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  std::unique_ptr<float[]> more(new float[capacity]);
+  std::copy(begin(), end(), more.get());
+  data_ = std::move(more);
+  capacity_ = capacity;
 }
 
 float* GlRenderer::writeImageVertex(float* p, double x, double y, double u, double v, const float rect[4],
                                     float alpha) const {
   p[0] = float(x), p[1] = float(y), p[2] = float(u), p[3] = float(v);
-  if (batch_.compact) {
+  if (batch_.imageFloats == kCompactImageFloatsPerVertex) {
     p[4] = alpha;
     return p + kCompactImageFloatsPerVertex;
   }
-  p[4] = rect[0], p[5] = rect[1], p[6] = rect[2], p[7] = rect[3], p[8] = alpha;
+  p[4] = rect[0], p[5] = rect[1];
+  if (batch_.imageFloats == kLowImageFloatsPerVertex) {
+    p[6] = alpha;
+    return p + kLowImageFloatsPerVertex;
+  }
+  p[6] = rect[2], p[7] = rect[3], p[8] = alpha;
   return p + kImageFloatsPerVertex;
+}
+
+void GlRenderer::widenImageVertices(int floats) {
+  // Texture coordinates stay inside 0..1: a clamp to -1 below or 2 above never acts.
+  static constexpr float kNoClamp[4] = {-1, -1, 2, 2};
+  const int from = batch_.imageFloats;
+  const size_t count = vertices_.size() / size_t(from);
+  vertices_.resize(count * size_t(floats));
+  for (size_t i = count; i-- > 0;) {
+    const float* p = vertices_.data() + i * size_t(from);
+    const bool low = from == kLowImageFloatsPerVertex;
+    float v[kImageFloatsPerVertex] = {p[0], p[1], p[2], p[3], low ? p[4] : kNoClamp[0], low ? p[5] : kNoClamp[1],
+                                      kNoClamp[2], kNoClamp[3], p[from - 1]};
+    if (floats == kLowImageFloatsPerVertex) v[6] = v[8];
+    std::copy(v, v + floats, vertices_.data() + i * size_t(floats));
+  }
+  batch_.imageFloats = floats;
 }
 
 void GlRenderer::pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha) {
@@ -825,10 +843,8 @@ TextureInfo GlRenderer::otherTexture(const BitmapData& image, bool border) {
   return shared_->cache->get(image, border);
 }
 
-const GlRenderer::ImageTexture& GlRenderer::imageTexture(const BitmapData& image, bool border) {
+const GlRenderer::ImageTexture& GlRenderer::lookUpImageTexture(const BitmapData& image, bool border) {
   ImageTexture& slot = imageTextures_[image.id() % kImageTextureSlots];
-  if (slot.image == &image && slot.id == image.id() && slot.version == image.version() && slot.border == border)
-    return slot;
   slot.info = shared_->cache->get(image, border);
   // (The lookup may have changed pages: what it answers is kept only from here on.)
   slot.image = slot.info.id ? &image : nullptr;
@@ -844,7 +860,7 @@ void GlRenderer::pushVertex(const Corner& k, const float rect[4], float kind, co
                                      k.mv,         rect[0],      rect[1],      rect[2],      rect[3],
                                      color.mul[0], color.mul[1], color.mul[2], color.mul[3], color.add[0],
                                      color.add[1], color.add[2], color.add[3], kind,         color.mode};
-  vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
+  vertices_.append(v, kFloatsPerVertex);
 }
 
 void GlRenderer::quad(const Batch& want, const std::array<Corner, 4>& c, const float rect[4], float kind,
@@ -898,6 +914,8 @@ bool GlRenderer::applyBatch() {
     else
       lighter->failed = true;  // the clamping program draws the same picture
   }
+  // The clamping program reads the whole rectangle.
+  if (lighter && !lighter->id && batch_.imageFloats != kImageFloatsPerVertex) widenImageVertices(kImageFloatsPerVertex);
   Program& p = batch_.readsDestination             ? dstProgram_
                : lighter && lighter->id            ? *lighter
                : image                             ? image_
@@ -922,7 +940,10 @@ bool GlRenderer::applyBatch() {
     boundProgram_ = p.id;
   }
   p.lastUsed = frame_;
-  useVertexFormat(!image ? VertexFormat::General : batch_.compact ? VertexFormat::CompactImage : VertexFormat::Image);
+  useVertexFormat(!image                                                 ? VertexFormat::General
+                  : batch_.imageFloats == kCompactImageFloatsPerVertex ? VertexFormat::CompactImage
+                  : batch_.imageFloats == kLowImageFloatsPerVertex     ? VertexFormat::LowImage
+                                                                        : VertexFormat::Image);
   if (p.viewSet != viewVersion_) {
     const IntRect& a = current().area;
     float w = float(std::max(a.width, 1)), h = float(std::max(a.height, 1));
@@ -1036,9 +1057,7 @@ void GlRenderer::recordDraw() {
   const bool image = batch_.program == ProgramKind::Image;
   if (batch_.readsDestination) unreplayable("a blend mode read from the destination");
   if (!image && (maskWidth_ > 2 || maskHeight_ > 2)) unreplayable("shapes drawn through the coverage atlas");
-  d.floatsPerVertex = vertexFormat_ == VertexFormat::General ? kFloatsPerVertex
-                      : vertexFormat_ == VertexFormat::Image ? kImageFloatsPerVertex
-                                                             : kCompactImageFloatsPerVertex;
+  d.floatsPerVertex = vertexFormat_ == VertexFormat::General ? kFloatsPerVertex : batch_.imageFloats;
   d.texture = batch_.texture ? batch_.texture : white_;
   d.linear = batch_.texture && batch_.linear;
   d.blend = blendState_ != 0;

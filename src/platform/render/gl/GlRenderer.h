@@ -257,11 +257,12 @@ class GlRenderer final : public ImageRenderer {
     // The most any quad of the batch needs, or the scene's image clamp if that is more (image
     // program only); the batch draws with the image program of that clamp.
     ImageClamp clamp = ImageClamp::Both;
-    // Its vertices leave the clamp rectangle out (image program only, while every quad is
-    // unclamped).
-    bool compact = false;
+    // Floats of its vertices (image program only): the clamp rectangle is left out while every
+    // quad is unclamped (kCompactImageFloatsPerVertex), and its high corner while none is
+    // clamped above (kLowImageFloatsPerVertex).
+    int imageFloats = kImageFloatsPerVertex;
   };
-  enum class VertexFormat : uint8_t { General, Image, CompactImage, Unknown };
+  enum class VertexFormat : uint8_t { General, Image, LowImage, CompactImage, Unknown };
   // Colour work of one item, as vertex values.
   struct VertexColor {
     std::array<float, 4> mul{1, 1, 1, 1};
@@ -324,16 +325,32 @@ class GlRenderer final : public ImageRenderer {
             const VertexColor& color, const IntRect& dstArea);
   // Opens a batch for `quads` more quads of `want`, flushing the current one when it cannot
   // take them.
-  void openBatch(const Batch& want, const IntRect& dstArea, int quads);
+  void openBatch(const Batch& want, const IntRect& dstArea, int quads) {
+    // One more run of the open image batch (its texture, blending, filtering and filters, with
+    // no more clamping than the scene has asked for, which the batch already draws with):
+    // nothing changes. Most image quads of a frame come this way.
+    if (batchOpen_ && want.program == ProgramKind::Image && batch_.program == ProgramKind::Image &&
+        want.texture == batch_.texture && want.blend == batch_.blend && want.linear == batch_.linear &&
+        want.filters == batch_.filters && !want.readsDestination && want.clamp <= sceneImageClamp_ &&
+        quads_ + quads <= kMaxQuads)
+      return;
+    changeBatch(want, dstArea, quads);
+  }
+  // openBatch when the open batch changes or another opens.
+  void changeBatch(const Batch& want, const IntRect& dstArea, int quads);
+  static constexpr int kMaxQuads = 16384;  // a batch's most: 16-bit indices
   void pushVertex(const Corner& k, const float rect[4], float kind, const VertexColor& color);
   // One vertex of the image programs: device position, normalised texture coordinate, the
   // normalised rectangle sampling is clamped to, the alpha multiplier.
   void pushImageVertex(double x, double y, double u, double v, const float rect[4], float alpha);
   // Room for `count` more vertices of the open image batch, to be filled by writeImageVertex;
   // a quad's four grow the stream at once.
-  float* appendImageVertices(int count);
+  float* appendImageVertices(int count) { return vertices_.grow(size_t(count) * size_t(batch_.imageFloats)); }
   // Writes one vertex of the open image batch's format at `at`; returns the place after it.
   float* writeImageVertex(float* at, double x, double y, double u, double v, const float rect[4], float alpha) const;
+  // Rewrites the open image batch's vertices with `floats` floats each (more than they have):
+  // the parts of the clamp rectangle they leave out become sides the clamp never acts on.
+  void widenImageVertices(int floats);
   // An image's texture and its paint map. The images a list draws over and over (a tile
   // layer's sheet, a crowd of a few sprites) ask the cache once each: the answer is kept, by
   // image id in one of kImageTextureSlots places, for the image, its version and the border asked
@@ -347,7 +364,14 @@ class GlRenderer final : public ImageRenderer {
     std::array<float, 4> paintMap{};
   };
   static constexpr size_t kImageTextureSlots = 8;
-  const ImageTexture& imageTexture(const BitmapData& image, bool border);
+  const ImageTexture& imageTexture(const BitmapData& image, bool border) {
+    const ImageTexture& slot = imageTextures_[image.id() % kImageTextureSlots];
+    if (slot.image == &image && slot.id == image.id() && slot.version == image.version() && slot.border == border)
+      return slot;
+    return lookUpImageTexture(image, border);
+  }
+  // imageTexture when its slot does not hold the answer.
+  const ImageTexture& lookUpImageTexture(const BitmapData& image, bool border);
   void forgetImageTextures() {
     for (ImageTexture& t : imageTextures_) t.image = nullptr;
   }
@@ -425,27 +449,54 @@ class GlRenderer final : public ImageRenderer {
   std::vector<Layer> layers_;
 
   std::array<ImageTexture, kImageTextureSlots> imageTextures_;
+  // The colour work of the last image item drawn (an item's colour transform and filters are
+  // mostly those of the item before), for the list being drawn.
+  struct ItemColor {
+    bool known = false;
+    ColorTransform color;
+    const FilterList* filters = nullptr;
+    VertexColor vertex;
+  };
+  ItemColor itemColor_;
   Batch batch_;
   bool batchOpen_ = false;
   IntRect batchDstArea_;
-  // Floats the image quads write at once: growing the stream leaves them unset rather than
-  // zeroing what is overwritten straight away.
-  template <class T>
-  struct Unset : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = Unset<U>;
-    };
-    template <class U>
-    void construct(U* p) noexcept {
-      ::new (static_cast<void*>(p)) U;
+  // The open batch's vertices. The image quads write theirs in place: growing the stream hands
+  // out room left unset rather than zeroing what is overwritten straight away, and the room is
+  // there at the cost of one comparison (every image item grows it).
+  class VertexStream {
+   public:
+    float* grow(size_t count) {
+      if (count > capacity_ - size_) reserve(std::max(size_ + count, capacity_ * 2));
+      float* p = data_.get() + size_;
+      size_ += count;
+      return p;
     }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    void append(const float* from, size_t count) { std::copy(from, from + count, grow(count)); }
+    // Makes room for `capacity` floats, keeping those written.
+    void reserve(size_t capacity);
+    // Lets the room go, down to `capacity` floats.
+    void release(size_t capacity) {
+      data_.reset();
+      size_ = capacity_ = 0;
+      reserve(capacity);
     }
+    void resize(size_t size) {
+      if (size > capacity_) reserve(size);
+      size_ = size;
+    }
+    void clear() { size_ = 0; }
+    float* data() { return data_.get(); }
+    const float* begin() const { return data_.get(); }
+    const float* end() const { return data_.get() + size_; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+
+   private:
+    std::unique_ptr<float[]> data_;
+    size_t size_ = 0, capacity_ = 0;
   };
-  std::vector<float, Unset<float>> vertices_;
+  VertexStream vertices_;
   int quads_ = 0;
 
   // GL state as last set (restoreState forgets it).

@@ -32,7 +32,6 @@ struct GlShared {
 
 namespace internal {
 
-inline constexpr int kMaxQuads = 16384;  // 16-bit indices
 inline constexpr int kRampWidth = 256, kRampRows = 256;
 inline constexpr int kLayerGranule = 64;
 inline constexpr int kMaskAtlasSide = 2048;

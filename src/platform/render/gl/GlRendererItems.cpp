@@ -172,7 +172,9 @@ void GlRenderer::drawImage(const DrawItem& item) {
   Batch want;
   want.blend = normalised(item.blend);
   want.readsDestination = readsDestination(want.blend);
-  VertexColor col = colorFor(item.color, item.filters);
+  if (!itemColor_.known || item.filters != itemColor_.filters || !(item.color == itemColor_.color))
+    itemColor_ = {true, item.color, item.filters, colorFor(item.color, item.filters)};
+  const VertexColor& col = itemColor_.vertex;
   want.filters = col.filters;
   const bool aligned = texelAligned(m);
   const bool smooth = item.smooth && !aligned;
@@ -208,12 +210,17 @@ void GlRenderer::drawImage(const DrawItem& item) {
   // (a triangle reaching past the target takes its much slower path, vertices and all).
   int n = 4;
   const IntRect clip = item.clip.intersection(t.area);
+  // The item's bounds hold its box: where they keep off the clip's sides, so do the corners (the
+  // hair moves them by far less than a pixel), and most items are not looked at further.
+  const IntRect& b = item.bounds;
+  const bool within = b.x > clip.x && b.y > clip.y && b.right() < clip.right() && b.bottom() < clip.bottom();
   double left = pts[0].x, right = left, top = pts[0].y, bottom = top;
-  for (int i = 1; i < 4; ++i) {
-    left = std::min(left, pts[i].x), right = std::max(right, pts[i].x);
-    top = std::min(top, pts[i].y), bottom = std::max(bottom, pts[i].y);
-  }
-  if (left < clip.x || top < clip.y || right > clip.right() || bottom > clip.bottom()) {
+  if (!within)
+    for (int i = 1; i < 4; ++i) {
+      left = std::min(left, pts[i].x), right = std::max(right, pts[i].x);
+      top = std::min(top, pts[i].y), bottom = std::max(bottom, pts[i].y);
+    }
+  if (!within && (left < clip.x || top < clip.y || right > clip.right() || bottom > clip.bottom())) {
     if (m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0) {
       // An unrotated quad (a sprite's frame behind its scroll rectangle) stays a rectangle: its
       // corners move onto the clip's sides, the texel positions by the same amount over the
@@ -258,7 +265,7 @@ void GlRenderer::drawImage(const DrawItem& item) {
     openBatch(want, area, quads);
     float* v = appendImageVertices(4 * quads);
     quads_ += quads;
-    if (batch_.compact) {
+    if (batch_.imageFloats == kCompactImageFloatsPerVertex) {
       // No clamp rectangle: the vertices are position, texture coordinate and alpha alone.
       for (int q = 0; q < quads; ++q)
         for (int k = 0; k < 4; ++k, v += kCompactImageFloatsPerVertex) {
@@ -272,6 +279,15 @@ void GlRenderer::drawImage(const DrawItem& item) {
     float x0 = float((item.source.x + 0.5) * pm[0] + pm[2]), x1 = float((item.source.right() - 0.5) * pm[0] + pm[2]);
     float y0 = float((item.source.y + 0.5) * pm[1] + pm[3]), y1 = float((item.source.bottom() - 0.5) * pm[1] + pm[3]);
     const float r[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    if (batch_.imageFloats == kLowImageFloatsPerVertex) {
+      for (int q = 0; q < quads; ++q)
+        for (int k = 0; k < 4; ++k, v += kLowImageFloatsPerVertex) {
+          const ImagePoint& p = pts[pointOf(q, k)];
+          v[0] = float(p.x), v[1] = float(p.y), v[2] = float(p.u * pm[0] + pm[2]), v[3] = float(p.v * pm[1] + pm[3]);
+          v[4] = r[0], v[5] = r[1], v[6] = col.mul[3];
+        }
+      return;
+    }
     for (int q = 0; q < quads; ++q)
       for (int k = 0; k < 4; ++k) {
         const ImagePoint& p = pts[pointOf(q, k)];

@@ -25,6 +25,9 @@ inline constexpr int kFloatsPerVertex = 20;
 // normalised (kTex), the rectangle sampling is clamped to, normalised (kRect) and the alpha
 // multiplier (kMul, one value: the image programs' colour work is alpha only).
 inline constexpr int kImageFloatsPerVertex = 9;
+// The same with the rectangle's low corner only (x0, y0), for quads clamped only below their
+// first texel centres, drawn by the image program that clamps only there.
+inline constexpr int kLowImageFloatsPerVertex = 7;
 // The same without the rectangle (position, texture coordinate, alpha multiplier), for quads
 // that need no clamp, drawn by the image program that has none.
 inline constexpr int kCompactImageFloatsPerVertex = 5;

@@ -291,19 +291,14 @@ void GlRenderer::useVertexFormat(VertexFormat format) {
     for (GLuint i : {kMask, kRect, kAdd, kMode}) gl.DisableVertexAttribArray(i);
     return;
   }
-  if (format == VertexFormat::LowImage) {
-    attribute(kPos, 2, kLowImageFloatsPerVertex, 0);
-    attribute(kTex, 2, kLowImageFloatsPerVertex, 2);
-    attribute(kRect, 2, kLowImageFloatsPerVertex, 4);
-    attribute(kMul, 1, kLowImageFloatsPerVertex, 6);
-    for (GLuint i : {kMask, kAdd, kMode}) gl.DisableVertexAttribArray(i);
-    return;
-  }
-  if (format == VertexFormat::Image) {
-    attribute(kPos, 2, kImageFloatsPerVertex, 0);
-    attribute(kTex, 2, kImageFloatsPerVertex, 2);
-    attribute(kRect, 4, kImageFloatsPerVertex, 4);
-    attribute(kMul, 1, kImageFloatsPerVertex, 8);
+  if (format == VertexFormat::LowImage || format == VertexFormat::Image) {
+    // The clamp rectangle whole (x0, y0, x1, y1) or its low corner alone, then the alpha.
+    const int stride = format == VertexFormat::Image ? kImageFloatsPerVertex : kLowImageFloatsPerVertex;
+    const int rect = stride - kCompactImageFloatsPerVertex;
+    attribute(kPos, 2, stride, 0);
+    attribute(kTex, 2, stride, 2);
+    attribute(kRect, rect, stride, 4);
+    attribute(kMul, 1, stride, size_t(4 + rect));
     for (GLuint i : {kMask, kAdd, kMode}) gl.DisableVertexAttribArray(i);
     return;
   }
@@ -821,11 +816,11 @@ void GlRenderer::widenImageVertices(int floats) {
   // Texture coordinates stay inside 0..1: a clamp to -1 below or 2 above never acts.
   static constexpr float kNoClamp[4] = {-1, -1, 2, 2};
   const int from = batch_.imageFloats;
+  const bool low = from == kLowImageFloatsPerVertex;  // the low corner is there already
   const size_t count = vertices_.size() / size_t(from);
   vertices_.resize(count * size_t(floats));
   for (size_t i = count; i-- > 0;) {
     const float* p = vertices_.data() + i * size_t(from);
-    const bool low = from == kLowImageFloatsPerVertex;
     float v[kImageFloatsPerVertex] = {p[0], p[1], p[2], p[3], low ? p[4] : kNoClamp[0], low ? p[5] : kNoClamp[1],
                                       kNoClamp[2], kNoClamp[3], p[from - 1]};
     if (floats == kLowImageFloatsPerVertex) v[6] = v[8];

@@ -243,7 +243,7 @@ HandPicture pictureOf(platform::Stage& stage, platform::render::gl::GlRenderer& 
         q.u[k] = float(item.source.x + xs[k]);
         q.v[k] = float(item.source.y + ys[k]);
       }
-      const float a = alphaOf(item.color);
+      const float a = alphaOf(*item.color);
       std::fill(q.mul, q.mul + 4, a);
       pic.quads.push_back(q);
       continue;
@@ -258,7 +258,7 @@ HandPicture pictureOf(platform::Stage& stage, platform::render::gl::GlRenderer& 
     const Rectangle b = r.intersection({double(item.bounds.x), double(item.bounds.y), double(item.bounds.width),
                                         double(item.bounds.height)});
     if (b.width <= 0 || b.height <= 0) continue;
-    const float a = alphaOf(item.color);
+    const float a = alphaOf(*item.color);
     if (fill->kind == FillStyle::Kind::Solid) {
       HandQuad q;
       const uint32_t c = fill->color;

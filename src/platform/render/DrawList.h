@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/display/BitmapData.h"
@@ -28,11 +29,15 @@ struct DrawItem {
     EndGroup,    // ...which is filtered and composited with `color`, `blend` and `filters`
     Custom,      // a node that draws itself (`node`); renderers without support skip it
   };
+  static inline const ColorTransform kNoColorTransform{};
+
   Kind kind = Kind::Image;
-  BlendMode blend = BlendMode::Normal;
   bool smooth = false;
+  BlendMode blend = BlendMode::Normal;
   Matrix matrix;
-  ColorTransform color;
+  // The colour transform, kept by the item's list (DrawList::keepColor) once for a run of items
+  // that share it: most of a frame's items do, and the item stays small. Never null.
+  const ColorTransform* color = &kNoColorTransform;
   // Colour-matrix filters applied to the item's own pixels before `color` (or, for EndGroup,
   // to the layer); null when there are none.
   const FilterList* filters = nullptr;
@@ -48,7 +53,24 @@ struct DrawItem {
 
 struct DrawList {
   std::vector<DrawItem> items;
-  void clear() { items.clear(); }
+  // The colour transforms the items point to. A deque: what it holds stays in place as it grows,
+  // and so a list is not copied (its items would point into the other list).
+  std::deque<ColorTransform> colors;
+
+  DrawList() = default;
+  DrawList(const DrawList&) = delete;
+  DrawList& operator=(const DrawList&) = delete;
+
+  // A place for `c` that lasts as long as the list's items: the last one kept when it holds the
+  // same colour transform.
+  const ColorTransform* keepColor(const ColorTransform& c) {
+    if (colors.empty() || !(colors.back() == c)) colors.push_back(c);
+    return &colors.back();
+  }
+  void clear() {
+    items.clear();
+    colors.clear();
+  }
 };
 
 // True when the list holds colour-matrix filters worth applying.

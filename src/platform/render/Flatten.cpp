@@ -76,7 +76,7 @@ Matrix snapped(const Matrix& m, PixelSnapping snapping) {
 
 class Flattener {
  public:
-  Flattener(const FlattenOptions& o, DrawList& out) : opts_(o), out_(out.items) {}
+  Flattener(const FlattenOptions& o, DrawList& out) : opts_(o), list_(out), out_(out.items) {}
 
   void run(const DisplayObject& root) {
     State s{opts_.matrix, opts_.color, opts_.clip};
@@ -137,7 +137,7 @@ class Flattener {
     DrawItem e;
     e.kind = DrawItem::Kind::EndGroup;
     e.blend = blend == BlendMode::Layer ? BlendMode::Normal : blend;
-    e.color = s.color;
+    e.color = list_.keepColor(s.color);
     e.filters = filters;
     e.clip = s.clip;
     e.bounds = bounds;
@@ -172,7 +172,7 @@ class Flattener {
         it.kind = DrawItem::Kind::Custom;
         it.node = &o;
         it.matrix = s.matrix;
-        it.color = s.color;
+        it.color = list_.keepColor(s.color);
         it.blend = blend;
         it.clip = s.clip;
         it.bounds = s.clip;
@@ -201,7 +201,7 @@ class Flattener {
       it.kind = DrawItem::Kind::Shape;
       it.shape = &d;
       it.matrix = s.matrix;
-      it.color = s.color;
+      it.color = list_.keepColor(s.color);
       it.blend = blend;
       it.filters = filters;
       it.clip = s.clip;
@@ -232,7 +232,8 @@ class Flattener {
     if (b.isEmpty()) return;
     // (Every field at once, braced: most items of a frame come this way, and not every compiler we
     // build with makes an aggregate from emplace_back's parentheses.)
-    out_.push_back(DrawItem{DrawItem::Kind::Image, blend, smooth, m, color, filters, clip, b, &img, src, nullptr, nullptr});
+    out_.push_back(DrawItem{DrawItem::Kind::Image, smooth, blend, m, list_.keepColor(color), filters, clip, b, &img, src,
+                            nullptr, nullptr});
   }
 
   void tilemap(const Tilemap& map, const State& s, BlendMode blend, const FilterList* filters) {
@@ -269,6 +270,7 @@ class Flattener {
   }
 
   const FlattenOptions& opts_;
+  DrawList& list_;
   std::vector<DrawItem>& out_;
   // The source a tile set's rectangle gives on its image (the rectangle cut to the image), by
   // the rectangle, in one of 64 places by tile id: a layer's tiles draw few frames over and over.
@@ -296,7 +298,7 @@ void appendImage(DrawList& out, const BitmapData& image, const Matrix& matrix, c
   it.image = &image;
   it.source = {0, 0, image.width(), image.height()};
   it.matrix = matrix;
-  it.color = color;
+  it.color = out.keepColor(color);
   it.blend = blend == BlendMode::Layer || blend == BlendMode::Shader ? BlendMode::Normal : blend;
   it.smooth = smooth;
   it.clip = clip;

@@ -126,7 +126,7 @@ void SoftwareRenderer::render(const DrawList& list, Surface& target) {
 void SoftwareRenderer::composite(const DrawItem& end, const Layer& layer, const Target& t) {
   IntRect area = layer.area.intersection(t.area).intersection(end.clip);
   if (area.isEmpty()) return;
-  ColorOp op(end.color, end.filters);
+  ColorOp op(*end.color, end.filters);
   buf_.resize(size_t(area.width));
   for (int y = area.y; y < area.bottom(); ++y) {
     const uint32_t* src = layer.surface.row(y - layer.area.y) + (area.x - layer.area.x);
@@ -146,7 +146,7 @@ void SoftwareRenderer::drawImage(const DrawItem& item, const Target& t) {
   const int stride = item.image->width();
   const int W = item.source.width, H = item.source.height;
   const uint32_t* tex = texVec.data() + size_t(item.source.y) * size_t(stride) + size_t(item.source.x);
-  ColorOp op(item.color, item.filters);
+  ColorOp op(*item.color, item.filters);
   const int64_t du = toFixed(inv.a), dv = toFixed(inv.b);
   const bool rowCopy = !item.smooth && du == 65536 && dv == 0;
   // Opaque texels drawn normally replace the destination outright.
@@ -212,7 +212,7 @@ void SoftwareRenderer::drawShape(const DrawItem& item, const Target& t) {
       const uint32_t* tex = img->premultiplied().data();
       const int W = img->width(), H = img->height();
       auto wrap = [](int64_t k, int n) { return int(((k % n) + n) % n); };
-      ColorOp op(item.color, item.filters);
+      ColorOp op(*item.color, item.filters);
       buf_.resize(size_t(r.width));
       for (int y = r.y; y < r.bottom(); ++y) {
         const uint32_t* row = tex + size_t(wrap(y - oy, H)) * size_t(W);
@@ -239,7 +239,7 @@ void SoftwareRenderer::drawShape(const DrawItem& item, const Target& t) {
   }
   if (raster_.empty()) return;
 
-  ColorOp op(item.color, item.filters);
+  ColorOp op(*item.color, item.filters);
   // Paint: one colour, a ramp, or an image.
   enum class Paint { Solid, Gradient, Image } paint = Paint::Solid;
   uint32_t solid = 0;

@@ -478,7 +478,7 @@ bool GlRenderer::opaqueCover(const DrawItem& item, uint32_t& rgb) const {
     return false;
   // The colour as drawShape works it out: opaque after the colour work, or not the clear.
   const uint32_t a = uint32_t(std::clamp(fill->alpha, 0.0, 1.0) * 255 + 0.5);
-  const uint32_t c = px::premultiply(ColorOp(item.color, item.filters).applyStraight(a << 24 | fill->color));
+  const uint32_t c = px::premultiply(ColorOp(*item.color, item.filters).applyStraight(a << 24 | fill->color));
   if (c >> 24 != 0xFF) return false;
   rgb = c & 0xFFFFFF;
   return true;
@@ -554,7 +554,7 @@ GlStorage GlRenderer::storage() const {
   s.coverage = int64_t(maskWidth_) * maskHeight_;
   s.other = 4 + (rampTexture_ ? int64_t(kRampWidth) * kRampRows * 4 : 0) + (dstTexture_ ? int64_t(dstWidth_) * dstHeight_ * 4 : 0);
   s.vertexStaging = int64_t(vertices_.capacity() * sizeof(float));
-  s.drawList = int64_t(stageList_.items.capacity() * sizeof(DrawItem));
+  s.drawList = int64_t(stageList_.items.capacity() * sizeof(DrawItem) + stageList_.colors.size() * sizeof(ColorTransform));
   s.uploadScratch = cache.uploadScratchBytes();
   s.vertexBuffer = lastVertexUpload_;
   s.indexBuffer = int64_t(indexQuads_) * 6 * 2;
@@ -643,6 +643,7 @@ void GlRenderer::releaseSceneStorage() {
     reserveIndices(kFirstIndexQuads);
   }
   std::vector<DrawItem>().swap(stageList_.items);
+  std::deque<ColorTransform>().swap(stageList_.colors);
   std::vector<const BitmapData*>().swap(listImages_);
   freeLayersIdleFor(0);
   shared_->cache->releaseRemakeable();

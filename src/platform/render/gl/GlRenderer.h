@@ -450,9 +450,11 @@ class GlRenderer final : public ImageRenderer {
 
   std::array<ImageTexture, kImageTextureSlots> imageTextures_;
   // The colour work of the last image item drawn (an item's colour transform and filters are
-  // mostly those of the item before), for the list being drawn.
+  // mostly those of the item before), for the list being drawn; `kept` is where that item's
+  // list keeps the colour transform, which the items of a run share.
   struct ItemColor {
     bool known = false;
+    const ColorTransform* kept = nullptr;
     ColorTransform color;
     const FilterList* filters = nullptr;
     VertexColor vertex;

@@ -172,8 +172,10 @@ void GlRenderer::drawImage(const DrawItem& item) {
   Batch want;
   want.blend = normalised(item.blend);
   want.readsDestination = readsDestination(want.blend);
-  if (!itemColor_.known || item.filters != itemColor_.filters || !(item.color == itemColor_.color))
-    itemColor_ = {true, item.color, item.filters, colorFor(item.color, item.filters)};
+  if (!itemColor_.known || item.filters != itemColor_.filters ||
+      (item.color != itemColor_.kept && !(*item.color == itemColor_.color)))
+    itemColor_ = {true, item.color, *item.color, item.filters, colorFor(*item.color, item.filters)};
+  itemColor_.kept = item.color;
   const VertexColor& col = itemColor_.vertex;
   want.filters = col.filters;
   const bool aligned = texelAligned(m);
@@ -338,7 +340,7 @@ void GlRenderer::drawShape(const DrawItem& item) {
 void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
   const GraphicsDraw& d = *item.shape;
   const FillStyle* fill = d.kind == GraphicsDraw::Kind::Fill ? d.fill.get() : nullptr;
-  ColorOp op(item.color, item.filters);
+  ColorOp op(*item.color, item.filters);
 
   Batch want;
   want.blend = normalised(item.blend);
@@ -380,7 +382,7 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
                                 : (fill->smooth ? kBilinear : kNearest));
       rect[2] = float(img->width());
       rect[3] = float(img->height());
-      col = colorFor(item.color, item.filters);
+      col = colorFor(*item.color, item.filters);
     }
   }
   want.filters = col.filters;
@@ -463,7 +465,7 @@ void GlRenderer::drawShapeIn(const DrawItem& item, const IntRect& area) {
 bool GlRenderer::drawRepeatedImage(const DrawItem& item, const FillStyle& fill, const IntRect& r, int64_t ox,
                                    int64_t oy) {
   const BitmapData* img = fill.bitmap.get();
-  VertexColor col = colorFor(item.color, item.filters);
+  VertexColor col = colorFor(*item.color, item.filters);
   Batch want;
   want.blend = normalised(item.blend);
   if (!img || img->width() == 0 || col.mode != 0 || !imageProgramBlend(want.blend)) return false;
@@ -505,7 +507,7 @@ bool GlRenderer::drawScaledImageFill(const DrawItem& item, const FillStyle& fill
   // Smoothing between texels is the general program's, except where every pixel centre falls
   // on a texel centre.
   if (fill.smooth && !texelAligned(t)) return false;
-  VertexColor col = colorFor(item.color, item.filters);
+  VertexColor col = colorFor(*item.color, item.filters);
   Batch want;
   want.blend = normalised(item.blend);
   if (col.mode != 0 || !imageProgramBlend(want.blend)) return false;
@@ -726,7 +728,7 @@ void GlRenderer::endGroup(const DrawItem& item) {
     want.paintMap = tex.paintMap();
     want.blend = normalised(item.blend);
     want.readsDestination = readsDestination(want.blend);
-    VertexColor col = colorFor(item.color, item.filters);
+    VertexColor col = colorFor(*item.color, item.filters);
     want.filters = col.filters;
     const float su = 1.0f / float(maskWidth_), sv = 1.0f / float(maskHeight_);
     std::array<Corner, 4> c;

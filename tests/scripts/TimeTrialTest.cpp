@@ -18,6 +18,7 @@
 #include "platform/store/SharedObject.h"
 #include "scripts/GameScenario.h"
 #include "scripts/shared/TrialRecords.h"
+#include "virelon/app/HeadlessHost.h"
 #include "virelon/graphics/G.h"
 #include "virelon/graphics/StringCache.h"
 #include "virelon/models/Font.h"
@@ -58,6 +59,18 @@ class RegisterRecorder : public virelon::behavior::ActorBehavior<RegisterRecorde
   static inline std::vector<std::string> heard;
 };
 
+// Stands in for a level slow to build, as a real window's clock runs on while the engine loads a
+// scene's images and tiles: its start takes `ms` of the clock (none unless a test sets it).
+class TestSlowStart : public virelon::behavior::SceneBehavior<TestSlowStart> {
+ public:
+  void init() override {
+    if (auto* host = dynamic_cast<virelon::app::HeadlessHost*>(virelon::app::Universal::host)) {
+      host->platform().clock().advance(ms);
+    }
+  }
+  static inline int64_t ms = 0;
+};
+
 std::string typeJson(int id, const std::string& sprite, const std::string& extra = "") {
   return R"({ "id": )" + std::to_string(id) + R"(, "name": "Type )" + std::to_string(id) + R"(", "sprite": ")" +
          sprite + R"(", "group": "Doodads", "body": "kinematic", "ignoreGravity": true)" + extra + " }";
@@ -72,7 +85,8 @@ std::string levelJson(int id, int number, int next, bool last, const std::string
                        R"(, "Next Scene": )" + std::to_string(next) + R"(, "Dungeon Number": 1, "Last Level?": )" +
                        (last ? "true" : "false") + R"( } },
                         { "behavior": "Time Count", "attributes": { "Save Game Attribute": "Time Trial Time",
-                          "Font to Use": 630, "Background Type": 631 } } ])");
+                          "Font to Use": 630, "Background Type": 631 } },
+                        { "behavior": "Slow Start" } ])");
 }
 
 // A time-trial screen of trial `temple` (or, with temple 0, a still screen): the hero figure as
@@ -86,7 +100,7 @@ std::string screenJson(int id, int temple, int figure = 2) {
          { "type": 1190, "x": 10, "y": 10, "layer": "Front" })",
       temple == 0 ? "[]"
                   : R"([ { "behavior": "Time Trial Menu Behavior", "attributes": { "Temple Number": )" +
-                        std::to_string(temple) + R"(, "Scene to go to": 3 } } ])",
+                        std::to_string(temple) + R"(, "Scene to go to": 3 } }, { "behavior": "Slow Start" } ])",
       false);
   json.insert(json.rfind('}'), R"(, "events": "SceneEvents )" + std::to_string(id) + "\"");
   return json;
@@ -98,7 +112,8 @@ packer::DescriptionFiles timeTrialGame() {
     files[std::string("behaviors/") + name + ".json"] = sampleFile(std::string("behaviors/") + name + ".json");
   }
   files["behaviors/register-recorder.json"] =
-      R"({ "name": "Register Recorder", "class": "scripts.RegisterRecorder", "type": "actor", "attributes": [] })";
+      R"([ { "name": "Register Recorder", "class": "scripts.RegisterRecorder", "type": "actor", "attributes": [] },
+           { "name": "Slow Start", "class": "scripts.TestSlowStart", "type": "scene", "attributes": [] } ])";
   std::vector<std::string> digits;
   for (int i = 10; i >= 0; --i) digits.push_back(std::to_string(i));
   files["sprites/time-trial.png"] = squarePng(32, 16, 0xFFE0C040u);
@@ -143,12 +158,14 @@ class TimeTrial : public GameScenario {
  protected:
   static void SetUpTestSuite() {
     core::registry().add(virelon::behavior::registerScriptClass<RegisterRecorder>("scripts.RegisterRecorder"));
+    core::registry().add(virelon::behavior::registerScriptClass<TestSlowStart>("scripts.TestSlowStart"));
     packed_ = &packer::sharedPackedGame(timeTrialGame());
   }
 
   void SetUp() override {
     GameScenario::SetUp();
     RegisterRecorder::heard.clear();
+    TestSlowStart::ms = 0;
     steam = std::make_shared<RecordingSteam>();
     platform::SteamWrap::useService(steam);
     useStoreFolder();
@@ -269,6 +286,43 @@ TEST_F(TimeTrial, game_AFirstTempleTrialKeepsOnlyBetterRunsAcrossARestart) {
   EXPECT_NEAR(number("Best Times Temple 01 Incan"), faster, 1e-9);
   EXPECT_EQ(number("Least Deaths 01 Incan"), 0);
   EXPECT_EQ(number("Best Times Temple 02 Pyramid"), 0);
+}
+
+// A level's time counts the steps a person could play: from the end of the level's load, however
+// long the load took the clock and however unevenly a window's frames come (16 and 17 ms, paced
+// for 60 a second). The same press at the same frame after the level came counts the same time
+// whether the level took no time to build or 150 ms; and the first scene's load adds no steps to
+// the program's first frame.
+TEST_F(TimeTrial, game_ALevelsTimeCountsFromTheEndOfItsLoad) {
+  const auto run = [this](int64_t loadMs) {
+    int frames = 0;
+    const auto windowFrame = [&] { frame(frames++ % 3 == 1 ? 16 : 17); };
+    runUntilScene(kMenu);
+    TestSlowStart::ms = loadMs;
+    tap("Enter");
+    while (frames < 300 && Script::getCurrentScene() != kFirstLevel) windowFrame();
+    TestSlowStart::ms = 0;
+    const int came = frames;
+    windowFrame();
+    const double firstFrames = number("Time Trial Time");
+    while (frames < came + 20) windowFrame();
+    hold("Right");
+    windowFrame();
+    release("Right");
+    while (frames < came + 300 && Script::getCurrentScene() == kFirstLevel) windowFrame();
+    EXPECT_NE(Script::getCurrentScene(), kFirstLevel) << "the level is won";
+    return std::make_pair(firstFrames, number("Time Trial Time"));
+  };
+  const auto [quickStart, quick] = run(0);
+  GameScenario::TearDown();
+  useStoreFolder();
+  TestSlowStart::ms = 150;
+  startPacked(*packed_);
+  EXPECT_EQ(host->stepsTaken(), 0) << "the first frame after the menu's slow load runs no step (its 10 ms)";
+  const auto [slowStart, slow] = run(150);
+  EXPECT_NEAR(slowStart, quickStart, 1e-9) << "the steps of the level's first two frames";
+  EXPECT_GT(quick, 0.3);
+  EXPECT_NEAR(slow, quick, 1e-9) << "the time at the win";
 }
 
 TEST_F(TimeTrial, game_ALevelLeftAloneCountsDownAndCollapsesOnThePlayer) {

@@ -208,7 +208,6 @@ void Engine::begin(int32_t initSceneID) {
   leave = enter = nullptr;
   cameraX = cameraY = 0;
   acc = 0;
-  lastTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : 0.0;
   sceneWidth = core::toInt32(w);
   sceneHeight = core::toInt32(h);
 
@@ -243,6 +242,8 @@ void Engine::begin(int32_t initSceneID) {
   actorsToCreateInNextScene.clear();
   if (!loadScene(initSceneID)) throw *sceneFailure_;
   sceneInitialized = true;
+  // The first scene's steps count from the end of its load, as every later scene's do.
+  lastTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : 0.0;
 }
 
 void Engine::soundFinished(int32_t channelNum) {

@@ -25,7 +25,7 @@
 namespace virelon {
 
 void Engine::onUpdate() {
-  const double currentTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : lastTime;
+  double currentTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : lastTime;
   const double elapsed = std::min(kMaxFrameTime, currentTime - lastTime);
   acc += elapsed;
   elapsedTime = elapsed;
@@ -41,6 +41,8 @@ void Engine::onUpdate() {
       enterScene();
       // A scene that could not be loaded stopped the frames: nothing more of this one runs.
       if (!sceneInitialized) return;
+      // The time the scene took to load is none of its own: its steps count from the end of it.
+      if (app::Universal::host != nullptr) currentTime = double(app::Universal::host->getTimer());
     }
   } else {
     if (enter && enter->isComplete()) {

@@ -9,7 +9,8 @@
 // - moved through: no moving solid passes through stone, the exit or a solid thing, and nothing
 //   that moves passes through a hazard, a moving solid or another solid thing;
 // - laid into: no solid thing that stands still (a block, a door, a box) is laid inside the stone
-//   or inside another one;
+//   or inside another one, where the scene places it (the world's first step pushes such bodies
+//   apart) nor where it first shows;
 // - drawn through: no column, door frame or statue lies within the box a moving, turning or
 //   movable solid sweeps over a run, no column inside a door frame, no statue against either;
 // - standing wrong: no spikes or lava over a hole, no spike block with its teeth into stone, no
@@ -101,6 +102,23 @@ class LevelRules {
     SceneBox box;
     bool hazard = false, mover = false, solid = false, flipper = false, movable = false;
   };
+  // The actors as the scene places them, before a step of the world has moved any: Box2D pushes
+  // the bodies laid into each other or into the stone apart in its first step, so that where they
+  // first show they can stand clear of what they were laid into. Each standing solid among them is
+  // judged where it is laid (what the room makes in play, where it first shows: follow).
+  void lay(const std::vector<Seen>& placed) {
+    std::vector<std::pair<std::string, const Seen*>> standing;
+    for (const Seen& s : placed) {
+      if (standsSolid(s)) standing.emplace_back(s.type + " from " + at(s.box), &s);
+    }
+    for (const auto& [name, a] : standing) {
+      std::vector<std::pair<std::string, SceneBox>> later;
+      for (const auto& [otherName, b] : standing) {
+        if (a->id < b->id) later.emplace_back(otherName, b->box);
+      }
+      judgeLaid(name, a->box, later);
+    }
+  }
   void startFollowing(const char* run) {
     run_ = run;
     followed_.clear();
@@ -143,18 +161,14 @@ class LevelRules {
       if (!solidFaults.contains(what)) solidFaults[what] = where;
     };
     for (const Body& a : bodies) {
-      // a solid thing that stands still is laid clear of the stone and of the other standing
-      // solids where it first shows (Box2D's contact depth aside)
-      if (a.solid && !a.mover && !a.hazard && a.fresh) {
-        const SceneBox inner = inset(a.box, 1.5);
-        const std::string cell = terrainUnder(inner);
-        if (!cell.empty()) laidFaults.insert(a.who->name + " in the terrain," + cell);
+      // a solid thing that stands still shows clear of the stone and of the other standing solids
+      // where it first shows, too
+      if (standsSolid(a) && a.fresh) {
+        std::vector<std::pair<std::string, SceneBox>> later;
         for (const Body& b : bodies) {
-          if (&a != &b && b.solid && !b.mover && !b.hazard && b.fresh && a.id < b.id &&
-              inner.overlaps(inset(b.box, 1.5))) {
-            laidFaults.insert(a.who->name + " laid into " + b.who->name);
-          }
+          if (standsSolid(b) && b.fresh && a.id < b.id) later.emplace_back(b.who->name, b.box);
         }
+        judgeLaid(a.who->name, a.box, later);
       }
       if (a.mover || a.hazard) {
         // a body of Box2D's sinks a little into what it rests or lands on, a round hazard's frame
@@ -395,6 +409,19 @@ class LevelRules {
   int solidOrder(int col, int row) const {
     const auto it = solidOrder_.find({col, row});
     return it == solidOrder_.end() ? kOpen : it->second;
+  }
+  template <class Thing>
+  static bool standsSolid(const Thing& s) {
+    return s.solid && !s.mover && !s.hazard;
+  }
+  // A standing solid thing `name` at `box` is clear of the stone and of each of `others` (Box2D's
+  // contact depth aside).
+  void judgeLaid(const std::string& name, const SceneBox& box, const std::vector<std::pair<std::string, SceneBox>>& others) {
+    const SceneBox inner = inset(box, 1.5);
+    if (const std::string cell = terrainUnder(inner); !cell.empty()) laidFaults.insert(name + " in the terrain," + cell);
+    for (const auto& [other, where] : others) {
+      if (inner.overlaps(inset(where, 1.5))) laidFaults.insert(name + " laid into " + other);
+    }
   }
   struct Followed {
     std::string name;

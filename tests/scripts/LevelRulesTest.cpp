@@ -71,6 +71,23 @@ TEST(LevelRules, ASolidThingLaidIntoTheStoneOrIntoAnother) {
   EXPECT_EQ(rules.laidFaults.size(), 3u);
 }
 
+TEST(LevelRules, ASolidThingLaidIntoAnotherThatTheWorldsFirstStepPushesClear) {
+  LevelRules rules = roomWithOneStone();
+  rules.startFollowing("planted");
+  // a box laid half into the block standing over it and another sunk into the stone, a door laid
+  // clear beside the stone: Box2D's first step pushes the boxes out, so that where they first
+  // show they stand clear
+  const Seen block{1, "Block", {40, 60, 20, 20}, false, false, true};
+  const Seen door{4, "Door", {120, 60, 20, 40}, false, false, true};
+  rules.lay({block, {2, "Box", {40, 70, 20, 20}, false, false, true, false, true},
+             {3, "Box", {100, 90, 20, 20}, false, false, true, false, true}, door});
+  rules.follow(1, {block, {2, "Box", {40, 80, 20, 20}, false, false, true, false, true},
+                   {3, "Box", {100, 80, 20, 20}, false, false, true, false, true}, door});
+  EXPECT_EQ(rules.laidFaults, (std::set<std::string>{"Block from (40, 60) laid into Box from (40, 70)",
+                                                      "Box from (100, 90) in the terrain, cell (5, 5)"}))
+      << ::testing::PrintToString(rules.laidFaults);
+}
+
 TEST(LevelRules, AColumnDrawnThroughByWhatMovesOrInADoorFrame) {
   LevelRules rules;
   rules.clearRoom(320, 180);

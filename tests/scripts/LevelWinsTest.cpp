@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "scripts/LevelRules.h"
 #include "scripts/LevelTables.h"
 #include "virelon/models/scene/Layers.h"
+#include "virelon/models/scene/Scene.h"
 #include "virelon/models/scene/TileLayer.h"
 #include "virelon/models/scene/Tileset.h"
 
@@ -452,16 +454,36 @@ class LevelWins : public LevelRunScenario {
     std::vector<LevelRules::Seen> seen;
     for (const auto& [id, actor] : Engine::engine->allActors) {
       if (!actor || !actor->isAlive()) continue;
-      // (an undrawn companion, such as the ore wagon's, goes with its owner)
-      const bool hazard = kHazards.contains(actor->typeID) && actor->drawsImage();
-      const bool mover = kMovingSolids.contains(actor->typeID);
-      const bool solid = actor->typeID == kDoor || actor->groupID == kSolidObjects;
-      if (!hazard && !mover && !solid) continue;
-      seen.push_back({actor->getID(), typeName(actor->typeID),
-                      {actor->getX(false), actor->getY(false), actor->getWidth(), actor->getHeight()}, hazard, mover,
-                      solid, kFlippers.contains(actor->typeID), movable().contains(actor->typeID)});
+      if (auto s = seenOf(actor, actor->getX(false), actor->getY(false))) seen.push_back(*s);
     }
     rules_.follow(t, seen);
+  }
+  // The actor as the rules see it with its frame's corner at (x, y): a hazard, a moving solid or
+  // another solid thing; none for what is none of these.
+  static std::optional<LevelRules::Seen> seenOf(const ActorPtr& actor, double x, double y) {
+    // (an undrawn companion, such as the ore wagon's, goes with its owner)
+    const bool hazard = kHazards.contains(actor->typeID) && actor->drawsImage();
+    const bool mover = kMovingSolids.contains(actor->typeID);
+    const bool solid = actor->typeID == kDoor || actor->groupID == kSolidObjects;
+    if (!hazard && !mover && !solid) return std::nullopt;
+    return LevelRules::Seen{actor->getID(), typeName(actor->typeID), {x, y, actor->getWidth(), actor->getHeight()},
+                            hazard, mover, solid, kFlippers.contains(actor->typeID), movable().contains(actor->typeID)};
+  }
+  // What the room lays (LevelRules::lay): the actors the scene places, each where it is placed
+  // (the world has stepped since, and pushed apart what was laid into something). One placed
+  // turned or scaled lies where its frame is turned to, and is judged where it first shows.
+  void layRoom() {
+    std::vector<LevelRules::Seen> placed;
+    ASSERT_TRUE(Engine::engine->scene && Engine::engine->scene->actors) << "no scene loaded";
+    for (const auto& [key, instance] : *Engine::engine->scene->actors) {
+      const auto it = Engine::engine->allActors.find(instance.elementID);
+      if (it == Engine::engine->allActors.end() || !it->second || instance.angle != 0 || instance.scaleX != 1 ||
+          instance.scaleY != 1) {
+        continue;
+      }
+      if (auto s = seenOf(it->second, instance.x, instance.y)) placed.push_back(*s);
+    }
+    rules_.lay(placed);
   }
   // The room's objects, as its temple places them, followed over the winning run for how near the
   // explorer comes to each (LevelRules::meet): what kills (less the spikes and the lava of the pits,
@@ -631,6 +653,7 @@ TEST_F(LevelWins, game_EveryLevelIsWonByItsTableAndNotWithoutIt) {
         noteFrames();
         rules_.solidFaults.clear();
         rules_.laidFaults.clear();
+        layRoom();
         rules_.frameFaults.clear();
         rules_.swept.clear();
         rules_.startFollowing("winning");

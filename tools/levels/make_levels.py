@@ -1403,16 +1403,20 @@ WRAP_START = {
     76: 204,
 }
 
-# Incan blocks moved onto the floor's last cell before the room's pool, in the dash along that floor,
-# by scene id: the (row, column) of a breakable block's top cell as laid, or (row, column, type) of
-# another kind of block, and the cell it stands at instead. They hung a cell over the water or stood
-# on its surface (the pool, laid after them, dug their floor away), stood past the pool under a
-# ledge the way went over, or were laid into another block (114).
+# Blocks and boxes moved, by scene id: the (row, column) of a breakable block's top cell as laid, or
+# (row, column, type) of another kind of block or of a slide box, and the cell it stands at instead.
+# Incan blocks moved onto the floor's last cell before the room's pool, in the dash along that
+# floor: they hung a cell over the water or stood on its surface (the pool, laid after them, dug
+# their floor away), or stood past the pool under a ledge the way went over. Others were laid into
+# another block: the timed block of 114, and the slide box of 118 laid in the breakable block's
+# lower cell, moved onto the step below it (the world's first step pushed it out onto the corner
+# of the block's ledge).
 MOVED_BLOCKS = {
     36: {(4, 6): (5, 5)},
     40: {(5, 6): (5, 5)},
     35: {(5, 9): (5, 3)},
     114: {(5, 8, "Timed Block 1041"): (4, 5)},
+    118: {(4, 5, "Slide Box"): (5, 4)},
 }
 
 def lay_out(scene, temple, look, place, seed, route=frozenset()):

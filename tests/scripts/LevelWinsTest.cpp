@@ -600,14 +600,12 @@ class LevelWins : public LevelRunScenario {
   }
 };
 
+// Levels whose room lays a standing solid into the stone or into another one, by scene id: none
+// now. A listed level laid right fails the run, so the list only shrinks.
+const std::set<int32_t> kLaidIntoYet = {};
 // Levels whose winning run still meets none of the room's objects (LevelRules::meet), by scene id,
 // one line per temple: each is to get a room that asks something of its objects. A listed level
 // that meets one fails the run, so the list only shrinks.
-// Levels whose room lays a standing solid into the stone or into another one: scene 116's timed
-// block sunk half into the ledge laid after it (its winning run passes the block where it stands,
-// and stood on the floor under the ledge it is won in too few of a person's plays). A listed level
-// laid right fails the run.
-const std::set<int32_t> kLaidIntoYet = {116};
 const std::set<int32_t> kAsksNothingYet = {
     // temple 1
     24, 34, 38,

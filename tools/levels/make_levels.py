@@ -1188,7 +1188,9 @@ OPENED = {
     # the pool's ceiling two cells shorter (the hanging ball keeps its slot), and its lowest cell
     # beside the slot now the basin is laid: the dash over the lowering ball had nine steps to pass
     111: [(3, 8), (3, 10), (4, 8), (4, 10), (2, 8)],
-    116: [(3, 11), (3, 12), (6, 3)],  # a ledge under the dash out of the rise; the step by the goal (kelp)
+    # a ledge under the dash out of the rise; the step by the goal (kelp); and the end of the ledge
+    # laid after the timed block, in its lower cell: the block stands there as the ledge's end
+    116: [(3, 11), (3, 12), (6, 3), (4, 6)],
     # the wall's foot over the spikes, laid a row higher (RAISED), and the block over the slide box:
     # the dash out of the rise and the dash over the box each had a lane of two steps' height
     117: [(4, c) for c in range(4, 12) if c != 5],

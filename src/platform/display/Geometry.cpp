@@ -121,26 +121,6 @@ void Matrix::createGradientBox(double width, double height, double rotation, dou
   createBox(width / kGradientSquare, height / kGradientSquare, rotation, ptx + width / 2, pty + height / 2);
 }
 
-Rectangle Matrix::transformRect(const Rectangle& r) const {
-  if (r.isEmpty()) return {};
-  if (b == 0 && c == 0 && std::isfinite(r.right()) && std::isfinite(r.bottom())) {
-    // Axis-aligned (most of what is drawn): two corners give the box, as all four would.
-    const double x0 = a * r.x + tx, x1 = a * r.right() + tx, y0 = d * r.y + ty, y1 = d * r.bottom() + ty;
-    const double l = std::min(x0, x1), t = std::min(y0, y1);
-    return {l, t, std::max(x0, x1) - l, std::max(y0, y1) - t};
-  }
-  Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.right(), r.y}),
-                transformPoint({r.x, r.bottom()}), transformPoint({r.right(), r.bottom()})};
-  double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;
-  for (const Point& q : p) {
-    l = std::min(l, q.x);
-    rr = std::max(rr, q.x);
-    t = std::min(t, q.y);
-    bb = std::max(bb, q.y);
-  }
-  return {l, t, rr - l, bb - t};
-}
-
 std::string Matrix::toString() const {
   return "(a=" + formatNumber(a) + ", b=" + formatNumber(b) + ", c=" + formatNumber(c) +
          ", d=" + formatNumber(d) + ", tx=" + formatNumber(tx) + ", ty=" + formatNumber(ty) + ")";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/display/Point.h"
@@ -54,10 +56,32 @@ struct Matrix {
   void createBox(double sx, double sy, double rotation = 0, double ptx = 0, double pty = 0);
   void createGradientBox(double width, double height, double rotation = 0, double ptx = 0, double pty = 0);
 
-  Point transformPoint(const Point& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  [[gnu::always_inline]] Point transformPoint(const Point& p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+  }
   Point deltaTransformPoint(const Point& p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
-  // Bounding box of the transformed rectangle.
-  Rectangle transformRect(const Rectangle& r) const;
+  // Bounding box of the transformed rectangle. Always inlined, as transformPoint: every item drawn
+  // is bounded by it, and out of line it reads the matrix just worked out back from memory two
+  // fields a load, which the processor cannot forward from the single stores that wrote them.
+  [[gnu::always_inline]] Rectangle transformRect(const Rectangle& r) const {
+    if (r.isEmpty()) return {};
+    if (b == 0 && c == 0 && std::isfinite(r.right()) && std::isfinite(r.bottom())) {
+      // Axis-aligned (most of what is drawn): two corners give the box, as all four would.
+      const double x0 = a * r.x + tx, x1 = a * r.right() + tx, y0 = d * r.y + ty, y1 = d * r.bottom() + ty;
+      const double l = std::min(x0, x1), t = std::min(y0, y1);
+      return {l, t, std::max(x0, x1) - l, std::max(y0, y1) - t};
+    }
+    const Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.right(), r.y}),
+                        transformPoint({r.x, r.bottom()}), transformPoint({r.right(), r.bottom()})};
+    double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;
+    for (const Point& q : p) {
+      l = std::min(l, q.x);
+      rr = std::max(rr, q.x);
+      t = std::min(t, q.y);
+      bb = std::max(bb, q.y);
+    }
+    return {l, t, rr - l, bb - t};
+  }
   double determinant() const { return a * d - b * c; }
   bool isAxisAligned() const { return b == 0.0 && c == 0.0; }
 

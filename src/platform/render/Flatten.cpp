@@ -31,9 +31,8 @@ double ceilInRange(double v) {
   return whole < v ? whole + 1 : whole;
 }
 
-}  // namespace
-
-IntRect deviceBounds(const Matrix& m, const Rectangle& local, const IntRect& clip) {
+// deviceBounds, inlined where image items are made (see Matrix::transformRect).
+[[gnu::always_inline]] inline IntRect boundsOnDevice(const Matrix& m, const Rectangle& local, const IntRect& clip) {
   Rectangle r = m.transformRect(local);
   if (!(r.width > 0) || !(r.height > 0)) return {};
   const double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
@@ -48,6 +47,12 @@ IntRect deviceBounds(const Matrix& m, const Rectangle& local, const IntRect& cli
   const double rr = ceilInRange(hold(x1, cl, cr)), b = ceilInRange(hold(y1, ct, cb));
   if (!(rr > l) || !(b > t)) return {};
   return {int(l), int(t), int(rr - l), int(b - t)};
+}
+
+}  // namespace
+
+IntRect deviceBounds(const Matrix& m, const Rectangle& local, const IntRect& clip) {
+  return boundsOnDevice(m, local, clip);
 }
 
 namespace {
@@ -228,12 +233,12 @@ class Flattener {
 
   void image(const BitmapData& img, const IntRect& src, const Matrix& m, const ColorTransform& color,
              const IntRect& clip, BlendMode blend, bool smooth, const FilterList* filters) {
-    IntRect b = deviceBounds(m, {0, 0, double(src.width), double(src.height)}, clip);
+    IntRect b = boundsOnDevice(m, {0, 0, double(src.width), double(src.height)}, clip);
     if (b.isEmpty()) return;
     // (Every field at once, braced: most items of a frame come this way, and not every compiler we
     // build with makes an aggregate from emplace_back's parentheses.)
-    out_.push_back(DrawItem{DrawItem::Kind::Image, smooth, blend, m, list_.keepColor(color), filters, clip, b, &img, src,
-                            nullptr, nullptr});
+    out_.push_back(
+        DrawItem{DrawItem::Kind::Image, smooth, blend, m, list_.keepColor(color), filters, clip, b, &img, src, nullptr, nullptr});
   }
 
   void tilemap(const Tilemap& map, const State& s, BlendMode blend, const FilterList* filters) {

@@ -288,17 +288,28 @@ TEST_F(TimeTrial, game_AFirstTempleTrialKeepsOnlyBetterRunsAcrossARestart) {
   EXPECT_EQ(number("Best Times Temple 02 Pyramid"), 0);
 }
 
-// A level's time counts the steps a person could play: from the end of the level's load, however
-// long the load took the clock and however unevenly a window's frames come (16 and 17 ms, paced
-// for 60 a second). The same press at the same frame after the level came counts the same time
-// whether the level took no time to build or 150 ms; and the first scene's load adds no steps to
-// the program's first frame.
-TEST_F(TimeTrial, game_ALevelsTimeCountsFromTheEndOfItsLoad) {
-  const auto run = [this](int64_t loadMs) {
+// A level's time counts the steps a person could play: from when the window showed the level's
+// first picture, however long the level took the clock to build and that picture to draw (its
+// images going to the graphics card), and however unevenly a window's frames come. Here they come
+// 16 and 17 ms apart, each drawn in 3 ms; the same press at the same frame after the level came
+// counts the same time at the win with every load and first drawing. The first scene's load adds
+// no steps to the program's first frame either.
+TEST_F(TimeTrial, game_ALevelsTimeCountsFromItsFirstPicture) {
+  struct Row {
+    int64_t loadMs, firstDrawMs;
+  };
+  const auto run = [this](const Row& row) {
     int frames = 0;
-    const auto windowFrame = [&] { frame(frames++ % 3 == 1 ? 16 : 17); };
+    bool levelShown = false;
+    const auto windowFrame = [&] {
+      frame(frames++ % 3 == 1 ? 13 : 14);
+      const bool first = !levelShown && Script::getCurrentScene() == kFirstLevel;
+      levelShown = levelShown || first;
+      platform().clock().advance(first ? row.firstDrawMs : 3);
+      host->frameShown();
+    };
     runUntilScene(kMenu);
-    TestSlowStart::ms = loadMs;
+    TestSlowStart::ms = row.loadMs;
     tap("Enter");
     while (frames < 300 && Script::getCurrentScene() != kFirstLevel) windowFrame();
     TestSlowStart::ms = 0;
@@ -313,16 +324,19 @@ TEST_F(TimeTrial, game_ALevelsTimeCountsFromTheEndOfItsLoad) {
     EXPECT_NE(Script::getCurrentScene(), kFirstLevel) << "the level is won";
     return std::make_pair(firstFrames, number("Time Trial Time"));
   };
-  const auto [quickStart, quick] = run(0);
-  GameScenario::TearDown();
-  useStoreFolder();
-  TestSlowStart::ms = 150;
-  startPacked(*packed_);
-  EXPECT_EQ(host->stepsTaken(), 0) << "the first frame after the menu's slow load runs no step (its 10 ms)";
-  const auto [slowStart, slow] = run(150);
-  EXPECT_NEAR(slowStart, quickStart, 1e-9) << "the steps of the level's first two frames";
+  const auto [quickStart, quick] = run({0, 3});
   EXPECT_GT(quick, 0.3);
-  EXPECT_NEAR(slow, quick, 1e-9) << "the time at the win";
+  for (const Row& row : {Row{150, 3}, Row{0, 40}, Row{150, 40}}) {
+    SCOPED_TRACE(testing::Message() << "a load of " << row.loadMs << " ms, a first drawing of " << row.firstDrawMs);
+    GameScenario::TearDown();
+    useStoreFolder();
+    TestSlowStart::ms = row.loadMs;
+    startPacked(*packed_);
+    EXPECT_EQ(host->stepsTaken(), 0) << "the first frame after the menu's load runs no step (its 10 ms)";
+    const auto [slowStart, slow] = run(row);
+    EXPECT_NEAR(slowStart, quickStart, 1e-9) << "the steps of the level's first two frames";
+    EXPECT_NEAR(slow, quick, 1e-9) << "the time at the win";
+  }
 }
 
 TEST_F(TimeTrial, game_ALevelLeftAloneCountsDownAndCollapsesOnThePlayer) {

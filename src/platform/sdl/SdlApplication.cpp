@@ -426,6 +426,7 @@ void SdlApplication::renderFrame() {
   renderer_->renderStage(*stage_);
   renderer_->endFrame();
   SDL_GL_SwapWindow(sdlWindow_);
+  frameShownAt_ = getTimer();
   renderer_->frameShown();
 }
 

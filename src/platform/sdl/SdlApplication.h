@@ -102,6 +102,8 @@ class SdlApplication final : public Application {
   void pumpEvents();
   // Renders the stage into the back buffer and shows it.
   void renderFrame();
+  // The timer's value when renderFrame last showed a frame; -1 before the first.
+  int32_t frameShownAt() const { return frameShownAt_; }
 
   // Key releases that wait for a step. The events are read once a frame, before the program's
   // fixed steps run inside "enterFrame": a key pressed and let go between two readings would
@@ -158,6 +160,7 @@ class SdlApplication final : public Application {
   bool running_ = true;
   int exitCode_ = 0;
   uint64_t startTicks_ = 0;
+  int32_t frameShownAt_ = -1;
 };
 
 }  // namespace platform::sdl

@@ -45,6 +45,9 @@ class HeadlessHost : public Host {
   // Input here arrives when a test sends it, not once a frame: the steps are only counted.
   void stepTaken() override { ++stepsTaken_; }
   int stepsTaken() const { return stepsTaken_; }
+  // No frame is shown here unless a test stands in for a window's drawing and says when.
+  int32_t frameShownAt() const override { return frameShownAt_; }
+  void frameShown() { frameShownAt_ = getTimer(); }
   platform::AssetLibrary& assets() override { return *assets_; }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return &joysticks_; }
@@ -73,6 +76,7 @@ class HeadlessHost : public Host {
 
  private:
   int stepsTaken_ = 0;
+  int32_t frameShownAt_ = -1;
   class Window : public HostWindow {
    public:
     explicit Window(HeadlessHost& host) : host_(host) {}

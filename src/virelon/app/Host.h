@@ -53,6 +53,10 @@ class Host {
   // window that reads its events once a frame holds back a key's release until a step has seen
   // the key down; where input arrives otherwise, nothing is to be done.
   virtual void stepTaken() {}
+  // The timer's value when the window last finished showing a frame (its picture on the screen),
+  // or -1 where no frame is shown (a host without a screen). The engine lets a scene's time begin
+  // there, so that the drawing of its first picture is none of its time.
+  virtual int32_t frameShownAt() const { return -1; }
   virtual platform::AssetLibrary& assets() = 0;
   virtual std::shared_ptr<platform::AssetLibrary> assetsPtr() = 0;
   // The joysticks, or null where there are none.

@@ -25,6 +25,7 @@ class SdlHost final : public Host {
   void stepTaken() override {
     if (app_) app_->stepTaken();
   }
+  int32_t frameShownAt() const override { return app_ ? app_->frameShownAt() : -1; }
   platform::AssetLibrary& assets() override { return *assets_; }
   std::shared_ptr<platform::AssetLibrary> assetsPtr() override { return assets_; }
   JoystickSource* joysticks() override { return app_ ? &joysticks_ : nullptr; }

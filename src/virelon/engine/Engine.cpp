@@ -244,6 +244,7 @@ void Engine::begin(int32_t initSceneID) {
   sceneInitialized = true;
   // The first scene's steps count from the end of its load, as every later scene's do.
   lastTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : 0.0;
+  firstPicture_ = FirstPicture::Undrawn;
 }
 
 void Engine::soundFinished(int32_t channelNum) {

@@ -461,6 +461,10 @@ class Engine : public core::Object, public EngineState, public InputTargets, pub
   void releaseUnshownGraphics();
   static constexpr int32_t kFramesBeforeGraphicsRelease = 2;
   int32_t framesToGraphicsRelease_ = 0;
+  // Where the scene last entered is with its first picture: the frame after the one that drew it
+  // takes its time from when the window showed it.
+  enum class FirstPicture : uint8_t { Shown, Undrawn, Drawn };
+  FirstPicture firstPicture_ = FirstPicture::Shown;
   static constexpr int32_t kFramesBetweenHeapChecks = 30;
   static constexpr size_t kHeapGrowthToCollect = size_t{1} << 20;
   int32_t framesToHeapCheck_ = 0;

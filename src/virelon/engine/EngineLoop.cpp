@@ -26,6 +26,13 @@ namespace virelon {
 
 void Engine::onUpdate() {
   double currentTime = app::Universal::host != nullptr ? double(app::Universal::host->getTimer()) : lastTime;
+  if (firstPicture_ == FirstPicture::Drawn) {
+    // The last frame drew the scene's first picture: its time runs from when that picture was on
+    // the screen, not from the end of its load (a window takes longer over a scene's first
+    // picture, its images going to the graphics card, and nobody has seen the scene meanwhile).
+    firstPicture_ = FirstPicture::Shown;
+    if (app::Universal::host != nullptr) lastTime = std::max(lastTime, double(app::Universal::host->frameShownAt()));
+  }
   const double elapsed = std::min(kMaxFrameTime, currentTime - lastTime);
   acc += elapsed;
   elapsedTime = elapsed;
@@ -43,6 +50,7 @@ void Engine::onUpdate() {
       if (!sceneInitialized) return;
       // The time the scene took to load is none of its own: its steps count from the end of it.
       if (app::Universal::host != nullptr) currentTime = double(app::Universal::host->getTimer());
+      firstPicture_ = FirstPicture::Undrawn;
     }
   } else {
     if (enter && enter->isComplete()) {
@@ -66,6 +74,7 @@ void Engine::postUpdate(double currentTime) {
   lastTime = currentTime;
   refreshActors();
   draw();
+  if (firstPicture_ == FirstPicture::Undrawn) firstPicture_ = FirstPicture::Drawn;
   if (framesToGraphicsRelease_ > 0 && --framesToGraphicsRelease_ == 0) releaseUnshownGraphics();
   // Blocks freed since the last collection (by the driver, late, among others) give their pages
   // back within half a second once they add up to a megabyte.

@@ -52,6 +52,8 @@ struct ImagePoint {
 int clipPolygon(ImagePoint* pts, int n, const IntRect& r) {
   ImagePoint tmp[12];
   auto edge = [&](auto inside, auto cross) {
+    // A side every point is inside of leaves the polygon as it is (most of a quad's sides).
+    if (std::all_of(pts, pts + n, inside)) return;
     int m = 0;
     for (int i = 0; i < n && m < 10; ++i) {
       const ImagePoint& a = pts[i];
@@ -76,7 +78,7 @@ int clipPolygon(ImagePoint* pts, int n, const IntRect& r) {
 
 // True when every pixel centre maps onto a texel centre: a whole-pixel move, flip or quarter
 // turn. Smoothing then samples exactly one texel, as without it.
-bool texelAligned(const Matrix& m) {
+[[gnu::always_inline]] inline bool texelAligned(const Matrix& m) {
   auto unit = [](double v) { return v == 1.0 || v == -1.0; };
   bool straight = (unit(m.a) && unit(m.d) && m.b == 0 && m.c == 0) || (unit(m.b) && unit(m.c) && m.a == 0 && m.d == 0);
   // A whole number exactly (most moves) is told without the fraction.
@@ -186,9 +188,11 @@ void GlRenderer::drawImage(const DrawItem& item) {
   // source. GL breaks ties on edges its own way (and differently per framebuffer), so the quad
   // is moved back by a hair along both source axes, its texture coordinates with it: a centre
   // on the first row or column is then inside, one on the far edge outside, as on the CPU.
-  // (A whole-pixel move, flip or quarter turn has a scale of 1: no root or division to wait on.)
-  const double scale = aligned ? 1.0 : std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
-  const double hair = aligned ? 1.0 / 128 : (1.0 / 128) / std::max(scale, 1e-9);
+  // (A whole-pixel move, flip or quarter turn has a scale of 1, and so has most any other turn,
+  // whose squared scale mostly comes out 1 exactly: no root or division to wait on.)
+  const double scale2 = aligned ? 1.0 : std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d);
+  const double scale = scale2 == 1.0 ? 1.0 : std::sqrt(scale2);
+  const double hair = scale == 1.0 ? 1.0 / 128 : (1.0 / 128) / std::max(scale, 1e-9);
   // Pixel centres inside the quad map at most the hair (and the interpolation's float error)
   // outside the source, so a whole image whose texture repeats its edge texels around it needs
   // no clamp at any transform down to a scale where the hair stays well under a texel, smoothed

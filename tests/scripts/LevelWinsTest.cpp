@@ -614,9 +614,9 @@ const std::set<int32_t> kAsksNothingYet = {
     // temple 3
     99, 101, 107, 108, 114, 115, 118, 119, 120,
     // temple 4
-    130, 132, 134, 136, 144, 158,
+    134, 158,
     // temple 5
-    171, 184, 186, 192, 200,
+    171, 192, 200,
 };
 // The first level of all teaches the dash over a pit of spikes, and places no object.
 constexpr int32_t kFirstLevel = 14;

@@ -1200,6 +1200,15 @@ OPENED = {
     # pillar's top under the wall, on which he landed ten steps after passing under it, where a
     # dash along its top falls off into the spikes (now a fall twice as long)
     119: [(3, 11), (1, 4), (5, 10)],
+    # the ledge's cell under the late sprouter: its lava, which the ledge caught over the way along
+    # the floor, falls on to the floor, and the dash along it from the start passes between its drops
+    130: [(4, 10)],
+    # the ledge by the goal under the ceiling, which left the dash over the pit, out of the up dash
+    # past the wall now hung by the start (WALLED), only the rise's last few steps to start in
+    132: [(3, 12)],
+    # the step by the start, which stopped the dash along the floor short of the ore wagon: now it
+    # shoves the wagon (a wall hangs from the ceiling beside the step, WALLED)
+    136: [(6, 3)],
     134: [(4, 12)],  # a ledge over the goal's step that left a falling dash one height to pass under it
     135: [(3, 7), (3, 8), (3, 9)],  # the ledge over the stones past the pusher, laid a row higher (RAISED)
     # the ledges over the lava pools, which left the dash out of the rise a lane one step's height
@@ -1222,6 +1231,9 @@ OPENED = {
     # the ledge under the last trap but one: the dash out of the rise had ten steps of it to pass
     # between the ledge and the traps, and the up dash began late met the ledge from below
     178: [(4, 10)],
+    # the ledge before the hanging wall: the dash along from the top of the rise, which it stopped
+    # over the spikes, runs on to the wall, under the second ceiling trap, and drops him in its column
+    184: [(3, 7)],
     186: [(3, 4)],  # the hanging wall's lowest cell over the dash out of the rise
     # the ledges and the hanging block's foot over the dash out of the rise (the ledges laid a row
     # higher, RAISED): one height to pass between them and the stone on the floor
@@ -1395,6 +1407,16 @@ WALLED = {
     # of it rises past the ledge's end and the dash along the ceiling reaches the goal, where the
     # way went over the ledge and the box; the stone stops the box short of the exit's door
     92: [(r, 6) for r in range(1, 5)] + [(6, 12)],
+    # a wall hung from the ceiling to a cell over the start's floor, short of the ore wagon: the way
+    # over the wagon is shut (the gap under the wall is too low to pass over the wagon), so the dash
+    # along the floor shoves the wagon on, and the up dash and the dash over the pit start past the
+    # wall (136: the step under the wall opened, OPENED)
+    132: [(r, 3) for r in range(1, 5)],
+    136: [(r, 4) for r in range(1, 5)],
+    # a wall hung from the ceiling past the second ceiling trap: the dash along from the rise, which
+    # went on over the floor to the goal's wall, stops against it and drops him in that trap's
+    # column, and the dash along the floor under the wall takes him out before the stone comes down
+    186: [(r, 10) for r in range(1, 5)],
 }
 
 

@@ -1252,6 +1252,10 @@ OPENED = {
     37: [(4, 4), (4, 5)],
     42: [(4, 6), (4, 7), (4, 8), (4, 9)],
     41: [(3, 7), (3, 8), (3, 10), (3, 11), (1, 10)],
+    # the ledge's last cell over the corridor past the Incan block (a wall hangs from the ceiling to
+    # the ledge, WALLED): the up dash out of the dash along the floor had eleven steps of it to rise
+    # between the ledge's end and the pillar
+    38: [(4, 7)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1288,6 +1292,9 @@ FLOORED = {
     # the pit by the start, over whose far corner a dash along the floor bounced back, the next dash
     # to be pressed in the few steps before he fell in
     202: [3, 4],
+    # the pit past the Incan block, under the end of the ledge the wall now hangs to (WALLED): the
+    # dash along the floor through the broken block runs on to the pillar, from which the up dash rises
+    38: [6, 7, 8, 9],
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
@@ -1417,6 +1424,10 @@ WALLED = {
     # went on over the floor to the goal's wall, stops against it and drops him in that trap's
     # column, and the dash along the floor under the wall takes him out before the stone comes down
     186: [(r, 10) for r in range(1, 5)],
+    # a wall hanging from the ceiling to the end of the ledge over the Incan block (its last cell
+    # opened, OPENED): the way along the ceiling over the ledge is shut, and the way to the goal breaks
+    # through the block under it
+    38: [(r, 6) for r in range(1, 4)],
 }
 
 

@@ -1160,6 +1160,11 @@ OPENED = {
     # the ledge's last cell over the way out from under it, past the timed block, where the up dash
     # out of the dash along the floor rises to the ceiling (against the stone beyond, one fails)
     103: [(3, 7)],
+    # the hanging stone's first two cells over the way out of the rise by the start: the dash out of
+    # the rise to the timed block had a lane of ten steps of it between them and the ledge under the
+    # block (a dash a step early clipped the ledge); now it may start up to the ceiling, a lane of
+    # seventeen, and meets the stone the block hangs from, or the block, and slides onto the ledge
+    94: [(1, 4), (1, 5)],
     # the goal's step: the dash along the floor past the broken block runs into the goal, where it
     # stopped against the step under the ledge and an up dash against it fails
     93: [(6, 12), (6, 13), (6, 14)],

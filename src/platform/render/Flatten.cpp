@@ -79,6 +79,31 @@ Matrix snapped(const Matrix& m, PixelSnapping snapping) {
   return m;
 }
 
+// Asks for the memory of an object a few places ahead of the one being flattened. A layer's
+// tiles and a container's children are made one by one, each in a block of its own, and those of
+// a scene made after another's was freed land wherever its blocks were: walked in order, the walk
+// would wait on memory at nearly every one, which is most of what a long list of them costs (and
+// more so when other programs keep the memory busy).
+constexpr size_t kAhead = 8;
+constexpr size_t kDisplayBytes = std::max(sizeof(DisplayObjectContainer), sizeof(Bitmap));
+inline void fetchAhead(const void* object, size_t bytes) {
+  const char* at = static_cast<const char*>(object);
+  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i);
+  __builtin_prefetch(at + bytes - 1);
+}
+// A child ahead, and the first child of one nearer (read from its block, asked for earlier): a
+// sprite is most often a container of one image.
+inline void fetchChildrenAhead(std::span<const DisplayObjectPtr> all, size_t i) {
+  if (i + kAhead < all.size()) fetchAhead(all[i + kAhead].get(), kDisplayBytes);
+  if (i + kAhead / 2 < all.size()) {
+    const DisplayObject& near = *all[i + kAhead / 2];
+    if (near.displayKind() == DisplayKind::Container) {
+      const auto& grand = static_cast<const DisplayObjectContainer&>(near).children();
+      if (!grand.empty()) fetchAhead(grand.front().get(), kDisplayBytes);
+    }
+  }
+}
+
 class Flattener {
  public:
   Flattener(const FlattenOptions& o, DrawList& out) : opts_(o), list_(out), out_(out.items) {}
@@ -118,8 +143,7 @@ class Flattener {
     if (!group) {
       if (blend == BlendMode::Layer) blend = BlendMode::Normal;
       content(o, kind, s, blend, filters);
-      if (container)
-        for (const auto& c : container->children()) visit(*c, s, false);
+      if (container) visitChildren(*container, s);
       return;
     }
 
@@ -130,7 +154,7 @@ class Flattener {
     out_.push_back(b);
     State inner{s.matrix, ColorTransform(), s.clip};
     content(o, kind, inner, BlendMode::Normal, nullptr);
-    for (const auto& c : container->children()) visit(*c, inner, false);
+    visitChildren(*container, inner);
     // The group covers what its items touch.
     IntRect bounds;
     for (size_t i = begin + 1; i < out_.size(); ++i) bounds = unite(bounds, out_[i].bounds);
@@ -147,6 +171,14 @@ class Flattener {
     e.clip = s.clip;
     e.bounds = bounds;
     out_.push_back(e);
+  }
+
+  void visitChildren(const DisplayObjectContainer& container, const State& s) {
+    const std::span<const DisplayObjectPtr> all = container.children();
+    for (size_t i = 0; i < all.size(); ++i) {
+      fetchChildrenAhead(all, i);
+      visit(*all[i], s, false);
+    }
   }
 
   static IntRect unite(const IntRect& a, const IntRect& b) {
@@ -250,7 +282,10 @@ class Flattener {
 
   void tiles(const Tilemap& map, const TileContainer& group, const Matrix& m, const ColorTransform& color,
              const IntRect& clip, BlendMode blend, const FilterList* filters) {
-    for (const TilePtr& t : group.tiles()) {
+    const std::vector<TilePtr>& all = group.tiles();
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i + kAhead < all.size()) fetchAhead(all[i + kAhead].get(), sizeof(Tile));
+      const Tile* t = all[i].get();
       if (!t->visible) continue;
       Matrix tm = t->localMatrix().then(m);
       ColorTransform tc = color;

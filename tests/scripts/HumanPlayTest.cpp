@@ -182,11 +182,7 @@ TEST_P(HumanPlays, game_EveryLevelIsWonInMostHumanPlaysOfItsTable) {
       // (a malformed or missing table is the level win test's to report; here it wins no play)
       std::optional<std::vector<ControlEvent>> table;
       try {
-        table = parseControlTable(level.description);
-        if (table && wait > 0) {
-          const auto own = parseWaitingTable(level.description, wait);
-          table = own ? *own : shiftedTable(*table, wait);
-        }
+        table = tableAfterWait(level.description, wait);
       } catch (const std::exception&) {
         table.reset();
       }

@@ -86,6 +86,16 @@ inline std::vector<ControlEvent> shiftedTable(std::vector<ControlEvent> table, i
   return table;
 }
 
+// The table a person who stands still for `wait` steps first plays: the level's own table for
+// that wait, else its own table moved later by the wait (its own table when `wait` is 0). None
+// when the level has no table; an error for a malformed token.
+inline std::optional<std::vector<ControlEvent>> tableAfterWait(const std::string& description, int wait) {
+  const auto own = parseControlTable(description);
+  if (!own || wait == 0) return own;
+  if (auto given = parseWaitingTable(description, wait)) return given;
+  return shiftedTable(*own, wait);
+}
+
 inline std::string formatControlTable(const std::vector<ControlEvent>& table) {
   std::string out = "controls:";
   for (const ControlEvent& e : table) out += " " + std::to_string(e.step) + (e.down ? "+" : "-") + e.control;

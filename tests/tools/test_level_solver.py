@@ -4,8 +4,9 @@ step N: 0; lost, or lost with the step of the death: 1), traces the explorer's p
 on standard error, and puts its result line on standard output or, with --out, into that file
 alone; a level left alone for a second of game time is lost; the search finds a table for a
 level that has one and prints it; --plays writes the level check's ten plays of the level's own
-table, each a table of its own that --try ends as the line says; --routes renews the played
-scenes' lines of its file and keeps the rest.
+table (with --wait, of the table for a person who stands still first), each a table of its own
+that --try ends as the line says; --routes renews the played scenes' lines of its file and keeps
+the rest.
 
     test_level_solver.py SRC LEVEL_SOLVER
 """
@@ -85,6 +86,18 @@ def main(argv):
                 code, tried, err = run("--try", p.group(3), str(SCENE), cwd=work)
                 if tried != f"{SCENE} {p.group(2)}\n":
                     faults.append(f"--plays: play {p.group(1)} {p.group(2)}, but --try says {tried!r}")
+        # --plays --wait: the plays of the table the check plays for a person who stands still first
+        # (the level's own moved later when it holds none for the wait), each won as --try says
+        code, out, err = run("--plays", "--wait", "2", str(SCENE), cwd=work)
+        waited = [re.fullmatch(rf"{SCENE} play (\d+) (won at step \d+|lost \(died at step \d+\)|lost): controls: (\d+)\+.*", l)
+                  for l in out.splitlines()]
+        if not all(waited) or len(waited) != 10 or min(int(p.group(3)) for p in waited) < 200 - 5:
+            faults.append(f"--plays --wait 2: not ten plays pressing first after the wait: {out!r}")
+        else:
+            play = waited[0].group(0).split(": ", 1)[1]
+            code, tried, err = run("--try", play, str(SCENE), cwd=work)
+            if tried != f"{SCENE} {waited[0].group(2)}\n":
+                faults.append(f"--plays --wait 2: play 0 {waited[0].group(2)}, but --try says {tried!r}")
         # --routes renews the played scene's line and keeps every other scene's line in the file
         routes = os.path.join(work, "routes.txt")
         with open(routes, "w") as f:

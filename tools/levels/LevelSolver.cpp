@@ -21,7 +21,8 @@
 // table and writes the 20-px cells the explorer's figure covers on the way (make_levels.py keeps
 // the props off them); --plays plays the level check's ten human plays of each scene's own table
 // (the same plays, on the check's seeds) and writes each with its outcome, for replaying one
-// elsewhere, in a window say. --wait finds the table for a person who stands still that long at the start: the scene's table for that wait, or its own
+// elsewhere, in a window say (with --wait, those of the table the check plays for a person who
+// waits). --wait finds the table for a person who stands still that long at the start: the scene's table for that wait, or its own
 // table moved later by the wait and then by up to three seconds more (a room that moves comes
 // round to the same moment a period later), each made one for a person as above with no press
 // before the wait; else a search that starts after it.
@@ -57,7 +58,7 @@ constexpr const char* kUsage =
     "usage: level-solver [--budget RUNS] [--start TABLE] [--wait SECONDS] [--out FILE] SCENE_ID...\n"
     "       level-solver --try TABLE [--limit SECONDS] [--out FILE] SCENE_ID...\n"
     "       level-solver --routes FILE SCENE_ID...\n"
-    "       level-solver --plays [--out FILE] SCENE_ID...\n"
+    "       level-solver --plays [--wait SECONDS] [--out FILE] SCENE_ID...\n"
     "Plays level scenes of the sample game (scenes that carry the level behaviour) on the headless\n"
     "engine. A table is \"controls: <step>+<control> <step>-<control> ...\" (+ press, - release).\n"
     "  SCENE_ID         a level scene's id\n"
@@ -75,7 +76,8 @@ constexpr const char* kUsage =
     "                   explorer covers: \"<id> <row>,<col> ...\", renewing those scenes' lines\n"
     "                   and keeping the other scenes' lines in FILE\n"
     "  --plays          plays the level check's ten human plays of each scene's own table, one line\n"
-    "                   a play: \"<id> play <n> won at step N: controls: ...\" (or \"lost ...\")\n"
+    "                   a play: \"<id> play <n> won at step N: controls: ...\" (or \"lost ...\");\n"
+    "                   with --wait, those of the table the check plays for that wait\n"
     "  --trace          lets the engine's trace lines through to standard error\n"
     "Environment: LEVEL_SOLVER_TRIAL=1 plays --try as in a time trial.\n"
     "Exit code: 0 when every scene is solved (with --try: won; with --routes: won by its table;\n"
@@ -459,11 +461,11 @@ TEST_F(Solver, Levels) {
   if (gPlays) {
     for (const int32_t scene : gScenes) {
       const std::vector<scripttest::ControlEvent> table =
-          scripttest::parseControlTable(descriptions[scene]).value_or(std::vector<scripttest::ControlEvent>{});
+          scripttest::tableAfterWait(descriptions[scene], gWait).value_or(std::vector<scripttest::ControlEvent>{});
       for (int play = 0; play < scripttest::kHumanPlays; ++play) {
         const auto events = scripttest::humanPlay(table, scripttest::kCheckPlaysSalt, scene, play);
         scripttest::seedGameForPlay(scripttest::kCheckPlaysSalt, scene, play);
-        const auto outcome = runLevel(scene, events);
+        const auto outcome = runLevel(scene, events, scripttest::kLevelStepLimit + gWait);
         *gResults << scene << " play " << play << " " << outcomeText(outcome) << ": "
                   << scripttest::formatControlTable(events) << std::endl;
         if (outcome.wonAt <= 0) gAllDone = false;
@@ -567,8 +569,8 @@ int main(int argc, char** argv) {
   if (gScenes.empty()) return wrongCall("no scene given");
   if (!gRoutes.empty() && (!gTry.empty() || !gStart.empty() || !out.empty()))
     return wrongCall("--routes goes with none of --try, --start and --out");
-  if (gPlays && (!gTry.empty() || !gStart.empty() || !gRoutes.empty() || gWait > 0))
-    return wrongCall("--plays goes with none of --try, --start, --wait and --routes");
+  if (gPlays && (!gTry.empty() || !gStart.empty() || !gRoutes.empty()))
+    return wrongCall("--plays goes with none of --try, --start and --routes");
   if (!gTry.empty() && !gStart.empty()) return wrongCall("--try and --start do not go together");
   if (gWait > 0 && (!gTry.empty() || !gRoutes.empty())) return wrongCall("--wait goes with neither --try nor --routes");
   std::set<int32_t> levels;

@@ -608,7 +608,7 @@ const std::set<int32_t> kLaidIntoYet = {};
 // that meets one fails the run, so the list only shrinks.
 const std::set<int32_t> kAsksNothingYet = {
     // temple 1
-    24, 34,
+    24,
     // temple 2
     61, 63, 64, 67, 77, 87,
     // temple 3

@@ -1261,6 +1261,9 @@ OPENED = {
     # the ledge, WALLED): the up dash out of the dash along the floor had eleven steps of it to rise
     # between the ledge's end and the pillar
     38: [(4, 7)],
+    # the stones over the floor before the pit: the up dash out of the dash through the Incan block
+    # rises there, on the floor past the wall hung down to the block (WALLED)
+    34: [(3, 7), (4, 6)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1300,6 +1303,9 @@ FLOORED = {
     # the pit past the Incan block, under the end of the ledge the wall now hangs to (WALLED): the
     # dash along the floor through the broken block runs on to the pillar, from which the up dash rises
     38: [6, 7, 8, 9],
+    # the pit's near cell under the way past the Incan block by the start (WALLED): the floor the up
+    # dash out of the dash through the block rises from runs a cell farther
+    34: [7],
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
@@ -1433,6 +1439,12 @@ WALLED = {
     # opened, OPENED): the way along the ceiling over the ledge is shut, and the way to the goal breaks
     # through the block under it
     38: [(r, 6) for r in range(1, 4)],
+    # a wall hung from the ceiling down to the Incan block, moved onto the floor by the start
+    # (MOVED_BLOCKS): the way along the ceiling is shut, and the dash along the floor breaks the
+    # block, the next runs on through its cell towards the pit, and the up dash out of it on the
+    # floor before the pit's edge (an up dash in the fall off it fails) rises to the way along the
+    # ceiling to the goal
+    34: [(r, 4) for r in range(1, 5)],
 }
 
 
@@ -1457,6 +1469,7 @@ MOVED_BLOCKS = {
     35: {(5, 9): (5, 3)},
     114: {(5, 8, "Timed Block 1041"): (4, 5)},
     118: {(4, 5, "Slide Box"): (5, 4)},
+    34: {(4, 9): (5, 4)},
 }
 
 def lay_out(scene, temple, look, place, seed, route=frozenset()):

@@ -1221,6 +1221,10 @@ OPENED = {
     # bounds it now)
     137: [(4, 3), (4, 4), (4, 5), (4, 8)],
     138: [(3, 5), (3, 6), (6, 6)],  # a ledge over the wagon's floor that stopped a dash out of the rise begun late
+    # the hanging stone's lower cell and the pillar's top under it, past the pit: the dash out of the
+    # rise by the first sprouter had ten steps of the rise to pass between them (40 px for his 18),
+    # now twenty in the sprouter's column and nearly thirty beside it
+    144: [(2, 12), (5, 12)],
     142: [(4, 12)],  # a ledge before the goal that stopped a dash out of the rise begun a few steps late
     # the hanging wall whose foot left the dash over the ledge one height to pass under, and the
     # stone on the floor that cut the run along it short of the up dash a few steps after its time

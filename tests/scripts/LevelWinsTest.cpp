@@ -610,7 +610,7 @@ const std::set<int32_t> kAsksNothingYet = {
     // temple 1
     24,
     // temple 2
-    61, 63, 64, 67, 77, 87,
+    61, 63, 64, 77, 87,
     // temple 3
     99, 101, 107, 108, 114, 115, 118, 119, 120,
     // temple 4

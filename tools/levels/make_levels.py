@@ -1268,6 +1268,9 @@ OPENED = {
     # the stones over the floor before the pit: the up dash out of the dash through the Incan block
     # rises there, on the floor past the wall hung down to the block (WALLED)
     34: [(3, 7), (4, 6)],
+    # the ledge's end over the floor before the pit (see WALLED), and the stone hanging from the
+    # ceiling past the wall, which stopped the dash along under the ceiling begun high
+    67: [(5, 4), (1, 7), (1, 8)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1449,6 +1452,13 @@ WALLED = {
     # floor before the pit's edge (an up dash in the fall off it fails) rises to the way along the
     # ceiling to the goal
     34: [(r, 4) for r in range(1, 5)],
+    # a wall hung from the ceiling to the ledge by the start, the slide box moved onto the floor
+    # under that ledge (MOVED_BLOCKS) and a stone laid on the floor past the pit: the way along the
+    # ceiling is shut, the dash along the floor under the ledge pushes the box away to the stone,
+    # where it drops into the pit, and the walk he is left in goes over it to the stone, from where
+    # the up dash (past the ledge, its cell over the floor before the pit opened, OPENED) rises to
+    # the way along under the ceiling to the goal
+    67: [(r, 3) for r in range(1, 5)] + [(6, 6)],
 }
 
 
@@ -1474,6 +1484,7 @@ MOVED_BLOCKS = {
     114: {(5, 8, "Timed Block 1041"): (4, 5)},
     118: {(4, 5, "Slide Box"): (5, 4)},
     34: {(4, 9): (5, 4)},
+    67: {(5, 10, "Slide Box"): (6, 3)},
 }
 
 def lay_out(scene, temple, look, place, seed, route=frozenset()):

@@ -1199,7 +1199,10 @@ OPENED = {
     # the wall's foot over the spikes, laid a row higher (RAISED), and the block over the slide box:
     # the dash out of the rise and the dash over the box each had a lane of two steps' height
     117: [(4, c) for c in range(4, 12) if c != 5],
-    118: [(2, c) for c in range(3, 11)],  # the blocks' ledge, which left one row over it for the dash to the goal
+    # the blocks' ledge, which left one row over it for the dash to the goal; and the goal's floor a
+    # row lower in its first cell, past the pit's floored last cell (FLOORED), where a prop stands
+    # under the way over the broken block (a wall hangs from the ceiling to the block, WALLED)
+    118: [(2, c) for c in range(3, 11)] + [(5, 12)],
     # the wall's lowest cell over the dash's gap; the hanging stone by the start, under which the
     # first dash had only nine steps of the rise to start in (now from the ceiling down); and the
     # pillar's top under the wall, on which he landed ten steps after passing under it, where a
@@ -1313,6 +1316,7 @@ FLOORED = {
     # the pit's near cell under the way past the Incan block by the start (WALLED): the floor the up
     # dash out of the dash through the block rises from runs a cell farther
     34: [7],
+    118: [11],  # (see OPENED)
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
@@ -1459,6 +1463,9 @@ WALLED = {
     # the up dash (past the ledge, its cell over the floor before the pit opened, OPENED) rises to
     # the way along under the ceiling to the goal
     67: [(r, 3) for r in range(1, 5)] + [(6, 6)],
+    # a wall hanging from the ceiling to the breakable block over the first step: the way along the
+    # ceiling, which passed 16 px over the block, is shut, and the only way on breaks through it
+    118: [(1, 5)],
 }
 
 

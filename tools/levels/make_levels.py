@@ -1274,6 +1274,10 @@ OPENED = {
     # the ledge's end over the floor before the pit (see WALLED), and the stone hanging from the
     # ceiling past the wall, which stopped the dash along under the ceiling begun high
     67: [(5, 4), (1, 7), (1, 8)],
+    # the ledge's last two cells over the pusher, and (FLOORED) the pit's cell before the blocks: the
+    # dash from the start's rise meets the ledge's end and drops him onto that floor, from which the
+    # dashes along it break the blocks under the ledge (a wall hangs from the ceiling to it, WALLED)
+    115: [(4, 8), (4, 9)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1317,6 +1321,7 @@ FLOORED = {
     # dash out of the dash through the block rises from runs a cell farther
     34: [7],
     118: [11],  # (see OPENED)
+    115: [8],  # (see OPENED)
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
@@ -1466,6 +1471,9 @@ WALLED = {
     # a wall hanging from the ceiling to the breakable block over the first step: the way along the
     # ceiling, which passed 16 px over the block, is shut, and the only way on breaks through it
     118: [(1, 5)],
+    # a wall hanging from the ceiling to the ledge over the blocks: the way along the ceiling is shut,
+    # and the way to the goal breaks through the blocks under the ledge
+    115: [(r, 5) for r in range(1, 4)],
 }
 
 

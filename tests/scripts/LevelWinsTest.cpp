@@ -612,7 +612,7 @@ const std::set<int32_t> kAsksNothingYet = {
     // temple 2
     61, 63, 64, 77, 87,
     // temple 3
-    99, 101, 107, 108, 114, 119, 120,
+    99, 101, 107, 108, 119, 120,
     // temple 4
     134, 158,
     // temple 5

@@ -1278,6 +1278,9 @@ OPENED = {
     # dash from the start's rise meets the ledge's end and drops him onto that floor, from which the
     # dashes along it break the blocks under the ledge (a wall hangs from the ceiling to it, WALLED)
     115: [(4, 8), (4, 9)],
+    # the stones over the ledge's end by the start: the dash out of the rise from the start had a lane
+    # of five steps between them and the ceiling, and one pressed against the ceiling catches on it
+    114: [(3, 10), (3, 11), (3, 12)],
 }
 # Pits floored over after the room is laid, by scene id: the columns whose spikes gave way to a
 # floor, where a dash bounced back over them had only a few steps to go on before he fell in.
@@ -1322,6 +1325,9 @@ FLOORED = {
     34: [7],
     118: [11],  # (see OPENED)
     115: [8],  # (see OPENED)
+    # the pit under the wall now hung by the timed block (WALLED): the dash along the floor past the
+    # block bumps against the wall's foot and drops him here, where the next runs on to the goal
+    114: [3, 4],
 }
 # Ledges and walls laid after those cells are opened, by scene id: the (row, column) cells one
 # takes a row higher (each drawn as the cell under it was: a ledge stays a ledge), where a dash
@@ -1474,6 +1480,10 @@ WALLED = {
     # a wall hanging from the ceiling to the ledge over the blocks: the way along the ceiling is shut,
     # and the way to the goal breaks through the blocks under the ledge
     115: [(r, 5) for r in range(1, 4)],
+    # a wall hanging from the ceiling beside the timed block at the ledge's end: the way along the
+    # ceiling is shut, the dash along it stops against the wall and drops him onto the block, which
+    # gives way, and the dash along the floor under it runs under the wall to the goal
+    114: [(r, 4) for r in range(1, 4)],
 }
 
 

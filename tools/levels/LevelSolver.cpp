@@ -22,10 +22,10 @@
 // the props off them); --plays plays the level check's ten human plays of each scene's own table
 // (the same plays, on the check's seeds) and writes each with its outcome, for replaying one
 // elsewhere, in a window say (with --wait, those of the table the check plays for a person who
-// waits). --wait finds the table for a person who stands still that long at the start: the scene's table for that wait, or its own
-// table moved later by the wait and then by up to three seconds more (a room that moves comes
-// round to the same moment a period later), each made one for a person as above with no press
-// before the wait; else a search that starts after it.
+// waits). --wait finds the table for a person who stands still that long at the start: the
+// scene's table for that wait, or its own table moved later by the wait and then by up to three
+// seconds more (a room that moves comes round to the same moment a period later), each made one
+// for a person as above with no press before the wait; else a search that starts after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
